@@ -1,0 +1,2 @@
+// libkorax.so: the exported functions of korax/api/exports over the static
+// libraries of the three subsystems.

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, when any is
+# missing. A rerun on a ready machine installs nothing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config libgtest-dev libgmock-dev
+  libqrencode-dev libcrypto++-dev unixodbc-dev
+  # tests: independent decoders and real peers
+  python3 postgresql odbc-postgresql ghostscript zxing-cpp-tools zbar-tools
+  umockdev libxml2-utils libssl-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
