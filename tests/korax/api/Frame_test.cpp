@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "korax/api/TextoLog.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
@@ -200,6 +203,46 @@ TEST(FrameParametros, RefusalsCarryPositionAndDetail)
     EXPECT_EQ(RecusarParametro(falso, 1, MensagemPonteiroNulo(), 0), 0);
     EXPECT_EQ(falso.Final(), "Retorno = 0 (FALSE). ");
     EXPECT_EQ(falso.Nivel(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, CallsFromManyThreadsAndATransportRecordStayWhole)
+{
+    constexpr int Threads = 4;
+    constexpr int Chamadas = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < Chamadas; ++i) {
+                ExecutarExportacao(*contexto, [&](EntradaLog& registro) {
+                    registro.IniciarChamada("VX693_teste", 2).ParametroInteiro(t).ParametroInteiro(i);
+                    return Retornar(registro, 1);
+                });
+            }
+        });
+    }
+    // A transport records a failed connection outside the API mutex.
+    threads.emplace_back([] {
+        for (int i = 0; i < Chamadas; ++i) {
+            errno = ECONNREFUSED;
+            RegistrarErroSistema("Falha na abertura do socket TCP/IP: 127.0.0.1:9 (erro: 111).");
+        }
+    });
+    for (auto& thread : threads)
+        thread.join();
+    std::ifstream arquivo("log.txt", std::ios::binary);
+    int chamadas = 0, transporte = 0;
+    for (std::string linha; std::getline(arquivo, linha);) {
+        if (linha.find("  Rastro    VX693_teste(") == 24 && linha.ends_with("). Retorno = 1 (TRUE). "))
+            ++chamadas;
+        else if (linha.find("  Depurar   Falha na abertura do socket TCP/IP: ") == 24)
+            ++transporte;
+    }
+    EXPECT_EQ(chamadas, Threads * Chamadas);
+    EXPECT_EQ(transporte, Chamadas);
 }
 
 }  // namespace
