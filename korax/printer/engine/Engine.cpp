@@ -158,10 +158,10 @@ void Engine::SelectHRIFont(int n) {
     if (n >= 0 && n <= 5) barcodeSettings.textStyle = (barcodeSettings.textStyle & ~7) | n;
 }
 
-void Engine::SelectUserCharacters() { flags |= PrintFlag::kUserCharacters; }
-void Engine::CancelUserCharacters() { flags &= ~PrintFlag::kUserCharacters; }
-void Engine::EnableAutoLineWrap() { flags |= PrintFlag::kAutoLineWrap; }
-void Engine::DisableAutoLineWrap() { flags &= ~PrintFlag::kAutoLineWrap; }
+void Engine::SelectUserCharacters() { printFlags |= PrintFlag::kUserCharacters; }
+void Engine::CancelUserCharacters() { printFlags &= ~PrintFlag::kUserCharacters; }
+void Engine::EnableAutoLineWrap() { printFlags |= PrintFlag::kAutoLineWrap; }
+void Engine::DisableAutoLineWrap() { printFlags &= ~PrintFlag::kAutoLineWrap; }
 
 void Engine::EnableStatusBack() { statusBackMaskInUse_ = NonVolatilData::statusBackMask; }
 void Engine::DisableStatusBack() { statusBackMaskInUse_ = 0; }

@@ -47,11 +47,11 @@ void Engine::PutCharacter(int c) {
     const EngineFont& font = Fonts::Slot(style & TextStyle::kFontMask);
     int index = c & ~0x8000;
     if (index < 0 || index >= Fonts::kGlyphIndexes) return;
-    bool wrap = flags & PrintFlag::kAutoLineWrap;
+    bool wrap = printFlags & PrintFlag::kAutoLineWrap;
     if (lineFull_ && !wrap) return;
     if (c >= 128 && glyphMap_ && !(c & 0x8000)) index = glyphMap_->map[c - 128] + 128;
     const GlyphEntry* glyph = nullptr;
-    if ((flags & PrintFlag::kUserCharacters) && c >= 32 && c <= 127) glyph = font.User(c);
+    if ((printFlags & PrintFlag::kUserCharacters) && c >= 32 && c <= 127) glyph = font.User(c);
     if (!glyph) glyph = &font.Glyph(index);
 
     int wm = WidthMultiplier(style);

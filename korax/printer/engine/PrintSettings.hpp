@@ -43,7 +43,7 @@ struct PrintSettings {
     int32_t reserved6 = 0;         // carried and copied, never read
     int32_t pageMode = 0;          // 1 in page mode
     int32_t reserved8 = 10;        // carried and copied, never read
-    int32_t flags = 0;             // PrintFlag bits
+    int32_t printFlags = 0;        // PrintFlag bits
     int32_t textJustification = 0; // Justify values; 2 to 5 right
     int32_t style = 0;             // TextStyle bits
     BarCodePrintSettings barcode = BarCodePrintSettings::Defaults();  // words 12-14
