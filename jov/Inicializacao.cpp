@@ -8,34 +8,42 @@
 namespace jov {
 
 namespace {
-bool g_falhou = false;
-std::string g_falha;
+// Made on first use: the load runs from a static initialiser of another unit.
+struct Falha {
+  bool falhou = false;
+  std::string mensagem;
+};
+Falha& Estado() {
+  static Falha falha;
+  return falha;
+}
 }  // namespace
 
 void IniciarUnidades() noexcept {
-  g_falhou = false;
-  g_falha.clear();
+  Falha& f = Estado();
+  f.falhou = false;
+  f.mensagem.clear();
   try {
     CarregarConfiguracaoRegistro();
   } catch (const std::exception& e) {
-    g_falhou = true;
+    f.falhou = true;
     try {
-      g_falha = e.what();
+      f.mensagem = e.what();
     } catch (...) {
     }
   } catch (...) {
-    g_falhou = true;
+    f.falhou = true;
   }
-  if (g_falhou) {
+  if (f.falhou) {
     // The host has no other way to learn why every call fails.
-    std::fprintf(stderr, "jov: configura\xE7\xE3o n\xE3o carregada: %s\n", g_falha.c_str());
+    std::fprintf(stderr, "jov: configura\xE7\xE3o n\xE3o carregada: %s\n", f.mensagem.c_str());
   }
 }
 
 void FinalizarUnidades() noexcept { LiberarConfiguracaoRegistro(); }
 
-bool CargaFalhou() noexcept { return g_falhou; }
+bool CargaFalhou() noexcept { return Estado().falhou; }
 
-std::string FalhaDeCarga() { return g_falha; }
+std::string FalhaDeCarga() { return Estado().mensagem; }
 
 }  // namespace jov

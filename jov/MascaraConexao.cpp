@@ -45,10 +45,10 @@ std::size_t FimDoValor(std::string_view s, std::size_t pos) {
 }  // namespace
 
 std::string MascararSenhaConexao(std::string_view conexao) {
-  if (conexao.find('=') == std::string_view::npos) {
-    // user/password@source
-    const std::size_t barra = conexao.find('/');
-    if (barra == std::string_view::npos) return std::string(conexao);
+  // user/password@source: a "/" with no "=" before it and no ";" anywhere.
+  const std::size_t barra = conexao.find('/');
+  if (barra != std::string_view::npos && conexao.find(';') == std::string_view::npos &&
+      conexao.substr(0, barra).find('=') == std::string_view::npos) {
     const std::size_t arroba = conexao.rfind('@');
     const std::size_t fim = (arroba == std::string_view::npos || arroba < barra) ? conexao.size() : arroba;
     return std::string(conexao.substr(0, barra + 1)) + std::string(kMascara) +

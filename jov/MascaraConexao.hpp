@@ -11,7 +11,8 @@ namespace jov {
 // Masks the value of every "Password" and "PWD" item (key without regard to
 // case, blanks around it allowed, the value running to the next ";" or, when
 // it starts with a quote or "{", to the closing one), and the password of
-// the Oracle logon form "user/password@source" when the text holds no "=".
+// the Oracle logon form "user/password@source" (a text without ";" whose
+// first "/" has no "=" before it).
 std::string MascararSenhaConexao(std::string_view conexao);
 
 }  // namespace jov

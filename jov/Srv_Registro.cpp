@@ -24,8 +24,12 @@ std::string EmMaiusculas(std::string_view s) {
 
 bool IgualSemCaixa(std::string_view a, std::string_view b) { return EmMaiusculas(a) == EmMaiusculas(b); }
 
-// The configuration of the loaded library; written only while it loads.
-ConfiguracaoRegistro g_configuracao;
+// The configuration of the loaded library; written only while it loads. Made
+// on first use, since the load runs from another unit's static initialiser.
+ConfiguracaoRegistro& Estado() {
+  static ConfiguracaoRegistro configuracao;
+  return configuracao;
+}
 thread_local std::string t_idConexao;
 
 // The folder values of step 2, in reading order, with their separators.
@@ -176,8 +180,8 @@ std::string CaminhoRegistro() {
 }
 
 void CarregarConfiguracaoRegistro(platform::registry::Store& registro, const Decifrador& decifrar) {
-  g_configuracao = ConfiguracaoRegistro{};
-  g_configuracao = LerConfiguracaoRegistro(registro, decifrar);
+  Estado() = ConfiguracaoRegistro{};
+  Estado() = LerConfiguracaoRegistro(registro, decifrar);
 }
 
 void CarregarConfiguracaoRegistro() {
@@ -185,33 +189,33 @@ void CarregarConfiguracaoRegistro() {
   CarregarConfiguracaoRegistro(arquivo, [](std::string_view armazenado) { return DecifrarTexto(armazenado); });
 }
 
-const ConfiguracaoRegistro& ConfiguracaoAtual() { return g_configuracao; }
+const ConfiguracaoRegistro& ConfiguracaoAtual() { return Estado(); }
 
-void LiberarConfiguracaoRegistro() { g_configuracao = ConfiguracaoRegistro{}; }
+void LiberarConfiguracaoRegistro() { Estado() = ConfiguracaoRegistro{}; }
 
 std::string BancoUtilizado(std::string_view id) {
-  return ConfiguracaoRegistro::ValorDoId(g_configuracao.bancosUtilizados, IdEfetivo(id));
+  return ConfiguracaoRegistro::ValorDoId(Estado().bancosUtilizados, IdEfetivo(id));
 }
 
 std::string StringConexao(std::string_view id) {
   const std::string efetivo = IdEfetivo(id);
-  std::string conexao = ConfiguracaoRegistro::ValorDoId(g_configuracao.stringsConexao, efetivo);
-  if (g_configuracao.tipoConexaoBanco != kCoreLab || BancoUtilizado(efetivo) != kOracle) return conexao;
+  std::string conexao = ConfiguracaoRegistro::ValorDoId(Estado().stringsConexao, efetivo);
+  if (Estado().tipoConexaoBanco != kCoreLab || BancoUtilizado(efetivo) != kOracle) return conexao;
   // The logon form of the Oracle engine: user/password@source.
   return Parte(conexao, "USER ID=") + "/" + Parte(conexao, "PASSWORD=") + "@" + Parte(conexao, "DATA SOURCE=");
 }
 
-std::string TipoConexaoBanco() { return g_configuracao.tipoConexaoBanco; }
+std::string TipoConexaoBanco() { return Estado().tipoConexaoBanco; }
 
-std::string DonoBanco() { return ConfiguracaoRegistro::ValorDoId(g_configuracao.donosBanco, t_idConexao); }
+std::string DonoBanco() { return ConfiguracaoRegistro::ValorDoId(Estado().donosBanco, t_idConexao); }
 
-std::string AjusteSessaoOracle() { return g_configuracao.ajusteSessaoOracle; }
+std::string AjusteSessaoOracle() { return Estado().ajusteSessaoOracle; }
 
-bool PoolingAtivo() { return g_configuracao.pooling == "1"; }
+bool PoolingAtivo() { return Estado().pooling == "1"; }
 
-std::int32_t TamanhoMaximoPool() { return g_configuracao.tamanhoMaximoPool; }
+std::int32_t TamanhoMaximoPool() { return Estado().tamanhoMaximoPool; }
 
-std::int32_t TamanhoMinimoPool() { return g_configuracao.tamanhoMinimoPool; }
+std::int32_t TamanhoMinimoPool() { return Estado().tamanhoMinimoPool; }
 
 std::string IdConexaoThread() { return t_idConexao; }
 
