@@ -271,7 +271,10 @@ void Engine::Cut(int flags) {
 
 // --- Stored images -----------------------------------------------------------
 
+// The image data is not taken from the argument: it follows in the stream.
 void Engine::DefineNVImage(int n, unsigned width, unsigned height, const void*) {
+    EndMacro();
+    if (n < 0 || n > 7) return;
     DefineNVImageFromStream(n, width, height);
 }
 
