@@ -125,8 +125,8 @@ TEST(EngineFonts, FifthPageHasItsShape) {
     EXPECT_EQ(map->libraryPage, 24);
     for (int b = 128; b < 256; ++b) {
         int glyph = map->map[b - 128] + 128;
-        if (b <= 160 || b >= 224) EXPECT_EQ(glyph, Fonts::kBlankGlyph) << b;
-        else EXPECT_NE(glyph, Fonts::kBlankGlyph) << b;
+        bool blank = b <= 160 || b >= 224;
+        EXPECT_EQ(glyph == Fonts::kBlankGlyph, blank) << b;
     }
     EXPECT_EQ(map->map[161 - 128] + 128, 0xC0);  // À
     EXPECT_EQ(map->map[193 - 128] + 128, 0xE0);  // à
