@@ -19,6 +19,7 @@ Engine::Engine(Driver* device, TickThread* thread)
     : Driver(*device, *device), device_(device), thread_(thread) {
     lastOutputMs_ = NowMs();
     linkState_ = device->UpdateStatus();
+    device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
     if (!AllocateBand(static_cast<unsigned>(device->dotsPerLine)))
@@ -134,7 +135,6 @@ void Engine::SetReverse(bool on) {
 void Engine::SelectFont(int n) {
     if (n >= 0 && n < Fonts::kSelectableSlots) {
         style = (style & ~TextStyle::kFontMask) | n;
-        currentFont = n;
     }
 }
 

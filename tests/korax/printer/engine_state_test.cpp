@@ -285,3 +285,31 @@ TEST(EngineState, BitmapHeaderDescribesTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// An engine over its own model part, destroyed through either base.
+class TestModel : public test_support::RecordingDriver {
+public:
+    explicit TestModel(int* destroyed) : RecordingDriver(engine_test::Metrics(384)), destroyed_(destroyed) {}
+    ~TestModel() override { ++*destroyed_; }
+
+private:
+    int* destroyed_;
+};
+
+TEST(EngineState, TEngineIsDestroyedWholeThroughEitherBase) {
+    int destroyed = 0;
+    auto* a = new Palvo::Printer::TEngine<TestModel>(nullptr, &destroyed);
+    Palvo::Printer::Engine* asEngine = a;
+    EXPECT_EQ(asEngine->Device(), static_cast<Palvo::Printer::Driver*>(static_cast<TestModel*>(a)));
+    EXPECT_EQ(asEngine->BandWidth(), 384u);
+    delete asEngine;
+    EXPECT_EQ(destroyed, 1);
+    auto* b = new Palvo::Printer::TEngine<TestModel>(nullptr, &destroyed);
+    TestModel* asModel = b;
+    delete asModel;
+    EXPECT_EQ(destroyed, 2);
+}
+
+}  // namespace
