@@ -2,22 +2,15 @@
 #include "korax/printer/engine/Engine.hpp"
 
 #include <algorithm>
-#include <chrono>
 
+#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 
 namespace Palvo::Printer {
 
-namespace {
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
 Engine::Engine(Driver* device, TickThread* thread)
     : Driver(*device, *device), device_(device), thread_(thread) {
-    lastOutputMs_ = NowMs();
+    lastOutputMs_ = MillisecondClock();
     linkState_ = device->UpdateStatus();
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);

@@ -313,3 +313,15 @@ TEST(EngineState, TEngineIsDestroyedWholeThroughEitherBase) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a narrower paper, ESC @ keeps glyphs within the new band.
+TEST(EngineState, InitializeAfterAPaperWidthChangeKeepsTheNewEdge) {
+    engine_test::Rig rig;
+    ASSERT_TRUE(rig.engine->SetPaperWidth(384));
+    rig.Feed("\x1b@");
+    EXPECT_EQ(rig.engine->edgeRight, 384);
+}
+
+}  // namespace
