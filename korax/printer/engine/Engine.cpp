@@ -56,8 +56,14 @@ void Engine::ResetPrintSettings(const PrintSettings& settings) {
     if (glyphCount_ == 0) SetAbsolutePosition(marginLeft);
 }
 
+void Engine::SetPageMode(bool on) {
+    pageMode = on ? 1 : 0;
+    holdPage_.store(on, std::memory_order_release);
+}
+
 void Engine::SetPrintSettings(const PrintSettings& settings) {
     static_cast<PrintSettings&>(*this) = settings;
+    holdPage_.store(pageMode != 0, std::memory_order_release);
     barcodeSettings = settings.barcode;
     SetCodePage(settings.codePageNumber);
 }
@@ -206,15 +212,15 @@ void Engine::SetAbsoluteVerticalPosition(int n) {
 
 void Engine::SelectPageMode() {
     PrintPageData();
-    pageMode = 1;
     uint32_t start = RowStart(WritePosition());
     pageStart_.store(start, std::memory_order_release);
     pageEnd_.store(start, std::memory_order_release);
+    SetPageMode(true);
 }
 
 void Engine::SelectStandardMode() {
     PrintPageData();
-    pageMode = 0;
+    SetPageMode(false);
 }
 
 void Engine::PrintPageData() {
@@ -222,7 +228,7 @@ void Engine::PrintPageData() {
     if (glyphCount_ > 0) PrintLine();
     writePos_.store(PageEnd(), std::memory_order_release);
     ReturnToLeftMargin();
-    pageMode = 0;
+    SetPageMode(false);
 }
 
 void Engine::CancelPageData() {
@@ -231,7 +237,7 @@ void Engine::CancelPageData() {
     ResetLine();
     ClearBandRows(PageStart(), PageEnd());
     writePos_.store(PageStart(), std::memory_order_release);
-    pageMode = 0;
+    SetPageMode(false);
 }
 
 void Engine::TrackPageEnd() {

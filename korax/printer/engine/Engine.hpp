@@ -220,6 +220,8 @@ private:
     void SetWriteColumn(uint32_t column);
     void ReturnToLeftMargin();
     void TrackPageEnd();
+    // Page mode, also told to the raster thread (which reads no settings).
+    void SetPageMode(bool on);
     void WaitBriefly();
 
     // The interpreter (byte handlers and collectors).
@@ -291,6 +293,7 @@ private:
     std::atomic<uint32_t> readPos_{0};
     std::atomic<uint32_t> pageStart_{0};
     std::atomic<uint32_t> pageEnd_{0};
+    std::atomic<bool> holdPage_{false};  // the raster thread's view of page mode
     uint32_t statusBackMaskInUse_ = 0;
     std::unique_ptr<uint8_t[]> band_;
     uint32_t bandWidth_ = 0;

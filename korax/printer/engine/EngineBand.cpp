@@ -150,7 +150,7 @@ void Engine::Tick() {
     EngineEvent e{};
     if (events_.Front(e))
         limit = e.position;
-    else if (pageMode)
+    else if (holdPage_.load(std::memory_order_acquire))
         limit = PageStart();
     else
         limit = WritePosition();
