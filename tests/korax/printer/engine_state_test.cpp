@@ -325,3 +325,38 @@ TEST(EngineState, InitializeAfterAPaperWidthChangeKeepsTheNewEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+unsigned RowsSent(const test_support::RecordingDriver& device) {
+    unsigned rows = 0;
+    for (const auto& call : device.Calls())
+        if (call.name == "PrintRasterImage" && call.depth == 0) rows += unsigned(call.args[2]);
+    return rows;
+}
+
+// The raster thread sends nothing of a page until it is printed, and a
+// paper-width change lets the thread drain the old band first.
+TEST(EngineState, PageHoldsTheRasterThreadBack) {
+    test_support::RecordingDriver device(engine_test::Metrics(192, 20));
+    Palvo::Printer::TickThread thread;
+    {
+        Palvo::Printer::Engine e(&device, &thread);
+        e.FeedDots(10);
+        e.SelectPageMode();
+        e.FeedDots(90);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(e.ReadPosition(), 10u * e.BandWidth());
+        e.PrintPageData();
+        EXPECT_TRUE(e.WaitUntilDrained(2000));
+        EXPECT_EQ(RowsSent(device), 100u);
+        e.FeedDots(20);
+        e.Cut(kFullCut);
+        EXPECT_TRUE(e.SetPaperWidth(128));
+        EXPECT_EQ(RowsSent(device), 100u + 20 + 50);
+        EXPECT_EQ(device.Count("Cut"), 1u);
+    }
+    thread.Stop();
+}
+
+}  // namespace
