@@ -188,3 +188,32 @@ TEST(EngineFonts, RenderedGlyphsMatchTheSourceFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The committed tables are what the generator writes from the fonts.
+TEST(EngineFonts, CommittedTablesAreTheGeneratorsOutput) {
+    if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+    if (!std::filesystem::exists(std::string(kFontDir) + "/ter-u20b_unicode.pcf.gz"))
+        GTEST_SKIP() << "the source fonts are not installed";
+    std::string out = testing::TempDir() + "fontgen_out";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    int status = 0;
+    std::string report =
+        RunCommand("/usr/bin/python3 " + kSourceDir + "/tools/fontgen/fontgen.py " + kFontDir + " " + out + " 2>&1", status);
+    ASSERT_EQ(status, 0) << report;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        std::string name = entry.path().filename();
+        std::ifstream made(entry.path()), committed(kSourceDir + "/korax/printer/fonts/" + name);
+        std::stringstream a, b;
+        a << made.rdbuf();
+        b << committed.rdbuf();
+        EXPECT_EQ(a.str(), b.str()) << name;
+        ++files;
+    }
+    EXPECT_EQ(files, 6);
+}
+
+}  // namespace

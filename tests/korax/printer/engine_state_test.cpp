@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -357,6 +358,25 @@ TEST(EngineState, PageHoldsTheRasterThreadBack) {
         EXPECT_EQ(device.Count("Cut"), 1u);
     }
     thread.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
+    std::string path = testing::TempDir() + "engine_bitmap_test.bmp";
+    engine_test::Rig toFile(engine_test::Metrics(192)), toStream(engine_test::Metrics(192));
+    ASSERT_TRUE(toFile.engine->BeginBitmapFile(path.c_str()));
+    toFile.Feed("\x1bM4Hello\n");
+    toFile.engine->EndBitmapFile();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_EQ(engine_test::Join(engine_test::DecodeBmp(file.str()).rows),
+              engine_test::Join(toStream.Render("\x1bM4Hello\n").rows));
+    EXPECT_FALSE(toFile.engine->BeginBitmapFile("/nonexistent-dir/x.bmp"));
+    EXPECT_EQ(toFile.engine->GetOutputMode(), 0);
 }
 
 }  // namespace
