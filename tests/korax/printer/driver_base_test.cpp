@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "korax/printer/ports/UartBase.hpp"
@@ -473,6 +477,42 @@ TEST(DriverPorts, BaseHooksRefuse) {
     for (const auto& call : driver.Calls())
         if (call.depth == 1) calls.push_back(call.ToString());
     EXPECT_EQ(calls, (std::vector<std::string>{"ConfigurePort(0,0,0)", "SelectPort(0)"}));
+}
+
+// --- Dump file ------------------------------------------------------------------------------------
+
+// Runs the body in a fresh temporary directory, which is removed afterwards.
+class InTemporaryDirectory {
+public:
+    InTemporaryDirectory() {
+        char pattern[] = "/tmp/korax_dump_XXXXXX";
+        if (mkdtemp(pattern) != nullptr) directory_ = pattern;
+        if (getcwd(previous_, sizeof previous_) == nullptr) previous_[0] = 0;
+        if (!directory_.empty() && chdir(directory_.c_str()) != 0) directory_.clear();
+    }
+    ~InTemporaryDirectory() {
+        if (previous_[0] != 0 && chdir(previous_) != 0) return;
+        if (!directory_.empty()) {
+            unlink((directory_ + "/data.bin").c_str());
+            rmdir(directory_.c_str());
+        }
+    }
+    bool ok() const { return !directory_.empty(); }
+
+private:
+    std::string directory_;
+    char previous_[4096] = {};
+};
+
+TEST(DriverDumpFile, AppendsRawBytesToDataBin) {
+    InTemporaryDirectory temporary;
+    ASSERT_TRUE(temporary.ok());
+    PlainDriver driver;
+    driver.AppendToDumpFile(std::string("a\0b", 3));
+    driver.AppendToDumpFile("\r\n");
+    std::ifstream file("data.bin", std::ios::binary);
+    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(contents, std::string("a\0b\r\n", 5));
 }
 
 }  // namespace
