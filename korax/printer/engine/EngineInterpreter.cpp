@@ -326,18 +326,6 @@ std::string Engine::ParseCode128Escapes(int system, const std::string& text) {
     return out;
 }
 
-void Engine::PrintBarcodeText(int system, const std::string& text) {
-    PrintBarcode(system, text.data(), static_cast<int>(text.size()));
-}
-
-// The one-dimensional bar-code generator draws the symbol and its text into
-// the band with the driver's bar-code settings; until it is in place the
-// driver base's rendering serves.
-void Engine::PrintBarcode(int system, const char* data, int length) {
-    if (!data || length <= 0) return;
-    Driver::PrintBarcode(system, data, length);
-}
-
 // --- QR commands --------------------------------------------------------------
 
 void Engine::BeginQRCommand(unsigned length) {
