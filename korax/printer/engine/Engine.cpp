@@ -2,6 +2,7 @@
 #include "korax/printer/engine/Engine.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
@@ -16,7 +17,7 @@ Engine::Engine(Driver* device, TickThread* thread)
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
     if (!AllocateBand(static_cast<unsigned>(device->dotsPerLine)))
-        throw std::bad_alloc();
+        throw std::invalid_argument("printer model without a printable width");
     ResetDefaults();
     fonts = {};
     for (int slot = 0; slot < Fonts::kSlots; ++slot) {
