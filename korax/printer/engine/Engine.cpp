@@ -204,8 +204,8 @@ void Engine::SetRelativeVerticalPosition(int n) {
 
 void Engine::SetAbsoluteVerticalPosition(int n) {
     if (!pageMode || motionUnitY <= 0 || n < 0) return;
+    uint32_t column = WriteColumn();  // the column before the command
     if (glyphCount_ > 0) PrintLine();
-    uint32_t column = WriteColumn();
     writePos_.store(PageStart(), std::memory_order_release);
     FeedDots(static_cast<unsigned>(int64_t(n) * verticalResolution / motionUnitY));
     SetWriteColumn(column);

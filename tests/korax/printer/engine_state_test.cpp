@@ -380,3 +380,22 @@ TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// GS $ sets the vertical position only: text after it goes on from the
+// column the text before it reached.
+TEST(EngineState, PageModeVerticalPositionAfterText) {
+    engine_test::Rig rig;
+    Palvo::Printer::Engine& e = *rig.engine;
+    rig.Feed(engine_test::B("\x1bL\x1bM4AB\x1d$\x64\x00"));
+    EXPECT_EQ(e.WriteColumn(), 24u);
+    EXPECT_EQ(e.WriteRow(), 100u);
+    EXPECT_EQ(e.PendingGlyphCount(), 0);
+    int ink = 0;  // AB was drawn at the top of the page
+    for (uint32_t y = 0; y < 23; ++y)
+        for (uint32_t x = 0; x < 24; ++x) ink += e.Dot(y, x);
+    EXPECT_GT(ink, 40);
+}
+
+}  // namespace
