@@ -350,10 +350,13 @@ TEST(EngineState, PageHoldsTheRasterThreadBack) {
         EXPECT_EQ(e.ReadPosition(), 10u * e.BandWidth());
         e.PrintPageData();
         EXPECT_TRUE(e.WaitUntilDrained(2000));
+        e.Deactivate();  // the device is read only once the thread has let go of it
         EXPECT_EQ(RowsSent(device), 100u);
+        e.Activate();
         e.FeedDots(20);
         e.Cut(kFullCut);
         EXPECT_TRUE(e.SetPaperWidth(128));
+        e.Deactivate();
         EXPECT_EQ(RowsSent(device), 100u + 20 + 50);
         EXPECT_EQ(device.Count("Cut"), 1u);
     }
