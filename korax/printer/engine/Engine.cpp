@@ -2,27 +2,22 @@
 #include "korax/printer/engine/Engine.hpp"
 
 #include <algorithm>
-#include <chrono>
+#include <stdexcept>
 
+#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 
 namespace Palvo::Printer {
 
-namespace {
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
-
 Engine::Engine(Driver* device, TickThread* thread)
     : Driver(*device, *device), device_(device), thread_(thread) {
-    lastOutputMs_ = NowMs();
+    lastOutputMs_ = MillisecondClock();
     linkState_ = device->UpdateStatus();
+    device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
     if (!AllocateBand(static_cast<unsigned>(device->dotsPerLine)))
-        throw std::bad_alloc();
+        throw std::invalid_argument("printer model without a printable width");
     ResetDefaults();
     fonts = {};
     for (int slot = 0; slot < Fonts::kSlots; ++slot) {
@@ -62,8 +57,14 @@ void Engine::ResetPrintSettings(const PrintSettings& settings) {
     if (glyphCount_ == 0) SetAbsolutePosition(marginLeft);
 }
 
+void Engine::SetPageMode(bool on) {
+    pageMode = on ? 1 : 0;
+    holdPage_.store(on, std::memory_order_release);
+}
+
 void Engine::SetPrintSettings(const PrintSettings& settings) {
     static_cast<PrintSettings&>(*this) = settings;
+    holdPage_.store(pageMode != 0, std::memory_order_release);
     barcodeSettings = settings.barcode;
     SetCodePage(settings.codePageNumber);
 }
@@ -134,7 +135,6 @@ void Engine::SetReverse(bool on) {
 void Engine::SelectFont(int n) {
     if (n >= 0 && n < Fonts::kSelectableSlots) {
         style = (style & ~TextStyle::kFontMask) | n;
-        currentFont = n;
     }
 }
 
@@ -204,8 +204,8 @@ void Engine::SetRelativeVerticalPosition(int n) {
 
 void Engine::SetAbsoluteVerticalPosition(int n) {
     if (!pageMode || motionUnitY <= 0 || n < 0) return;
+    uint32_t column = WriteColumn();  // the column before the command
     if (glyphCount_ > 0) PrintLine();
-    uint32_t column = WriteColumn();
     writePos_.store(PageStart(), std::memory_order_release);
     FeedDots(static_cast<unsigned>(int64_t(n) * verticalResolution / motionUnitY));
     SetWriteColumn(column);
@@ -213,15 +213,15 @@ void Engine::SetAbsoluteVerticalPosition(int n) {
 
 void Engine::SelectPageMode() {
     PrintPageData();
-    pageMode = 1;
     uint32_t start = RowStart(WritePosition());
     pageStart_.store(start, std::memory_order_release);
     pageEnd_.store(start, std::memory_order_release);
+    SetPageMode(true);
 }
 
 void Engine::SelectStandardMode() {
     PrintPageData();
-    pageMode = 0;
+    SetPageMode(false);
 }
 
 void Engine::PrintPageData() {
@@ -229,7 +229,7 @@ void Engine::PrintPageData() {
     if (glyphCount_ > 0) PrintLine();
     writePos_.store(PageEnd(), std::memory_order_release);
     ReturnToLeftMargin();
-    pageMode = 0;
+    SetPageMode(false);
 }
 
 void Engine::CancelPageData() {
@@ -238,7 +238,7 @@ void Engine::CancelPageData() {
     ResetLine();
     ClearBandRows(PageStart(), PageEnd());
     writePos_.store(PageStart(), std::memory_order_release);
-    pageMode = 0;
+    SetPageMode(false);
 }
 
 void Engine::TrackPageEnd() {
@@ -271,7 +271,10 @@ void Engine::Cut(int flags) {
 
 // --- Stored images -----------------------------------------------------------
 
+// The image data is not taken from the argument: it follows in the stream.
 void Engine::DefineNVImage(int n, unsigned width, unsigned height, const void*) {
+    EndMacro();
+    if (n < 0 || n > 7) return;
     DefineNVImageFromStream(n, width, height);
 }
 

@@ -173,6 +173,9 @@ public:
 
     // --- Helpers used by the bar-code printer, the output and tests -----
     void PutCharacter(int c);
+    // Moves the write position to a dot column of its row (never converted
+    // by the motion units; taken modulo the band width).
+    void SetWriteColumn(uint32_t column);
     // The Code 128 escapes of GS k 73 data ({A, {B, {C, {S, {1..{4, {{)
     // turned into symbol values; other systems' data is returned as it is.
     static std::string ParseCode128Escapes(int system, const std::string& text);
@@ -217,9 +220,10 @@ private:
     uint32_t RowBytes(uint32_t row) const { return row * (bandWidth_ / 8); }
     uint32_t RowStart(uint32_t position) const { return position - position % bandWidth_; }
     uint32_t Advance(uint32_t position, uint64_t rows) const;
-    void SetWriteColumn(uint32_t column);
     void ReturnToLeftMargin();
     void TrackPageEnd();
+    // Page mode, also told to the raster thread (which reads no settings).
+    void SetPageMode(bool on);
     void WaitBriefly();
 
     // The interpreter (byte handlers and collectors).
@@ -291,6 +295,7 @@ private:
     std::atomic<uint32_t> readPos_{0};
     std::atomic<uint32_t> pageStart_{0};
     std::atomic<uint32_t> pageEnd_{0};
+    std::atomic<bool> holdPage_{false};  // the raster thread's view of page mode
     uint32_t statusBackMaskInUse_ = 0;
     std::unique_ptr<uint8_t[]> band_;
     uint32_t bandWidth_ = 0;

@@ -6,16 +6,13 @@
 #include <thread>
 
 #include "korax/printer/engine/Engine.hpp"
+#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 
 namespace Palvo::Printer {
 
 namespace {
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 constexpr auto MakeBitReverse() {
     std::array<uint8_t, 256> t{};
@@ -73,6 +70,8 @@ bool Engine::SetPaperWidth(int dots) {
     AllocateBand(rounded);
     events_.Clear();
     if (marginLeft >= static_cast<int32_t>(bandWidth_)) marginLeft = 0;
+    // ESC @ restores the right edge of the paper now in use.
+    defaults.edgeRight = static_cast<int32_t>(bandWidth_);
     Activate();
     return true;
 }
@@ -128,7 +127,7 @@ bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(
 
 bool Engine::WaitUntilDrained(int64_t timeoutMs) {
     SelectStandardMode();
-    int64_t start = NowMs();
+    int64_t start = MillisecondClock();
     while (!IsIdle()) {
         if (!thread_) {
             uint32_t before = ReadPosition();
@@ -139,7 +138,7 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs) {
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        if (timeoutMs != 0 && NowMs() - start >= timeoutMs) return IsIdle();
+        if (timeoutMs != 0 && MillisecondClock() - start >= timeoutMs) return IsIdle();
     }
     return true;
 }
@@ -151,7 +150,7 @@ void Engine::Tick() {
     EngineEvent e{};
     if (events_.Front(e))
         limit = e.position;
-    else if (pageMode)
+    else if (holdPage_.load(std::memory_order_acquire))
         limit = PageStart();
     else
         limit = WritePosition();
@@ -210,7 +209,7 @@ void Engine::OutputToPrinter(uint32_t rows) {
     readPos_.store(next, std::memory_order_release);
     if (IsIdle()) {
         device_->EndRasterOutput();
-        lastOutputMs_ = NowMs();
+        lastOutputMs_ = MillisecondClock();
     }
 }
 

@@ -151,7 +151,13 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
     case Command::kDrawer: OpenDrawer(p[0], p[1], p[2]); break;
     case Command::kStatusBack: SetStatusBackMask(p[0]); break;
     case Command::kDefineNVImage:
-        DefineNVImageFromStream(p[0], 8ull * Word(p + 1), 8ull * Word(p + 3));
+        if (p[0] > 7) {
+            // No such image: its data is dropped all the same.
+            EndMacro();
+            SkipData(8ull * Word(p + 1) * Word(p + 3));
+        } else {
+            DefineNVImageFromStream(p[0], 8ull * Word(p + 1), 8ull * Word(p + 3));
+        }
         break;
     case Command::kCut:
         if (p[0] == '0') Cut(kFullCut);
@@ -320,18 +326,6 @@ std::string Engine::ParseCode128Escapes(int system, const std::string& text) {
     return out;
 }
 
-void Engine::PrintBarcodeText(int system, const std::string& text) {
-    PrintBarcode(system, text.data(), static_cast<int>(text.size()));
-}
-
-// The one-dimensional bar-code generator draws the symbol and its text into
-// the band with the driver's bar-code settings; until it is in place the
-// driver base's rendering serves.
-void Engine::PrintBarcode(int system, const char* data, int length) {
-    if (!data || length <= 0) return;
-    Driver::PrintBarcode(system, data, length);
-}
-
 // --- QR commands --------------------------------------------------------------
 
 void Engine::BeginQRCommand(unsigned length) {
@@ -391,7 +385,7 @@ void Engine::DefineNVImageFromStream(int n, uint64_t width, uint64_t height) {
     uint64_t bytes = width * height / 8;
     // An image wider than the band or larger than any receipt could hold
     // is refused, and its data is dropped.
-    if (n < 0 || n > 7 || width > bandWidth_ || height > ringRows_ || bytes > kMaxNVImageBytes) {
+    if (width > bandWidth_ || height > ringRows_ || bytes > kMaxNVImageBytes) {
         SkipData(bytes);
         return;
     }

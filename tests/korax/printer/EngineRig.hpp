@@ -54,6 +54,12 @@ inline Picture DecodeBmp(const std::string& file) {
     return p;
 }
 
+// A byte string from a literal, NUL bytes included.
+template <size_t N>
+std::string B(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
 struct Rig {
     explicit Rig(const test_support::RecordingMetrics& m = Metrics()) : device(m) {
         Palvo::Printer::Fonts::ClearUserGlyphs();
