@@ -137,6 +137,9 @@ public:
     constexpr NullNodeType() noexcept = default;
     void Append(std::unique_ptr<_Node> node) override;
     std::unique_ptr<_Node> Clone() override;
+    // Deleting the null node by mistake frees nothing; its destructor
+    // leaves it as it is.
+    static void operator delete(void*) noexcept {}
 };
 
 extern NullNodeType NullNode;
@@ -159,7 +162,7 @@ public:
 template <int K, class T>
 class TElement : public TNode<K, T> {
 public:
-    ~TElement() override { _Node::DestroyChain(TakeAttributes()); }
+    ~TElement() override { TakeAttributes(); }
 
     _Node* GetAttribute(std::string_view name) const override {
         for (_Node* a = firstAttribute_; !a->IsNull(); a = a->Next())
@@ -171,8 +174,9 @@ public:
 
 protected:
     _Node** AttributeSlot() override { return &firstAttribute_; }
-    // Detaches the attribute list and returns its head (loose, owning).
-    _Node* TakeAttributes();
+    // Detaches the attribute list; the head owns the loose chain (empty
+    // when there are no attributes).
+    std::unique_ptr<_Node> TakeAttributes();
     // Appends a loose attribute chain at the end of the list.
     void AppendAttributes(std::unique_ptr<_Node> chain);
 
