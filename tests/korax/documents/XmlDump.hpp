@@ -32,6 +32,9 @@ inline std::string Escape(const std::string& data) {
 struct DumpOptions {
     bool processingInstructions = true;
     bool cdataMark = true;
+    // Comments without their blanks at the ends: the writer puts one blank
+    // on each side of a comment's text, and the reader keeps them.
+    bool trimComments = false;
 };
 
 inline void Line(std::string& out, int depth, const char* kind, const std::string& payload) {
@@ -56,7 +59,13 @@ inline void DumpChildren(std::string& out, const XML::_Node& node, int depth, Du
                 break;
             }
             case XML::_Node::CommentKind:
-                Line(out, depth, "C", static_cast<const XML::Comment&>(*c).Text());
+                if (options.trimComments) {
+                    const std::string& t = static_cast<const XML::Comment&>(*c).Text();
+                    const auto b = t.find_first_not_of(' ');
+                    Line(out, depth, "C", b == std::string::npos ? "" : t.substr(b, t.find_last_not_of(' ') - b + 1));
+                } else {
+                    Line(out, depth, "C", static_cast<const XML::Comment&>(*c).Text());
+                }
                 break;
             case XML::_Node::ProcessingInstructionKind:
                 if (options.processingInstructions) {
