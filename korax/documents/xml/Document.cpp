@@ -6,6 +6,7 @@
 namespace XML {
 
 std::unique_ptr<_Node> Document::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<Document>();
     MoveLinksTo(*copy);
     return copy;

@@ -75,6 +75,7 @@ void Element::SetText(std::string value) {
 }
 
 std::unique_ptr<_Node> Element::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<Element>();
     copy->name = name;
     copy->text = text;

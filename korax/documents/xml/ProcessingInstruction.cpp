@@ -10,6 +10,7 @@ ProcessingInstruction::ProcessingInstruction(std::string name, std::unique_ptr<_
 }
 
 std::unique_ptr<_Node> ProcessingInstruction::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<ProcessingInstruction>(name);
     MoveLinksTo(*copy);
     copy->AppendAttributes(TakeAttributes());

@@ -147,7 +147,9 @@ TEST(XmlClone, MovesALocalTreeOntoTheHeap) {
 TEST(XmlClone, ANodeInATreeLeavesItForTheCaller) {
     auto source = Load("<r><a>1</a><b>2</b><c>3</c></r>");
     Document target;
-    AppendClone(target, *source->Child("r/b"));
+    _Node* b = source->Child("r/b");
+    AppendClone(target, *b);
+    EXPECT_EQ(target.FirstChild(), b);  // handed over itself, not copied
     EXPECT_EQ(xml_test::Dump(*source), "E r\n  E a\n    T 1\n  E c\n    T 3\n");
     EXPECT_EQ(xml_test::Dump(target), "E b\n  T 2\n");
     EXPECT_EQ(source->Child("r/a")->Next(), source->Child("r/c"));
