@@ -188,6 +188,7 @@ TEST(XmlDestroy, ANodeLeavesItsSiblingsLinked) {
 TEST(XmlLoad, FileAndMissingFile) {
     auto doc = Load("<keep/>");
     EXPECT_FALSE(doc->LoadFile(std::string(KX_FIXTURES_DIR) + "/documents/missing.xml", NoConversion));
+    EXPECT_FALSE(doc->LoadFile(KX_FIXTURES_DIR, NoConversion));  // a folder
     EXPECT_EQ(xml_test::Dump(*doc), "E keep\n");
     ASSERT_TRUE(doc->LoadFile(std::string(KX_FIXTURES_DIR) + "/documents/cfe_venda.xml",
                               Misc::Utf8ParaLatin1));

@@ -92,6 +92,22 @@ TEST(XmlReference, WrittenDocumentsAreWellFormedAndReadBack) {
     }
 }
 
+// xmllint's canonical form of a fiscal document and of what our writer
+// makes of it are the same bytes: same elements, attributes and texts (the
+// writer's blanks around comments aside, which these documents do not have).
+TEST(XmlReference, CanonicalFormMatchesXmllint) {
+    for (const char* nome : {"cfe_venda.xml", "nfce_proc.xml"}) {
+        XML::Document doc;
+        ASSERT_TRUE(doc.LoadFile(kFixtures + nome, Misc::Utf8ParaLatin1));
+        const TempFile escrito(doc.Write(0, Misc::Latin1ParaUtf8));
+        const Saida original = Executar("xmllint --noblanks --c14n '" + kFixtures + nome + "'");
+        const Saida nosso = Executar("xmllint --noblanks --c14n '" + escrito.path() + "'");
+        ASSERT_EQ(original.status, 0) << original.texto;
+        EXPECT_EQ(nosso.status, 0) << nosso.texto;
+        EXPECT_EQ(nosso.texto, original.texto) << nome;
+    }
+}
+
 // Texts that need escaping, written by the writer, come back unchanged
 // through xmllint's reading as well as ours.
 TEST(XmlReference, HostileTextsStayText) {
