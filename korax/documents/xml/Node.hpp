@@ -14,6 +14,7 @@
 // std::unique_ptr (Append, Clone); lookups return borrowed pointers.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
