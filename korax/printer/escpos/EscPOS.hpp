@@ -32,6 +32,8 @@ int EscPosCodePage(int libraryPage);
 class EscPOS : public Palvo::Printer::Driver {
 public:
     using Driver::Driver;
+    // The own port is closed before it is deleted.
+    ~EscPOS() override;
 
     // --- Command set --------------------------------------------------------
     void RecoverFromError() override;

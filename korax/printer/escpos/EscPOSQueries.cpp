@@ -47,6 +47,10 @@ Status DecodeRealTimeStatus(const std::uint8_t reply[4]) {
     return Status{flags, 0};
 }
 
+EscPOS::~EscPOS() {
+    if (ownPort) ownPort->Close();
+}
+
 bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
                       unsigned maxReply) {
     UART::Base* device = port;
