@@ -62,13 +62,13 @@ public:
 
     IoResult Send(const void* data, std::size_t length) override
     {
-        return Step(send(fd_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT), false);
+        return Step(send(fd_, data, length, MSG_NOSIGNAL), false);
     }
     IoResult Receive(void* buffer, std::size_t length) override
     {
         if (length == 0)
             return {IoResult::Outcome::Moved, 0, 0};
-        return Step(recv(fd_, buffer, length, MSG_DONTWAIT), true);
+        return Step(recv(fd_, buffer, length, 0), true);
     }
     bool WaitWritable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLOUT, timeoutMs) != 0; }
     bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }

@@ -14,7 +14,8 @@ struct IoResult {
     int error = 0;          // the errno of a failure
 };
 
-// A connected TCP stream in non-blocking mode. Destroying it shuts both
+// A connected TCP stream. The descriptor itself is non-blocking, so no call
+// passes a flag but MSG_NOSIGNAL. Destroying the stream shuts both
 // directions down and closes it at once (no lingering close).
 class Stream {
 public:

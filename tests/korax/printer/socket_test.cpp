@@ -114,6 +114,30 @@ TEST(Socket, TalksToAPrinterAndKeepsItsConnection)
     EXPECT_TRUE(socket.reports.empty());
 }
 
+TEST(Socket, ReadAllWaitsItsBudgetAndGathersASplitReply)
+{
+    Behaviour b;
+    b.replyDelayMs = 30;
+    b.splitAfter = 2;
+    b.splitPauseMs = 40;
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), b);
+    TestSocket socket(printer->Address());
+    ASSERT_TRUE(socket.Open());
+    char reply[4];
+    std::int64_t start = MillisecondClock();
+    EXPECT_EQ(socket.ReadAll(reply, 4, 100), 0u);  // nothing asked yet
+    const std::int64_t spent = MillisecondClock() - start;
+    EXPECT_GE(spent, 100);
+    EXPECT_LT(spent, 600);
+
+    const std::string query = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s;
+    ASSERT_EQ(socket.Write(query.data(), 12), 12u);
+    start = MillisecondClock();
+    EXPECT_EQ(socket.ReadAll(reply, 4, 1000), 4u);
+    EXPECT_GE(MillisecondClock() - start, 60);
+    EXPECT_EQ(std::string(reply, 4), "\x12\x12\x12\x12");
+}
+
 TEST(Socket, ARefusedConnectionFailsAndIsReported)
 {
     const int port = ClosedPort();
