@@ -341,7 +341,7 @@ TEST(DriverMetrics, CharacterSizeFollowsTheCurrentFontAndMultipliers) {
     EXPECT_EQ(driver.GetCharacterWidth(), 0) << "an unused entry is all zero";
 }
 
-TEST(DriverMetrics, ResolutionAndWidthComeFromTheSpecification) {
+TEST(DriverMetrics, ResolutionAndWidthComeFromTheModelFigures) {
     test_support::RecordingMetrics metrics;
     metrics.resolution = 180;
     metrics.printableWidth = 512;
