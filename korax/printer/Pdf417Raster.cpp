@@ -14,10 +14,10 @@ namespace {
 constexpr float kAspectRatio = 0.5f;
 constexpr float kSizingRowHeight = 3.0f;
 
-// Above these a symbol would not fit any paper; they also keep the raster's
-// arithmetic far from overflow.
-constexpr int kMaxScale = 64;
-constexpr int kMaxRowHeight = 64;
+// Above these a symbol fits no paper; they also bound the raster (at most
+// 579 x 16 dots across and 90 x 16 x 16 rows down, about 26 MB).
+constexpr int kMaxScale = 16;
+constexpr int kMaxRowHeight = 16;
 
 }  // namespace
 

@@ -63,6 +63,8 @@ TEST(Pdf417ToRaster, Refusals) {
         {"negative scale", {"AB", 0, 0, -2, 3}},
         {"row height 0", {"AB", 0, 0, 1, 0}},
         {"negative row height", {"AB", 0, 0, 1, -3}},
+        {"scale above 16", {"AB", 0, 0, 17, 3}},
+        {"row height above 16", {"AB", 0, 0, 1, 17}},
     };
     for (const Case& c : cases) {
         RasterImage raster(8, 8);
