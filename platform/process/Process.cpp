@@ -1,0 +1,173 @@
+#include "platform/process/Process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+  int Get() const { return fd_; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class SpawnActions {
+ public:
+  SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  ~SpawnActions() {
+    if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+  }
+  bool Ok() const { return ok_; }
+  posix_spawn_file_actions_t* Get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  bool ok_ = false;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { ok_ = ::posix_spawnattr_init(&attributes_) == 0; }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() {
+    if (ok_) ::posix_spawnattr_destroy(&attributes_);
+  }
+  bool Ok() const { return ok_; }
+  posix_spawnattr_t* Get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+  bool ok_ = false;
+};
+
+int ExitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Waits for the child, retrying on signals; the child is always reaped.
+int Reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return ExitStatusOf(status);
+}
+
+bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWrite) {
+  if (!actions.Ok() || !attributes.Ok()) return false;
+  auto* a = actions.Get();
+  if (::posix_spawn_file_actions_addopen(a, 0, "/dev/null", O_RDONLY, 0) != 0) return false;
+  if (::posix_spawn_file_actions_adddup2(a, pipeWrite, 1) != 0) return false;
+  if (::posix_spawn_file_actions_addclosefrom_np(a, 3) != 0) return false;
+
+  // Default dispositions and an empty mask: the host may ignore SIGPIPE or
+  // block signals, which the child must not inherit.
+  sigset_t all;
+  sigset_t none;
+  ::sigfillset(&all);
+  ::sigemptyset(&none);
+  auto* t = attributes.Get();
+  if (::posix_spawnattr_setsigdefault(t, &all) != 0) return false;
+  if (::posix_spawnattr_setsigmask(t, &none) != 0) return false;
+  if (::posix_spawnattr_setpgroup(t, 0) != 0) return false;
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP;
+  return ::posix_spawnattr_setflags(t, flags) == 0;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
+                         const ProcessLimits& limits) {
+  ProcessResult result;
+  if (argv.empty() || argv.front().empty()) return result;
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return result;
+  Descriptor readEnd(fds[0]);
+  Descriptor writeEnd(fds[1]);
+
+  SpawnActions actions;
+  SpawnAttributes attributes;
+  if (!PrepareChild(actions, attributes, writeEnd.Get())) return result;
+
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv.front().c_str(), actions.Get(), attributes.Get(), args.data(),
+                    environ) != 0) {
+    return result;
+  }
+  writeEnd.Close();  // the child holds the only write end now
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + limits.timeLimit;
+  char buffer[4096];
+  result.outcome = ProcessOutcome::Finished;
+  std::size_t taken = 0;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      result.outcome = ProcessOutcome::TimedOut;
+      break;
+    }
+    pollfd p{readEnd.Get(), POLLIN, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      result.outcome = ProcessOutcome::TimedOut;  // cannot wait: treat as hung
+      break;
+    }
+    if (ready == 0) continue;
+    ssize_t n = ::read(readEnd.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      break;
+    }
+    if (n == 0) break;  // every write end closed: the program is done
+    std::size_t room = limits.outputCap - taken;
+    std::size_t keep = std::min(room, static_cast<std::size_t>(n));
+    output.append(buffer, keep);
+    taken += keep;
+    if (keep < static_cast<std::size_t>(n)) {  // more than the cap allows
+      result.outcome = ProcessOutcome::OutputCapReached;
+      break;
+    }
+  }
+
+  if (result.outcome != ProcessOutcome::Finished) ::kill(-pid, SIGKILL);
+  readEnd.Close();
+  result.exitStatus = Reap(pid);
+  return result;
+}
+
+}  // namespace platform
