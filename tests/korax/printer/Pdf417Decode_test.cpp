@@ -1,6 +1,8 @@
 // PDF417 symbols drawn by the encoder, read back by an independent reader.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -150,6 +152,21 @@ TEST_F(Pdf417ReaderTest, CallerCodewordsDecode) {
     const auto decoded = DecodeSymbol(ModulesOf(p), "given");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->bytes, "ABCD");
+}
+
+TEST_F(Pdf417ReaderTest, RandomMixedTextsDecode) {
+    std::mt19937 random(417);
+    const std::string pieces[] = {"Total R$ ", "1234567890123456", "\xE7\xE3\xF5"s, "abc", "XYZ", ";;;", "\r\n",
+                                  "\x00\x01"s, "42", "@", " "};
+    for (int round = 0; round < 12; ++round) {
+        std::string text;
+        for (std::size_t n = 1 + random() % 12; n > 0; --n) text += pieces[random() % std::size(pieces)];
+        const Pdf417Parameters p = EncodeText(text);
+        ASSERT_EQ(p.error, Pdf417Error::None);
+        const auto decoded = DecodeSymbol(ModulesOf(p), "random" + std::to_string(round));
+        ASSERT_TRUE(decoded) << round;
+        EXPECT_EQ(decoded->bytes, text) << round;
+    }
 }
 
 // Overwrites data codewords in the drawing: some with the pattern of another

@@ -2,6 +2,7 @@
 // pattern table. Reading the symbols back is in Pdf417Decode_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <iostream>
 #include <numeric>
 #include <random>
@@ -13,6 +14,7 @@
 #include "korax/printer/Pdf417.hpp"
 #include "korax/printer/Pdf417ErrorCorrection.hpp"
 #include "korax/printer/Pdf417Patterns.hpp"
+#include "korax/printer/Pdf417Segments.hpp"
 
 namespace {
 
@@ -357,6 +359,38 @@ TEST(Pdf417ErrorCorrection, EncodedSymbolsAreCodeWords) {
         ASSERT_EQ(e.p.error, Pdf417Error::None);
         const std::vector<int> all(e.p.codewords.begin(), e.p.codewords.begin() + e.p.rows * e.p.columns);
         EXPECT_TRUE(VanishesAtTheRoots(all, e.p.errorLevel)) << text.size();
+    }
+}
+
+// Random texts drawn from bytes that exercise every segment kind: each must
+// encode into a full, consistent symbol.
+TEST(Pdf417Random, TextsEncodeIntoConsistentSymbols) {
+    std::mt19937 random(15438);
+    const std::string alphabet = "AZaz09 ;!,.\r\n\t$%"s + "\x80\xFF\x01\x00"s;
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 700, ' ');
+        const bool digits = round % 5 == 0;
+        for (char& c : text)
+            c = digits && random() % 4 != 0 ? static_cast<char>('0' + random() % 10)
+                                            : alphabet[random() % alphabet.size()];
+        const Encoded e = Encode(text);
+        ASSERT_EQ(e.p.error, Pdf417Error::None) << round;
+        ASSERT_EQ(e.p.codewordCount + pdf417::ErrorCodewordCount(e.p.errorLevel), e.p.rows * e.p.columns);
+        ASSERT_EQ(e.p.bitmap.size(), static_cast<std::size_t>(e.p.rows * ((e.p.bitColumns - 1) / 8 + 1)));
+        const std::vector<int> all(e.p.codewords.begin(), e.p.codewords.begin() + e.p.rows * e.p.columns);
+        ASSERT_TRUE(VanishesAtTheRoots(all, e.p.errorLevel)) << round;
+        // The segments cover the text in order; numeric ones hold only digits.
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        std::size_t at = 0;
+        for (const pdf417::Segment& seg : pdf417::SplitIntoSegments(bytes)) {
+            ASSERT_EQ(seg.start, at) << round;
+            ASSERT_GT(seg.end, seg.start) << round;
+            if (seg.kind == pdf417::SegmentKind::Numeric) {
+                for (std::size_t i = seg.start; i < seg.end; ++i) ASSERT_TRUE(std::isdigit(bytes[i])) << round;
+            }
+            at = seg.end;
+        }
+        ASSERT_EQ(at, text.size()) << round;
     }
 }
 
