@@ -1,8 +1,21 @@
 #include "korax/api/ParametrosDoArquivoInicializacao.hpp"
 
+#include "korax/api/IniFormato.hpp"
 #include "korax/api/Texto.hpp"
 
 namespace PALVO_KORAX {
+
+bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto) {
+  if (!Misc::ArquivoINI::TextoAceitavel(texto)) return false;
+  p.tabulacao = std::string(texto);
+  return true;
+}
+
+void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string_view modelo,
+                                std::string_view porta) {
+  p.modelo = Misc::ArquivoINI::LimparTexto(modelo);
+  p.porta = Misc::ArquivoINI::LimparTexto(porta);
+}
 
 int NivelRegistrador(int nivelLog) {
   constexpr int kNiveis[] = {0, 3, 4, 5};

@@ -110,6 +110,14 @@ struct ParametrosDoArquivoInicializacao {
   }
 };
 
+// Texts from outside that the settings store. A host's text that could plant
+// keys or sections (a control byte, a '[' before a ']') is refused: false, and
+// the setting is unchanged; the export reports the parameter error. A
+// device's texts are stored without those bytes.
+bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto);
+void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string_view modelo,
+                                std::string_view porta);
+
 // The logger level for a LOG value: 0, 1, 2, 3 give 0, 3, 4, 5 (off, Falha,
 // Rastro, Depurar); any other value gives 0.
 int NivelRegistrador(int nivelLog);
