@@ -13,6 +13,11 @@ run_suite() { # build-dir sanitizer
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# One PostgreSQL server for both suites, stopped whatever happens.
+pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
+trap 'scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
+eval "$(scripts/postgres.sh start "$pgdir")"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

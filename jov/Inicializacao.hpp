@@ -1,0 +1,20 @@
+#pragma once
+// What the library does when it is loaded and unloaded: the unit
+// initialisations in their order (the configuration names and the cipher
+// need none; the registry configuration is read). A failure while loading
+// is recorded, never thrown out of the loader: the host keeps running and
+// every export answers -1.
+
+#include <string>
+
+namespace jov {
+
+void IniciarUnidades() noexcept;
+void FinalizarUnidades() noexcept;
+
+// Whether the last IniciarUnidades failed, and its message (no secret is
+// ever part of it: value names and file paths only).
+bool CargaFalhou() noexcept;
+std::string FalhaDeCarga();
+
+}  // namespace jov

@@ -1,0 +1,34 @@
+// Texts of the log records: quoted texts, pointers, numbers and the fixed
+// details of the parameter checks.
+#pragma once
+
+#include <string>
+
+// Decimal.
+std::string TextoInteiro(long long valor);
+
+// The address in upper-case hexadecimal followed by "h", its two halves
+// split by a colon: "0000:0000h" for null, "0804:A1B0h" for a 32-bit value,
+// "00007FFD:1234ABCDh" when the address needs more than 32 bits.
+std::string TextoPonteiro(const void* ponteiro);
+
+// The text between double quotes: bytes 0x20 to 0x7F as they are; tab, line
+// feed and carriage return as \t, \n, \r; every other byte as \x and two
+// lower-case hexadecimal digits. At most `limite` bytes are taken (0 or less:
+// the whole text); when bytes are left out, "<+" + their count + ">" follows
+// the closing quote. Null gives TextoPonteiro(nullptr).
+std::string TextoEntreAspas(const char* texto, int limite = 0);
+// The cut form of the call records: TextoEntreAspas with a limit.
+std::string TextoEntreAspasLimitado(const char* texto, int limite);
+
+// The character between apostrophes.
+std::string CaractereEntreApostrofos(char c);
+
+// Details of the parameter checks.
+std::string MensagemPonteiroNulo();
+std::string MensagemCampoVazio();
+// "O valor informado " + valor + " está fora da faixa válida (" + mínimo +
+// " a " + máximo + ")."
+std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo);
+// The same with the character and the bounds between apostrophes.
+std::string MensagemForaDaFaixaCaractere(char valor, char minimo, char maximo);

@@ -1,0 +1,108 @@
+// Fixed-point amounts: an integer scaled by 10^N. Every amount, price,
+// quantity and rate of a fiscal document is one; no floating point is used
+// in fiscal arithmetic.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "korax/api/NumeroBrasileiro.hpp"
+
+namespace Palvo::DocumentoFiscal {
+
+template <class T, int N>
+class Acumulador {
+    static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
+    static_assert(N >= 1 && N <= 9);
+    // Outside input and sums wrap modulo 2^bits instead of overflowing.
+    using U = std::make_unsigned_t<T>;
+
+public:
+    using Inteiro = T;
+    static constexpr int decimais = N;
+    static constexpr U escala = [] {
+        U d = 1;
+        for (int i = 0; i < N; ++i) d *= 10;
+        return d;
+    }();
+
+    // The amount times 10^N.
+    T valor = 0;
+
+    constexpr Acumulador() = default;
+
+    // Reads a decimal text: digits with at most one point. The scan stops at
+    // any other character (a sign, a blank, a comma, a second point) and
+    // after the N-th decimal, so extra decimals are cut, never rounded, and
+    // a malformed text gives the value of its leading well-formed part.
+    explicit constexpr Acumulador(std::string_view texto) : valor(Ler(texto)) {}
+
+    static constexpr Acumulador Bruto(T v) {
+        Acumulador a;
+        a.valor = v;
+        return a;
+    }
+
+    static constexpr T Ler(std::string_view texto) {
+        U value = 0;
+        int decimals = 0;
+        bool point = false;
+        for (const char c : texto) {
+            if (c >= '0' && c <= '9') {
+                if (point && ++decimals > N) {
+                    decimals = N;
+                    break;
+                }
+                value = static_cast<U>(value * 10u + static_cast<U>(c - '0'));
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        for (int i = decimals; i < N; ++i) value = static_cast<U>(value * 10u);
+        return static_cast<T>(value);
+    }
+
+    // The decimal text: an optional "-", the integer part, a point and
+    // exactly N decimals ("%lld.%0*lld" of the magnitude).
+    virtual std::string Texto() const {
+        const U magnitude = valor < 0 ? static_cast<U>(U{0} - static_cast<U>(valor))
+                                      : static_cast<U>(valor);
+        char buffer[32];
+        const int n = std::snprintf(buffer, sizeof buffer, "%s%llu.%0*llu", valor < 0 ? "-" : "",
+                                    static_cast<unsigned long long>(magnitude / escala), N,
+                                    static_cast<unsigned long long>(magnitude % escala));
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }
+
+    // The Brazilian form for receipts: 123456 at two decimals is 1.234,56.
+    std::string TextoMonetario() const { return Misc::FormatarNumeroBrasileiro(Texto(), 2); }
+
+    constexpr bool EhZero() const { return valor == 0; }
+
+    constexpr Acumulador& operator+=(const Acumulador& o) {
+        valor = static_cast<T>(static_cast<U>(valor) + static_cast<U>(o.valor));
+        return *this;
+    }
+    constexpr Acumulador& operator-=(const Acumulador& o) {
+        valor = static_cast<T>(static_cast<U>(valor) - static_cast<U>(o.valor));
+        return *this;
+    }
+    friend constexpr Acumulador operator+(Acumulador a, const Acumulador& b) { return a += b; }
+    friend constexpr Acumulador operator-(Acumulador a, const Acumulador& b) { return a -= b; }
+    friend constexpr bool operator==(const Acumulador& a, const Acumulador& b) {
+        return a.valor == b.valor;
+    }
+};
+
+// The four instances of the fiscal records.
+using A2 = Acumulador<std::int64_t, 2>;  // money
+using A3 = Acumulador<std::int64_t, 3>;  // unit price
+using A4 = Acumulador<std::int64_t, 4>;  // quantity, PIS/COFINS rates and bases
+using I2 = Acumulador<int, 2>;           // percentage rates
+
+}  // namespace Palvo::DocumentoFiscal

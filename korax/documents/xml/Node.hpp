@@ -1,0 +1,190 @@
+// The node of the XML document model: links, navigation, appending, writing
+// and the shared null node.
+//
+// A tree is made of nodes linked through four pointers (parent, next and
+// previous sibling, first child). A link that points nowhere points at
+// XML::NullNode, and every lookup that finds nothing returns it, so a reader
+// can chain lookups without testing each step: a lookup on the null node
+// yields the null node again. No operation returns a null pointer.
+//
+// Ownership: a node owns its children and, for elements and processing
+// instructions, its attributes. A loose node (no parent, no previous
+// sibling) owns the nodes chained after it, which is how an attribute list
+// is built before it is given to an element. Nodes change owner only through
+// std::unique_ptr (Append, Clone); lookups return borrowed pointers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace XML {
+
+// A text converter turns a text into a new one: the XML reader passes
+// Utf8ParaLatin1, the writer Latin1ParaUtf8, or NoConversion.
+using TextConverter = std::string (*)(const std::string&);
+
+std::string NoConversion(const std::string& text);
+
+// _Node::Write flag: two blanks of indentation per depth and a line feed
+// after every line.
+inline constexpr int WriteIndented = 1;
+
+class NullNodeType;
+
+class _Node {
+public:
+    // The kind numbers that _Node::Type returns.
+    enum Kind : int {
+        NullKind = 0,
+        DocumentKind = 1,
+        ElementKind = 2,
+        AttributeKind = 3,
+        CommentKind = 6,
+        ProcessingInstructionKind = 7,
+    };
+
+    _Node(const _Node&) = delete;
+    _Node& operator=(const _Node&) = delete;
+    virtual ~_Node();
+
+    virtual int Type() const;
+    // The name of elements, attributes and processing instructions; the
+    // shared empty text for the other kinds.
+    virtual const std::string& Name() const;
+    // The text of an element, the value of an attribute, the name of a
+    // processing instruction; the shared empty text for the other kinds.
+    virtual const std::string& Value() const;
+    virtual _Node* GetAttribute(std::string_view name) const;
+    virtual _Node* FirstAttribute() const;
+    // Moves this node onto a new heap node of the same kind: names and texts
+    // are copied, children, attributes and a loose chain of followers are
+    // taken over; this node is left unlinked and bare. A node that sits in a
+    // tree is taken out of it first, since the clone belongs to the caller.
+    // Empty for kinds that cannot be cloned (the null node).
+    virtual std::unique_ptr<_Node> Clone();
+    virtual std::string ToString(TextConverter converter) const;
+    virtual bool IsEmpty() const;
+    // The text of this node and of the siblings after it (a document writes
+    // its children), with WriteIndented or 0 as flags.
+    virtual std::string Write(int flags, TextConverter converter) const;
+    // Takes node (and the loose chain after it) as this kind accepts it;
+    // a node that is not accepted is destroyed. Nothing for an empty pointer.
+    virtual void Append(std::unique_ptr<_Node> node);
+
+    _Node* Root() const;
+    // Children by a path of names separated by '/', the first match of each
+    // segment in turn.
+    _Node* Child(std::string_view path) const;
+    // n steps forward (n > 0) or back (n < 0) among siblings of the same name.
+    _Node* Sibling(int n) const;
+
+    _Node* Parent() const { return parent_; }
+    _Node* Next() const { return next_; }
+    _Node* Previous() const { return previous_; }
+    _Node* FirstChild() const { return firstChild_; }
+    _Node* LastChild() const { return lastChild_; }
+    bool IsNull() const;
+
+    // Reads sibling nodes from [cursor, end) into parent; cursor is left after
+    // what was read. Malformed input ends the tree quietly where it went wrong.
+    static void Parse(_Node& parent, const char*& cursor, const char* end,
+                      TextConverter converter);
+    static void Parse(_Node& parent, std::string_view text, TextConverter converter);
+
+    // Nesting deeper than this stops a parse as malformed input does.
+    static constexpr int MaxParseDepth = 256;
+
+protected:
+    constexpr _Node() noexcept;
+
+    // Appends node and its loose followers as the last children.
+    void AppendChildren(std::unique_ptr<_Node> node);
+    // Destroys every child, without recursion however deep the tree is.
+    void DestroyChildren();
+    // Takes this node out of its parent's child list or attribute list and
+    // out of its sibling chain.
+    void Unlink();
+    // Moves children and the loose followers of this node to target (a new
+    // node of the same kind that takes this one's place).
+    void MoveLinksTo(_Node& target);
+    // The attribute-list head of element kinds; null for the others.
+    virtual _Node** AttributeSlot() { return nullptr; }
+    // Chains first (a loose chain) after the last node of the chain that
+    // this node belongs to, all with this node's parent.
+    void AppendToChain(std::unique_ptr<_Node> first);
+    // Takes the first child out of the child list.
+    std::unique_ptr<_Node> TakeFirstChild();
+
+    static const std::string& EmptyText();
+    static void DestroyChain(_Node* first);
+
+    friend class NullNodeType;
+    template <int K, class T> friend class TElement;
+
+private:
+    _Node* parent_;
+    _Node* next_;
+    _Node* previous_;
+    _Node* firstChild_;
+    _Node* lastChild_;
+};
+
+// The one node of kind 0. Its links point at itself, and nothing can change
+// it: appending to it destroys what is given, and it cannot be cloned.
+class NullNodeType final : public _Node {
+public:
+    constexpr NullNodeType() noexcept = default;
+    void Append(std::unique_ptr<_Node> node) override;
+    std::unique_ptr<_Node> Clone() override;
+};
+
+extern NullNodeType NullNode;
+
+constexpr _Node::_Node() noexcept
+    : parent_(&NullNode), next_(&NullNode), previous_(&NullNode),
+      firstChild_(&NullNode), lastChild_(&NullNode) {}
+
+inline bool _Node::IsNull() const { return this == &NullNode; }
+
+// The kind k as the result of Type; T is the derived class.
+template <int K, class T>
+class TNode : public _Node {
+public:
+    static constexpr int kind = K;
+    int Type() const override { return K; }
+};
+
+// Element kinds: a node with an attribute list.
+template <int K, class T>
+class TElement : public TNode<K, T> {
+public:
+    ~TElement() override { _Node::DestroyChain(TakeAttributes()); }
+
+    _Node* GetAttribute(std::string_view name) const override {
+        for (_Node* a = firstAttribute_; !a->IsNull(); a = a->Next())
+            if (a->Name() == name) return a;
+        return &NullNode;
+    }
+    _Node* FirstAttribute() const override { return firstAttribute_; }
+    void Append(std::unique_ptr<_Node> node) override;
+
+protected:
+    _Node** AttributeSlot() override { return &firstAttribute_; }
+    // Detaches the attribute list and returns its head (loose, owning).
+    _Node* TakeAttributes();
+    // Appends a loose attribute chain at the end of the list.
+    void AppendAttributes(std::unique_ptr<_Node> chain);
+
+private:
+    _Node* firstAttribute_ = &NullNode;
+};
+
+// Moves node onto the heap and appends it to parent.
+void AppendClone(_Node& parent, _Node& node);
+inline void AppendClone(_Node& parent, _Node&& node) { AppendClone(parent, node); }
+
+// The first of paths that node.Child finds, else the null node.
+_Node* Find(const _Node& node, std::initializer_list<std::string_view> paths);
+
+}  // namespace XML

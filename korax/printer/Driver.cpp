@@ -1,0 +1,269 @@
+#include "korax/printer/Driver.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace Palvo::Printer {
+
+namespace {
+
+// PrintFormatted formats into a buffer of this size, terminator included.
+constexpr std::size_t kFormatBufferSize = 4095;
+
+// The dump file of AppendToDumpFile, in the current directory.
+constexpr const char* kDumpFileName = "data.bin";
+
+}  // namespace
+
+Driver::Driver(const Specification& specification, const Properties& properties)
+    : PrinterID{}, Resources{}, Specification(specification), Properties(properties), Status{} {}
+
+Driver::~Driver() = default;
+
+// --- Command set with a base behaviour -----------------------------------
+
+void Driver::Initialize() {
+    justification = 0;
+    leftMargin = 0;
+    widthMultiplier = 0;
+    heightMultiplier = 0;
+}
+
+void Driver::SetJustification(int value) { justification = value; }
+
+bool Driver::SetCodePage(int page) {
+    codePage = page;
+    return true;
+}
+
+void Driver::SelectHRIFont(int font) {
+    barcodeSettings.textStyle = (barcodeSettings.textStyle & ~7) | (font & 7);
+}
+
+void Driver::SetHRIPosition(int position) {
+    barcodeSettings.textPosition = static_cast<std::uint8_t>(position);
+}
+
+void Driver::SetBarcodeHeight(unsigned dots) {
+    if (dots >= 4 && dots <= 1023) barcodeSettings.height = static_cast<std::uint16_t>(dots);
+}
+
+void Driver::SetBarcodeWidth(unsigned module) {
+    if (module >= 1 && module <= 6) barcodeSettings.moduleWidth = static_cast<std::uint8_t>(module);
+}
+
+void Driver::SetPagePosition(int x, int y) {
+    SetAbsolutePosition(x);
+    SetAbsoluteVerticalPosition(y);
+}
+
+void Driver::MovePagePosition(int dx, int dy) {
+    SetRelativePosition(dx);
+    SetRelativeVerticalPosition(dy);
+}
+
+bool Driver::SelectPaper(int kind) {
+    paperKind = kind;
+    return true;
+}
+
+bool Driver::SelectRollPaper() { return true; }
+bool Driver::SelectSlipPaper() { return false; }
+void Driver::FormFeed() {}
+void Driver::LeaveSlipMode() {}
+
+// --- Capture mode ------------------------------------------------------------
+
+void Driver::BeginCapture() {
+    ClearCapture();
+    outputMode = kOutputCapturing;
+    writeTarget = &Driver::CaptureWrite;
+}
+
+void Driver::EndCapture() {
+    outputMode = kOutputToPrinter;
+    writeTarget = &Driver::WriteDirect;
+}
+
+bool Driver::FlushCapture() {
+    EndCapture();
+    return WriteRawString(captureBuffer);
+}
+
+void Driver::ClearCapture() { captureBuffer.clear(); }
+void Driver::SetCapture(const std::string& bytes) { captureBuffer = bytes; }
+std::string Driver::GetCapture() const { return captureBuffer; }
+bool Driver::SendCapture() { return WriteRawString(captureBuffer); }
+int Driver::GetOutputMode() const { return outputMode; }
+
+bool Driver::CaptureWrite(const void* data, int length) {
+    if (data != nullptr && length > 0) captureBuffer.append(static_cast<const char*>(data), length);
+    return true;
+}
+
+// --- Hooks that only some drivers fill ---------------------------------------
+
+void Driver::BeginRasterOutput() {}
+void Driver::EndRasterOutput() {}
+bool Driver::OpenPort(int) { return false; }
+void Driver::ClosePort() {}
+void Driver::Activate() {}
+void Driver::ResumePort() {}
+void Driver::Deactivate() {}
+void Driver::PrintColumnGraphics(unsigned, unsigned, unsigned, unsigned, const std::uint8_t*) {}
+bool Driver::SetPaperWidth(int) { return false; }
+bool Driver::BeginBitmapFile(const char*) { return false; }
+bool Driver::BeginBitmapStream(std::ostream&) { return false; }
+void Driver::EndBitmapFile() {}
+bool Driver::ConfigurePort(int, int, int) { return false; }
+bool Driver::SelectPort(UART::Base*) { return false; }
+void Driver::RestorePort() {}
+void Driver::SelectExternalPort(UART::Base*) {}
+
+void Driver::ResetPort() {
+    ConfigurePort(0, 0, 0);
+    SelectPort(nullptr);
+}
+
+// --- Text ----------------------------------------------------------------------
+
+void Driver::PrintFormatted(const char* format, ...) {
+    if (format == nullptr) return;
+    char buffer[kFormatBufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    const int needed = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    if (needed < 0) return;  // an encoding error: nothing was formatted
+    const std::size_t length =
+        static_cast<std::size_t>(needed) < sizeof buffer ? static_cast<std::size_t>(needed)
+                                                         : sizeof buffer - 1;
+    PrintText(std::string(buffer, length));
+}
+
+void Driver::FeedLines(unsigned n) {
+    static const std::string kLineFeed(1, '\n');
+    for (unsigned i = 0; i < n; ++i) WriteString(kLineFeed);
+}
+
+Driver& Driver::PrintTextStream(const std::ostringstream& stream) { return PrintText(stream.str()); }
+
+Driver& Driver::PrintText(const std::string& text) {
+    WriteString(text);
+    return *this;
+}
+
+// --- Write path ------------------------------------------------------------------
+
+bool Driver::Write(const void* data, int length) { return (this->*writeTarget)(data, length); }
+
+bool Driver::WriteString(const std::string& text) {
+    return Write(text.data(), static_cast<int>(text.size()));
+}
+
+bool Driver::WriteRaw(const void*, int) { return true; }
+
+bool Driver::WriteRawString(const std::string& bytes) {
+    return WriteRaw(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool Driver::WriteRawStream(const std::ostringstream& stream) { return WriteRawString(stream.str()); }
+
+bool Driver::WriteDirect(const void* data, int length) { return WriteRaw(data, length); }
+
+void Driver::AppendToDumpFile(const std::string& bytes) {
+    std::ofstream file(kDumpFileName, std::ios::binary | std::ios::app);
+    if (!file) return;  // dropped silently: a debugging aid only
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// --- Status and identification ---------------------------------------------------
+
+bool Driver::GetStatus(Status& out) {
+    const bool ok = ReadStatus(out);
+    if (!ok) out = Status::Offline();
+    static_cast<Status&>(*this) = out;
+    return ok;
+}
+
+bool Driver::UpdateStatus() {
+    Status scratch{};
+    return GetStatus(scratch);
+}
+
+bool Driver::PollStatus() { return UpdateStatus(); }
+
+bool Driver::Identify() { return QueryPrinterID(*this); }
+
+void Driver::ClearPrinterID() { PrinterID::Clear(); }
+
+// --- Metrics -----------------------------------------------------------------------
+
+FontMetrics Driver::GetFontMetrics(int font) const {
+    // Font numbers are never negative here; were one negative, the unsigned
+    // conversion keeps it inside the table (2^32 is a multiple of 16).
+    const unsigned slot = static_cast<unsigned>(font) % kFontSlots;
+    return fonts[slot];
+}
+
+int Driver::GetFontWidth() const { return GetFontMetrics(currentFont).width; }
+int Driver::GetFontHeight() const { return GetFontMetrics(currentFont).height; }
+int Driver::GetCharacterWidth() const { return (widthMultiplier + 1) * GetFontWidth(); }
+int Driver::GetCharacterHeight() const { return (heightMultiplier + 1) * GetFontHeight(); }
+int Driver::GetResolution() const { return resolution; }
+int Driver::GetPrintableWidth() const { return dotsPerLine; }
+
+// --- Character size ------------------------------------------------------------------
+
+void Driver::DoubleWidth() {
+    SetCharacterSize(2u * static_cast<unsigned>(widthMultiplier) + 1u,
+                     static_cast<unsigned>(heightMultiplier));
+}
+
+void Driver::HalveWidth() {
+    const int half = (widthMultiplier + 1) / 2;
+    if (half > 0)
+        SetCharacterSize(static_cast<unsigned>(half - 1), static_cast<unsigned>(heightMultiplier));
+}
+
+void Driver::DoubleHeight() {
+    SetCharacterSize(static_cast<unsigned>(widthMultiplier),
+                     2u * static_cast<unsigned>(heightMultiplier) + 1u);
+}
+
+void Driver::HalveHeight() {
+    const int half = (heightMultiplier + 1) / 2;
+    if (half > 0)
+        SetCharacterSize(static_cast<unsigned>(widthMultiplier), static_cast<unsigned>(half - 1));
+}
+
+// --- Bar-code settings -----------------------------------------------------------------
+
+void Driver::SetBarcodeAlignment(int alignment) {
+    barcodeSettings.alignment = static_cast<std::uint8_t>(alignment);
+}
+
+void Driver::SetBarcodeTextStyle(int style) { barcodeSettings.textStyle = style; }
+
+void Driver::SetBarcodeWideRatio(int ratio) {
+    // 0, 1, '0' and '1' are accepted: the low byte OR 0x30 is below '2'.
+    if (((ratio & 0xFF) | 0x30) < 50) barcodeSettings.wideRatio = static_cast<std::uint8_t>(ratio & 1);
+}
+
+void Driver::PrintBarcodeWithSettings(const BarcodeRequest& request) {
+    SetBarcodeHeight(static_cast<unsigned>(request.height));
+    SetBarcodeWidth(static_cast<unsigned>(request.moduleWidth));
+    SetLeftMargin(request.leftMargin);
+    SetJustification(request.justification);
+    SetHRIPosition(request.textPosition);
+    SelectHRIFont(request.textFont);
+    PrintBarcode(request.system, request.data, request.length);
+}
+
+void Driver::PrintBarcodeString(int system, const std::string& data) {
+    PrintBarcode(system, data.data(), static_cast<int>(data.size()));
+}
+
+}  // namespace Palvo::Printer

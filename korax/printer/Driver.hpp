@@ -1,0 +1,201 @@
+#pragma once
+// Palvo::Printer::Driver: the abstract printer device. Everything that
+// prints, asks for status or identifies a printer goes through its virtual
+// operations, whose order is fixed: the 64 of the command set (Resources),
+// then the 71 below, destructor first.
+//
+// The device layer reports failures as results (false, an empty text, the
+// off-line status), never as exceptions.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "korax/printer/BarCodePrintSettings.hpp"
+#include "korax/printer/PrinterID.hpp"
+#include "korax/printer/Properties.hpp"
+#include "korax/printer/QRCodeSettings.hpp"
+#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/Resources.hpp"
+#include "korax/printer/Specification.hpp"
+#include "korax/printer/Status.hpp"
+
+class Bitmap;
+
+namespace Palvo::Printer {
+
+struct Pdf417Request;
+
+// Output modes (Driver::GetOutputMode).
+inline constexpr int kOutputToPrinter = 0;
+inline constexpr int kOutputCapturing = 1;
+
+// Options of Driver::ImageToRaster (bits).
+namespace RasterOption {
+inline constexpr int kThresholdOnlyBlackAndWhite = 0x01;  // with kThreshold
+inline constexpr int kScaleToPrintableWidth = 0x02;
+inline constexpr int kThreshold = 0x04;   // at 128 instead of dithering
+inline constexpr int kInvert = 0x08;      // every byte, padding included
+inline constexpr int kColumnOrder = 0x10; // bits run down each column
+}  // namespace RasterOption
+
+class Driver : public PrinterID,
+               public Resources,
+               public Specification,
+               public Properties,
+               public Status {
+public:
+    // Both records are copied; the status starts as {0, 0}.
+    Driver(const Specification& specification, const Properties& properties);
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // --- Command set with a base behaviour -------------------------------
+    void Initialize() override;  // justification, left margin, sizes -> 0
+    void PrintBarcode(int system, const char* data, int length) override;
+    void SetJustification(int justification) override;
+    bool SetCodePage(int page) override;
+    void SelectHRIFont(int font) override;
+    void SetHRIPosition(int position) override;
+    void SetBarcodeHeight(unsigned dots) override;  // kept when 4..1023
+    void SetBarcodeWidth(unsigned module) override; // kept when 1..6
+    void SetPagePosition(int x, int y) override;
+    void MovePagePosition(int dx, int dy) override;
+    bool SelectPaper(int kind) override;
+    bool SelectRollPaper() override;
+    bool SelectSlipPaper() override;
+    void FormFeed() override;
+    void LeaveSlipMode() override;
+    void PrintQRCode(const QRCodeSettings& settings) override;
+    void SetQRModel(int model) override;             // kept when 0 or 1
+    void SetQRModuleSize(unsigned size) override;     // kept when below 16
+    void SetQRErrorLevel(unsigned level) override;    // kept when at most 3
+    void PrintStoredQRCode() override;                // software QR raster
+    void StoreQRData(const std::string& data) override;
+
+    // --- Operations the driver adds, in their fixed order ---------------
+    virtual ~Driver();
+    virtual void BeginCapture();
+    virtual void EndCapture();
+    virtual bool FlushCapture();
+    virtual void ClearCapture();
+    virtual void SetCapture(const std::string& bytes);
+    virtual std::string GetCapture() const;
+    virtual void BeginRasterOutput();
+    virtual void EndRasterOutput();
+    virtual bool OpenPort(int portNumber);
+    virtual bool OpenPortByName(const char* name);
+    virtual void ClosePort();
+    virtual void Activate();
+    virtual void ResumePort();
+    virtual void Deactivate();
+    virtual bool PollStatus();
+    // vsnprintf semantics into 4095 bytes (at most 4094 characters), then
+    // PrintText; longer results are cut.
+    virtual void PrintFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void StoreNVImage(int n, const RasterImage& image);
+    virtual void StoreNVBitmap(int n, const Bitmap& image, int options, int brightness);
+    virtual void PrintHorizontalLine(unsigned fromDot, unsigned toDot, unsigned thickness);
+    virtual int GetCharacterWidth() const;
+    virtual int GetCharacterHeight() const;
+    virtual int GetResolution() const;
+    virtual int GetFontHeight() const;
+    virtual FontMetrics GetFontMetrics(int font) const;
+    virtual int GetFontWidth() const;
+    virtual int GetOutputMode() const;
+    virtual int GetPrintableWidth() const;
+    virtual bool Identify();
+    virtual bool QueryPrinterID(PrinterID& out) = 0;
+    virtual bool GetStatus(Status& out);
+    virtual void FeedLines(unsigned n);
+    // align: -1 the current justification, 0 left, 1 centre, 2 right.
+    virtual void PrintRasterAligned(int mode, unsigned width, unsigned height, const void* rows,
+                                    int align);
+    virtual void PrintRaster(int mode, const RasterImage& image, int align);
+    virtual void PrintBitmap(const Bitmap& image, int options, int align, int brightness);
+    virtual void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
+                                     const std::uint8_t* columns);
+    virtual void DoubleWidth();
+    virtual void HalveWidth();
+    virtual void DoubleHeight();
+    virtual void HalveHeight();
+    virtual bool SetPaperWidth(int dots);
+    virtual bool BeginBitmapFile(const char* path);
+    virtual bool BeginBitmapStream(std::ostream& stream);
+    virtual void EndBitmapFile();
+    virtual bool ConfigurePort(int a, int b, int c);
+    virtual bool SelectPort(UART::Base* port);
+    virtual void RestorePort();
+    virtual void ClearPrinterID();
+    virtual void SelectExternalPort(UART::Base* port);
+    virtual void ResetPort();
+    virtual bool SendCapture();
+    virtual bool WriteRawString(const std::string& bytes);
+    virtual bool WriteRaw(const void* data, int length);
+    virtual bool WriteRawStream(const std::ostringstream& stream);
+    virtual bool WriteDirect(const void* data, int length);
+    virtual void SetBarcodeAlignment(int alignment);
+    virtual void SetBarcodeTextStyle(int style);
+    virtual void SetBarcodeWideRatio(int ratio);
+    virtual void PrintBarcodeWithSettings(const BarcodeRequest& request);
+    virtual void PrintBarcodeString(int system, const std::string& data);
+    virtual Driver& PrintTextStream(const std::ostringstream& stream);
+    virtual Driver& PrintText(const std::string& text);
+    virtual void AppendToDumpFile(const std::string& bytes);
+    virtual bool Write(const void* data, int length);
+    virtual bool WriteString(const std::string& text);
+    virtual bool ReadStatus(Status& out) = 0;
+    virtual bool UpdateStatus();
+    virtual int GetPortNumber() const;
+    virtual std::string GetPortDescription() const;
+    virtual const char* GetModelName() const = 0;
+    virtual int GetPortType() const;
+
+    // --- Helpers (not virtual) -----------------------------------------
+    // The printable raster of a bitmap (options: RasterOption bits;
+    // brightness limited to 15..256, 128 leaves the grey levels).
+    RasterImage ImageToRaster(Bitmap image, int options, int brightness) const;
+    // Feeds row height x scale dots, prints the symbol, feeds again; false
+    // when the symbol cannot be encoded.
+    bool PrintPdf417(const Pdf417Request& request);
+    // The alignment work of PrintRasterAligned, align already resolved.
+    void PrintRasterWithAlignment(int mode, unsigned width, unsigned height, const void* rows,
+                                  int align);
+
+    // The driver's own state, read by the layouts and the frame.
+    int GetCodePage() const { return codePage; }
+    int GetCurrentFont() const { return currentFont; }
+    int GetLeftMargin() const { return leftMargin; }
+    int GetJustification() const { return justification; }
+    int GetPaperKind() const { return paperKind; }
+    int GetWidthMultiplier() const { return widthMultiplier; }
+    int GetHeightMultiplier() const { return heightMultiplier; }
+    const QRCodeSettings& GetQRCodeSettings() const { return qrSettings; }
+    int GetQRFeed() const { return qrFeed; }
+    const BarCodePrintSettings& GetBarCodePrintSettings() const { return barcodeSettings; }
+
+protected:
+    // The write callback: a member bound to this driver, dispatched
+    // virtually, so the subclass's WriteRaw receives the bytes.
+    using WriteTarget = bool (Driver::*)(const void* data, int length);
+
+    int codePage = 0;          // the library's code-page number
+    int currentFont = 4;
+    int leftMargin = 0;        // dots
+    int justification = 0;     // 0 left, 1 centre, 2 right
+    int paperKind = 0;
+    int widthMultiplier = 0;   // 0-based
+    int heightMultiplier = 0;  // 0-based
+    WriteTarget writeTarget = &Driver::WriteRaw;
+    std::string captureBuffer;
+    QRCodeSettings qrSettings;
+    int qrFeed = 8;            // dots fed before and after a software QR code
+    int outputMode = kOutputToPrinter;
+    BarCodePrintSettings barcodeSettings;  // all zero; the engine sets its own
+
+private:
+    // The capture target: appends to the capture buffer, reports success.
+    bool CaptureWrite(const void* data, int length);
+};
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,40 @@
+// The driver base's view of its current port.
+
+#include <sstream>
+
+#include "korax/printer/Driver.hpp"
+#include "korax/printer/ports/PortName.hpp"
+#include "korax/printer/ports/UartBase.hpp"
+
+namespace Palvo::Printer {
+
+namespace {
+
+// The description of a port of a type the driver does not know.
+constexpr const char* kOtherPort = "Outro";
+
+}  // namespace
+
+bool Driver::OpenPortByName(const char* name) { return OpenPort(PortNameToNumber(name)); }
+
+int Driver::GetPortType() const { return port != nullptr ? port->GetType() : 0; }
+
+int Driver::GetPortNumber() const { return port != nullptr ? port->portNumber : 0; }
+
+std::string Driver::GetPortDescription() const {
+    if (port == nullptr) return {};
+    switch (port->GetType()) {
+        case UART::kTypeSerial: {
+            std::ostringstream text;
+            WritePortName(text, port->portNumber);
+            return text.str();
+        }
+        case UART::kTypeNetwork:
+            // The socket's address (host:port) comes with the TCP port.
+            return kOtherPort;
+        default:
+            return kOtherPort;
+    }
+}
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,390 @@
+// Construction, print settings and positioning of the engine.
+#include "korax/printer/engine/Engine.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "korax/printer/engine/TickThread.hpp"
+
+namespace Palvo::Printer {
+
+namespace {
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Engine::Engine(Driver* device, TickThread* thread)
+    : Driver(*device, *device), device_(device), thread_(thread) {
+    lastOutputMs_ = NowMs();
+    linkState_ = device->UpdateStatus();
+    static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
+    static_cast<Status&>(*this) = static_cast<const Status&>(*device);
+    if (!AllocateBand(static_cast<unsigned>(device->dotsPerLine)))
+        throw std::bad_alloc();
+    ResetDefaults();
+    fonts = {};
+    for (int slot = 0; slot < Fonts::kSlots; ++slot) {
+        const EngineFont& f = Fonts::Slot(slot);
+        fonts[slot] = FontMetrics{f.name, f.width, f.height, f.ascent};
+    }
+    Engine::Activate();
+}
+
+Engine::~Engine() {
+    std::lock_guard lock(bandMutex_);
+    Engine::Deactivate();
+    band_.reset();
+}
+
+void Engine::ResetDefaults() {
+    glyphCountAtJustify_ = 0;
+    NonVolatilData::statusBackMask = 0xFFFFFF;
+    PrintSettings d;
+    d.edgeRight = static_cast<int32_t>(bandWidth_);
+    d.motionUnitX = horizontalResolution;
+    d.motionUnitY = verticalResolution;
+    defaults = d;
+    commandCount_ = 0;
+    ResetLine();
+    Initialize();
+    EnableStatusBack();
+}
+
+void Engine::Initialize() { ResetPrintSettings(defaults); }
+
+void Engine::ResetPrintSettings(const PrintSettings& settings) {
+    ResetByteHandler();
+    SelectStandardMode();
+    SetPrintSettings(settings);
+    Driver::Initialize();
+    if (glyphCount_ == 0) SetAbsolutePosition(marginLeft);
+}
+
+void Engine::SetPrintSettings(const PrintSettings& settings) {
+    static_cast<PrintSettings&>(*this) = settings;
+    barcodeSettings = settings.barcode;
+    SetCodePage(settings.codePageNumber);
+}
+
+PrintSettings Engine::GetPrintSettings() {
+    barcode = barcodeSettings;
+    return *this;
+}
+
+// --- Settings -----------------------------------------------------------
+
+void Engine::SetLineSpacing(unsigned n) {
+    if (motionUnitY <= 0) return;
+    lineSpacing = static_cast<int32_t>(uint64_t(n) * verticalResolution / motionUnitY);
+}
+
+void Engine::SetCharacterSpacing(int n) {
+    if (motionUnitX <= 0) return;
+    int64_t v = int64_t(n) * horizontalResolution / motionUnitX;
+    if (v >= 0 && v < 48) characterSpacing = static_cast<int32_t>(v);
+}
+
+void Engine::SetLeftMargin(int n) {
+    if (motionUnitX <= 0 || n < 0) return;
+    int64_t v = int64_t(n) * horizontalResolution / motionUnitX;
+    if (v >= bandWidth_) return;
+    SetWriteColumn(static_cast<uint32_t>(v));
+    marginLeft = static_cast<int32_t>(v);
+    leftMargin = marginLeft;
+}
+
+void Engine::SetPrintAreaWidth(int n) {
+    if (motionUnitX <= 0 || n < 0) return;
+    int64_t v = int64_t(n) * horizontalResolution / motionUnitX + marginLeft;
+    edgeRight = static_cast<int32_t>(std::min<int64_t>(v, bandWidth_));
+}
+
+void Engine::SetMotionUnits(unsigned x, unsigned y) {
+    if (x >= 1 && x <= 1023 && y >= 1 && y <= 1023) {
+        motionUnitX = static_cast<int32_t>(x);
+        motionUnitY = static_cast<int32_t>(y);
+    }
+}
+
+void Engine::SetPageArea(int x, int y, unsigned width, int /*height*/) {
+    SetLeftMargin(x);
+    SetRelativeVerticalPosition(y);
+    SetPrintAreaWidth(static_cast<int>(width));
+}
+
+void Engine::SetJustification(int n) {
+    textJustification = n;
+    glyphCountAtJustify_ = glyphCount_;
+    Driver::SetJustification(n);
+    barcodeSettings.alignment = static_cast<uint8_t>(n);
+}
+
+void Engine::SetEmphasized(bool on) {
+    style = on ? (style | TextStyle::kEmphasis) : (style & ~TextStyle::kEmphasis);
+}
+void Engine::SetUnderline(bool on) {
+    style = on ? (style | TextStyle::kUnderline) : (style & ~TextStyle::kUnderline);
+}
+void Engine::SetReverse(bool on) {
+    style = on ? (style | TextStyle::kReverse) : (style & ~TextStyle::kReverse);
+}
+
+void Engine::SelectFont(int n) {
+    if (n >= 0 && n < Fonts::kSelectableSlots) {
+        style = (style & ~TextStyle::kFontMask) | n;
+        currentFont = n;
+    }
+}
+
+void Engine::SetCharacterSize(unsigned w, unsigned h) {
+    if (w > 15 || h > 15) return;
+    widthMultiplier = static_cast<int>(w);
+    heightMultiplier = static_cast<int>(h);
+    style = (style & ~0xFF00) | int32_t(w << TextStyle::kWidthShift) |
+            int32_t(h << TextStyle::kHeightShift);
+}
+
+void Engine::SetTextStyle(int32_t s) {
+    if ((s & 7) < Fonts::kSelectableSlots) style = s;
+}
+
+void Engine::SetBarcodeTextStyle(int s) {
+    if ((s & 7) < Fonts::kSelectableSlots) barcodeSettings.textStyle = s;
+}
+
+void Engine::SelectHRIFont(int n) {
+    if (n >= 0 && n <= 5) barcodeSettings.textStyle = (barcodeSettings.textStyle & ~7) | n;
+}
+
+void Engine::SelectUserCharacters() { printFlags |= PrintFlag::kUserCharacters; }
+void Engine::CancelUserCharacters() { printFlags &= ~PrintFlag::kUserCharacters; }
+void Engine::EnableAutoLineWrap() { printFlags |= PrintFlag::kAutoLineWrap; }
+void Engine::DisableAutoLineWrap() { printFlags &= ~PrintFlag::kAutoLineWrap; }
+
+void Engine::EnableStatusBack() { statusBackMaskInUse_ = NonVolatilData::statusBackMask; }
+void Engine::DisableStatusBack() { statusBackMaskInUse_ = 0; }
+void Engine::SetStatusBackMask(uint32_t m) {
+    EndMacro();
+    statusBackMaskInUse_ = m;
+}
+
+void Engine::SetUpsideDown(bool) {}
+
+// --- Positioning -----------------------------------------------------------
+
+void Engine::SetWriteColumn(uint32_t column) {
+    uint32_t pos = WritePosition();
+    writePos_.store(RowStart(pos) + column % bandWidth_, std::memory_order_release);
+}
+
+void Engine::ReturnToLeftMargin() {
+    SetWriteColumn(static_cast<uint32_t>(std::max(0, marginLeft)));
+}
+
+void Engine::SetAbsolutePosition(int n) {
+    if (pageMode && glyphCount_ > 0) PrintLine();
+    if (motionUnitX <= 0 || n < 0) return;
+    SetWriteColumn(static_cast<uint32_t>(int64_t(n) * horizontalResolution / motionUnitX % bandWidth_));
+}
+
+void Engine::SetRelativePosition(int n) {
+    if (motionUnitX <= 0) return;
+    int64_t col = int64_t(WriteColumn()) + int64_t(n) * horizontalResolution / motionUnitX;
+    col %= int64_t(bandWidth_);
+    if (col < 0) col += bandWidth_;
+    SetWriteColumn(static_cast<uint32_t>(col));
+}
+
+void Engine::SetRelativeVerticalPosition(int n) {
+    if (motionUnitY <= 0 || n < 0) return;
+    FeedDots(static_cast<unsigned>(int64_t(n) * verticalResolution / motionUnitY));
+}
+
+void Engine::SetAbsoluteVerticalPosition(int n) {
+    if (!pageMode || motionUnitY <= 0 || n < 0) return;
+    if (glyphCount_ > 0) PrintLine();
+    uint32_t column = WriteColumn();
+    writePos_.store(PageStart(), std::memory_order_release);
+    FeedDots(static_cast<unsigned>(int64_t(n) * verticalResolution / motionUnitY));
+    SetWriteColumn(column);
+}
+
+void Engine::SelectPageMode() {
+    PrintPageData();
+    pageMode = 1;
+    uint32_t start = RowStart(WritePosition());
+    pageStart_.store(start, std::memory_order_release);
+    pageEnd_.store(start, std::memory_order_release);
+}
+
+void Engine::SelectStandardMode() {
+    PrintPageData();
+    pageMode = 0;
+}
+
+void Engine::PrintPageData() {
+    if (!pageMode) return;
+    if (glyphCount_ > 0) PrintLine();
+    writePos_.store(PageEnd(), std::memory_order_release);
+    ReturnToLeftMargin();
+    pageMode = 0;
+}
+
+void Engine::CancelPageData() {
+    EndMacro();
+    if (!pageMode) return;
+    ResetLine();
+    ClearBandRows(PageStart(), PageEnd());
+    writePos_.store(PageStart(), std::memory_order_release);
+    pageMode = 0;
+}
+
+void Engine::TrackPageEnd() {
+    if (!pageMode) return;
+    uint64_t ring = ringBits_;
+    uint32_t start = PageStart();
+    uint64_t reached = (WritePosition() + ring - start) % ring;
+    uint64_t end = (PageEnd() + ring - start) % ring;
+    if (reached > end) pageEnd_.store(WritePosition(), std::memory_order_release);
+}
+
+void Engine::FeedDots(unsigned n) {
+    if (glyphCount_ > 0) PrintLine();
+    ReturnToLeftMargin();
+    while (n > 0) {
+        unsigned step = std::min(n, 24u);
+        if (!HasRoomFor(step)) break;
+        writePos_.store(Advance(WritePosition(), step), std::memory_order_release);
+        n -= step;
+        TrackPageEnd();
+    }
+    TrackPageEnd();
+}
+
+void Engine::Cut(int flags) {
+    SelectStandardMode();
+    FeedDots(static_cast<unsigned>(std::max(0, cutFeed1)));
+    events_.Push({(flags & 8) ? kPartialCut : kFullCut, RowStart(WritePosition())});
+}
+
+// --- Stored images -----------------------------------------------------------
+
+void Engine::DefineNVImage(int n, unsigned width, unsigned height, const void*) {
+    DefineNVImageFromStream(n, width, height);
+}
+
+void Engine::PrintNVImage(int n, int mode) {
+    if (n < 0 || n > 7 || nvImages_[n].byteCount == 0) return;
+    NVImage& img = nvImages_[n];
+    PrintRasterImage(mode, img.width, img.height, img.data.data());
+}
+
+// --- Device operations ----------------------------------------------------
+// The device's port is opened and closed around these by the raster output.
+
+void Engine::RecoverFromError() {
+    auto lock = LockDevice();
+    device_->RecoverFromError();
+}
+
+void Engine::OpenDrawer(int pin, int onMs, int offMs) {
+    auto lock = LockDevice();
+    device_->OpenDrawer(pin, onMs, offMs);
+}
+
+void Engine::SelectPeripheral(int n) {
+    auto lock = LockDevice();
+    device_->SelectPeripheral(n);
+}
+
+void Engine::EnablePanelButtons() {
+    auto lock = LockDevice();
+    device_->EnablePanelButtons();
+}
+
+void Engine::DisablePanelButtons() {
+    auto lock = LockDevice();
+    device_->DisablePanelButtons();
+}
+
+bool Engine::PollStatus() {
+    auto lock = LockDevice();
+    linkState_ = device_->UpdateStatus();
+    return linkState_;
+}
+
+bool Engine::ReadStatus(Status& out) {
+    auto lock = LockDevice();
+    device_->UpdateStatus();
+    out = static_cast<const Status&>(*device_);
+    return true;
+}
+
+bool Engine::GetStatus(Status& out) {
+    auto lock = LockDevice();
+    out = static_cast<const Status&>(*device_);
+    static_cast<Status&>(*this) = out;
+    return linkState_;
+}
+
+bool Engine::Identify() {
+    auto lock = LockDevice();
+    bool ok = device_->Identify();
+    static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
+    return ok;
+}
+
+bool Engine::QueryPrinterID(PrinterID& out) {
+    auto lock = LockDevice();
+    return device_->QueryPrinterID(out);
+}
+
+bool Engine::OpenPort(int portNumber) {
+    auto lock = LockDevice();
+    return device_->OpenPort(portNumber);
+}
+
+void Engine::ClosePort() {
+    auto lock = LockDevice();
+    device_->ClosePort();
+}
+
+bool Engine::ConfigurePort(int a, int b, int c) {
+    WaitUntilDrained(0);
+    return device_->ConfigurePort(a, b, c);
+}
+
+bool Engine::SelectPort(UART::Base* port) {
+    WaitUntilDrained(0);
+    auto lock = LockDevice();
+    return device_->SelectPort(port);
+}
+
+void Engine::RestorePort() {
+    WaitUntilDrained(0);
+    auto lock = LockDevice();
+    device_->RestorePort();
+}
+
+void Engine::ClearPrinterID() {
+    device_->ClearPrinterID();
+    static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
+}
+
+void Engine::ResumePort() { device_->ResumePort(); }
+int Engine::GetPortNumber() const { return device_->GetPortNumber(); }
+std::string Engine::GetPortDescription() const { return device_->GetPortDescription(); }
+const char* Engine::GetModelName() const { return device_->GetModelName(); }
+int Engine::GetDevicePortType() const { return device_->GetPortType(); }
+
+void Engine::Activate() {
+    if (thread_) thread_->Activate(this);
+}
+
+void Engine::Deactivate() {
+    if (thread_) thread_->Deactivate(this);
+}
+
+}  // namespace Palvo::Printer

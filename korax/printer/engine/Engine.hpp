@@ -1,0 +1,341 @@
+#pragma once
+// Palvo::Printer::Engine: the software Esc/POS printer. The bytes a printer
+// object writes are interpreted here, text, images and bar codes are drawn
+// into a one-bit band ring, and the raster thread sends the finished rows to
+// the real printer (the device driver held by the engine).
+//
+// Band ring: bandWidth bits a row, ringRows rows (40 inches of paper). A band
+// position is a bit index row * bandWidth + column; inside a row the least
+// significant bit of a byte is the leftmost dot and 1 is black. The renderer
+// (the caller's thread) owns the write position, the page start and the page
+// end; the raster thread owns the read position. Each moves its own position
+// only after the rows it covers are complete (release) and reads the other's
+// with acquire, so neither locks for them. Rows from the read row up to the
+// write row are finished; sent rows are cleared by the output.
+//
+// Lock order: band mutex, then the TickThread mutex, then the device mutex,
+// then the event-queue mutex.
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "korax/printer/Driver.hpp"
+#include "korax/printer/engine/EventQueue.hpp"
+#include "korax/printer/engine/PrintSettings.hpp"
+#include "korax/printer/fonts/EngineFont.hpp"
+
+namespace Palvo::Printer {
+
+class TickThread;
+
+// A stored image (FS q): rows of width / 8 bytes, most significant bit =
+// leftmost dot, 1 = black. Defined when byteCount is not zero.
+struct NVImage {
+    uint32_t width = 0;   // multiple of 8
+    uint32_t height = 0;  // multiple of 8
+    std::vector<uint8_t> data;
+    uint32_t byteCount = 0;
+    uint32_t received = 0;
+};
+
+// What Engine::DrawGlyph draws: rows of (width + 7) / 8 bytes, least
+// significant bit = leftmost dot.
+struct GlyphImage {
+    uint32_t width = 0;
+    uint32_t rows = 0;
+    uint8_t multipliers = 0;  // bits 0-3 width - 1, bits 4-7 height - 1
+    const uint8_t* data = nullptr;
+    uint32_t position = 0;    // band position of the top-left corner
+};
+
+// One glyph of the pending line.
+struct PendingGlyph {
+    int32_t style = 0;
+    int32_t advance = 0;        // glyph width x width multiplier
+    int32_t cellHeight = 0;     // font height x height multiplier
+    int32_t ascent = 0;         // font ascent x height multiplier
+    uint32_t position = 0;      // band position of the cell's top-left corner
+    const GlyphEntry* glyph = nullptr;
+    const EngineFont* font = nullptr;
+    int32_t spacing = 0;        // (character spacing + extra) x width multiplier
+};
+
+class Engine : public Driver, public NonVolatilData, public PrintSettings {
+public:
+    static constexpr int kMaxPendingGlyphs = 120;
+    static constexpr int kBandInches = 40;
+
+    // device: the model driver (borrowed: the TEngine's own model part).
+    // thread: the raster thread, or null: the engine then runs its output
+    // on the caller's thread whenever it waits for room or for the drain.
+    Engine(Driver* device, TickThread* thread);
+    ~Engine() override;
+
+    // --- Command set ---------------------------------------------------
+    void RecoverFromError() override;
+    void CancelPageData() override;
+    void CancelUserCharacters() override;
+    void Cut(int flags) override;
+    void DefineNVImage(int n, unsigned width, unsigned height, const void* data) override;
+    void DefineUserCharacter(int code, int width, int bytesPerColumn, const void* data) override;
+    void DisableStatusBack() override;
+    void DisablePanelButtons() override;
+    void DisableAutoLineWrap() override;
+    void SetEmphasized(bool on) override;
+    void EnableStatusBack() override;
+    void EnablePanelButtons() override;
+    void EnableAutoLineWrap() override;
+    void EndMacro() override;
+    void ExecuteMacro() override;
+    void FeedDots(unsigned dots) override;
+    void OpenDrawer(int pin, int onMs, int offMs) override;
+    void Initialize() override;
+    void PrintPageData() override;
+    void PrintBarcode(int system, const char* data, int length) override;
+    void PrintNVImage(int n, int mode) override;
+    void PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) override;
+    bool WaitUntilPrinted(int timeoutMs) override;
+    void SetReverse(bool on) override;
+    void SetJustification(int justification) override;
+    void PrintBitImage(int mode, int width, const void* data) override;
+    bool SetCodePage(int page) override;
+    void SelectFont(int font) override;
+    void SetCharacterSize(unsigned widthMultiplier, unsigned heightMultiplier) override;
+    void SelectHRIFont(int font) override;
+    void SelectPageMode() override;
+    void SelectStandardMode() override;
+    void SetAbsolutePosition(int dots) override;
+    void SetAbsoluteVerticalPosition(int dots) override;
+    void SetLineSpacing(unsigned dots) override;
+    void SetLeftMargin(int dots) override;
+    void SetMotionUnits(unsigned x, unsigned y) override;
+    void SelectPeripheral(int n) override;
+    void SetPageArea(int x, int y, unsigned width, int height) override;
+    void SetPrintAreaWidth(int dots) override;
+    void BeginRasterImage(int mode, unsigned width, unsigned height) override;
+    void SetRelativePosition(int dots) override;
+    void SetRelativeVerticalPosition(int dots) override;
+    void SetCharacterSpacing(int dots) override;
+    void SelectUserCharacters() override;
+    void SetUpsideDown(bool on) override;
+    void BeginMacro() override;
+    void SetUnderline(bool on) override;
+
+    // --- Driver operations answered by the engine ----------------------
+    void Activate() override;
+    void Deactivate() override;
+    bool PollStatus() override;
+    bool Identify() override;
+    bool QueryPrinterID(PrinterID& out) override;
+    bool GetStatus(Status& out) override;
+    bool ReadStatus(Status& out) override;
+    bool OpenPort(int portNumber) override;
+    void ClosePort() override;
+    bool ConfigurePort(int a, int b, int c) override;
+    bool SelectPort(UART::Base* port) override;
+    void RestorePort() override;
+    void ClearPrinterID() override;
+    void ResumePort() override;
+    int GetPortNumber() const override;
+    std::string GetPortDescription() const override;
+    const char* GetModelName() const override;
+    void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
+                             const std::uint8_t* columns) override;
+    bool SetPaperWidth(int dots) override;
+    bool BeginBitmapFile(const char* path) override;
+    bool BeginBitmapStream(std::ostream& stream) override;
+    void EndBitmapFile() override;
+    Driver& PrintText(const std::string& text) override;
+    void SetBarcodeTextStyle(int style) override;
+    int GetOutputMode() const override;  // 2 while writing a bitmap
+
+    // --- The engine's own operations, in their fixed order --------------
+    virtual void SetStatusBackMask(uint32_t mask);
+    virtual void ResetPrintSettings(const PrintSettings& settings);
+    virtual void PrintLine();
+    virtual void PrintBarcodeText(int system, const std::string& text);
+    virtual void SetTextStyle(int32_t style);
+    virtual void Interpret(const uint8_t* data, unsigned length);
+    virtual void DrawGlyph(const GlyphImage& glyph);
+    virtual bool LayoutLine();
+    virtual void ResetLine();
+    virtual void Tick();
+    virtual PrintSettings GetPrintSettings();
+    virtual void SetPrintSettings(const PrintSettings& settings);
+    virtual int GetDevicePortType() const;
+    virtual void BeginImage(int mode, unsigned width, unsigned height);
+
+    // --- Helpers used by the bar-code printer, the output and tests -----
+    void PutCharacter(int c);
+    // The Code 128 escapes of GS k 73 data ({A, {B, {C, {S, {1..{4, {{)
+    // turned into symbol values; other systems' data is returned as it is.
+    static std::string ParseCode128Escapes(int system, const std::string& text);
+    bool HasRoomFor(unsigned rows);
+    void ClearBandRows(uint32_t from, uint32_t to);
+    void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
+    bool IsIdle() const;
+    // Waits (sleeping 5 ms at a time) until every finished row and every cut
+    // has gone out; 0 = no limit. Prints a page in progress first.
+    bool WaitUntilDrained(int64_t timeoutMs);
+    void SetTickThread(TickThread* thread) { thread_ = thread; }
+
+    uint32_t BandWidth() const { return bandWidth_; }
+    uint32_t RingRows() const { return ringRows_; }
+    uint32_t WritePosition() const { return writePos_.load(std::memory_order_acquire); }
+    uint32_t ReadPosition() const { return readPos_.load(std::memory_order_acquire); }
+    uint32_t PageStart() const { return pageStart_.load(std::memory_order_acquire); }
+    uint32_t PageEnd() const { return pageEnd_.load(std::memory_order_acquire); }
+    uint32_t WriteColumn() const { return WritePosition() % bandWidth_; }
+    uint32_t WriteRow() const { return WritePosition() / bandWidth_; }
+    bool Dot(uint32_t row, uint32_t column) const;  // band dot, for tests
+    const uint8_t* BandRow(uint32_t row) const { return band_.get() + RowBytes(row); }
+    int PendingGlyphCount() const { return glyphCount_; }
+    const EventQueue& Events() const { return events_; }
+    const NVImage& StoredImage(int n) const { return nvImages_[n & 7]; }
+    const std::string& MacroText() const { return macro_; }
+    bool RecordingMacro() const { return recording_; }
+    const CodePageGlyphMap* SelectedMap() const { return glyphMap_; }
+    Driver* Device() const { return device_; }
+
+protected:
+    // Locks the device mutex for a forwarded device operation.
+    std::unique_lock<std::mutex> LockDevice() { return std::unique_lock(deviceMutex_); }
+
+private:
+    using ByteHandler = void (Engine::*)(uint8_t);
+    enum class Output { kPrinter, kBitmap };
+
+    // Construction and the band.
+    void ResetDefaults();
+    bool AllocateBand(unsigned width);
+    uint32_t RowBytes(uint32_t row) const { return row * (bandWidth_ / 8); }
+    uint32_t RowStart(uint32_t position) const { return position - position % bandWidth_; }
+    uint32_t Advance(uint32_t position, uint64_t rows) const;
+    void SetWriteColumn(uint32_t column);
+    void ReturnToLeftMargin();
+    void TrackPageEnd();
+    void WaitBriefly();
+
+    // The interpreter (byte handlers and collectors).
+    void ResetByteHandler() { handler_ = &Engine::OnText; }
+    void OnText(uint8_t b) { PutCharacter(b); }
+    void MatchCommand(uint8_t b);
+    void RunCommand(int row, const uint8_t* p);
+    void CollectData(uint64_t n, ByteHandler handler);
+    void RecordMacroByte(uint8_t b);
+    void SkipData(uint64_t n);
+    void OnSkipData(uint8_t b);
+    void OnBarcodeData(uint8_t b);
+    void BeginQRCommand(unsigned length);
+    void OnQRCommand(uint8_t b);
+    void BeginUserCharacters(int c1, int c2, int y);
+    void OnUserCharacterData(uint8_t b);
+    void OnNVImageData(uint8_t b);
+    void OnImageData(uint8_t b);
+    void DrawImageGroup();
+    // Starts an image from the stream; false when it is refused.
+    bool StartImage(int mode, unsigned width, unsigned height);
+    void ExecuteCommandRow(int row, const uint8_t* params);
+    void DefineNVImageFromStream(int n, uint64_t width, uint64_t height);
+
+    // The output.
+    void OutputRows(uint32_t rows);
+    void OutputToPrinter(uint32_t rows);
+    void OutputToBitmap(uint32_t rows);
+    void ReverseRows(uint32_t first, uint32_t rows);
+
+    Driver* device_;
+    TickThread* thread_;
+
+    // Bitmap output.
+    std::ofstream file_;
+    std::ostream* stream_ = nullptr;
+    Output output_ = Output::kPrinter;
+    uint32_t bitmapRows_ = 0;
+
+    std::mutex bandMutex_;
+    std::mutex deviceMutex_;
+    EventQueue events_;
+
+    // ESC & collector.
+    int userReceived_ = 0;
+    int userBytesPerChar_ = 0;
+    int userCode_ = 0;
+    int userLastCode_ = 0;
+    uint8_t userBuffer_[48] = {};
+
+    ByteHandler handler_ = &Engine::OnText;
+    bool recording_ = false;
+    bool replaying_ = false;
+    uint64_t macroDataLeft_ = 0;
+    std::string macro_;
+
+    // The pending line.
+    PendingGlyph pending_[kMaxPendingGlyphs];
+    bool lineFull_ = false;
+    int32_t rightEnd_ = 0;
+    int32_t leftStart_ = 0;
+    int32_t tallestHeight_ = 0;
+    int32_t tallestAscent_ = 0;
+    int glyphCount_ = 0;
+    int glyphCountAtJustify_ = 0;
+
+    // The band.
+    std::atomic<uint32_t> writePos_{0};
+    std::atomic<uint32_t> readPos_{0};
+    std::atomic<uint32_t> pageStart_{0};
+    std::atomic<uint32_t> pageEnd_{0};
+    uint32_t statusBackMaskInUse_ = 0;
+    std::unique_ptr<uint8_t[]> band_;
+    uint32_t bandWidth_ = 0;
+    uint32_t ringRows_ = 0;
+    uint64_t ringBits_ = 0;
+
+    // Image receiver (GS v, ESC *).
+    struct ImageReceiver {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint8_t multipliers = 0;
+        bool bitImage = false;
+        uint32_t startColumn = 0;
+        uint64_t byteCount = 0;
+        uint64_t received = 0;
+        uint32_t groupBytes = 0;
+        std::vector<uint8_t> group;  // sized from the group's byte count
+    } image_;
+    uint64_t skipLeft_ = 0;
+
+    // Command buffer and the GS k, GS ( k collectors.
+    uint8_t commandCount_ = 0;
+    uint8_t command_[11] = {};
+    int barcodeSystem_ = 0;
+    unsigned barcodeReceived_ = 0;
+    std::string barcodeData_;
+    unsigned barcodeLength_ = 0;
+    std::string qrBlock_;
+    unsigned qrLength_ = 0;
+
+    NVImage nvImages_[8];
+    NVImage* nvFilling_ = nullptr;
+
+    const CodePageGlyphMap* glyphMap_ = nullptr;
+    int64_t lastOutputMs_ = 0;
+    bool linkState_ = false;  // the printer answered the last status query
+};
+
+// An engine whose device is its own printer-model part M.
+template <class M>
+class TEngine : public M, public Engine {
+public:
+    template <class... Args>
+    explicit TEngine(TickThread* thread, Args&&... modelArgs)
+        : M(std::forward<Args>(modelArgs)...), Engine(static_cast<M*>(this), thread) {}
+};
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,299 @@
+// The band ring: allocation, room, clearing, and the output of finished
+// rows to the printer or to a one-bit BMP image.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "korax/printer/engine/Engine.hpp"
+#include "korax/printer/engine/TickThread.hpp"
+
+namespace Palvo::Printer {
+
+namespace {
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr auto MakeBitReverse() {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r = 0;
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
+        t[i] = r;
+    }
+    return t;
+}
+constexpr auto kBitReverse = MakeBitReverse();
+
+// How long a paper-width change waits for the band to drain.
+constexpr int64_t kPaperWidthDrainMs = 10000;
+
+void PutLE(std::ostream& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+bool Engine::AllocateBand(unsigned width) {
+    unsigned deviceWidth = static_cast<unsigned>(std::max(0, device_->dotsPerLine));
+    unsigned w = std::min(width, deviceWidth);
+    if (w == 0 || w < deviceWidth / 2) return false;
+    w -= w % 8;
+    int dpi = std::max(1, device_->resolution);
+    bandWidth_ = w;
+    edgeRight = static_cast<int32_t>(w);
+    writePos_.store(0, std::memory_order_release);
+    readPos_.store(0, std::memory_order_release);
+    pageStart_.store(0, std::memory_order_release);
+    pageEnd_.store(0, std::memory_order_release);
+    ringRows_ = static_cast<uint32_t>(dpi) * kBandInches;
+    ringBits_ = uint64_t(ringRows_) * w;
+    band_.reset(new uint8_t[ringBits_ / 8]());
+    return true;
+}
+
+bool Engine::SetPaperWidth(int dots) {
+    if (dots <= 0) return false;
+    unsigned rounded = (static_cast<unsigned>(dots) + 7) & ~7u;
+    if (rounded == bandWidth_) return true;
+    unsigned deviceWidth = static_cast<unsigned>(std::max(0, device_->dotsPerLine));
+    if (std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
+    // Rows still in the ring and the cuts queued between them belong to the
+    // old band: let them go out first (bounded, so an offline printer cannot
+    // hold the caller), and forget whatever did not.
+    WaitUntilDrained(kPaperWidthDrainMs);
+    ResetLine();
+    std::lock_guard lock(bandMutex_);
+    Deactivate();
+    band_.reset();
+    AllocateBand(rounded);
+    events_.Clear();
+    if (marginLeft >= static_cast<int32_t>(bandWidth_)) marginLeft = 0;
+    Activate();
+    return true;
+}
+
+uint32_t Engine::Advance(uint32_t position, uint64_t rows) const {
+    return static_cast<uint32_t>((position + rows * bandWidth_) % ringBits_);
+}
+
+void Engine::WaitBriefly() {
+    if (!thread_) {
+        // No raster thread: run the output here.
+        Tick();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+}
+
+bool Engine::HasRoomFor(unsigned rows) {
+    if (rows + 1 >= ringRows_) return false;
+    for (;;) {
+        int64_t free = int64_t(ReadPosition() / bandWidth_) - int64_t(WriteRow());
+        if (free <= 0) free += ringRows_;
+        if (free > int64_t(rows)) return true;
+        if (pageMode && ReadPosition() == PageStart()) return false;
+        uint32_t before = ReadPosition();
+        WaitBriefly();
+        // Without a raster thread an output that moved nothing never will.
+        if (!thread_ && ReadPosition() == before) return false;
+    }
+}
+
+void Engine::ClearBandRows(uint32_t from, uint32_t to) {
+    uint32_t first = from / bandWidth_ % ringRows_;
+    uint32_t end = (to / bandWidth_ + 1) % ringRows_;
+    uint32_t count = end > first ? end - first : end + ringRows_ - first;
+    uint32_t rowBytes = bandWidth_ / 8;
+    uint32_t firstPiece = std::min(count, ringRows_ - first);
+    std::memset(band_.get() + RowBytes(first), 0, size_t(firstPiece) * rowBytes);
+    if (count > firstPiece) std::memset(band_.get(), 0, size_t(count - firstPiece) * rowBytes);
+}
+
+bool Engine::IsIdle() const {
+    return ReadPosition() / bandWidth_ == WriteRow() && events_.Empty();
+}
+
+bool Engine::Dot(uint32_t row, uint32_t column) const {
+    if (column >= bandWidth_) return false;
+    const uint8_t* r = band_.get() + RowBytes(row % ringRows_);
+    return (r[column / 8] >> (column % 8)) & 1;
+}
+
+bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(0, timeoutMs)); }
+
+bool Engine::WaitUntilDrained(int64_t timeoutMs) {
+    SelectStandardMode();
+    int64_t start = NowMs();
+    while (!IsIdle()) {
+        if (!thread_) {
+            uint32_t before = ReadPosition();
+            size_t events = events_.Size();
+            Tick();
+            // Without a raster thread an output that moved nothing never will.
+            if (ReadPosition() == before && events_.Size() == events) return IsIdle();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (timeoutMs != 0 && NowMs() - start >= timeoutMs) return IsIdle();
+    }
+    return true;
+}
+
+// --- Output ----------------------------------------------------------------
+
+void Engine::Tick() {
+    uint64_t limit;
+    EngineEvent e{};
+    if (events_.Front(e))
+        limit = e.position;
+    else if (pageMode)
+        limit = PageStart();
+    else
+        limit = WritePosition();
+    uint32_t read = ReadPosition();
+    if (limit < read) limit = ringBits_;
+    uint32_t rows = static_cast<uint32_t>(limit / bandWidth_ - read / bandWidth_);
+    OutputRows(rows);
+}
+
+void Engine::OutputRows(uint32_t rows) {
+    if (output_ == Output::kBitmap)
+        OutputToBitmap(rows);
+    else
+        OutputToPrinter(rows);
+}
+
+void Engine::ReverseRows(uint32_t firstRow, uint32_t rows) {
+    uint8_t* p = band_.get() + RowBytes(firstRow);
+    for (size_t i = 0, n = size_t(rows) * (bandWidth_ / 8); i < n; ++i) p[i] = kBitReverse[p[i]];
+}
+
+// Sends at most one burst of finished rows as raster images, then the cuts
+// queued at the row where the burst ends. The port handling around it
+// (opening, the status check, closing an idle serial port) belongs to the
+// raster thread's device pattern.
+void Engine::OutputToPrinter(uint32_t rows) {
+    EngineEvent e{};
+    if (rows == 0) {
+        // A cut queued at the read position has no rows before it to wait for.
+        auto lock = LockDevice();
+        while (events_.Front(e) && e.position == ReadPosition()) {
+            device_->Cut(e.kind);
+            events_.Pop();
+        }
+        return;
+    }
+    auto lock = LockDevice();
+    device_->BeginRasterOutput();
+    uint32_t n = rows;
+    if (device_->linesPerBurst > 0) n = std::min<uint32_t>(n, device_->linesPerBurst);
+    uint32_t read = ReadPosition();
+    uint32_t firstRow = read / bandWidth_;
+    ReverseRows(firstRow, n);
+    uint32_t next = Advance(read, n);
+    device_->SetAbsolutePosition(0);
+    uint32_t slice = device_->linesPerRasterCommand > 0 ? uint32_t(device_->linesPerRasterCommand) : n;
+    for (uint32_t done = 0; done < n; done += slice) {
+        uint32_t k = std::min(slice, n - done);
+        device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
+    }
+    while (events_.Front(e) && e.position == next) {
+        device_->Cut(e.kind);
+        events_.Pop();
+    }
+    std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
+    readPos_.store(next, std::memory_order_release);
+    if (IsIdle()) {
+        device_->EndRasterOutput();
+        lastOutputMs_ = NowMs();
+    }
+}
+
+void Engine::OutputToBitmap(uint32_t rows) {
+    if (rows == 0) {
+        if (thread_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        events_.Pop();  // cuts are not drawn
+        return;
+    }
+    uint32_t rowBytes = bandWidth_ / 8;
+    uint32_t pad = (4 - rowBytes % 4) % 4;
+    static const char zeros[4] = {};
+    for (uint32_t k = 0; k < rows; ++k) {
+        uint32_t read = ReadPosition();
+        uint32_t row = read / bandWidth_;
+        ReverseRows(row, 1);
+        uint8_t* p = band_.get() + RowBytes(row);
+        stream_->write(reinterpret_cast<const char*>(p), rowBytes);
+        std::memset(p, 0, rowBytes);
+        stream_->write(zeros, pad);
+        stream_->flush();
+        readPos_.store(Advance(read, 1), std::memory_order_release);
+        ++bitmapRows_;
+    }
+}
+
+bool Engine::BeginBitmapFile(const char* path) {
+    if (!path) return false;
+    file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file_.is_open()) return false;
+    return BeginBitmapStream(file_);
+}
+
+bool Engine::BeginBitmapStream(std::ostream& stream) {
+    if (!stream.rdbuf()) return false;
+    WaitUntilDrained(0);
+    Deactivate();
+    static const char header[54] = {};
+    stream.write(header, sizeof header);
+    static const char palette[8] = {'\xDF', '\xDF', '\xDF', 0, 0, 0, 0, 0};
+    stream.write(palette, sizeof palette);
+    stream_ = &stream;
+    bitmapRows_ = 0;
+    output_ = Output::kBitmap;
+    Activate();
+    return true;
+}
+
+void Engine::EndBitmapFile() {
+    if (!stream_) return;
+    WaitUntilDrained(0);
+    Deactivate();
+    std::ostream& out = *stream_;
+    out.flush();
+    uint32_t imageSize = bitmapRows_ * ((bandWidth_ + 31) / 32) * 4;
+    uint32_t ppm = static_cast<uint32_t>(resolution * 39.37007874015748);
+    std::streampos end = out.tellp();
+    out.seekp(0);
+    out.write("BM", 2);
+    PutLE(out, 62 + imageSize, 4);
+    PutLE(out, 0, 4);
+    PutLE(out, 62, 4);
+    PutLE(out, 40, 4);
+    PutLE(out, bandWidth_, 4);
+    PutLE(out, static_cast<uint32_t>(-static_cast<int32_t>(bitmapRows_)), 4);
+    PutLE(out, 1, 2);
+    PutLE(out, 1, 2);
+    PutLE(out, 0, 4);
+    PutLE(out, imageSize, 4);
+    PutLE(out, ppm, 4);
+    PutLE(out, ppm, 4);
+    PutLE(out, 0, 4);
+    PutLE(out, 0, 4);
+    out.seekp(end);
+    out.flush();
+    if (stream_ == &file_) file_.close();
+    stream_ = nullptr;
+    output_ = Output::kPrinter;
+    Activate();
+}
+
+int Engine::GetOutputMode() const {
+    return output_ == Output::kBitmap ? 2 : Driver::GetOutputMode();
+}
+
+}  // namespace Palvo::Printer

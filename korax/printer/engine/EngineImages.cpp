@@ -1,0 +1,121 @@
+// Raster images (GS v) and bit images (ESC *): receiving the data group by
+// group and drawing each group into the band.
+#include <algorithm>
+
+#include "korax/printer/engine/Engine.hpp"
+
+namespace Palvo::Printer {
+
+namespace {
+
+constexpr int kRasterKind = 0x100;
+constexpr int kBitImageKind = 0x200;
+
+constexpr auto MakeBitReverse() {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r = 0;
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
+        t[i] = r;
+    }
+    return t;
+}
+constexpr auto kBitReverse = MakeBitReverse();
+
+}  // namespace
+
+void Engine::BeginImage(int mode, unsigned width, unsigned height) { StartImage(mode, width, height); }
+
+void Engine::BeginRasterImage(int mode, unsigned width, unsigned height) { StartImage(mode, width, height); }
+
+bool Engine::StartImage(int mode, unsigned width, unsigned height) {
+    int kind = mode & (kRasterKind | kBitImageKind);
+    if (kind == (kRasterKind | kBitImageKind) || width > bandWidth_) return false;
+    bool bitImage = kind ? kind == kBitImageKind : (mode & 0xFF) > 3;
+    if (bitImage && height != 8 && height != 24) return false;
+    uint8_t multipliers = 0;
+    if (!kind) {
+        int m = mode & 0xFF;
+        multipliers = uint8_t((m & 1) | ((m / 2 % 3) << 4));
+    }
+    image_ = ImageReceiver{};
+    image_.width = width;
+    image_.height = height;
+    image_.multipliers = multipliers;
+    image_.bitImage = bitImage;
+    if (bitImage) {
+        image_.groupBytes = width * height / 8;
+        image_.byteCount = image_.groupBytes;
+    } else {
+        image_.groupBytes = (width + 7) / 8;
+        image_.byteCount = uint64_t(height) * image_.groupBytes;
+    }
+    if (image_.byteCount == 0) return true;
+    image_.group.assign(image_.groupBytes, 0);
+    if (glyphCount_ > 0) PrintLine();
+    image_.startColumn = WriteColumn();
+    CollectData(image_.byteCount, &Engine::OnImageData);
+    return true;
+}
+
+void Engine::OnImageData(uint8_t b) {
+    uint32_t inGroup = static_cast<uint32_t>(image_.received % image_.groupBytes);
+    image_.group[inGroup] = kBitReverse[b];
+    ++image_.received;
+    if (inGroup + 1 == image_.groupBytes) DrawImageGroup();
+    if (image_.received >= image_.byteCount) ResetByteHandler();
+}
+
+void Engine::DrawImageGroup() {
+    SetWriteColumn(image_.startColumn);
+    uint32_t wm = (image_.multipliers & 15) + 1;
+    uint32_t hm = (image_.multipliers >> 4) + 1;
+    std::vector<uint8_t> turned;
+    GlyphImage g;
+    g.multipliers = image_.multipliers;
+    g.position = WritePosition();
+    if (image_.bitImage) {
+        // Columns of height / 8 bytes, bit 7 on top (the group was stored
+        // bit-reversed, so bit 0 is on top here) become rows of 16-bit words.
+        uint32_t rows = image_.height;
+        uint32_t drawWidth = (image_.width + 15) / 16 * 16;
+        uint32_t rowBytes = drawWidth / 8;
+        turned.assign(size_t(rows) * rowBytes, 0);
+        for (uint32_t i = 0; i < image_.width; ++i)
+            for (uint32_t r = 0; r < rows; ++r)
+                if ((image_.group[size_t(i) * rows / 8 + r / 8] >> (r % 8)) & 1)
+                    turned[size_t(r) * rowBytes + i / 8] |= uint8_t(1u << (i % 8));
+        g.width = drawWidth;
+        g.rows = rows;
+        g.data = turned.data();
+    } else {
+        g.width = image_.width;
+        g.rows = 1;
+        g.data = image_.group.data();
+    }
+    uint32_t scaledRows = g.rows * hm;
+    tallestHeight_ = std::max<int32_t>(tallestHeight_, static_cast<int32_t>(scaledRows));
+    if (!HasRoomFor(scaledRows)) return;
+    DrawGlyph(g);
+    uint64_t right = uint64_t(image_.startColumn) + uint64_t(image_.width) * wm;
+    if (image_.bitImage && right <= bandWidth_) {
+        SetWriteColumn(right == bandWidth_ ? 0 : static_cast<uint32_t>(right));
+    } else {
+        FeedDots(scaledRows);
+    }
+}
+
+void Engine::PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) {
+    if (!rows || !StartImage(mode, width, height)) return;
+    uint64_t bytes = image_.byteCount;
+    Interpret(static_cast<const uint8_t*>(rows), static_cast<unsigned>(bytes));
+}
+
+void Engine::PrintBitImage(int mode, int width, const void* data) {
+    if (mode < 4 || mode > 7 || width < 0 || !data) return;
+    if (!StartImage(mode, unsigned(width), mode < 6 ? 8 : 24)) return;
+    Interpret(static_cast<const uint8_t*>(data), static_cast<unsigned>(image_.byteCount));
+}
+
+}  // namespace Palvo::Printer

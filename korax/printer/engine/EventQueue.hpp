@@ -1,0 +1,54 @@
+// Cut events queued between band rows; the output runs each when it
+// reaches the event's band position.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+namespace Palvo::Printer {
+
+struct EngineEvent {
+    int kind;           // kFullCut or kPartialCut
+    uint32_t position;  // band position of the row start where it runs
+};
+
+inline constexpr int kFullCut = 4;
+inline constexpr int kPartialCut = 8;
+
+class EventQueue {
+public:
+    void Push(const EngineEvent& e) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(e);
+    }
+    // Copies the oldest event; false when empty.
+    bool Front(EngineEvent& out) const {
+        std::lock_guard lock(mutex_);
+        if (events_.empty()) return false;
+        out = events_.front();
+        return true;
+    }
+    void Pop() {
+        std::lock_guard lock(mutex_);
+        if (!events_.empty()) events_.pop_front();
+    }
+    bool Empty() const {
+        std::lock_guard lock(mutex_);
+        return events_.empty();
+    }
+    size_t Size() const {
+        std::lock_guard lock(mutex_);
+        return events_.size();
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<EngineEvent> events_;
+};
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,128 @@
+#include "korax/printer/ports/Uart.hpp"
+
+#include "korax/printer/ports/PortName.hpp"
+#include "platform/serial/ComPortPath.hpp"
+#include "platform/serial/SerialDevice.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace UART {
+
+namespace {
+
+constexpr int kLowestPort = 1;
+constexpr int kHighestPort = 99;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+UART::UART() : UART(platform::serial::SystemOpener()) {}
+
+UART::UART(platform::serial::Opener& opener) : opener_(opener) {}
+
+UART::~UART()
+{
+    Close();
+}
+
+bool UART::OpenByName(const char* name)
+{
+    if (name == nullptr)
+        return Open();
+    const std::string_view text(name);
+    if (text.starts_with("COM") || (!text.empty() && IsDigit(text.front()))) {
+        const std::string word(text.begin(), std::find_if(text.begin(), text.end(), IsBlank));
+        portNumber = PortNameToNumber(word.c_str());
+        return Open();
+    }
+    return OpenPath(name);
+}
+
+bool UART::Open()
+{
+    if (portNumber < kLowestPort || portNumber > kHighestPort)
+        return false;
+    return OpenPath(platform::serial::ComPortPath(portNumber).c_str());
+}
+
+bool UART::OpenPath(const char* path)
+{
+    Close();
+    device_ = opener_.Open(path);
+    if (!device_)
+        return false;
+    // As on the original line, a setting the device refuses is not an error:
+    // the port is open with what the device accepted.
+    device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
+    return true;
+}
+
+bool UART::Close()
+{
+    device_.reset();
+    return true;
+}
+
+std::int64_t UART::WriteLimitMs(unsigned length) const
+{
+    const std::int64_t multiplier = std::max<std::int64_t>(timeouts.writeMultiplier, 0);
+    const std::int64_t constant = std::max<std::int64_t>(timeouts.writeConstant, 0);
+    if (multiplier == 0 && constant == 0)
+        return -1;
+    return multiplier * length + constant;
+}
+
+unsigned UART::Write(const void* data, unsigned length)
+{
+    if (!device_ || length == 0)
+        return 0;
+    return static_cast<unsigned>(device_->Write(data, length, WriteLimitMs(length)));
+}
+
+unsigned UART::Read(void* buffer, unsigned length)
+{
+    if (!device_ || length == 0 || device_->Pending() == 0)
+        return 0;
+    return static_cast<unsigned>(device_->Read(buffer, length));
+}
+
+bool UART::IsClosed()
+{
+    return !device_;
+}
+
+ModemStatus& UART::GetModemStatus(ModemStatus& out)
+{
+    out = ModemStatus{};
+    if (device_) {
+        const platform::serial::ModemLines lines = device_->Modem();
+        out.dsr = lines.dsr ? 1 : 0;
+        out.cts = lines.cts ? 1 : 0;
+    }
+    return out;
+}
+
+bool UART::SetTimeouts(const Timeouts& t)
+{
+    // The time-outs are read by every write, so an open port uses them at once.
+    timeouts = t;
+    return true;
+}
+
+void UART::WaitForInput(std::int64_t remainingMs)
+{
+    if (device_)
+        device_->WaitReadable(remainingMs);
+}
+
+}  // namespace UART

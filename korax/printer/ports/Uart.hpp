@@ -1,0 +1,55 @@
+#pragma once
+
+#include "korax/printer/ports/UartBase.hpp"
+
+#include <memory>
+
+namespace platform::serial {
+class Device;
+class Opener;
+}  // namespace platform::serial
+
+namespace UART {
+
+// A serial port: a terminal device in raw mode with the line settings of its
+// Parameters. Closed after construction and after Close; deleting an open
+// port closes it, which puts back the terminal settings the device had.
+//
+// Port number n (1 to 99) is the device of "COMn" ($KORAX_COM_DIR/COMn, else
+// /dev/ttyS{n-1}). Only terminal character devices are opened, exclusively;
+// anything else leaves the port closed.
+class UART : public Base {
+public:
+    UART();
+    // A port whose devices come from `opener` (which must outlive it).
+    explicit UART(platform::serial::Opener& opener);
+    ~UART() override;
+
+    // A null name opens the port number. A name that starts with "COM" or a
+    // digit sets the port number from its first word and opens that port.
+    // Any other name is a device path. An open port is closed first.
+    bool OpenByName(const char* name) override;
+    // Opens port number 1 to 99; false for any other number.
+    bool Open() override;
+    bool Close() override;
+    // One write of the whole length within the write time-outs
+    // (writeMultiplier * length + writeConstant ms; both 0: no limit).
+    unsigned Write(const void* data, unsigned length) override;
+    // What has arrived, up to length; never waits.
+    unsigned Read(void* buffer, unsigned length) override;
+    bool IsClosed() override;
+    ModemStatus& GetModemStatus(ModemStatus& out) override;
+    bool SetTimeouts(const Timeouts& timeouts) override;
+
+protected:
+    void WaitForInput(std::int64_t remainingMs) override;
+
+private:
+    bool OpenPath(const char* path);
+    std::int64_t WriteLimitMs(unsigned length) const;
+
+    platform::serial::Opener& opener_;
+    std::unique_ptr<platform::serial::Device> device_;
+};
+
+}  // namespace UART

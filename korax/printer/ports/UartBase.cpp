@@ -1,0 +1,62 @@
+#include "korax/printer/ports/UartBase.hpp"
+
+#include "korax/printer/MillisecondClock.hpp"
+
+namespace UART {
+
+unsigned Base::WriteAll(const void* data, unsigned length, std::int64_t budgetMs)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::int64_t start = MillisecondClock();
+    unsigned moved = 0;
+    while (moved < length) {
+        moved += Write(bytes + moved, length - moved);
+        if (MillisecondClock() - start > budgetMs)
+            break;
+    }
+    return moved;
+}
+
+unsigned Base::ReadAll(void* buffer, unsigned length, std::int64_t budgetMs)
+{
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    const std::int64_t start = MillisecondClock();
+    unsigned moved = 0;
+    while (moved < length) {
+        const unsigned got = Read(bytes + moved, length - moved);
+        moved += got;
+        const std::int64_t elapsed = MillisecondClock() - start;
+        if (elapsed > budgetMs)
+            break;
+        if (got == 0)
+            WaitForInput(budgetMs - elapsed + 1);
+    }
+    return moved;
+}
+
+bool Base::IsOpen()
+{
+    return !IsClosed();
+}
+
+void Base::Flush() {}
+
+bool Base::SetTimeouts(const Timeouts& t)
+{
+    timeouts = t;
+    return true;
+}
+
+Timeouts Base::GetTimeouts()
+{
+    return timeouts;
+}
+
+int Base::GetType()
+{
+    return kTypeSerial;
+}
+
+void Base::WaitForInput(std::int64_t) {}
+
+}  // namespace UART

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "korax/printer/ports/UartParameters.hpp"
+
+#include <cstdint>
+
+namespace UART {
+
+// Port types reported by Base::GetType.
+inline constexpr int kTypeSerial = 1;
+inline constexpr int kTypeNetwork = 2;
+
+// The byte port through which a printer driver talks to its printer.
+//
+// Failures are results, never exceptions: a closed port moves 0 bytes, a
+// device that cannot be opened leaves the port closed and Open returns false.
+// A port is used by one thread at a time; the port classes take no lock.
+class Base : public Parameters {
+public:
+    Base() = default;
+    Base(const Base&) = delete;
+    Base& operator=(const Base&) = delete;
+    virtual ~Base() = default;
+
+    virtual bool OpenByName(const char* name) = 0;
+    virtual bool Open() = 0;
+    virtual bool Close() = 0;
+
+    // Writes until every byte went or more than budgetMs have passed since
+    // the start; returns the count written. Nothing is tried for length 0.
+    virtual unsigned WriteAll(const void* data, unsigned length, std::int64_t budgetMs);
+    // One write; the count written (0 when closed).
+    virtual unsigned Write(const void* data, unsigned length) = 0;
+    // Reads until length bytes arrived or more than budgetMs have passed
+    // since the start; returns the count read. Nothing is tried for length 0.
+    virtual unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs);
+    // One read of what has arrived, never waiting; the count read.
+    virtual unsigned Read(void* buffer, unsigned length) = 0;
+
+    virtual bool IsClosed() = 0;
+    virtual bool IsOpen();
+    virtual ModemStatus& GetModemStatus(ModemStatus& out) = 0;
+    virtual void Flush();
+    virtual bool SetTimeouts(const Timeouts& timeouts);
+    virtual Timeouts GetTimeouts();
+    virtual int GetType();
+
+protected:
+    // Called by ReadAll after a read that brought nothing, with the time left
+    // of its budget. A port that can wait for input without spinning (a
+    // descriptor it can poll) waits here at most that long; the base returns
+    // at once, so ReadAll keeps polling.
+    virtual void WaitForInput(std::int64_t remainingMs);
+};
+
+}  // namespace UART

@@ -1,0 +1,20 @@
+#pragma once
+// The one exception of the registry layer. Its messages are fixed texts with
+// the value name or the file line put in.
+
+#include <stdexcept>
+#include <string>
+
+namespace platform::registry {
+
+class RegistryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "Invalid data type for 'NAME'": a value read as another type than it has.
+RegistryError InvalidDataType(std::string_view name);
+// "Failed to get data for 'NAME'": a value that does not exist read as a number.
+RegistryError MissingData(std::string_view name);
+
+}  // namespace platform::registry

@@ -1,0 +1,136 @@
+#include "platform/registry/Store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/registry/RegFile.hpp"
+#include "platform/registry/RegistryError.hpp"
+
+namespace platform::registry {
+
+namespace {
+
+// Closes a descriptor and, unless released, removes the temporary file.
+class TempFile {
+ public:
+  TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  int Fd() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+RegistryError WriteFailed() { return RegistryError("Failed to write the registry file"); }
+
+std::string FolderOf(const std::string& path) {
+  const auto parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+}  // namespace
+
+std::string MemoryStore::NormaliseUpper(std::string_view path) {
+  std::string p = NormalisePath(path);
+  for (char& c : p)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return p;
+}
+
+std::optional<Key> MemoryStore::Open(std::string_view path, Access access, bool create) {
+  if (refused_.count(NormaliseUpper(path))) return std::nullopt;
+  if (access == Access::ReadWrite && readOnly_) return std::nullopt;
+  if (const Key* key = hive_.Find(path)) return *key;
+  if (!create || access != Access::ReadWrite) return std::nullopt;
+  return hive_.Create(path);
+}
+
+void MemoryStore::Write(std::string_view path, const Value& value) {
+  Key* key = hive_.Find(path);
+  if (key == nullptr || readOnly_) throw WriteFailed();
+  key->Set(value);
+}
+
+std::optional<Hive> FileStore::Load() const {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return std::nullopt;
+    throw RegistryError("Failed to read the registry file");
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw RegistryError("Failed to read the registry file");
+  return ParseRegFile(text);
+}
+
+bool FileStore::Writable() const {
+  if (::access(path_.c_str(), F_OK) == 0) {
+    return ::access(path_.c_str(), W_OK) == 0 && ::access(FolderOf(path_).c_str(), W_OK) == 0;
+  }
+  return ::access(FolderOf(path_).c_str(), W_OK) == 0;
+}
+
+std::optional<Key> FileStore::Open(std::string_view path, Access access, bool create) {
+  if (access == Access::ReadWrite && !Writable()) return std::nullopt;
+  std::optional<Hive> hive = Load();
+  if (hive) {
+    if (const Key* key = hive->Find(path)) return *key;
+  }
+  if (!create || access != Access::ReadWrite) return std::nullopt;
+  if (!hive) hive.emplace();
+  Key created = hive->Create(path);
+  Save(*hive);
+  return created;
+}
+
+void FileStore::Write(std::string_view path, const Value& value) {
+  std::optional<Hive> hive = Load();
+  Key* key = hive ? hive->Find(path) : nullptr;
+  if (key == nullptr) throw WriteFailed();
+  key->Set(value);
+  Save(*hive);
+}
+
+void FileStore::Save(const Hive& hive) const {
+  const std::string text = FormatRegFile(hive);
+  std::string pattern = path_ + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw WriteFailed();
+  TempFile temp(fd, pattern);
+  // The new file keeps the old one's permissions; a new hive is readable by
+  // its owner alone, since it may hold connection strings.
+  struct stat old {};
+  const mode_t mode = ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
+  if (::fchmod(fd, mode) != 0) throw WriteFailed();
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw WriteFailed();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || !temp.Close()) throw WriteFailed();
+  if (::rename(pattern.c_str(), path_.c_str()) != 0) throw WriteFailed();
+  temp.Release();
+}
+
+}  // namespace platform::registry

@@ -1,0 +1,73 @@
+#pragma once
+// Where the registry's keys live. FileStore keeps the hive in one REGEDIT4
+// file; MemoryStore keeps it in memory and can be told to refuse a key, so
+// tests reach the paths where a key cannot be opened.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/registry/Hive.hpp"
+
+namespace platform::registry {
+
+enum class Access { Read, ReadWrite };
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // A copy of the key's values as they are now; empty when the key does not
+  // exist (and is not to be created) or cannot be opened with that access.
+  // Creating needs ReadWrite. Throws RegistryError when the hive is damaged.
+  virtual std::optional<Key> Open(std::string_view path, Access access, bool create) = 0;
+  // Stores one value into an existing key. Throws RegistryError on failure.
+  virtual void Write(std::string_view path, const Value& value) = 0;
+};
+
+class MemoryStore : public Store {
+ public:
+  MemoryStore() = default;
+  explicit MemoryStore(Hive hive) : hive_(std::move(hive)) {}
+
+  std::optional<Key> Open(std::string_view path, Access access, bool create) override;
+  void Write(std::string_view path, const Value& value) override;
+
+  // Every later Open of this path fails, as for a key without access rights.
+  void Refuse(std::string_view path) { refused_.insert(NormaliseUpper(path)); }
+  // Every later Open for writing fails, as for a user without rights to write.
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+  Hive& Contents() { return hive_; }
+
+ private:
+  static std::string NormaliseUpper(std::string_view path);
+  Hive hive_;
+  std::set<std::string> refused_;
+  bool readOnly_ = false;
+};
+
+// The hive is read from the file on every Open, so a store sees what other
+// processes wrote. A write reads the file again, changes the value and
+// replaces the file through a temporary file in the same folder and rename,
+// so a reader never sees half a file. Opening for writing needs the right to
+// write the file (or, when it does not exist yet, its folder).
+class FileStore : public Store {
+ public:
+  explicit FileStore(std::string path) : path_(std::move(path)) {}
+
+  std::optional<Key> Open(std::string_view path, Access access, bool create) override;
+  void Write(std::string_view path, const Value& value) override;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  // Empty when the file does not exist; throws when it cannot be read or parsed.
+  std::optional<Hive> Load() const;
+  void Save(const Hive& hive) const;
+  bool Writable() const;
+
+  std::string path_;
+};
+
+}  // namespace platform::registry

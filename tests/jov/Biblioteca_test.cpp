@@ -1,0 +1,137 @@
+// libjov.so as a host loads it: only the three exports are visible, the
+// configuration is read at load, and a configuration that fails to load
+// leaves the host running with every export answering -1.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Export7 = std::int32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*,
+                                 const char*);
+using Export6 = std::int32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*);
+
+TEST(Biblioteca, ExportsExactlyTheThreeReportFunctions) {
+  FILE* p = ::popen(("nm -D --defined-only '" + std::string(JOV_LIBRARY) + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::set<std::string> names;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    std::istringstream ss(line);
+    std::string address, type, name;
+    if (ss >> address >> type >> name) names.insert(name);
+  }
+  ASSERT_EQ(::pclose(p), 0);
+  EXPECT_EQ(names, (std::set<std::string>{"RegistroPaf", "RequisicaoExterna", "VendasCPFCNPJ"}));
+}
+
+class CargaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("jov_carga_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    key_ = (dir_ / "cipher.key").string();
+    std::filesystem::copy_file(KX_FIXTURES_DIR "/jov/chave_teste.key", key_);
+    ::chmod(key_.c_str(), 0600);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  struct Result {
+    int status;  // the child's exit code: 0 when all three exports answered -1
+    std::string stderrText;
+  };
+
+  // Loads the library in a child process (so its load-time code runs anew)
+  // with the given registry file, and calls every export.
+  Result LoadWith(const std::string& registry) {
+    const std::string errPath = (dir_ / "stderr.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(fd, 2);
+      ::setenv("JOV_REGISTRY", registry.c_str(), 1);
+      ::setenv("JOV_KEY_FILE", key_.c_str(), 1);
+      void* lib = ::dlopen(JOV_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+      if (!lib) ::_exit(10);
+      auto vendas = reinterpret_cast<Export7>(::dlsym(lib, "VendasCPFCNPJ"));
+      auto registro = reinterpret_cast<Export6>(::dlsym(lib, "RegistroPaf"));
+      auto requisicao = reinterpret_cast<Export7>(::dlsym(lib, "RequisicaoExterna"));
+      if (!vendas || !registro || !requisicao) ::_exit(11);
+      const char* d = dir_.c_str();
+      int bad = 0;
+      bad += vendas("1", "T", "01/2026", "PAF", "1.0", d, "v.txt") != -1;
+      bad += vendas(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != -1;
+      bad += registro("1", "1", "01/01/2026", "31/01/2026", d, "r.txt") != -1;
+      bad += requisicao("1", "01/01/2026", "31/01/2026", "PAF", "1.0", d, "q.txt") != -1;
+      ::dlclose(lib);
+      ::_exit(bad == 0 ? 0 : 12);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream in(errPath);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status),
+            std::string(std::istreambuf_iterator<char>(in), {})};
+  }
+
+  std::filesystem::path dir_;
+  std::string key_;
+};
+
+TEST_F(CargaTest, LoadsAndAnswersUntilTheWritersExist) {
+  const std::string reg = (dir_ / "registry.reg").string();
+  std::filesystem::copy_file(KX_FIXTURES_DIR "/jov/registro_completo.reg", reg);
+  const Result r = LoadWith(reg);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.stderrText, "");
+}
+
+TEST_F(CargaTest, AFailedLoadIsRecordedAndTheHostRuns) {
+  struct Case {
+    const char* fixture;  // nullptr: a registry file that is not REGEDIT4
+    const char* message;
+  };
+  const Case cases[] = {
+      {"registro_tipo_errado.reg", "jov: configura\xE7\xE3o n\xE3o carregada: Invalid data type for 'MaxPoolSize'\n"},
+      {nullptr, "jov: configura\xE7\xE3o n\xE3o carregada: Not a REGEDIT4 file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string reg = (dir_ / "registry.reg").string();
+    std::filesystem::remove(reg);
+    if (c.fixture) {
+      std::filesystem::copy_file(std::string(KX_FIXTURES_DIR "/jov/") + c.fixture, reg);
+    } else {
+      std::ofstream(reg) << "garbage\n";
+    }
+    const Result r = LoadWith(reg);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.stderrText, c.message);
+  }
+}
+
+TEST_F(CargaTest, AKeyFileOpenToOthersFailsTheLoadWithoutShowingSecrets) {
+  const std::string reg = (dir_ / "registry.reg").string();
+  std::filesystem::copy_file(KX_FIXTURES_DIR "/jov/registro_completo.reg", reg);
+  ::chmod(key_.c_str(), 0644);
+  const Result r = LoadWith(reg);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.stderrText.find("Chave de cifra aberta a outros usu"), std::string::npos);
+  EXPECT_EQ(r.stderrText.find("s3nha"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// RasterImage: construction, nearest-neighbour scaling, canvas extension.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korax/printer/RasterImage.hpp"
+
+namespace {
+
+using Palvo::Printer::RasterImage;
+
+// A raster from rows of text: '#' black, anything else white.
+RasterImage FromRows(const std::vector<std::string>& rows) {
+    RasterImage image(static_cast<std::uint32_t>(rows.empty() ? 0 : rows[0].size()),
+                      static_cast<std::uint32_t>(rows.size()));
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            if (rows[y][x] == '#') image.SetDot(x, y);
+    return image;
+}
+
+std::vector<std::string> ToRows(const RasterImage& image) {
+    std::vector<std::string> rows;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        std::string row;
+        for (std::uint32_t x = 0; x < image.width; ++x) row += image.Dot(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(RasterImage, ConstructedWhiteWithPaddedRows) {
+    const RasterImage image(10, 3);
+    EXPECT_EQ(image.bits, std::vector<std::uint8_t>(6, 0));
+    EXPECT_EQ(image.BytesPerRow(), 2u);
+    RasterImage dots(10, 1);
+    dots.SetDot(0, 0);
+    dots.SetDot(9, 0);
+    dots.SetDot(10, 0);  // outside: not stored
+    EXPECT_EQ(dots.bits, (std::vector<std::uint8_t>{0x80, 0x40}));
+}
+
+TEST(RasterImageScale, Cases) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> from;
+        std::uint32_t w, h;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"doubling repeats each dot", {"#.", ".#"}, 4, 4, {"##..", "##..", "..##", "..##"}},
+        {"halving keeps the even dots", {"#.#.", "....", "..#.", "...."}, 2, 2, {"##", ".#"}},
+        {"height 0 keeps the ratio", {"#...", "...."}, 2, 0, {"#."}},
+        {"width 0 changes nothing", {"#.", ".#"}, 0, 5, {"#.", ".#"}},
+        {"same size changes nothing", {"#.", ".#"}, 2, 2, {"#.", ".#"}},
+        {"odd factor", {"#.#"}, 5, 1, {"##..#"}},
+    };
+    for (const Case& c : cases) {
+        RasterImage image = FromRows(c.from);
+        image.Scale(c.w, c.h);
+        EXPECT_EQ(ToRows(image), c.expected) << c.name;
+    }
+}
+
+TEST(RasterImageScale, HeightZeroKeepsTheAspectRatio) {
+    RasterImage image(200, 50);
+    image.Scale(100, 0);
+    EXPECT_EQ(image.width, 100u);
+    EXPECT_EQ(image.height, 25u);
+    EXPECT_EQ(image.bits.size(), 13u * 25u);
+}
+
+TEST(RasterImageScale, EmptyImageStaysEmpty) {
+    RasterImage image;
+    image.Scale(84, 84);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_TRUE(image.bits.empty());
+}
+
+TEST(RasterImageExtendCanvas, ImageMoves24RowsDownAndIsClipped) {
+    RasterImage image = FromRows({"##.#", "#..#"});
+    image.ExtendCanvas(3, 27);
+    ASSERT_EQ(image.width, 3u);
+    ASSERT_EQ(image.height, 27u);
+    std::vector<std::string> expected(27, "...");
+    expected[24] = "##.";
+    expected[25] = "#..";
+    EXPECT_EQ(ToRows(image), expected);
+}
+
+TEST(RasterImageExtendCanvas, TwentyFourRowsGiveAnEmptyCanvas) {
+    RasterImage image = FromRows({"####", "####"});
+    image.ExtendCanvas(12, 24);
+    EXPECT_EQ(image.width, 12u);
+    EXPECT_EQ(image.height, 24u);
+    EXPECT_EQ(image.bits, std::vector<std::uint8_t>(2 * 24, 0));
+}
+
+TEST(RasterImageExtendCanvas, RowsBelowTheCanvasAreDropped) {
+    RasterImage image = FromRows({"#", "#", "#"});
+    image.ExtendCanvas(2, 26);
+    EXPECT_TRUE(image.Dot(0, 24));
+    EXPECT_TRUE(image.Dot(0, 25));
+    EXPECT_EQ(image.bits.size(), 26u);
+}
+
+TEST(RasterImageExtendCanvas, NegativeSizeGivesAnEmptyImage) {
+    RasterImage image = FromRows({"#"});
+    image.ExtendCanvas(-5, 30);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_TRUE(image.bits.empty());
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Typed reads and writes through a Registry handle, over the memory store
+// and over the file store.
+
+#include "platform/registry/Registry.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/RegFile.hpp"
+#include "platform/registry/RegistryError.hpp"
+
+namespace platform::registry {
+namespace {
+
+constexpr std::string_view kFile =
+    "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\M\\App]\r\n"
+    "\"Text\"=\"abc\"\r\n\"Expand\"=hex(2):61,00,62,00\r\n\"Num\"=dword:ffffffff\r\n"
+    "\"Bin\"=hex:01,02,03,04\r\n\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+    "\"ShortDword\"=hex(4):01,02\r\n";
+
+TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
+  MemoryStore store(ParseRegFile(kFile));
+  Registry reg(store);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\M\\App"));
+  struct Row {
+    const char* name;
+    const char* text;  // nullptr: ReadString raises
+    std::int64_t number;  // INT64_MIN: ReadInteger raises
+  };
+  constexpr std::int64_t kRaises = INT64_MIN;
+  const Row rows[] = {
+      {"Text", "abc", kRaises},     {"Expand", "a", kRaises},       {"Num", nullptr, -1},
+      {"Bin", nullptr, kRaises},    {"Q", nullptr, kRaises},        {"ShortDword", nullptr, kRaises},
+      {"Missing", "", kRaises},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.text) {
+      EXPECT_EQ(reg.ReadString(r.name), r.text);
+    } else {
+      try {
+        reg.ReadString(r.name);
+        ADD_FAILURE() << "read";
+      } catch (const RegistryError& e) {
+        EXPECT_EQ(e.what(), "Invalid data type for '" + std::string(r.name) + "'");
+      }
+    }
+    if (r.number != kRaises) {
+      EXPECT_EQ(reg.ReadInteger(r.name), r.number);
+    } else {
+      EXPECT_THROW(reg.ReadInteger(r.name), RegistryError);
+    }
+  }
+  try {
+    reg.ReadInteger("Missing");
+  } catch (const RegistryError& e) {
+    EXPECT_STREQ(e.what(), "Failed to get data for 'Missing'");
+  }
+  EXPECT_EQ(reg.GetValueNames(),
+            (std::vector<std::string>{"Text", "Expand", "Num", "Bin", "Q", "ShortDword"}));
+  EXPECT_TRUE(reg.ValueExists("text"));
+  EXPECT_THROW(reg.WriteString("Text", "x"), RegistryError);  // opened read-only
+}
+
+TEST(Registry, MemoryStoreRefusesAndCreates) {
+  MemoryStore store;
+  Registry reg(store);
+  EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\New"));
+  EXPECT_FALSE(reg.OpenKey("Software\\New", false));
+  ASSERT_TRUE(reg.OpenKey("Software\\New", true));
+  reg.WriteString("A", "1");
+  reg.WriteInteger("B", 7);
+  EXPECT_EQ(reg.ReadString("A"), "1");
+  EXPECT_EQ(reg.ReadInteger("B"), 7);
+
+  store.Refuse("HKEY_LOCAL_MACHINE\\software\\NEW");
+  EXPECT_FALSE(reg.OpenKey("Software\\New", true));
+  EXPECT_FALSE(reg.IsOpen());
+  EXPECT_THROW(reg.ReadString("A"), RegistryError);
+
+  MemoryStore readOnly(ParseRegFile(kFile));
+  readOnly.SetReadOnly(true);
+  Registry ro(readOnly);
+  EXPECT_FALSE(ro.OpenKey("Software\\M\\App", true));
+  EXPECT_TRUE(ro.OpenKeyReadOnly("Software\\M\\App"));
+}
+
+class FileStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("registry_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "registry.reg").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string ReadFile() const {
+    std::ifstream in(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void WriteFile(std::string_view text) const {
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(FileStoreTest, WriteKeepsOrderAndLeavesNoTemporaryFile) {
+  WriteFile(kFile);
+  ::chmod(path_.c_str(), 0640);
+  FileStore store(path_);
+  Registry reg(store);
+  ASSERT_TRUE(reg.OpenKey("Software\\M\\App", true));
+  reg.WriteString("Num", "now text");  // replaces in place, with its new type
+  reg.WriteString("Added", "z");
+  reg.CloseKey();
+
+  const Hive hive = ParseRegFile(ReadFile());
+  const Key* key = hive.Find("HKEY_LOCAL_MACHINE\\Software\\M\\App");
+  ASSERT_NE(key, nullptr);
+  std::vector<std::string> names;
+  for (const Value& v : key->values) names.push_back(v.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Text", "Expand", "Num", "Bin", "Q", "ShortDword", "Added"}));
+  EXPECT_EQ(key->Find("Num")->data, std::string("now text\0", 9));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileStoreTest, MissingFileIsCreatedOnlyWhenAsked) {
+  FileStore store(path_);
+  Registry reg(store);
+  EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\M"));
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  ASSERT_TRUE(reg.OpenKey("Software\\M", true));
+  reg.WriteString("DBConnType", "CORELAB");
+  EXPECT_EQ(ReadFile(),
+            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE]\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\M]\r\n\"DBConnType\"=\"CORELAB\"\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileStoreTest, DamagedFileRaisesAndIsNotReplaced) {
+  WriteFile("REGEDIT4\n[K]\n\"x\"=dword:zz\n");
+  FileStore store(path_);
+  Registry reg(store);
+  EXPECT_THROW(reg.OpenKey("K", true), RegistryError);
+  EXPECT_EQ(ReadFile(), "REGEDIT4\n[K]\n\"x\"=dword:zz\n");
+}
+
+TEST_F(FileStoreTest, ReadOnlyFileOpensOnlyForReading) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  WriteFile(kFile);
+  ::chmod(path_.c_str(), 0444);
+  FileStore store(path_);
+  Registry reg(store);
+  EXPECT_FALSE(reg.OpenKey("Software\\M\\App", true));
+  EXPECT_TRUE(reg.OpenKeyReadOnly("Software\\M\\App"));
+}
+
+}  // namespace
+}  // namespace platform::registry

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fake_printer {
+
+// A request that a printer answers or acts on at once, outside the print
+// data: DLE EOT n (real-time status), GS I n (identification), DLE ENQ n
+// (real-time request; no answer).
+enum class QueryKind { Status, Identification, RealTimeRequest };
+
+struct Query {
+    QueryKind kind;
+    std::uint8_t n;
+    friend bool operator==(const Query&, const Query&) = default;
+};
+
+// Splits an Esc/POS byte stream into commands the way a printer does, so
+// that only real requests are reported: the parameters of every command and
+// the payloads of the data-carrying ones (GS v 0, ESC *, GS k, GS ( x,
+// GS 8 L, GS *, FS q, ESC &, ESC D) are skipped, whatever bytes they hold.
+// A command may be split across calls of Feed. An ESC, GS, FS or DLE that
+// starts no known command is dropped with the byte after it.
+class EscPosScanner {
+public:
+    // `userCharacterWidth`: columns of one ESC & character. The library's
+    // command layer sends no width byte before each character; the printer
+    // takes the width from its current font (12 for the 12 x 24 font).
+    explicit EscPosScanner(unsigned userCharacterWidth = 12);
+
+    // Scans the bytes and appends the requests found to `queries`.
+    void Feed(const std::uint8_t* data, std::size_t length, std::vector<Query>& queries);
+
+    // Payload bytes skipped so far (image, bar-code and block data).
+    std::uint64_t PayloadBytes() const { return payloadBytes_; }
+    // True between commands (nothing half-read).
+    bool AtCommandStart() const { return state_ == State::Text; }
+
+private:
+    enum class State { Text, Command, Payload, NulPayload, NvHeader };
+
+    void FinishCommand(std::vector<Query>& queries);
+    void StartPayload(std::uint64_t count);
+
+    unsigned userCharacterWidth_;
+    State state_ = State::Text;
+    std::uint8_t command_[12] = {};
+    std::size_t collected_ = 0;
+    int row_ = -1;
+    std::uint64_t payloadLeft_ = 0;
+    unsigned nvImagesLeft_ = 0;
+    std::uint64_t payloadBytes_ = 0;
+};
+
+}  // namespace fake_printer

@@ -1,0 +1,449 @@
+#include "tests/support/fake_printer/FakePrinter.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace fake_printer {
+
+namespace {
+
+constexpr int kSendLimitMs = 1000;
+constexpr std::size_t kChunk = 4096;
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error("fake printer: " + what + ": " + std::strerror(errno));
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+void SetNonBlocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+Replies Replies::VX693()
+{
+    Replies r;
+    r.identification = {
+        {49, "\x20" "A"},       {50, "\x02" "B"}, {51, "\x01" "1.00"},
+        {65, "_03.00.11"},      {66, "_Palvo"},   {67, "_VX693"},
+        {68, "_000123456789"},
+    };
+    return r;
+}
+
+Replies Replies::VX478()
+{
+    Replies r;
+    r.identification = {{16, "VX478"}};
+    return r;
+}
+
+Replies Replies::VX462()
+{
+    Replies r;
+    r.identification = {{16, "VX462"}};
+    return r;
+}
+
+FakePrinter::FakePrinter(Kind kind, Replies replies, Behaviour behaviour)
+    : kind_(kind), replies_(std::move(replies)), behaviour_(std::move(behaviour)),
+      scanner_(behaviour_.userCharacterWidth)
+{
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        Fail("pipe");
+}
+
+std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminal(const std::string& dir, int comNumber,
+                                                           Replies replies, Behaviour behaviour)
+{
+    std::unique_ptr<FakePrinter> p(new FakePrinter(Kind::PseudoTerminal, std::move(replies),
+                                                   std::move(behaviour)));
+    if (openpty(&p->master_, &p->slave_, nullptr, nullptr, nullptr) != 0)
+        Fail("openpty");
+    SetNonBlocking(p->master_);
+    fcntl(p->slave_, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    tcgetattr(p->slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(p->slave_, TCSANOW, &raw);
+    const char* name = ttyname(p->slave_);
+    if (name == nullptr)
+        Fail("ttyname");
+    p->terminalPath_ = name;
+    p->linkPath_ = dir + "/COM" + std::to_string(comNumber);
+    unlink(p->linkPath_.c_str());
+    if (symlink(p->terminalPath_.c_str(), p->linkPath_.c_str()) != 0)
+        Fail("symlink " + p->linkPath_);
+    p->connections_ = 1;
+    p->Start();
+    if (!p->behaviour_.staleBytes.empty())
+        p->WriteToHost(p->behaviour_.staleBytes);
+    return p;
+}
+
+std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour behaviour)
+{
+    std::unique_ptr<FakePrinter> p(
+        new FakePrinter(Kind::Loopback, std::move(replies), std::move(behaviour)));
+    p->listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (p->listener_ < 0)
+        Fail("socket");
+    const int on = 1;
+    setsockopt(p->listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (bind(p->listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        Fail("bind");
+    if (listen(p->listener_, 8) != 0)
+        Fail("listen");
+    socklen_t length = sizeof address;
+    getsockname(p->listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    p->port_ = ntohs(address.sin_port);
+    p->Start();
+    return p;
+}
+
+FakePrinter::~FakePrinter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    Wake();
+    if (thread_.joinable())
+        thread_.join();
+    CloseFd(connection_);
+    CloseFd(listener_);
+    CloseFd(master_);
+    CloseFd(slave_);
+    CloseFd(wake_[0]);
+    CloseFd(wake_[1]);
+    if (!linkPath_.empty())
+        unlink(linkPath_.c_str());
+}
+
+std::string FakePrinter::Address() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+void FakePrinter::Start()
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+void FakePrinter::SetReplies(const Replies& replies)
+{
+    std::lock_guard lock(mutex_);
+    replies_ = replies;
+}
+
+void FakePrinter::SetBehaviour(const Behaviour& behaviour)
+{
+    {
+        std::lock_guard lock(mutex_);
+        behaviour_ = behaviour;
+    }
+    Wake();
+}
+
+void FakePrinter::Wake()
+{
+    const char byte = 0;
+    [[maybe_unused]] ssize_t w = write(wake_[1], &byte, 1);
+}
+
+termios FakePrinter::TerminalSettings() const
+{
+    std::lock_guard lock(mutex_);
+    termios t{};
+    if (slave_ < 0 || tcgetattr(slave_, &t) != 0)
+        throw std::runtime_error("fake printer: no terminal");
+    return t;
+}
+
+bool FakePrinter::Send(const std::string& bytes)
+{
+    return WriteToHost(bytes);
+}
+
+std::string FakePrinter::Received() const
+{
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void FakePrinter::ClearReceived()
+{
+    std::lock_guard lock(mutex_);
+    received_.clear();
+    queries_.clear();
+}
+
+bool FakePrinter::WaitForReceived(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return received_.size() >= count; });
+}
+
+std::vector<Query> FakePrinter::Queries() const
+{
+    std::lock_guard lock(mutex_);
+    return queries_;
+}
+
+bool FakePrinter::WaitForQueries(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return queries_.size() >= count; });
+}
+
+std::uint64_t FakePrinter::PayloadBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return scanner_.PayloadBytes();
+}
+
+int FakePrinter::Connections() const
+{
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+bool FakePrinter::HungUp() const
+{
+    std::lock_guard lock(mutex_);
+    return hungUp_;
+}
+
+void FakePrinter::Run()
+{
+    for (;;) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        fds[count++] = {wake_[0], POLLIN, 0};
+        bool reading;
+        {
+            std::lock_guard lock(mutex_);
+            reading = !behaviour_.stopReading;
+        }
+        const int source = !reading ? -1 : kind_ == Kind::PseudoTerminal ? master_ : connection_;
+        if (listener_ >= 0)
+            fds[count++] = {listener_, POLLIN, 0};
+        const nfds_t sourceIndex = count;
+        if (source >= 0)
+            fds[count++] = {source, POLLIN, 0};
+        if (poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[0].revents != 0) {
+            char drain[64];
+            while (read(wake_[0], drain, sizeof drain) > 0) {
+            }
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+        }
+        if (listener_ >= 0 && (fds[1].revents & POLLIN))
+            Accept();
+        if (source >= 0 && sourceIndex < count && fds[sourceIndex].revents != 0)
+            Receive();
+    }
+}
+
+void FakePrinter::Accept()
+{
+    const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::string stale;
+    {
+        std::lock_guard writing(writeMutex_);
+        std::lock_guard lock(mutex_);
+        CloseFd(connection_);
+        connection_ = fd;
+        ++connections_;
+        connectionBytes_ = 0;
+        hungUp_ = false;
+        scanner_ = EscPosScanner(behaviour_.userCharacterWidth);
+        stale = behaviour_.staleBytes;
+        changed_.notify_all();
+    }
+    if (!stale.empty())
+        WriteToHost(stale);
+}
+
+void FakePrinter::Receive()
+{
+    const int source = kind_ == Kind::PseudoTerminal ? master_ : connection_;
+    std::uint8_t buffer[kChunk];
+    const ssize_t n = read(source, buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n <= 0) {
+        if (kind_ == Kind::Loopback) {  // the host closed or reset the connection
+            std::lock_guard writing(writeMutex_);
+            std::lock_guard lock(mutex_);
+            CloseFd(connection_);
+            changed_.notify_all();
+        }
+        return;
+    }
+    std::vector<Query> found;
+    Replies replies;
+    Behaviour behaviour;
+    bool hangUp = false;
+    {
+        std::lock_guard lock(mutex_);
+        std::size_t take = static_cast<std::size_t>(n);
+        if (behaviour_.closeAfterBytes > 0) {
+            take = std::min(take, behaviour_.closeAfterBytes - connectionBytes_);
+            hangUp = connectionBytes_ + take >= behaviour_.closeAfterBytes;
+        }
+        received_.append(reinterpret_cast<const char*>(buffer), take);
+        connectionBytes_ += take;
+        scanner_.Feed(buffer, take, found);
+        queries_.insert(queries_.end(), found.begin(), found.end());
+        replies = replies_;
+        behaviour = behaviour_;
+        changed_.notify_all();
+    }
+    if (hangUp) {
+        HangUp();
+        return;
+    }
+    if (!behaviour.silent)
+        Answer(found, replies, behaviour);
+}
+
+void FakePrinter::Answer(const std::vector<Query>& queries, const Replies& replies,
+                         const Behaviour& behaviour)
+{
+    std::string answer;
+    for (const Query& q : queries) {
+        if (q.kind == QueryKind::Status && q.n >= 1 && q.n <= 4)
+            answer += replies.status[q.n - 1];
+        if (q.kind == QueryKind::Identification) {
+            const auto it = replies.identification.find(q.n);
+            if (it != replies.identification.end())
+                answer += it->second;
+        }
+    }
+    if (answer.empty())
+        return;
+    if (behaviour.replyDelayMs > 0 && !Pause(behaviour.replyDelayMs))
+        return;
+    if (behaviour.splitAfter > 0 && behaviour.splitAfter < answer.size()) {
+        if (!WriteToHost(answer.substr(0, behaviour.splitAfter)) || !Pause(behaviour.splitPauseMs))
+            return;
+        answer.erase(0, behaviour.splitAfter);
+    }
+    WriteToHost(answer);
+}
+
+void FakePrinter::HangUp()
+{
+    std::lock_guard writing(writeMutex_);
+    std::lock_guard lock(mutex_);
+    if (kind_ == Kind::PseudoTerminal) {
+        CloseFd(master_);
+        CloseFd(slave_);
+    } else if (connection_ >= 0) {
+        if (behaviour_.resetOnClose) {
+            const linger reset{1, 0};
+            setsockopt(connection_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        } else {
+            shutdown(connection_, SHUT_RDWR);
+        }
+        CloseFd(connection_);
+    }
+    hungUp_ = true;
+    changed_.notify_all();
+}
+
+bool FakePrinter::WriteToHost(const std::string& bytes)
+{
+    std::lock_guard writing(writeMutex_);
+    int fd;
+    {
+        std::lock_guard lock(mutex_);
+        fd = kind_ == Kind::PseudoTerminal ? master_ : connection_;
+    }
+    if (fd < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSendLimitMs);
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = kind_ == Kind::Loopback
+                              ? send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL)
+                              : write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, static_cast<int>(left.count()));
+    }
+    return true;
+}
+
+bool FakePrinter::Pause(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        pollfd p{wake_[0], POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left.count()));
+        if (p.revents != 0) {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return false;
+            // A behaviour change: the loop rereads the behaviour anyway.
+            char drain[64];
+            while (read(wake_[0], drain, sizeof drain) > 0) {
+            }
+        }
+    }
+}
+
+}  // namespace fake_printer

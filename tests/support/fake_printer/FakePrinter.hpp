@@ -1,0 +1,152 @@
+#pragma once
+
+#include "tests/support/fake_printer/EscPosScanner.hpp"
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <vector>
+
+namespace fake_printer {
+
+// What the printer answers. Missing entries are not answered.
+struct Replies {
+    // The answer to DLE EOT n is status[n - 1] (n 1 to 4); "\x12" is the
+    // answer of a ready printer to each.
+    std::array<std::string, 4> status{"\x12", "\x12", "\x12", "\x12"};
+    // The answer to GS I n, header byte included (for example "_VX693" to
+    // GS I 67).
+    std::map<int, std::string> identification;
+
+    // A network or serial VX693 that identifies itself completely.
+    static Replies VX693();
+    // A VX478 or a VX462: answers GS I 16 with the model name.
+    static Replies VX478();
+    static Replies VX462();
+};
+
+// How the printer misbehaves. The defaults answer every query at once.
+struct Behaviour {
+    bool silent = false;            // records everything, answers nothing
+    int replyDelayMs = 0;           // waits this long before each answer
+    std::size_t splitAfter = 0;     // > 0: an answer goes in two pieces, the
+    int splitPauseMs = 0;           //   first of splitAfter bytes, then a pause
+    std::string staleBytes;         // sent before anything else: at start on a
+                                    //   pseudo-terminal, on each TCP connection
+    std::size_t closeAfterBytes = 0;  // > 0: hangs up once this many bytes
+                                      //   came on one connection; the rest is lost
+    bool resetOnClose = false;      // TCP: the hang-up is a reset (RST)
+    bool stopReading = false;       // leaves the line unread, as a busy printer
+                                    //   does, so that the host's writes back up
+    unsigned userCharacterWidth = 12;  // see EscPosScanner
+};
+
+// A receipt printer for device tests. It runs on its own thread, on a
+// pseudo-terminal (reachable through a link dir/COMn, so that a port opens
+// it as "COMn" with KORAX_COM_DIR=dir) or on a TCP port of 127.0.0.1. It
+// records every byte it receives, scans them as Esc/POS commands (skipping
+// image and bar-code payloads, so that their bytes are never taken as
+// queries) and answers the status and identification queries.
+//
+// Thread safety: every member may be called from any thread.
+class FakePrinter {
+public:
+    // A printer on a new pseudo-terminal, linked as dir/COM<comNumber>
+    // (an existing link of that name is replaced). Throws std::runtime_error
+    // when the pseudo-terminal or the link cannot be made.
+    static std::unique_ptr<FakePrinter> OnPseudoTerminal(const std::string& dir, int comNumber,
+                                                         Replies replies = Replies::VX693(),
+                                                         Behaviour behaviour = {});
+    // A printer listening on 127.0.0.1 at a free port. It serves one
+    // connection at a time: a new connection replaces the current one.
+    static std::unique_ptr<FakePrinter> OnLoopback(Replies replies = Replies::VX693(),
+                                                   Behaviour behaviour = {});
+
+    FakePrinter(const FakePrinter&) = delete;
+    FakePrinter& operator=(const FakePrinter&) = delete;
+    // Stops the thread, closes everything and removes the link.
+    ~FakePrinter();
+
+    // Pseudo-terminal: the link (dir/COMn) and the terminal it points at.
+    const std::string& LinkPath() const { return linkPath_; }
+    const std::string& TerminalPath() const { return terminalPath_; }
+    // Pseudo-terminal: the terminal settings of the line now (what the host
+    // set); throws std::runtime_error on TCP or after a hang-up.
+    termios TerminalSettings() const;
+    // TCP: the port, and "127.0.0.1:port".
+    int Port() const { return port_; }
+    std::string Address() const;
+
+    void SetReplies(const Replies& replies);
+    void SetBehaviour(const Behaviour& behaviour);
+
+    // Sends bytes to the host now (unsolicited); false when nobody is
+    // connected or the bytes could not all be sent within a second.
+    bool Send(const std::string& bytes);
+
+    // Every byte received so far, over all connections, in order.
+    std::string Received() const;
+    void ClearReceived();
+    // Waits until at least count bytes were received; false on time-out.
+    bool WaitForReceived(std::size_t count, int timeoutMs) const;
+
+    // The requests found in the stream so far, in order (answered or not).
+    std::vector<Query> Queries() const;
+    bool WaitForQueries(std::size_t count, int timeoutMs) const;
+    // Payload bytes of images, bar codes and blocks skipped so far.
+    std::uint64_t PayloadBytes() const;
+
+    // TCP: connections accepted so far. Pseudo-terminal: 1.
+    int Connections() const;
+    // True once the printer hung up (closeAfterBytes); a pseudo-terminal
+    // stays hung up, a TCP printer accepts the next connection.
+    bool HungUp() const;
+
+private:
+    enum class Kind { PseudoTerminal, Loopback };
+
+    FakePrinter(Kind kind, Replies replies, Behaviour behaviour);
+    void Start();
+    void Run();
+    void Accept();
+    void Receive();
+    void HangUp();
+    void Answer(const std::vector<Query>& queries, const Replies& replies,
+                const Behaviour& behaviour);
+    bool WriteToHost(const std::string& bytes);
+    bool Pause(int ms);  // false when the printer is stopping
+    void Wake();
+
+    const Kind kind_;
+    std::string linkPath_;
+    std::string terminalPath_;
+    int port_ = 0;
+
+    int master_ = -1;    // pseudo-terminal master
+    int slave_ = -1;     // kept open so that the master never reads EIO
+    int listener_ = -1;  // TCP
+    int connection_ = -1;
+    int wake_[2] = {-1, -1};
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::mutex writeMutex_;  // one writer to the host at a time
+    Replies replies_;
+    Behaviour behaviour_;
+    EscPosScanner scanner_;
+    std::string received_;
+    std::vector<Query> queries_;
+    std::size_t connectionBytes_ = 0;
+    int connections_ = 0;
+    bool hungUp_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace fake_printer

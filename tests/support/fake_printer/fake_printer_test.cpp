@@ -1,0 +1,246 @@
+#include "tests/support/fake_printer/FakePrinter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace fake_printer {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<Query> Scan(const std::string& bytes, std::size_t step = 0)
+{
+    EscPosScanner scanner;
+    std::vector<Query> queries;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (step == 0)
+        step = bytes.size();
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+        scanner.Feed(p + at, std::min(step, bytes.size() - at), queries);
+    EXPECT_TRUE(scanner.AtCommandStart()) << "stream ended inside a command";
+    return queries;
+}
+
+const Query kStatus1{QueryKind::Status, 1};
+
+struct ScanCase {
+    const char* what;
+    std::string bytes;
+    std::vector<Query> queries;
+};
+
+// Every data-carrying command below hides a DLE EOT 1 (10 04 01) or a GS I
+// in its parameters or payload; only the real request after it counts.
+const ScanCase kScanCases[] = {
+    {"plain status", "\x10\x04\x01"s, {kStatus1}},
+    {"four status queries in one command", "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s,
+     {{QueryKind::Status, 1}, {QueryKind::Status, 2}, {QueryKind::Status, 3},
+      {QueryKind::Status, 4}}},
+    {"identification and real-time request", "\x1dI\x43\x10\x05\x02"s,
+     {{QueryKind::Identification, 67}, {QueryKind::RealTimeRequest, 2}}},
+    {"text around", "abc\n\x10\x04\x01xyz"s, {kStatus1}},
+    {"raster image GS v 0", "\x1dv0\x00\x03\x00\x01\x00\x10\x04\x01\x10\x04\x01"s, {kStatus1}},
+    {"bit image ESC * 0", "\x1b*\x00\x03\x00\x10\x04\x01\x10\x04\x01"s, {kStatus1}},
+    {"bit image ESC * 33 takes 3n", "\x1b*\x21\x01\x00\x10\x04\x01\x10\x04\x01"s, {kStatus1}},
+    {"bar code GS k format B", "\x1dk\x49\x03\x10\x04\x01\x10\x04\x01"s, {kStatus1}},
+    {"bar code GS k format A", "\x1dk\x04\x10\x04\x01\x00\x10\x04\x01"s, {kStatus1}},
+    {"QR block GS ( k", "\x1d(k\x06\x00\x31\x50\x30\x10\x04\x01\x10\x04\x01"s, {kStatus1}},
+    {"stored image FS q", "\x1cq\x01\x01\x00\x01\x00\x10\x04\x01\x00\x00\x00\x00\x00\x10\x04\x01"s,
+     {kStatus1}},
+    {"two stored images FS q", "\x1cq\x02\x00\x00\x00\x00\x01\x00\x01\x00\x1dI\x43\x00\x00\x00\x00\x00\x10\x04\x01"s,
+     {kStatus1}},
+    {"position whose bytes look like DLE EOT", "\x1b$\x10\x04\x10\x04\x01"s, {kStatus1}},
+    {"cut with feed GS V 66 n", "\x1dV\x42\x10\x10\x04\x01"s, {kStatus1}},
+    {"user characters ESC & (12 columns x 3)",
+     "\x1b&\x03\x41\x41"s + std::string(35, '\x10') + "\x04"s + "\x10\x04\x01"s, {kStatus1}},
+    {"unknown ESC command drops one byte", "\x1bx\x10\x04\x01"s, {kStatus1}},
+    {"ESC swallowing a DLE", "\x1b\x10\x04\x01"s, {}},
+    {"long block GS 8 L", "\x1d\x38L\x03\x00\x00\x00\x10\x04\x01\x10\x04\x01"s, {kStatus1}},
+};
+
+TEST(EscPosScanner, FindsOnlyRealRequests)
+{
+    for (const ScanCase& c : kScanCases) {
+        EXPECT_EQ(Scan(c.bytes), c.queries) << c.what;
+        EXPECT_EQ(Scan(c.bytes, 1), c.queries) << c.what << " (byte by byte)";
+    }
+}
+
+TEST(EscPosScanner, CountsSkippedPayload)
+{
+    EscPosScanner scanner;
+    std::vector<Query> queries;
+    const std::string raster = "\x1dv0\x00\x02\x00\x03\x00"s + std::string(6, '\x10');
+    scanner.Feed(reinterpret_cast<const std::uint8_t*>(raster.data()), raster.size(), queries);
+    EXPECT_EQ(scanner.PayloadBytes(), 6u);
+    EXPECT_TRUE(queries.empty());
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/kx_fake_XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() { rmdir(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A raw, non-blocking host end of the printer's pseudo-terminal.
+int OpenHost(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
+std::string ReadFor(int fd, std::size_t want, int timeoutMs)
+{
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0) {
+            char buffer[256];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    return got;
+}
+
+void WriteAll(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+TEST(FakePrinterPty, AnswersStatusAndIdentificationThroughItsLink)
+{
+    TempDir dir;
+    Replies replies = Replies::VX693();
+    replies.status = {"\x16", "\x16", "\x12", "\x1e"};
+    auto printer = FakePrinter::OnPseudoTerminal(dir.path(), 3, replies);
+    EXPECT_EQ(printer->LinkPath(), dir.path() + "/COM3");
+    const int host = OpenHost(printer->LinkPath());
+    ASSERT_GE(host, 0);
+    WriteAll(host, "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s);
+    EXPECT_EQ(ReadFor(host, 4, 1000), "\x16\x16\x12\x1e");
+    WriteAll(host, "\x1dI\x43"s);
+    EXPECT_EQ(ReadFor(host, 6, 1000), "_VX693");
+    EXPECT_TRUE(printer->WaitForReceived(15, 1000));
+    EXPECT_EQ(printer->Received().size(), 15u);
+    close(host);
+}
+
+TEST(FakePrinterPty, SilentLateSplitAndStale)
+{
+    TempDir dir;
+    Behaviour b;
+    b.staleBytes = "old";
+    auto printer = FakePrinter::OnPseudoTerminal(dir.path(), 1, Replies::VX693(), b);
+    const int host = OpenHost(printer->LinkPath());
+    EXPECT_EQ(ReadFor(host, 3, 1000), "old");
+
+    b = {};
+    b.silent = true;
+    printer->SetBehaviour(b);
+    WriteAll(host, "\x10\x04\x01"s);
+    EXPECT_TRUE(printer->WaitForQueries(1, 1000));
+    EXPECT_EQ(ReadFor(host, 1, 100), "");
+
+    b = {};
+    b.replyDelayMs = 150;
+    b.splitAfter = 1;
+    b.splitPauseMs = 100;
+    printer->SetBehaviour(b);
+    const auto start = std::chrono::steady_clock::now();
+    WriteAll(host, "\x1dI\x43"s);
+    EXPECT_EQ(ReadFor(host, 1, 1000), "_");
+    const auto first = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(ReadFor(host, 5, 1000), "VX693");
+    const auto all = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(first, std::chrono::milliseconds(140));
+    EXPECT_GE(all - first, std::chrono::milliseconds(80));
+    close(host);
+}
+
+TEST(FakePrinterPty, HangsUpAfterTheGivenCount)
+{
+    TempDir dir;
+    Behaviour b;
+    b.closeAfterBytes = 5;
+    auto printer = FakePrinter::OnPseudoTerminal(dir.path(), 2, Replies::VX693(), b);
+    const int host = OpenHost(printer->LinkPath());
+    WriteAll(host, "abcdefgh");
+    EXPECT_TRUE(printer->WaitForReceived(5, 1000));
+    for (int i = 0; i < 100 && !printer->HungUp(); ++i)
+        usleep(10000);
+    EXPECT_TRUE(printer->HungUp());
+    EXPECT_EQ(printer->Received(), "abcde");
+    char c;
+    EXPECT_LE(read(host, &c, 1), 0);  // the line is gone
+    close(host);
+}
+
+int Connect(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(FakePrinterTcp, AnswersAndAcceptsTheNextConnection)
+{
+    Behaviour b;
+    b.staleBytes = "zz";
+    b.closeAfterBytes = 6;
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), b);
+    EXPECT_EQ(printer->Address(), "127.0.0.1:" + std::to_string(printer->Port()));
+    int host = Connect(printer->Port());
+    ASSERT_GE(host, 0);
+    EXPECT_EQ(ReadFor(host, 2, 1000), "zz");
+    WriteAll(host, "\x10\x04\x04"s);
+    EXPECT_EQ(ReadFor(host, 1, 1000), "\x12");
+    WriteAll(host, "xyz");
+    EXPECT_EQ(ReadFor(host, 1, 300), "");  // hung up: end of stream
+    close(host);
+
+    host = Connect(printer->Port());
+    ASSERT_GE(host, 0);
+    EXPECT_EQ(ReadFor(host, 2, 1000), "zz");
+    WriteAll(host, "\x10\x04\x01"s);
+    EXPECT_EQ(ReadFor(host, 1, 1000), "\x12");
+    EXPECT_EQ(printer->Connections(), 2);
+    EXPECT_EQ(printer->Received(), "\x10\x04\x04xyz\x10\x04\x01"s);
+    close(host);
+}
+
+}  // namespace
+}  // namespace fake_printer
