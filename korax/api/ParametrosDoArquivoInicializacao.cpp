@@ -1,7 +1,6 @@
 #include "korax/api/ParametrosDoArquivoInicializacao.hpp"
 
 #include "korax/api/IniFormato.hpp"
-#include "korax/api/Texto.hpp"
 
 namespace PALVO_KORAX {
 
@@ -15,21 +14,6 @@ void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string
                                 std::string_view porta) {
   p.modelo = Misc::ArquivoINI::LimparTexto(modelo);
   p.porta = Misc::ArquivoINI::LimparTexto(porta);
-}
-
-int NivelRegistrador(int nivelLog) {
-  constexpr int kNiveis[] = {0, 3, 4, 5};
-  return (nivelLog >= 0 && nivelLog <= 3) ? kNiveis[nivelLog] : 0;
-}
-
-std::string CaminhoArquivoLog(const std::string& pastaLog) {
-  std::string caminho = pastaLog + "/" + "log.txt";
-  Misc::SubstituirTodos(caminho, "//", "/", 0, 0, Misc::kSemLimite);
-  return caminho;
-}
-
-std::string CaminhoConfiguracao(const char* pastaTrabalho) {
-  return std::string(pastaTrabalho) + "CONVERSOR.ini";
 }
 
 }  // namespace PALVO_KORAX
@@ -82,7 +66,7 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   DefinirSensivelCaixa(false);
 
   const std::string sistema = "SISTEMA";
-  ChaveInteiro(sistema, "LOG", &p.nivelLog, &d.nivelLog, &kLog.minimo, &kLog.maximo, true);
+  ChaveInteiro(sistema, "LOG", &p.log, &d.log, &kLog.minimo, &kLog.maximo, true);
   ChaveTexto(sistema, "PASTA_LOG", &p.pastaLog, &d.pastaLog, true);
 
   const std::string vx = "VX693";
@@ -97,7 +81,7 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   ChaveLogico(vx, "MOSTRAR_EAN", &p.mostrarEan, &d.mostrarEan);
   ChaveConjuntoCaracteres(vx, &p.conjuntoCaracteres, &d.conjuntoCaracteres);
   ChaveMetodoComunicacao(vx, &p.metodoComunicacao, &d.metodoComunicacao);
-  ChaveLogico(vx, "CODEPAGE_AUTOMATICO", &p.codepageAutomatico, &d.codepageAutomatico);
+  ChaveLogico(vx, "CODEPAGE_AUTOMATICO", &p.codePageAutomatico, &d.codePageAutomatico);
   ChaveLogico(vx, "ENTERAUTOMATICO", &p.enterAutomatico, &d.enterAutomatico);
   ChaveLogico(vx, "ENTERALINHAMENTO", &p.enterAlinhamento, &d.enterAlinhamento);
   ChaveTexto(vx, "TABULACAO", &p.tabulacao, &d.tabulacao, true);
@@ -180,10 +164,10 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   // their section exists.
   for (int i = 0; i < PALVO_KORAX::kImpressorasRede; ++i) {
     if (!SelecionarSecao(kSecoesRede[i]) && i > 0) continue;
-    DispositivoRede& e = p.impressorasRede[i];
-    const DispositivoRede& ed = d.impressorasRede[i];
+    PALVO_KORAX::DispositivoRede& e = p.impressorasRede[i];
+    const PALVO_KORAX::DispositivoRede& ed = d.impressorasRede[i];
     ChaveTextoSecaoAtual("NOME", &e.nome, &ed.nome, true);
-    ChaveTextoSecaoAtual("ENDERECO_IP", &e.enderecoIp, &ed.enderecoIp, true);
+    ChaveTextoSecaoAtual("ENDERECO_IP", &e.enderecoIP, &ed.enderecoIP, true);
     ChaveTextoSecaoAtual("PORTA", &e.porta, &ed.porta, true);
     ChaveTextoSecaoAtual("MACHINE_ADDRESS", &e.machineAddress, &ed.machineAddress, false);
   }

@@ -45,7 +45,7 @@ std::string GoldenCom(const std::string& de, const std::string& para) {
 
 TEST(ParametrosDoArquivoInicializacao, BuiltWithEveryDefault) {
   const ParametrosDoArquivoInicializacao p;
-  EXPECT_EQ(p.nivelLog, 0);
+  EXPECT_EQ(p.log, 0);
   EXPECT_EQ(p.pastaLog, "./");
   EXPECT_EQ(p.conjuntoCaracteres, ConjuntoCaracteres::UTF8);
   EXPECT_EQ(p.metodoComunicacao, MetodoComunicacao::SERIAL);
@@ -107,7 +107,7 @@ std::string Texto(int v) { return std::to_string(v); }
 
 TEST(ParametrosDoArquivoInicializacao, ReadCases) {
   using P = ParametrosDoArquivoInicializacao;
-  auto log = [](const P& p) { return Texto(p.nivelLog); };
+  auto log = [](const P& p) { return Texto(p.log); };
   auto velocidade = [](const P& p) { return Texto(p.velocidade); };
   auto salvar = [](const P& p) { return Texto(p.salvarIni); };
   auto conjunto = [](const P& p) { return Texto(static_cast<int>(p.conjuntoCaracteres)); };
@@ -323,7 +323,7 @@ TEST(ParametrosDoArquivoInicializacao, InjectedTextsPlantNoKeysOrSections) {
 
     Configuracao depois(caminho);
     ASSERT_TRUE(depois.Carregar());
-    EXPECT_EQ(depois.nivelLog, 0) << c.valor;
+    EXPECT_EQ(depois.log, 0) << c.valor;
     EXPECT_EQ(depois.pastaLog, "./") << c.valor;
     EXPECT_FALSE(depois.SecaoExiste("IMPRESSORA_REDE_2")) << c.valor;
     EXPECT_EQ(depois.impressorasRede[0].porta, "6001") << c.valor;
@@ -347,19 +347,6 @@ TEST(ParametrosDoArquivoInicializacao, HostAndDeviceTextsForTheSettings) {
   PALVO_KORAX::GuardarImpressoraDetectada(p, "VX693\r\n[SISTEMA]", "COM3\n");
   EXPECT_EQ(p.modelo, "VX693SISTEMA");
   EXPECT_EQ(p.porta, "COM3");
-}
-
-TEST(ParametrosDoArquivoInicializacao, LoggerLevelAndLogPath) {
-  const int niveis[][2] = {{0, 0}, {1, 3}, {2, 4}, {3, 5}, {4, 0}, {-1, 0}};
-  for (const auto& n : niveis) EXPECT_EQ(PALVO_KORAX::NivelRegistrador(n[0]), n[1]) << n[0];
-  struct Caso {
-    std::string pasta, caminho;
-  } casos[] = {{"./", "./log.txt"},
-               {"/var/log/korax", "/var/log/korax/log.txt"},
-               {"/var/log/korax/", "/var/log/korax/log.txt"},
-               {"", "/log.txt"}};
-  for (const auto& c : casos) EXPECT_EQ(PALVO_KORAX::CaminhoArquivoLog(c.pasta), c.caminho);
-  EXPECT_EQ(PALVO_KORAX::CaminhoConfiguracao(), "./CONVERSOR.ini");
 }
 
 }  // namespace

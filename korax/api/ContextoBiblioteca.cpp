@@ -1,0 +1,148 @@
+#include "korax/api/ContextoBiblioteca.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace PALVO_KORAX {
+
+namespace {
+
+constexpr const char* NomeArquivoConfiguracao = "CONVERSOR.ini";
+constexpr const char* NomeArquivoLog = "log.txt";
+// Longest host program path the banner reads.
+constexpr std::size_t TamanhoCaminhoPrograma = 1024;
+
+std::string CaminhoProgramaHospedeiro()
+{
+    char caminho[TamanhoCaminhoPrograma + 1];
+    const ssize_t tamanho = readlink("/proc/self/exe", caminho, TamanhoCaminhoPrograma);
+    if (tamanho <= 0)
+        return {};
+    return std::string(caminho, static_cast<std::size_t>(tamanho));
+}
+
+// Every occurrence of `de`, searched again right after each replacement.
+void SubstituirOcorrencias(std::string& texto, const std::string& de, const std::string& para)
+{
+    for (std::size_t posicao = texto.find(de); posicao != std::string::npos;
+         posicao = texto.find(de, posicao + para.size()))
+        texto.replace(posicao, de.size(), para);
+}
+
+}  // namespace
+
+int NivelLoggerDoAjuste(int log)
+{
+    constexpr int niveis[] = {NivelLog::Desligado, NivelLog::Falha, NivelLog::Rastro, NivelLog::Depurar};
+    if (log <= 0)
+        return niveis[0];
+    return niveis[log >= 3 ? 3 : log];
+}
+
+std::string CaminhoArquivoLog(const std::string& pastaLog)
+{
+    std::string caminho = pastaLog + "/" + NomeArquivoLog;
+    SubstituirOcorrencias(caminho, "//", "/");
+    return caminho;
+}
+
+ContextoBiblioteca::ContextoBiblioteca() : ContextoBiblioteca(CaminhoProgramaHospedeiro()) {}
+
+ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
+    : registrador(std::string(), NivelLog::Erro),
+      configuracaoPadrao(ConfiguracaoPadraoBiblioteca),
+      caminhoPrograma(std::move(caminhoProgramaHospedeiro))
+{
+    try {
+        IniciarSessao();
+    } catch (...) {
+        // The library stays loadable; the logger reports nothing.
+    }
+}
+
+ContextoBiblioteca::~ContextoBiblioteca()
+{
+    try {
+        EncerrarImpressoras();
+        registrador.EscreverDireto("\n");
+        registrador.EscreverFinal("Encerrou a seção iniciada em: " + inicioSessao);
+        registrador.Descarregar();
+        registrador.FecharArquivo();
+    } catch (...) {
+        // Unloading goes on whatever the log does.
+    }
+    RegistroGlobal = nullptr;
+}
+
+std::string ContextoBiblioteca::CaminhoConfiguracao() const
+{
+    return std::string(configuracaoPadrao.pastaTrabalho) + NomeArquivoConfiguracao;
+}
+
+void ContextoBiblioteca::IniciarSessao()
+{
+    CarregarConfiguracao();
+    registrador.DefinirCaminho(CaminhoArquivoLog(configuracao.pastaLog));
+    registrador.AbrirArquivo();
+    registrador.Rotacionar();
+    AplicarConfiguracaoDocumentos();
+    RegistrarInicioSessao();
+}
+
+void ContextoBiblioteca::CarregarConfiguracao()
+{
+    // A missing file leaves the settings as they are (the defaults at first)
+    // and creates nothing.
+    configuracao.DefinirCaminho(CaminhoConfiguracao());
+    configuracao.Carregar();
+    registrador.DefinirNivel(NivelLoggerDoAjuste(configuracao.log));
+}
+
+bool ContextoBiblioteca::SalvarConfiguracao()
+{
+    // Only when the file exists: the library never creates it.
+    return configuracao.Salvar();
+}
+
+void ContextoBiblioteca::AplicarConfiguracaoDocumentos()
+{
+    tamanhoModuloQR = configuracao.tamanhoQRCode;
+}
+
+void ContextoBiblioteca::RegistrarInicioSessao()
+{
+    RegistroGlobal = &registrador;
+    EntradaLog entrada = registrador.AbrirExcecao();
+    entrada.DefinirSeparador(true);
+    char versao[16];
+    std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);
+    entrada.DefinirMensagem(std::string("Iniciou de sessão: KORAX, versão: ") + versao);
+    std::ostream& texto = entrada.Texto();
+    if (!caminhoPrograma.empty()) {
+        const std::size_t barra = caminhoPrograma.find_last_of("\\/");
+        texto << "Aplicação: '" << (barra == std::string::npos ? caminhoPrograma : caminhoPrograma.substr(barra + 1))
+              << "'\n";
+        if (barra != std::string::npos)
+            texto << "Pasta de trabalho: " << caminhoPrograma.substr(0, barra + 1) << "\n";
+    }
+    texto << "Método de comunicação configurado: " << PalavraDe(configuracao.metodoComunicacao) << "\n";
+    texto << "Nível de log: " << configuracao.log << " (" << registrador.NomeNivel() << ")\n\n";
+    inicioSessao = entrada.Horario();
+    registrador.Descarregar();
+}
+
+void ContextoBiblioteca::EncerrarImpressoras()
+{
+    for (auto& impressora : impressorasRede) {
+        if (impressora.get() == impressoraLocal.get())
+            (void)impressora.release();  // owned by impressoraLocal
+        else
+            impressora.reset();
+    }
+    impressorasRede.clear();
+    impressoraLocal.reset();
+    impressoraAtual = nullptr;
+}
+
+}  // namespace PALVO_KORAX
