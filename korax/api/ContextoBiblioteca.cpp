@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
+#include "korax/api/ParametrosDoArquivoInicializacao.hpp"
+
 namespace PALVO_KORAX {
 
 namespace {
 
-constexpr const char* NomeArquivoConfiguracao = "CONVERSOR.ini";
-constexpr const char* NomeArquivoLog = "log.txt";
 // Longest host program path the banner reads.
 constexpr std::size_t TamanhoCaminhoPrograma = 1024;
 
@@ -22,36 +22,13 @@ std::string CaminhoProgramaHospedeiro()
     return std::string(caminho, static_cast<std::size_t>(tamanho));
 }
 
-// Every occurrence of `de`, searched again right after each replacement.
-void SubstituirOcorrencias(std::string& texto, const std::string& de, const std::string& para)
-{
-    for (std::size_t posicao = texto.find(de); posicao != std::string::npos;
-         posicao = texto.find(de, posicao + para.size()))
-        texto.replace(posicao, de.size(), para);
-}
-
 }  // namespace
-
-int NivelLoggerDoAjuste(int log)
-{
-    constexpr int niveis[] = {NivelLog::Desligado, NivelLog::Falha, NivelLog::Rastro, NivelLog::Depurar};
-    if (log <= 0)
-        return niveis[0];
-    return niveis[log >= 3 ? 3 : log];
-}
-
-std::string CaminhoArquivoLog(const std::string& pastaLog)
-{
-    std::string caminho = pastaLog + "/" + NomeArquivoLog;
-    SubstituirOcorrencias(caminho, "//", "/");
-    return caminho;
-}
 
 ContextoBiblioteca::ContextoBiblioteca() : ContextoBiblioteca(CaminhoProgramaHospedeiro()) {}
 
 ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
     : registrador(std::string(), NivelLog::Erro),
-      configuracaoPadrao(ConfiguracaoPadraoBiblioteca),
+      configuracaoPadrao(kConfiguracaoPadrao),
       caminhoPrograma(std::move(caminhoProgramaHospedeiro))
 {
     try {
@@ -75,11 +52,6 @@ ContextoBiblioteca::~ContextoBiblioteca()
     RegistroGlobal = nullptr;
 }
 
-std::string ContextoBiblioteca::CaminhoConfiguracao() const
-{
-    return std::string(configuracaoPadrao.pastaTrabalho) + NomeArquivoConfiguracao;
-}
-
 void ContextoBiblioteca::IniciarSessao()
 {
     CarregarConfiguracao();
@@ -94,9 +66,9 @@ void ContextoBiblioteca::CarregarConfiguracao()
 {
     // A missing file leaves the settings as they are (the defaults at first)
     // and creates nothing.
-    configuracao.DefinirCaminho(CaminhoConfiguracao());
+    configuracao.DefinirCaminho(CaminhoConfiguracao(configuracaoPadrao.pastaTrabalho));
     configuracao.Carregar();
-    registrador.DefinirNivel(NivelLoggerDoAjuste(configuracao.log));
+    registrador.DefinirNivel(NivelRegistrador(configuracao.log));
 }
 
 bool ContextoBiblioteca::SalvarConfiguracao()

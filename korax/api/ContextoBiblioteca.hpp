@@ -31,12 +31,6 @@ inline constexpr int VersaoMaior = 3;
 inline constexpr int VersaoMenor = 0;
 inline constexpr int VersaoRevisao = 11;
 
-// Logger level for each LOG setting 0 to 3 (out-of-range values are clamped).
-int NivelLoggerDoAjuste(int log);
-
-// "log.txt" in the folder, every "//" then made one "/".
-std::string CaminhoArquivoLog(const std::string& pastaLog);
-
 // Printer state codes of the frame's check (0: the printer may print).
 namespace EstadoImpressoraCodigo {
 constexpr int SemPapel = 18;
@@ -85,7 +79,6 @@ public:
     void AplicarConfiguracaoDocumentos();
     void RegistrarInicioSessao();
     void EncerrarImpressoras();
-    std::string CaminhoConfiguracao() const;
 
     // The current printer, created on first use; never null once it
     // returns: a printer that cannot be made raises std::bad_alloc.

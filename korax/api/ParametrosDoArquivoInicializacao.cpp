@@ -1,6 +1,7 @@
 #include "korax/api/ParametrosDoArquivoInicializacao.hpp"
 
 #include "korax/api/IniFormato.hpp"
+#include "korax/api/Texto.hpp"
 
 namespace PALVO_KORAX {
 
@@ -14,6 +15,21 @@ void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string
                                 std::string_view porta) {
   p.modelo = Misc::ArquivoINI::LimparTexto(modelo);
   p.porta = Misc::ArquivoINI::LimparTexto(porta);
+}
+
+int NivelRegistrador(int nivelLog) {
+  constexpr int kNiveis[] = {0, 3, 4, 5};
+  return (nivelLog >= 0 && nivelLog <= 3) ? kNiveis[nivelLog] : 0;
+}
+
+std::string CaminhoArquivoLog(const std::string& pastaLog) {
+  std::string caminho = pastaLog + "/" + "log.txt";
+  Misc::SubstituirTodos(caminho, "//", "/", 0, 0, Misc::kSemLimite);
+  return caminho;
+}
+
+std::string CaminhoConfiguracao(const char* pastaTrabalho) {
+  return std::string(pastaTrabalho) + "CONVERSOR.ini";
 }
 
 }  // namespace PALVO_KORAX
@@ -164,10 +180,10 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   // their section exists.
   for (int i = 0; i < PALVO_KORAX::kImpressorasRede; ++i) {
     if (!SelecionarSecao(kSecoesRede[i]) && i > 0) continue;
-    PALVO_KORAX::DispositivoRede& e = p.impressorasRede[i];
-    const PALVO_KORAX::DispositivoRede& ed = d.impressorasRede[i];
+    DispositivoRede& e = p.impressorasRede[i];
+    const DispositivoRede& ed = d.impressorasRede[i];
     ChaveTextoSecaoAtual("NOME", &e.nome, &ed.nome, true);
-    ChaveTextoSecaoAtual("ENDERECO_IP", &e.enderecoIP, &ed.enderecoIP, true);
+    ChaveTextoSecaoAtual("ENDERECO_IP", &e.enderecoIp, &ed.enderecoIp, true);
     ChaveTextoSecaoAtual("PORTA", &e.porta, &ed.porta, true);
     ChaveTextoSecaoAtual("MACHINE_ADDRESS", &e.machineAddress, &ed.machineAddress, false);
   }

@@ -58,7 +58,7 @@ struct ParametrosDoArquivoInicializacao {
 
   // [SISTEMA]
   int log = 0;                                                // LOG, 0 to 3
-  std::string pastaLog = ConfiguracaoPadraoBiblioteca.pastaTrabalho;  // PASTA_LOG
+  std::string pastaLog = kConfiguracaoPadrao.pastaTrabalho;  // PASTA_LOG
   // [VX693]
   std::string porta;                                          // PORTA
   int velocidade = 115200;                                    // VELOCIDADE
@@ -69,7 +69,7 @@ struct ParametrosDoArquivoInicializacao {
   std::string tabulacao;                                      // TABULACAO
   MetodoComunicacao metodoComunicacao = MetodoComunicacao::SERIAL;
   ConjuntoCaracteres conjuntoCaracteres =
-      static_cast<ConjuntoCaracteres>(ConfiguracaoPadraoBiblioteca.conjuntoCaracteresPadrao);
+      static_cast<ConjuntoCaracteres>(kConfiguracaoPadrao.conjuntoCaracteresPadrao);
   int tamanhoQRCode = 3;                                      // TAMANHO_QRCODE
   std::string ipEPorta;                                       // IP_E_PORTA
   int alturaCabecalho = 4;                                    // ALTURA_CABECALHO
@@ -99,7 +99,7 @@ struct ParametrosDoArquivoInicializacao {
 
   static PerfilBobina PerfilBobina80mm() {
     PerfilBobina p;
-    p.fontePadrao = ConfiguracaoPadraoBiblioteca.fontePadrao80mm;
+    p.fontePadrao = kConfiguracaoPadrao.fontePadrao80mm;
     p.colunasTextoCabecalho = 40;
     return p;
   }
@@ -117,6 +117,16 @@ struct ParametrosDoArquivoInicializacao {
 bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto);
 void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string_view modelo,
                                 std::string_view porta);
+
+// The logger level for a LOG value: 0, 1, 2, 3 give 0, 3, 4, 5 (off, Falha,
+// Rastro, Depurar); any other value gives 0.
+int NivelRegistrador(int nivelLog);
+
+// PASTA_LOG + "/" + "log.txt", every "//" then replaced by "/".
+std::string CaminhoArquivoLog(const std::string& pastaLog);
+
+// "CONVERSOR.ini" in the folder (pastaTrabalho, "./").
+std::string CaminhoConfiguracao(const char* pastaTrabalho = kConfiguracaoPadrao.pastaTrabalho);
 
 }  // namespace PALVO_KORAX
 

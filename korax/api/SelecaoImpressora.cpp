@@ -9,6 +9,7 @@
 #include <new>
 
 #include "korax/api/ContextoBiblioteca.hpp"
+#include "korax/api/Texto.hpp"
 
 namespace PALVO_KORAX {
 
@@ -83,17 +84,6 @@ namespace PALVO_KORAX {
 
 namespace {
 
-bool IguaisIgnorandoCaixa(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        auto maiuscula = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-        if (maiuscula(static_cast<unsigned char>(a[i])) != maiuscula(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
 // Port of a network device whose PORTA is empty.
 constexpr const char* PortaRedePadrao = "6001";
 
@@ -111,7 +101,7 @@ bool ContextoBiblioteca::ConectarImpressoraRede(const std::string& endereco, con
 bool ContextoBiblioteca::SelecionarDispositivoRede(DispositivoRede dispositivo)
 {
     const std::string porta = dispositivo.porta.empty() ? PortaRedePadrao : dispositivo.porta;
-    const std::string chave = dispositivo.enderecoIP + ":" + porta;
+    const std::string chave = dispositivo.enderecoIp + ":" + porta;
     for (const auto& impressora : impressorasRede) {
         if (impressora->GetPortDescription() == chave) {
             AtivarImpressora(impressora.get());
@@ -119,7 +109,7 @@ bool ContextoBiblioteca::SelecionarDispositivoRede(DispositivoRede dispositivo)
         }
     }
     dispositivoAtual = dispositivo;
-    return ConectarImpressoraRede(dispositivo.enderecoIP, porta);
+    return ConectarImpressoraRede(dispositivo.enderecoIp, porta);
 }
 
 const DispositivoRede* ContextoBiblioteca::ProcurarImpressoraRede(const char* texto) const
@@ -127,8 +117,8 @@ const DispositivoRede* ContextoBiblioteca::ProcurarImpressoraRede(const char* te
     if (texto == nullptr || *texto == '\0')
         return nullptr;
     for (const DispositivoRede& entrada : configuracao.impressorasRede) {
-        if (entrada.enderecoIP == texto || IguaisIgnorandoCaixa(entrada.nome, texto) ||
-            IguaisIgnorandoCaixa(entrada.machineAddress, texto))
+        if (entrada.enderecoIp == texto || Misc::IguaisSemCaixa(entrada.nome, texto) ||
+            Misc::IguaisSemCaixa(entrada.machineAddress, texto))
             return &entrada;
     }
     return nullptr;

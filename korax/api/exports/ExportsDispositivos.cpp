@@ -43,7 +43,7 @@ KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
         const std::string texto = enderecoPorta;
         const std::size_t separador = texto.rfind(':');
         DispositivoRede dispositivo;
-        dispositivo.enderecoIP = texto.substr(0, separador);
+        dispositivo.enderecoIp = texto.substr(0, separador);
         dispositivo.porta = separador == std::string::npos ? PortaEnderecoPadrao : texto.substr(separador + 1);
         const bool selecionado = Contexto.SelecionarDispositivoRede(dispositivo);
         if (IndiceDeLista(IndiceDispositivo))

@@ -3,6 +3,7 @@
 // before the device list goes.
 #include "korax/api/exports/Exportacao.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace PALVO_KORAX {

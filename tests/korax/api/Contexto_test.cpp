@@ -112,26 +112,6 @@ TEST_F(ContextoTest, BannerNamesTheLogLevel)
     }
 }
 
-TEST(ContextoSessao, LoggerLevelFollowsTheLogSetting)
-{
-    const std::pair<int, int> casos[] = {{-1, 0}, {0, 0}, {1, 3}, {2, 4}, {3, 5}, {4, 5}};
-    for (const auto& [log, nivel] : casos)
-        EXPECT_EQ(PALVO_KORAX::NivelLoggerDoAjuste(log), nivel) << log;
-}
-
-TEST(ContextoSessao, LogPathCollapsesTheDoubledSlash)
-{
-    const std::pair<const char*, const char*> casos[] = {
-        {"./", "./log.txt"},
-        {"/var/log/pdv/", "/var/log/pdv/log.txt"},
-        {"/var/log/pdv", "/var/log/pdv/log.txt"},
-        // Each replacement searches on after itself: a tripled slash keeps two.
-        {"logs//", "logs//log.txt"},
-    };
-    for (const auto& [pasta, caminho] : casos)
-        EXPECT_EQ(PALVO_KORAX::CaminhoArquivoLog(pasta), caminho) << pasta;
-}
-
 TEST_F(ContextoTest, SessionEndDeletesEveryPrinterOnce)
 {
     ContextoBiblioteca contexto("");

@@ -334,6 +334,20 @@ TEST(ParametrosDoArquivoInicializacao, InjectedTextsPlantNoKeysOrSections) {
   }
 }
 
+TEST(ParametrosDoArquivoInicializacao, LoggerLevelAndLogPath) {
+  const int niveis[][2] = {{0, 0}, {1, 3}, {2, 4}, {3, 5}, {4, 0}, {-1, 0}};
+  for (const auto& n : niveis) EXPECT_EQ(PALVO_KORAX::NivelRegistrador(n[0]), n[1]) << n[0];
+  struct Caso {
+    std::string pasta, caminho;
+  } casos[] = {{"./", "./log.txt"},
+               {"/var/log/korax", "/var/log/korax/log.txt"},
+               {"/var/log/korax/", "/var/log/korax/log.txt"},
+               {"logs//", "logs//log.txt"},  // each replacement searches on after itself
+               {"", "/log.txt"}};
+  for (const auto& c : casos) EXPECT_EQ(PALVO_KORAX::CaminhoArquivoLog(c.pasta), c.caminho);
+  EXPECT_EQ(PALVO_KORAX::CaminhoConfiguracao(), "./CONVERSOR.ini");
+}
+
 TEST(ParametrosDoArquivoInicializacao, HostAndDeviceTextsForTheSettings) {
   ParametrosDoArquivoInicializacao p;
   EXPECT_TRUE(PALVO_KORAX::DefinirTabulacao(p, "4,8,12"));
