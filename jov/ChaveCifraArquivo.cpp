@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -81,6 +83,11 @@ ChaveCifra LerChaveCifra(const std::string& caminho) {
     lidos += static_cast<std::size_t>(n);
   }
   texto.resize(lidos);
+  // The file's text holds the key: wiped however the parsing ends.
+  struct Apagar {
+    std::string& s;
+    ~Apagar() { ::explicit_bzero(s.data(), s.size()); }
+  } apagar{texto};
 
   ChaveCifra chave;
   bool temDeslocamento = false;

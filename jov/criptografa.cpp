@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 #include "jov/ChaveCifraArquivo.hpp"
@@ -95,8 +94,7 @@ struct CifraConexao::Motor {
   std::array<CryptoPP::byte, kBloco> inicial{};
 };
 
-CifraConexao::CifraConexao(std::string_view textoChave) : motor_(new Motor) {
-  std::unique_ptr<Motor> guarda(motor_);
+CifraConexao::CifraConexao(std::string_view textoChave) : motor_(std::make_unique<Motor>()) {
   CryptoPP::SecByteBlock resumo(CryptoPP::RIPEMD256::DIGESTSIZE);
   CryptoPP::RIPEMD256().CalculateDigest(resumo, reinterpret_cast<const CryptoPP::byte*>(textoChave.data()),
                                         textoChave.size());
@@ -104,10 +102,9 @@ CifraConexao::CifraConexao(std::string_view textoChave) : motor_(new Motor) {
   motor_->decifra.SetKey(resumo, resumo.size());
   motor_->inicial.fill(0xFF);
   motor_->cifra.ProcessBlock(motor_->inicial.data());
-  guarda.release();
 }
 
-CifraConexao::~CifraConexao() { delete motor_; }
+CifraConexao::~CifraConexao() = default;
 
 std::string CifraConexao::Cifrar(std::string_view claro) const {
   std::string saida(claro);

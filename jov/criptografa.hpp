@@ -10,6 +10,7 @@
 // text is never held in clear: the key file keeps a scrambled form and an
 // offset, and MontarChave rebuilds the text for each value.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,7 @@ class CifraConexao {
 
  private:
   struct Motor;
-  Motor* motor_;
+  std::unique_ptr<Motor> motor_;
 };
 
 // The connection string held by a stored value; "" for an empty value. A

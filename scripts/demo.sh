@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release >/dev/null
 cmake --build build/release -j "$(nproc)"
-echo "demo: nothing to run yet"
+# A host program loads libkorax.so in a temporary folder, calls a few
+# exports and prints the log the library wrote.
+build/release/tools/demo_host/korax_demo_host build/release/korax/libkorax.so

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "korax/api/Texto.hpp"
+
 namespace {
 
-constexpr char DigitosHex[] = "0123456789abcdef";
 constexpr char DigitosHexMaiusculos[] = "0123456789ABCDEF";
 
 void AcrescentarHex(std::string& saida, std::uint64_t valor, int digitos)
@@ -52,9 +53,7 @@ std::string TextoEntreAspas(const char* texto, int limite)
         } else if (c == '\r') {
             saida += "\\r";
         } else {
-            saida += "\\x";
-            saida += DigitosHex[c >> 4];
-            saida += DigitosHex[c & 0xF];
+            saida += "\\x" + Misc::HexaByte(c);
         }
     }
     saida += '"';

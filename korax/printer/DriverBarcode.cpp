@@ -1,12 +1,16 @@
-// The driver base's one-dimensional bar code.
+// The driver base's one-dimensional bar code: drawn in software and printed
+// as a raster image. The Esc/POS drivers send GS k instead, and the engine
+// draws into its band.
 
 #include "korax/printer/Driver.hpp"
+#include "korax/printer/barcode/StandardBarCodePrinter.hpp"
 
 namespace Palvo::Printer {
 
-// The base draws no symbol yet: the software bar-code printer that renders
-// the module row as a raster belongs to the bar-code generator. The Esc/POS
-// drivers and the engine print bar codes themselves.
-void Driver::PrintBarcode(int, const char*, int) {}
+void Driver::PrintBarcode(int system, const char* data, int length) {
+    if (data == nullptr || length <= 0) return;
+    StandardBarCodePrinter printer(*this);
+    printer.Generate(system, &barcodeSettings, data, static_cast<unsigned>(length));
+}
 
 }  // namespace Palvo::Printer

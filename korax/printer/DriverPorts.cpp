@@ -4,6 +4,7 @@
 
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/ports/PortName.hpp"
+#include "korax/printer/ports/Socket.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 
 namespace Palvo::Printer {
@@ -30,7 +31,7 @@ std::string Driver::GetPortDescription() const {
             return text.str();
         }
         case UART::kTypeNetwork:
-            // The socket's address (host:port) comes with the TCP port.
+            if (const auto* socket = dynamic_cast<const Socket*>(port)) return socket->GetAddress();
             return kOtherPort;
         default:
             return kOtherPort;

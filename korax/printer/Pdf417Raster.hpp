@@ -17,8 +17,8 @@ struct Pdf417Request {
 
 // Encodes the text (aspect ratio 0.5, rows 3 modules high for the sizing)
 // and draws each code row rowHeight dots high, then enlarges the whole by
-// the scale. False when the encoder refuses the text, or when the scale or
-// the row height is below 1.
+// the scale. False, and out unchanged, when the encoder refuses the text, or
+// when the scale or the row height is outside 1..16.
 bool Pdf417ToRaster(const Pdf417Request& request, RasterImage& out);
 
 }  // namespace Palvo::Printer

@@ -88,6 +88,9 @@ bool FileStore::Writable() const {
 }
 
 std::optional<Key> FileStore::Open(std::string_view path, Access access, bool create) {
+  // A file this process may not read or (for writing) not write holds keys
+  // it has no rights to: they cannot be opened, which is not an error.
+  if (::access(path_.c_str(), F_OK) == 0 && ::access(path_.c_str(), R_OK) != 0) return std::nullopt;
   if (access == Access::ReadWrite && !Writable()) return std::nullopt;
   std::optional<Hive> hive = Load();
   if (hive) {

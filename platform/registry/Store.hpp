@@ -50,8 +50,9 @@ class MemoryStore : public Store {
 // The hive is read from the file on every Open, so a store sees what other
 // processes wrote. A write reads the file again, changes the value and
 // replaces the file through a temporary file in the same folder and rename,
-// so a reader never sees half a file. Opening for writing needs the right to
-// write the file (or, when it does not exist yet, its folder).
+// so a reader never sees half a file. Opening needs the right to read the
+// file, and opening for writing the right to write it (or, when it does not
+// exist yet, its folder); without them the key cannot be opened.
 class FileStore : public Store {
  public:
   explicit FileStore(std::string path) : path_(std::move(path)) {}

@@ -96,7 +96,7 @@ TEST_F(ChaveTest, EnvironmentNamesTheKeyFile) {
   ::setenv("JOV_KEY_FILE", "/x/y.key", 1);
   EXPECT_EQ(CaminhoChaveCifra(), "/x/y.key");
   ::unsetenv("JOV_KEY_FILE");
-  EXPECT_EQ(CaminhoChaveCifra(), "/etc/jov/cipher.key");
+  EXPECT_EQ(CaminhoChaveCifra(), JOV_CHAVE_PADRAO);  // the build-time setting
 }
 
 TEST_F(ChaveTest, ToolRoundTrips) {

@@ -283,6 +283,18 @@ TEST_F(RegistroTest, LoadsTheFixtureFileWithTheInstallationKey) {
   std::ifstream a(reg, std::ios::binary), b(KX_FIXTURES_DIR "/jov/registro_completo.reg", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
 
+  // A key without DBConnType gets it written into the file.
+  {
+    std::ofstream(reg, std::ios::binary) << "REGEDIT4\r\n\r\n[" << kWebSrv << "]\r\n\"Workdir\"=\"w\"\r\n";
+  }
+  CarregarConfiguracaoRegistro();
+  EXPECT_EQ(TipoConexaoBanco(), "CORELAB");
+  std::ifstream written(reg, std::ios::binary);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(written), {}).find("\"Workdir\"=\"w\"\r\n\"DBConnType\"=\"CORELAB\"\r\n"),
+            std::string::npos);
+  std::filesystem::copy_file(KX_FIXTURES_DIR "/jov/registro_completo.reg", reg,
+                             std::filesystem::copy_options::overwrite_existing);
+
   // Without a usable key the reading fails rather than keep undeciphered strings.
   ::chmod(key.c_str(), 0644);
   EXPECT_THROW(CarregarConfiguracaoRegistro(), std::runtime_error);

@@ -11,6 +11,7 @@
 #include <crypto++/blowfish.h>
 #include <crypto++/ripemd.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -178,6 +179,36 @@ TEST(Cipher, StoredValueWithLineBreaksDeciphers) {
   stored.insert(20, "\r\n");
   stored.insert(5, " ");
   EXPECT_EQ(DecifrarTexto(stored, chave), plain);
+}
+
+}  // namespace
+}  // namespace jov
+
+namespace jov {
+namespace {
+
+// Any stored text deciphers to some bytes, as many as its base64 holds.
+TEST(Cipher, AnyStoredTextDeciphers) {
+  const ChaveCifra chave{"k", 0};
+  std::uint32_t seed = 7;
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    const std::size_t n = (seed = seed * 1664525u + 1013904223u) >> 26;
+    for (std::size_t i = 0; i < n; ++i) text.push_back(static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24));
+    std::size_t alphabet = 0, pads = 0;
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (std::isalnum(u) && u < 128) ++alphabet;
+      if (c == '+' || c == '/') ++alphabet;
+      if (c == '=') ++pads;
+    }
+    const std::size_t kept = alphabet + pads;
+    const std::size_t groups = (kept + 3) / 4;
+    const std::size_t padded = groups * 4 - kept + pads;
+    const std::size_t expected = groups * 3 - std::min(padded, groups * 3);
+    EXPECT_EQ(DecodificarBase64(text).size(), expected) << round;
+    EXPECT_EQ(DecifrarTexto(text, chave).size(), text.empty() ? 0u : expected) << round;
+  }
 }
 
 }  // namespace

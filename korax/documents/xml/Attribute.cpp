@@ -11,6 +11,7 @@ Attribute::Attribute(std::string name, int value)
     : Attribute(std::move(name), std::to_string(value)) {}
 
 std::unique_ptr<_Node> Attribute::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<Attribute>(name, value);
     MoveLinksTo(*copy);
     return copy;

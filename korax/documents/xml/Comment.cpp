@@ -5,6 +5,7 @@
 namespace XML {
 
 std::unique_ptr<_Node> Comment::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<Comment>(text);
     MoveLinksTo(*copy);
     return copy;

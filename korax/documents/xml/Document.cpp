@@ -1,11 +1,13 @@
 #include "korax/documents/xml/Document.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace XML {
 
 std::unique_ptr<_Node> Document::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<Document>();
     MoveLinksTo(*copy);
     return copy;
@@ -16,6 +18,8 @@ std::string Document::Write(int flags, TextConverter converter) const {
 }
 
 bool Document::LoadFile(const std::string& path, TextConverter converter) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;  // opens, but reads nothing
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

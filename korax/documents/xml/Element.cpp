@@ -14,11 +14,12 @@ constexpr std::string_view kCdataClose = "]]>";
 }  // namespace
 
 template <int K, class T>
-_Node* TElement<K, T>::TakeAttributes() {
+std::unique_ptr<_Node> TElement<K, T>::TakeAttributes() {
     _Node* head = firstAttribute_;
+    if (head->IsNull()) return nullptr;
     firstAttribute_ = &NullNode;
     for (_Node* a = head; !a->IsNull(); a = a->next_) a->parent_ = &NullNode;
-    return head;
+    return std::unique_ptr<_Node>(head);
 }
 
 template <int K, class T>
@@ -74,12 +75,13 @@ void Element::SetText(std::string value) {
 }
 
 std::unique_ptr<_Node> Element::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<Element>();
     copy->name = name;
     copy->text = text;
     copy->cdata = cdata;
     MoveLinksTo(*copy);
-    copy->AppendAttributes(std::unique_ptr<_Node>(TakeAttributes()));
+    copy->AppendAttributes(TakeAttributes());
     return copy;
 }
 

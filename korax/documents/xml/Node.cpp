@@ -113,6 +113,12 @@ void _Node::AppendToChain(std::unique_ptr<_Node> node) {
     }
 }
 
+std::unique_ptr<_Node> _Node::TakeOutOfContainer() {
+    if (IsNull() || (parent_->IsNull() && previous_->IsNull())) return nullptr;
+    Unlink();
+    return std::unique_ptr<_Node>(this);
+}
+
 std::unique_ptr<_Node> _Node::TakeFirstChild() {
     _Node* child = firstChild_;
     if (child->IsNull()) return nullptr;
@@ -122,8 +128,7 @@ std::unique_ptr<_Node> _Node::TakeFirstChild() {
 
 void _Node::MoveLinksTo(_Node& target) {
     assert(!IsNull() && target.firstChild_->IsNull());
-    // The clone belongs to the caller: a node inside a tree leaves it.
-    if (!parent_->IsNull() || !previous_->IsNull()) Unlink();
+    assert(parent_->IsNull() && previous_->IsNull());
     target.next_ = next_;
     if (!next_->IsNull()) next_->previous_ = &target;
     next_ = &NullNode;

@@ -14,6 +14,7 @@
 // std::unique_ptr (Append, Clone); lookups return borrowed pointers.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,9 +60,11 @@ public:
     virtual _Node* FirstAttribute() const;
     // Moves this node onto a new heap node of the same kind: names and texts
     // are copied, children, attributes and a loose chain of followers are
-    // taken over; this node is left unlinked and bare. A node that sits in a
-    // tree is taken out of it first, since the clone belongs to the caller.
-    // Empty for kinds that cannot be cloned (the null node).
+    // taken over; this node is left bare. This is how a tree built from
+    // local objects moves onto the heap. A node that sits in a tree (or in an
+    // attribute chain) is already on the heap, owned by the tree: it is
+    // taken out of the tree and handed over itself, so that it never has two
+    // owners. Empty for kinds that cannot be cloned (the null node).
     virtual std::unique_ptr<_Node> Clone();
     virtual std::string ToString(TextConverter converter) const;
     virtual bool IsEmpty() const;
@@ -105,9 +108,12 @@ protected:
     // Takes this node out of its parent's child list or attribute list and
     // out of its sibling chain.
     void Unlink();
-    // Moves children and the loose followers of this node to target (a new
-    // node of the same kind that takes this one's place).
+    // Moves children and the loose followers of this loose node to target
+    // (a new node of the same kind that takes this one's place).
     void MoveLinksTo(_Node& target);
+    // For a node inside a tree or chain: unlinks it and returns it owned;
+    // empty for a loose node.
+    std::unique_ptr<_Node> TakeOutOfContainer();
     // The attribute-list head of element kinds; null for the others.
     virtual _Node** AttributeSlot() { return nullptr; }
     // Chains first (a loose chain) after the last node of the chain that
@@ -137,6 +143,9 @@ public:
     constexpr NullNodeType() noexcept = default;
     void Append(std::unique_ptr<_Node> node) override;
     std::unique_ptr<_Node> Clone() override;
+    // Deleting the null node by mistake frees nothing; its destructor
+    // leaves it as it is.
+    static void operator delete(void*) noexcept {}
 };
 
 extern NullNodeType NullNode;
@@ -159,7 +168,7 @@ public:
 template <int K, class T>
 class TElement : public TNode<K, T> {
 public:
-    ~TElement() override { _Node::DestroyChain(TakeAttributes()); }
+    ~TElement() override { TakeAttributes(); }
 
     _Node* GetAttribute(std::string_view name) const override {
         for (_Node* a = firstAttribute_; !a->IsNull(); a = a->Next())
@@ -171,8 +180,9 @@ public:
 
 protected:
     _Node** AttributeSlot() override { return &firstAttribute_; }
-    // Detaches the attribute list and returns its head (loose, owning).
-    _Node* TakeAttributes();
+    // Detaches the attribute list; the head owns the loose chain (empty
+    // when there are no attributes).
+    std::unique_ptr<_Node> TakeAttributes();
     // Appends a loose attribute chain at the end of the list.
     void AppendAttributes(std::unique_ptr<_Node> chain);
 

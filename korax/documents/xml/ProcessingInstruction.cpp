@@ -10,9 +10,10 @@ ProcessingInstruction::ProcessingInstruction(std::string name, std::unique_ptr<_
 }
 
 std::unique_ptr<_Node> ProcessingInstruction::Clone() {
+    if (auto owned = TakeOutOfContainer()) return owned;
     auto copy = std::make_unique<ProcessingInstruction>(name);
     MoveLinksTo(*copy);
-    copy->AppendAttributes(std::unique_ptr<_Node>(TakeAttributes()));
+    copy->AppendAttributes(TakeAttributes());
     return copy;
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "korax/printer/ports/Socket.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
@@ -340,7 +341,7 @@ TEST(DriverMetrics, CharacterSizeFollowsTheCurrentFontAndMultipliers) {
     EXPECT_EQ(driver.GetCharacterWidth(), 0) << "an unused entry is all zero";
 }
 
-TEST(DriverMetrics, ResolutionAndWidthComeFromTheSpecification) {
+TEST(DriverMetrics, ResolutionAndWidthComeFromTheModelFigures) {
     test_support::RecordingMetrics metrics;
     metrics.resolution = 180;
     metrics.printableWidth = 512;
@@ -447,6 +448,17 @@ TEST(DriverPorts, DescriptionByPortType) {
         EXPECT_EQ(driver.GetPortType(), c.type);
         EXPECT_EQ(driver.GetPortNumber(), c.number);
     }
+}
+
+TEST(DriverPorts, NetworkPortIsDescribedByItsAddress) {
+    PlainDriver driver;
+    Socket socket("192.168.0.20:9100");  // not connected
+    driver.port = &socket;
+    EXPECT_EQ(driver.GetPortDescription(), "192.168.0.20:9100");
+    EXPECT_EQ(driver.GetPortType(), 2);
+    FakePort other(UART::kTypeNetwork);
+    driver.port = &other;
+    EXPECT_EQ(driver.GetPortDescription(), "Outro") << "a network port that is no socket";
 }
 
 TEST(DriverPorts, NoPortMeansNoDescription) {

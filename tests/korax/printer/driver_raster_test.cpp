@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/korax/printer/SymbolReader.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
 namespace {
@@ -128,6 +129,39 @@ TEST(DriverHorizontalLine, ThicknessIsLimitedByTheBuffer) {
             ASSERT_NE(printed, nullptr) << c.to << " " << c.thickness;
             EXPECT_EQ(printed->args[2], c.rows) << c.to << " " << c.thickness;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverBarcode, BasePrintsTheSymbolAsACentredDoubleHeightRaster) {
+    test_support::RecordingDriver driver;
+    driver.SetBarcodeWidth(2);
+    driver.SetBarcodeHeight(80);
+    driver.PrintBarcodeString(4, "KX-12");
+    const auto* raster = driver.Find("PrintRaster");
+    ASSERT_NE(raster, nullptr);
+    ASSERT_EQ(raster->args.size(), 4u);
+    EXPECT_EQ(raster->args[0], 2) << "double height";
+    EXPECT_EQ(raster->args[2], 40) << "half the bar height";
+    EXPECT_EQ(raster->args[3], 1) << "centred";
+    const auto* image = driver.Find("PrintRasterImage");
+    ASSERT_NE(image, nullptr);
+    Palvo::Printer::RasterImage printed(static_cast<std::uint32_t>(image->args[1]),
+                                        static_cast<std::uint32_t>(image->args[2]));
+    printed.bits.assign(image->bytes.begin(), image->bytes.end());
+    EXPECT_EQ(raster_test::Decode(printed, "Code39", 2, 20), "KX-12");
+}
+
+TEST(DriverBarcode, RefusedDataPrintsNothing) {
+    for (const char* data : {"", "12A"}) {
+        test_support::RecordingDriver driver;
+        driver.SetBarcodeWidth(2);
+        driver.SetBarcodeHeight(80);
+        driver.PrintBarcodeString(0, data);  // UPC-A takes 11 or 12 digits
+        EXPECT_EQ(driver.Count("PrintRaster"), 0u) << data;
     }
 }
 

@@ -126,3 +126,42 @@ TEST(RegFile, DamagedFilesAreRefusedWithTheLine) {
 
 }  // namespace
 }  // namespace platform::registry
+
+namespace platform::registry {
+namespace {
+
+// Damaged copies of an exported file: each either parses, and then formats
+// and parses back to the same hive, or is refused with RegistryError.
+TEST(RegFile, MutatedFilesParseOrAreRefused) {
+  const std::string base(kExport);
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  constexpr std::string_view kBytes = "\"\\[]=-:,@;\r\n\x00hex(dword0f";
+  int parsed = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t pos = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[pos] = kBytes[next() % kBytes.size()]; break;
+        case 1: text.erase(pos, 1 + next() % 8); break;
+        default: text.insert(pos, 1, kBytes[next() % kBytes.size()]); break;
+      }
+      if (text.empty()) text = "R";
+    }
+    try {
+      const Hive hive = ParseRegFile(text);
+      ++parsed;
+      ASSERT_EQ(ParseRegFile(FormatRegFile(hive)), hive) << text;
+    } catch (const RegistryError&) {
+    }
+  }
+  EXPECT_GT(parsed, 0);
+}
+
+}  // namespace
+}  // namespace platform::registry

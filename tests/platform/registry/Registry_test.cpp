@@ -167,6 +167,8 @@ TEST_F(FileStoreTest, ReadOnlyFileOpensOnlyForReading) {
   Registry reg(store);
   EXPECT_FALSE(reg.OpenKey("Software\\M\\App", true));
   EXPECT_TRUE(reg.OpenKeyReadOnly("Software\\M\\App"));
+  ::chmod(path_.c_str(), 0200);
+  EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\M\\App"));
 }
 
 }  // namespace

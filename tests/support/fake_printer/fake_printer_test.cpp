@@ -87,6 +87,38 @@ TEST(EscPosScanner, CountsSkippedPayload)
     EXPECT_TRUE(queries.empty());
 }
 
+// However a stream is cut into reads, the scanner finds the same requests
+// and skips the same payload: a bounded run over pseudo-random streams made
+// of real commands and noise.
+TEST(EscPosScanner, ResultDoesNotDependOnHowTheStreamIsCut)
+{
+    const std::string pieces[] = {
+        "\x10\x04\x01"s, "\x1dI\x43"s, "\x1dv0\x00\x02\x00\x02\x00\x10\x04\x10\x04"s,
+        "\x1b*\x21\x01\x00\x1dI\x43"s, "\x1dk\x49\x02\x10\x04"s, "\x1d(k\x03\x00\x31\x51\x30"s,
+        "\x1cq\x01\x01\x00\x01\x00"s + std::string(8, '\x10'), "text\n"s, "\x1b$\x10\x04"s,
+        "\x1b\x40"s, "\x1dV\x41\x05"s, "\x1b\x44\x10\x04\x00"s,
+    };
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int run = 0; run < 200; ++run) {
+        std::string stream;
+        for (int k = 0; k < 20; ++k)
+            stream += pieces[next() % std::size(pieces)];
+        EscPosScanner whole;
+        std::vector<Query> expected;
+        whole.Feed(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), expected);
+        EscPosScanner cut;
+        std::vector<Query> got;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + next() % 7, stream.size() - at);
+            cut.Feed(reinterpret_cast<const std::uint8_t*>(stream.data()) + at, n, got);
+            at += n;
+        }
+        ASSERT_EQ(got, expected) << "run " << run;
+        ASSERT_EQ(cut.PayloadBytes(), whole.PayloadBytes()) << "run " << run;
+    }
+}
+
 class TempDir {
 public:
     TempDir()

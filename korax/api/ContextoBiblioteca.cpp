@@ -1,0 +1,120 @@
+#include "korax/api/ContextoBiblioteca.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "korax/api/ParametrosDoArquivoInicializacao.hpp"
+
+namespace PALVO_KORAX {
+
+namespace {
+
+// Longest host program path the banner reads.
+constexpr std::size_t TamanhoCaminhoPrograma = 1024;
+
+std::string CaminhoProgramaHospedeiro()
+{
+    char caminho[TamanhoCaminhoPrograma + 1];
+    const ssize_t tamanho = readlink("/proc/self/exe", caminho, TamanhoCaminhoPrograma);
+    if (tamanho <= 0)
+        return {};
+    return std::string(caminho, static_cast<std::size_t>(tamanho));
+}
+
+}  // namespace
+
+ContextoBiblioteca::ContextoBiblioteca() : ContextoBiblioteca(CaminhoProgramaHospedeiro()) {}
+
+ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
+    : registrador(std::string(), NivelLog::Erro),
+      configuracaoPadrao(kConfiguracaoPadrao),
+      caminhoPrograma(std::move(caminhoProgramaHospedeiro))
+{
+    try {
+        IniciarSessao();
+    } catch (...) {
+        // The library stays loadable; the logger reports nothing.
+    }
+}
+
+ContextoBiblioteca::~ContextoBiblioteca()
+{
+    try {
+        EncerrarImpressoras();
+        registrador.EscreverDireto("\n");
+        registrador.EscreverFinal("Encerrou a seção iniciada em: " + inicioSessao);
+        registrador.Descarregar();
+        registrador.FecharArquivo();
+    } catch (...) {
+        // Unloading goes on whatever the log does.
+    }
+    RegistroGlobal = nullptr;
+}
+
+void ContextoBiblioteca::IniciarSessao()
+{
+    CarregarConfiguracao();
+    registrador.DefinirCaminho(CaminhoArquivoLog(configuracao.pastaLog));
+    registrador.AbrirArquivo();
+    registrador.Rotacionar();
+    AplicarConfiguracaoDocumentos();
+    RegistrarInicioSessao();
+}
+
+void ContextoBiblioteca::CarregarConfiguracao()
+{
+    // The settings file CaminhoConfiguracao(pastaTrabalho) is read here; until it is,
+    // the built-in defaults of ParametrosSessao stay in force, as they do
+    // when the file does not exist.
+    registrador.DefinirNivel(NivelRegistrador(configuracao.log));
+}
+
+bool ContextoBiblioteca::SalvarConfiguracao()
+{
+    // Nothing is written while the settings live only in memory; the file
+    // is never created.
+    return false;
+}
+
+void ContextoBiblioteca::AplicarConfiguracaoDocumentos()
+{
+    tamanhoModuloQR = configuracao.tamanhoQRCode;
+}
+
+void ContextoBiblioteca::RegistrarInicioSessao()
+{
+    RegistroGlobal = &registrador;
+    EntradaLog entrada = registrador.AbrirExcecao();
+    entrada.DefinirSeparador(true);
+    char versao[16];
+    std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);
+    entrada.DefinirMensagem(std::string("Iniciou de sessão: KORAX, versão: ") + versao);
+    std::ostream& texto = entrada.Texto();
+    if (!caminhoPrograma.empty()) {
+        const std::size_t barra = caminhoPrograma.find_last_of("\\/");
+        texto << "Aplicação: '" << (barra == std::string::npos ? caminhoPrograma : caminhoPrograma.substr(barra + 1))
+              << "'\n";
+        if (barra != std::string::npos)
+            texto << "Pasta de trabalho: " << caminhoPrograma.substr(0, barra + 1) << "\n";
+    }
+    texto << "Método de comunicação configurado: " << configuracao.metodoComunicacao << "\n";
+    texto << "Nível de log: " << configuracao.log << " (" << registrador.NomeNivel() << ")\n\n";
+    inicioSessao = entrada.Horario();
+    registrador.Descarregar();
+}
+
+void ContextoBiblioteca::EncerrarImpressoras()
+{
+    for (auto& impressora : impressorasRede) {
+        if (impressora.get() == impressoraLocal.get())
+            (void)impressora.release();  // owned by impressoraLocal
+        else
+            impressora.reset();
+    }
+    impressorasRede.clear();
+    impressoraLocal.reset();
+    impressoraAtual = nullptr;
+}
+
+}  // namespace PALVO_KORAX

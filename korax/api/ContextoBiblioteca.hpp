@@ -1,0 +1,163 @@
+// The library context: the one object that holds all the state of korax for
+// one session (settings, logger, API mutex, printers).
+//
+// Building it starts the session (settings loaded, "log.txt" opened and cut
+// back, banner written); destroying it ends the session (printers deleted,
+// closing line written). The exported functions reach the single instance;
+// everything below them receives it by reference.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "korax/api/ConfiguracaoPadrao.hpp"
+#include "korax/api/DispositivoRede.hpp"
+#include "korax/api/Logger.hpp"
+#include "korax/api/ParametrosSessao.hpp"
+#include "korax/printer/Driver.hpp"
+#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/Status.hpp"
+
+namespace PALVO_KORAX {
+
+// Version written in the session banner.
+inline constexpr int VersaoMaior = 3;
+inline constexpr int VersaoMenor = 0;
+inline constexpr int VersaoRevisao = 11;
+
+// Printer state codes of the frame's check (0: the printer may print).
+namespace EstadoImpressoraCodigo {
+constexpr int SemPapel = 18;
+constexpr int TampaAberta = 19;
+constexpr int OffLine = 20;
+constexpr int ErroRecuperavel = 21;
+constexpr int ErroIrrecuperavel = 22;
+constexpr int ErroGuilhotina = 23;
+constexpr int Travamento = 24;
+}  // namespace EstadoImpressoraCodigo
+
+// The state code of a status flags word; a printer whose output does not
+// reach the device (output mode 1 capture, 2 bitmap stream) is never refused.
+int CodigoEstadoImpressora(int flags, int modoSaida);
+// The message of a state code; null for a code that refuses nothing.
+const char* MensagemEstadoImpressora(int codigo);
+
+// No printer object can be made for the configured printer: an allocation
+// failure by type, as detection reports it.
+class ImpressoraIndisponivel : public std::bad_alloc {
+public:
+    const char* what() const noexcept override { return "Nenhuma impressora foi detectada!"; }
+};
+
+// A print service that this build does not hold yet.
+class ServicoIndisponivel : public std::runtime_error {
+public:
+    ServicoIndisponivel() : std::runtime_error("Serviço indisponível nesta versão da biblioteca.") {}
+};
+
+class ContextoBiblioteca {
+public:
+    // Builds the members and starts the session. The host program's path is
+    // read from /proc/self/exe unless given (tests).
+    ContextoBiblioteca();
+    explicit ContextoBiblioteca(std::string caminhoPrograma);
+    ~ContextoBiblioteca();
+    ContextoBiblioteca(const ContextoBiblioteca&) = delete;
+    ContextoBiblioteca& operator=(const ContextoBiblioteca&) = delete;
+
+    // Session.
+    void IniciarSessao();
+    void CarregarConfiguracao();
+    // Writes every setting to "CONVERSOR.ini" when that file exists.
+    bool SalvarConfiguracao();
+    void AplicarConfiguracaoDocumentos();
+    void RegistrarInicioSessao();
+    void EncerrarImpressoras();
+
+    // The current printer, created on first use; never null once it
+    // returns: a printer that cannot be made raises std::bad_alloc.
+    Palvo::Printer::Driver* ImpressoraAtual();
+    // Makes a printer current (null: nothing).
+    void AtivarImpressora(Palvo::Printer::Driver* impressora);
+    // Connects a network printer at the address; true when it identified
+    // itself.
+    bool ConectarImpressoraRede(const std::string& endereco, const std::string& porta);
+    // Switches to a network device: an open connection to the same address
+    // and port is made current, otherwise the device is connected.
+    bool SelecionarDispositivoRede(DispositivoRede dispositivo);
+    // One of the eight network printer entries of the settings whose address
+    // equals the text, or whose name or machine address equals it ignoring
+    // case; null when none does.
+    const DispositivoRede* ProcurarImpressoraRede(const char* texto) const;
+    // The real-time status through a cache of 100 ms; false when the
+    // printer does not answer.
+    bool EstadoTempoReal(Palvo::Printer::Status& saida);
+
+    // The frame's state check on the current printer: the state code
+    // (0 when it may print).
+    int EstadoImpressora();
+    // True when printing must be refused; the state message is then set on
+    // the record at level 3.
+    bool VerificarEstadoImpressora(EntradaLog& registro);
+
+    // Print services behind the exports. Each returns the internal result
+    // of its service (ResultadoInterno) unless noted.
+    // Reads the whole text file; on failure closes the record itself and
+    // returns its export code, on success returns 1 with the content.
+    int ImprimirArquivoTexto(const char* caminho, EntradaLog& registro, std::string& conteudo);
+    // The markup interpreter over the text, printing through the literal-text sink.
+    void InterpretarMarcacao(const char* texto, std::size_t tamanho);
+    int ImprimirPDF(const char* caminho, EntradaLog& registro);
+    int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
+    void ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
+    // Loads, converts and keeps the image, checks the printer and keeps the
+    // file copy; returns the export code with the record closed.
+    int CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro);
+    // Prints the kept raster; returns the export code with the record closed.
+    int ImprimirBMPMemoria(EntradaLog& registro);
+    // The fiscal XML service behind the three XML exports, past the checks
+    // of the document text; returns the export code with the record closed.
+    int ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
+                                      int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
+                                      const char* valorPago, EntradaLog& registro);
+
+    // Members, in the order in which they are built.
+    Palvo::Printer::RasterImage rasterGuardado;
+    ParametrosSessao configuracao;
+    std::mutex mutexApi;
+    int tamanhoModuloQR = 0;
+    int larguraPendente = 0;
+    // The raster thread comes with the printers: it is created before the
+    // first printer object and stopped by EncerrarImpressoras.
+    Palvo::Printer::Driver* impressoraAtual = nullptr;
+    // The local printer; when it is the network printer of IP_E_PORTA it
+    // also stands in impressorasRede, and this member owns it.
+    std::unique_ptr<Palvo::Printer::Driver> impressoraLocal;
+    std::vector<std::unique_ptr<Palvo::Printer::Driver>> impressorasRede;
+    int fonteTagCondensada = 1;
+    int fonteTagNormal = 4;
+    DispositivoRede dispositivoAtual;
+    RegistradorLog registrador;
+    std::mutex mutexCriacaoThread;
+    int deslocamentoTexto = 0;
+    std::string inicioSessao;
+    ConfiguracaoPadrao configuracaoPadrao;
+
+    // The status cache of EstadoTempoReal.
+    Palvo::Printer::Status estadoGuardado;
+    std::int64_t momentoEstadoMs = 0;  // monotonic ms of the last answer, 0: never
+
+private:
+    void IniciarImpressoraLocal();
+    std::unique_ptr<Palvo::Printer::Driver> DetectarImpressora();
+
+    std::string caminhoPrograma;
+};
+
+}  // namespace PALVO_KORAX

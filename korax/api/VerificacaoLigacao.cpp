@@ -1,0 +1,3 @@
+#include "korax/api/VerificacaoLigacao.hpp"
+
+std::atomic<std::uint8_t> IgnorarVerificacaoLigacao{0};

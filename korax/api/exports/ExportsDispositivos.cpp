@@ -1,0 +1,89 @@
+// The host's network devices and the switch between printers.
+#include "korax/api/exports/Exportacao.hpp"
+
+using namespace PALVO_KORAX;
+
+namespace {
+
+// Port of an address given without one.
+constexpr const char* PortaEnderecoPadrao = "6000";
+// Port type of a network printer (Driver::GetPortType).
+constexpr int PortaRede = 2;
+
+bool IndiceDeLista(int indice)
+{
+    return indice >= 1 && static_cast<std::size_t>(indice) <= ListaDispositivos.size();
+}
+
+}  // namespace
+
+KORAX_EXPORTA int VX693_Criar_NovoDispositivo(void)
+{
+    return Exportar([](EntradaLog& registro) {
+        registro.IniciarChamada("VX693_Criar_NovoDispositivo", 0);
+        ListaDispositivos.emplace_back();
+        IndiceDispositivo = static_cast<int>(ListaDispositivos.size());
+        return registro.Retorno(IndiceDispositivo, nullptr);
+    });
+}
+
+KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
+{
+    return Exportar([&](EntradaLog& registro) {
+        registro.IniciarChamada("VX693_setIP_Porta", 1).ParametroTexto(enderecoPorta);
+        if (enderecoPorta == nullptr)
+            return RecusarParametro(registro, 1, MensagemPonteiroNulo());
+        const bool redeAtual =
+            Contexto.impressoraAtual != nullptr && Contexto.impressoraAtual->GetPortType() == PortaRede;
+        if (!redeAtual && !IndiceDeLista(IndiceDispositivo)) {
+            registro.DefinirNivel(NivelLog::Erro);
+            registro.DefinirMensagem("Nenhum dispositivo de rede foi previamente selecionado!");
+            return Retornar(registro, Retorno::Falso);
+        }
+        const std::string texto = enderecoPorta;
+        const std::size_t separador = texto.rfind(':');
+        DispositivoRede dispositivo;
+        dispositivo.enderecoIp = texto.substr(0, separador);
+        dispositivo.porta = separador == std::string::npos ? PortaEnderecoPadrao : texto.substr(separador + 1);
+        const bool selecionado = Contexto.SelecionarDispositivoRede(dispositivo);
+        if (IndiceDeLista(IndiceDispositivo))
+            ListaDispositivos[static_cast<std::size_t>(IndiceDispositivo) - 1] = dispositivo;
+        return Retornar(registro, selecionado ? Retorno::Verdadeiro : Retorno::Falso);
+    });
+}
+
+KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
+{
+    return Exportar([&](EntradaLog& registro) {
+        registro.IniciarChamada("VX693_Set_Dispositivo", 1).ParametroInteiro(indice);
+        if (indice < 0 || static_cast<std::size_t>(indice) > ListaDispositivos.size()) {
+            registro.DefinirFalha("Indice inválido.");
+            return Retornar(registro, Retorno::Falso);
+        }
+        IndiceDispositivo = indice;
+        if (indice >= 1) {
+            if (!Contexto.SelecionarDispositivoRede(ListaDispositivos[static_cast<std::size_t>(indice) - 1]))
+                return Retornar(registro, Retorno::Falso);
+        } else {
+            if (Contexto.impressoraLocal != nullptr)
+                Contexto.AtivarImpressora(Contexto.impressoraLocal.get());
+            else
+                Contexto.impressoraAtual = nullptr;
+            Contexto.ImpressoraAtual();
+        }
+        const bool identificada = Contexto.impressoraAtual != nullptr && !Contexto.impressoraAtual->modelName.empty();
+        return Retornar(registro, identificada ? Retorno::Verdadeiro : Retorno::Falso);
+    });
+}
+
+KORAX_EXPORTA int VX693_Set_DispositivoPorNome(const char* nome)
+{
+    return Exportar([&](EntradaLog& registro) {
+        registro.IniciarChamada("VX693_Set_DispositivoPorNome", 1).ParametroTexto(nome);
+        if (nome == nullptr)
+            return RecusarParametro(registro, 1, MensagemPonteiroNulo(), Retorno::Falso);
+        const DispositivoRede* entrada = Contexto.ProcurarImpressoraRede(nome);
+        const bool selecionado = entrada != nullptr && Contexto.SelecionarDispositivoRede(*entrada);
+        return Retornar(registro, selecionado ? Retorno::Verdadeiro : Retorno::Falso);
+    });
+}

@@ -1,0 +1,138 @@
+#pragma once
+// EscPOSPrinter::EscPOS: the Driver of a real Esc/POS receipt printer. Each
+// command-set operation becomes one Esc/POS command written in one call to
+// the driver's current port; status and identification are asked with
+// Transact, a request followed by a reply read in slices.
+//
+// The printer models derive from it and set the time-outs and the own port;
+// the virtual printer derives from it too and feeds the bytes to the
+// software printer instead of a port.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "korax/printer/Driver.hpp"
+#include "korax/printer/ports/UartBase.hpp"
+
+class Bitmap;
+
+namespace EscPOSPrinter {
+
+using Palvo::Printer::PrinterID;
+using Palvo::Printer::Status;
+
+// The real-time status of the four DLE EOT replies (printer, off-line,
+// error and paper-sensor status).
+Status DecodeRealTimeStatus(const std::uint8_t reply[4]);
+
+// ESC t value of a library code-page number; -1 when the page has none.
+int EscPosCodePage(int libraryPage);
+
+class EscPOS : public Palvo::Printer::Driver {
+public:
+    using Driver::Driver;
+    // The own port is closed before it is deleted.
+    ~EscPOS() override;
+
+    // --- Command set --------------------------------------------------------
+    void RecoverFromError() override;
+    void CancelPageData() override;
+    void CancelUserCharacters() override;
+    void Cut(int flags) override;
+    void DefineNVImage(int n, unsigned width, unsigned height, const void* data) override;
+    void DefineUserCharacter(int code, int width, int bytesPerColumn, const void* data) override;
+    void DisableStatusBack() override;
+    void DisablePanelButtons() override;
+    void DisableAutoLineWrap() override {}
+    void SetEmphasized(bool on) override;
+    void EnableStatusBack() override;
+    void EnablePanelButtons() override;
+    void EnableAutoLineWrap() override {}
+    void EndMacro() override;
+    void ExecuteMacro() override;
+    void FeedDots(unsigned dots) override;
+    void OpenDrawer(int pin, int onMs, int offMs) override;
+    void Initialize() override;
+    void PrintPageData() override;
+    void PrintBarcode(int system, const char* data, int length) override;
+    void PrintNVImage(int n, int mode) override;
+    void PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) override;
+    bool WaitUntilPrinted(int timeoutMs) override;
+    void SetReverse(bool on) override;
+    void SetJustification(int justification) override;
+    void PrintBitImage(int mode, int width, const void* data) override;
+    bool SetCodePage(int page) override;
+    void SelectFont(int font) override;
+    void SetCharacterSize(unsigned widthMultiplier, unsigned heightMultiplier) override;
+    void SelectHRIFont(int font) override;
+    void SelectPageMode() override;
+    void SetHRIPosition(int position) override;
+    void SelectStandardMode() override;
+    void SetAbsolutePosition(int dots) override;
+    void SetAbsoluteVerticalPosition(int dots) override;
+    void SetBarcodeHeight(unsigned dots) override;
+    void SetBarcodeWidth(unsigned module) override;
+    void SetLineSpacing(unsigned dots) override;
+    void SetLeftMargin(int dots) override;
+    void SetMotionUnits(unsigned x, unsigned y) override;
+    void SelectPeripheral(int n) override;
+    void SetPageArea(int x, int y, unsigned width, int height) override;
+    void SetPrintAreaWidth(int dots) override;
+    void BeginRasterImage(int mode, unsigned width, unsigned height) override;
+    void SetRelativePosition(int dots) override;
+    void SetRelativeVerticalPosition(int dots) override;
+    void SetCharacterSpacing(int dots) override;
+    void SelectUserCharacters() override;
+    void SetUpsideDown(bool on) override;
+    void BeginMacro() override;
+    void SetUnderline(bool on) override;
+    bool SelectPaper(int kind) override;
+    bool SelectRollPaper() override;
+    bool SelectSlipPaper() override;
+    void FormFeed() override;
+    void LeaveSlipMode() override;
+    void SetQRModel(int model) override;
+    void SetQRModuleSize(unsigned size) override;
+    void SetQRErrorLevel(unsigned level) override;
+    void PrintStoredQRCode() override;
+    void StoreQRData(const std::string& data) override;
+
+    // --- Driver operations --------------------------------------------------
+    Palvo::Printer::FontMetrics GetFontMetrics(int font) const override;
+    bool OpenPort(int portNumber) override;
+    void ClosePort() override;
+    bool SelectPort(UART::Base* port) override;
+    void SelectExternalPort(UART::Base* port) override;
+    bool WriteRaw(const void* data, int length) override;
+    bool QueryPrinterID(PrinterID& out) override;
+    bool ReadStatus(Status& out) override;
+
+    // --- What EscPOS adds ---------------------------------------------------
+    // Discards stale input, writes command, then reads the reply in slices
+    // of the read slice for at most timeoutMs (maxReply bytes, at most 255).
+    // False only when there is no port or the command did not go whole.
+    virtual bool Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                          unsigned maxReply);
+    virtual void DownloadNVImage(int n, const Bitmap& image, int options);
+
+    void RealTimeRequest(int n);
+    // GS I n; the reply without its header byte. False when the
+    // transaction failed; true also for an empty reply.
+    bool TransmitPrinterID(int n, std::string& out);
+    // Opens the current port by name, writes 4096 zero bytes, closes it.
+    void PrimePort(const char* name);
+
+    UART::Base* OwnPort() const { return ownPort.get(); }
+
+protected:
+    bool Send(const std::string& bytes) { return WriteString(bytes); }
+    bool SendRaw(const std::string& bytes) { return WriteRawString(bytes); }
+
+    int statusTimeout = 0;          // ms, Driver::ReadStatus
+    int identificationTimeout = 0;  // ms, every GS I query
+    int readSlice = 0;              // ms, one read step of Transact; 0 counts as 1
+    std::unique_ptr<UART::Base> ownPort;  // created by the model
+};
+
+}  // namespace EscPOSPrinter

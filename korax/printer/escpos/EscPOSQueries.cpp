@@ -1,0 +1,165 @@
+// EscPOS requests with replies (status, identification, the wait for the
+// printer) and its port handling.
+
+#include <algorithm>
+#include <vector>
+
+#include "korax/printer/Bitmap.hpp"
+#include "korax/printer/escpos/EscPOS.hpp"
+
+namespace EscPOSPrinter {
+namespace {
+
+using namespace Palvo::Printer::StatusFlag;
+
+constexpr unsigned kMaxReply = 255;
+constexpr unsigned kPrimeBytes = 4096;
+
+bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
+
+// The header byte a printer puts before its answer to GS I n; -1: none.
+int IdentificationHeader(int n) {
+    switch (n) {
+        case 49: return 0x20;
+        case 50: return 0x02;
+        case 51: return 0x01;
+        case 65: case 66: case 67: case 68: return '_';
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+Status DecodeRealTimeStatus(const std::uint8_t reply[4]) {
+    const std::uint8_t printer = reply[0], offline = reply[1], error = reply[2], paper = reply[3];
+    int flags = 0;
+    if (Bit(printer, 2)) flags |= kDrawerPin3High;
+    if (Bit(printer, 3)) flags |= kOffline;
+    if (Bit(offline, 2)) flags |= kCoverOpen;
+    if (Bit(offline, 3)) flags |= kFeedButton;
+    if (Bit(offline, 5)) flags |= kStoppedByPaperEnd;
+    if (Bit(offline, 6)) flags |= kError;
+    if (Bit(error, 3)) flags |= kCutterError;
+    if (Bit(error, 5)) flags |= kUnrecoverableError;
+    if (Bit(error, 6)) flags |= kAutoRecoverableError;
+    if (Bit(paper, 2) || Bit(paper, 3)) flags |= kPaperNearEnd;
+    if (Bit(paper, 5) || Bit(paper, 6)) flags |= kPaperEnd;
+    return Status{flags, 0};
+}
+
+EscPOS::~EscPOS() {
+    if (ownPort) ownPort->Close();
+}
+
+bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                      unsigned maxReply) {
+    UART::Base* device = port;
+    if (!device) return false;
+    const unsigned limit = std::min(maxReply, kMaxReply);
+
+    char buffer[kMaxReply];
+    device->Read(buffer, kMaxReply);  // stale input is thrown away
+
+    if (device->Write(command.data(), static_cast<unsigned>(command.size())) < command.size()) return false;
+    device->Flush();
+
+    const std::int64_t slice = readSlice > 0 ? readSlice : 1;
+    const std::int64_t rounds = timeoutMs / slice;
+    unsigned received = 0;
+    for (std::int64_t step = 0; step <= rounds && received < limit; ++step) {
+        const unsigned n = device->ReadAll(buffer + received, limit - received, slice);
+        received += n;
+        if (received > 0 && n == 0) break;  // the reply has ended
+    }
+    reply.assign(buffer, received);
+    return true;
+}
+
+bool EscPOS::ReadStatus(Status& out) {
+    static const std::string kRequest("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", 12);
+    std::string reply;
+    if (!Transact(kRequest, reply, statusTimeout, 4) || reply.size() != 4) return false;
+    std::uint8_t bytes[4];
+    std::copy(reply.begin(), reply.end(), bytes);
+    out = DecodeRealTimeStatus(bytes);
+    return true;
+}
+
+bool EscPOS::TransmitPrinterID(int n, std::string& out) {
+    out.clear();
+    std::string reply;
+    const std::string command{'\x1D', 'I', static_cast<char>(n & 0xFF)};
+    if (!Transact(command, reply, identificationTimeout, kMaxReply)) return false;
+    const int header = IdentificationHeader(n);
+    if (!reply.empty() && header >= 0 && static_cast<unsigned char>(reply[0]) == header) reply.erase(0, 1);
+    out = std::move(reply);
+    return true;
+}
+
+bool EscPOS::QueryPrinterID(PrinterID& out) {
+    PrinterID fresh;
+    struct Query {
+        int n;
+        std::string PrinterID::*text;
+    };
+    static constexpr Query kSeries[] = {
+        {67, &PrinterID::modelName},       {51, &PrinterID::version},
+        {65, &PrinterID::firmwareVersion}, {49, &PrinterID::modelIdentifier},
+        {50, &PrinterID::typeIdentifier},  {66, &PrinterID::maker},
+    };
+    bool all = true;
+    for (const Query& q : kSeries) {
+        if (!TransmitPrinterID(q.n, fresh.*q.text)) {
+            all = false;
+            break;
+        }
+    }
+    if (all && !fresh.modelName.empty() && !fresh.maker.empty()) {
+        out = fresh;
+        return true;
+    }
+    if (all && fresh.modelName.empty()) return false;
+    if (!fresh.modelName.empty() && out.modelName.empty()) out.modelName = fresh.modelName;
+    return false;
+}
+
+bool EscPOS::WriteRaw(const void* data, int length) {
+    if (!port || length < 0) return false;
+    if (length == 0) return true;
+    return port->Write(data, static_cast<unsigned>(length)) == static_cast<unsigned>(length);
+}
+
+Palvo::Printer::FontMetrics EscPOS::GetFontMetrics(int font) const { return fonts[font < 3 ? 1 : 0]; }
+
+bool EscPOS::OpenPort(int portNumber) {
+    if (!ownPort) return false;
+    ownPort->portNumber = portNumber;
+    return ownPort->Open();
+}
+
+void EscPOS::ClosePort() {
+    if (ownPort) ownPort->Close();
+}
+
+bool EscPOS::SelectPort(UART::Base* newPort) {
+    if (port) port->Close();
+    port = newPort ? newPort : ownPort.get();
+    return true;
+}
+
+void EscPOS::SelectExternalPort(UART::Base* newPort) { SelectPort(newPort); }
+
+void EscPOS::RealTimeRequest(int n) { Send(std::string{'\x10', '\x05', static_cast<char>(n & 0xFF)}); }
+
+void EscPOS::PrimePort(const char* name) {
+    if (!port || !port->OpenByName(name)) return;
+    static const std::vector<char> kZeros(kPrimeBytes, '\0');
+    port->Write(kZeros.data(), kPrimeBytes);
+    port->Close();
+}
+
+void EscPOS::DownloadNVImage(int n, const Bitmap& image, int options) {
+    StoreNVImage(n, ImageToRaster(image, options | Palvo::Printer::RasterOption::kColumnOrder, 128));
+}
+
+}  // namespace EscPOSPrinter

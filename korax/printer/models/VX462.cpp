@@ -1,0 +1,59 @@
+#include "korax/printer/models/VX462.hpp"
+
+#include "korax/printer/models/ModelTables.hpp"
+#include "korax/printer/models/SerialModels.hpp"
+#include "korax/printer/ports/PortName.hpp"
+#include "korax/printer/ports/Uart.hpp"
+
+namespace Palvo::Printer {
+namespace {
+
+const std::string kModelNameQuery{'\x1D', 'I', '\x10'};
+constexpr int kIdentificationMs = 1000;
+constexpr unsigned kModelNameLimit = 5;
+
+}  // namespace
+
+bool ShortIdentificationModel::WaitUntilPrinted(int timeoutMs) {
+    std::string reply;
+    return Transact(kModelNameQuery, reply, timeoutMs, 255) && !reply.empty();
+}
+
+bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
+    std::string reply;
+    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit) || reply.empty()) return false;
+    PrinterID fresh;
+    fresh.modelName = reply;
+    out = fresh;
+    return true;
+}
+
+void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int flowControl,
+                                           const UART::Timeouts* after) {
+    statusTimeout = kSerialQueries.statusTimeout;
+    identificationTimeout = kSerialQueries.identificationTimeout;
+    readSlice = kSerialQueries.readSlice;
+    ownPort = std::make_unique<UART::UART>();
+    port = ownPort.get();
+
+    const UART::Timeouts saved = ownPort->GetTimeouts();
+    ownPort->SetTimeouts(kStartupTimeouts);
+    ownPort->flowControl = flowControl;
+    PrimePort(portName);
+    // Without the search the port is still closed here, and the query fails
+    // without effect.
+    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) QueryPrinterID(*this);
+    ownPort->SetTimeouts(after ? *after : saved);
+}
+
+VX462::VX462(const char* portName, bool probe)
+    : ShortIdentificationModel(ModelSpecification(Model::VX462), ModelProperties(Model::VX462)) {
+    StartSerial(portName, probe, UART::kFlowNone, nullptr);
+}
+
+VX478::VX478(const char* portName, bool probe)
+    : ShortIdentificationModel(ModelSpecification(Model::VX478), ModelProperties(Model::VX478)) {
+    StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts);
+}
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,37 @@
+#pragma once
+// The VX462 and VX478 serial receipt printers. Both identify themselves by
+// their model name only, the answer to GS I 16; the VX478 keeps RTS/CTS flow
+// control and long write time-outs.
+
+#include "korax/printer/escpos/EscPOS.hpp"
+
+namespace Palvo::Printer {
+
+// What the two models share: the GS I 16 queries.
+class ShortIdentificationModel : public EscPOSPrinter::EscPOS {
+public:
+    using EscPOS::EscPOS;
+    // GS I 16 with that time-out; true for a non-empty answer.
+    bool WaitUntilPrinted(int timeoutMs) override;
+    // GS I 16 (1 s, at most 5 bytes): the answer, whole, is the model name.
+    bool QueryPrinterID(PrinterID& out) override;
+
+protected:
+    // Serial start-up with the given flow control; the time-outs after it
+    // are `after` (or the saved ones when null).
+    void StartSerial(const char* portName, bool probe, int flowControl, const UART::Timeouts* after);
+};
+
+class VX462 final : public ShortIdentificationModel {
+public:
+    VX462(const char* portName, bool probe);
+    const char* GetModelName() const override { return "VX462"; }
+};
+
+class VX478 final : public ShortIdentificationModel {
+public:
+    VX478(const char* portName, bool probe);
+    const char* GetModelName() const override { return "VX478"; }
+};
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,86 @@
+#include "korax/printer/models/VX693.hpp"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "korax/printer/models/ModelTables.hpp"
+#include "korax/printer/models/SerialModels.hpp"
+#include "korax/printer/ports/PortName.hpp"
+#include "korax/printer/ports/PrinterIO.hpp"
+#include "korax/printer/ports/Socket.hpp"
+
+namespace Palvo::Printer {
+namespace {
+
+constexpr int kWaitBeforeImageMs = 10000;
+constexpr int kImageStoreMs = 6000;
+constexpr unsigned kNetworkPrimeBytes = 8192;
+
+void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+VX693::VX693(const char* portName, bool probe)
+    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)), sleep_(RealSleep) {
+    statusTimeout = kSerialQueries.statusTimeout;
+    identificationTimeout = kSerialQueries.identificationTimeout;
+    readSlice = kSerialQueries.readSlice;
+    ownPort = std::make_unique<IO>();
+    port = ownPort.get();
+
+    const UART::Timeouts saved = ownPort->GetTimeouts();
+    ownPort->SetTimeouts(kStartupTimeouts);
+    ownPort->flowControl = UART::kFlowNone;
+    PrimePort(portName);
+    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) {
+        RealTimeRequest(2);
+        QueryPrinterID(*this);
+    }
+    ownPort->SetTimeouts(saved);
+}
+
+VX693::VX693(const EnderecoRede& address)
+    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)), sleep_(RealSleep) {
+    statusTimeout = kNetworkQueries.statusTimeout;
+    identificationTimeout = kNetworkQueries.identificationTimeout;
+    readSlice = kNetworkQueries.readSlice;
+    const std::string text = address.ip + ":" + address.porta;
+    auto socket = std::make_unique<Socket>(text.c_str());
+    Socket& s = *socket;
+    ownPort = std::move(socket);
+    port = ownPort.get();
+
+    if (!s.Open() || !QueryPrinterID(*this)) s.Suspend();
+    static const std::vector<char> kZeros(kNetworkPrimeBytes, '\0');
+    s.Write(kZeros.data(), kNetworkPrimeBytes);  // nothing goes while closed or suspended
+    host_ = address.ip;
+    portText_ = address.porta;
+}
+
+bool VX693::QueryPrinterID(PrinterID& out) {
+    PrinterID fresh;
+    bool ok = EscPOS::QueryPrinterID(fresh);
+    if (ok) ok = TransmitPrinterID(68, fresh.serialNumber);
+    if (!ok && fresh.modelName.empty()) return false;
+    out = fresh;
+    return true;
+}
+
+void VX693::DownloadNVImage(int n, const Bitmap& image, int options) {
+    WaitUntilPrinted(kWaitBeforeImageMs);
+    EscPOS::DownloadNVImage(n, image, options);
+    sleep_(kImageStoreMs);
+}
+
+void VX693::ResumePort() {
+    if (port && port->GetType() == UART::kTypeNetwork)
+        if (auto* socket = dynamic_cast<Socket*>(port)) socket->Resume();
+}
+
+void VX693::RestorePort() {
+    if (port) port->Close();
+    port = ownPort.get();
+}
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,174 @@
+#include "korax/printer/ports/Socket.hpp"
+
+#include "korax/api/Logger.hpp"
+#include "korax/printer/MillisecondClock.hpp"
+#include "platform/net/Address.hpp"
+#include "platform/net/TcpStream.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// UTF-8 texts of the two failure records.
+constexpr const char* kCreateFailed = "Falha na cria\xC3\xA7\xC3\xA3o do socket TCP/IP: ";
+constexpr const char* kOpenFailed = "Falha na abertura do socket TCP/IP: ";
+
+// The library log: a system-error record of the message and the error.
+void ReportToLog(const std::string& message, int error)
+{
+    const int saved = errno;
+    errno = error;
+    RegistrarErroSistema(message);
+    errno = saved;
+}
+
+}  // namespace
+
+Socket::Socket(const char* address) : Socket(address, platform::net::SystemConnector()) {}
+
+Socket::Socket(const char* address, platform::net::Connector& connector)
+    : connector_(connector), reporter_(ReportToLog)
+{
+    if (address != nullptr)
+        SetAddress(address);
+}
+
+Socket::~Socket()
+{
+    Close();
+}
+
+void Socket::SetReporter(Reporter reporter)
+{
+    reporter_ = reporter ? std::move(reporter) : Reporter(ReportToLog);
+}
+
+void Socket::SetAddress(const char* text)
+{
+    if (text == nullptr)
+        return;
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr) {
+        host_ = text;
+        return;
+    }
+    host_.assign(text, colon);
+    port_ = colon + 1;
+}
+
+std::string Socket::GetAddress() const
+{
+    return host_ + ":" + port_;
+}
+
+bool Socket::OpenByName(const char* text)
+{
+    Close();
+    SetAddress(text);
+    return Open();
+}
+
+void Socket::Report(const char* prefix, int error) const
+{
+    reporter_(prefix + host_ + ":" + port_ + " (erro: " + std::to_string(error) + ").", error);
+}
+
+bool Socket::Open()
+{
+    if (stream_)
+        return true;
+    if (suspended_)
+        return false;
+    const auto address = host_.size() <= kHostLength ? platform::net::ParseDottedIPv4(host_)
+                                                     : std::nullopt;
+    const auto port = port_.size() <= kPortLength ? platform::net::ParsePort(port_) : std::nullopt;
+    if (!address || !port) {
+        Report(kOpenFailed, EINVAL);
+        return false;
+    }
+    platform::net::ConnectResult result = connector_.Connect(*address, *port, connectLimitMs_);
+    if (!result.stream) {
+        Report(result.socketFailed ? kCreateFailed : kOpenFailed, result.error);
+        return false;
+    }
+    stream_ = std::move(result.stream);
+    return true;
+}
+
+bool Socket::Close()
+{
+    stream_.reset();
+    return true;
+}
+
+unsigned Socket::Write(const void* data, unsigned length)
+{
+    using Outcome = platform::net::IoResult::Outcome;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    unsigned sent = 0;
+    std::int64_t lastProgress = MillisecondClock();
+    while (stream_ && sent < length) {
+        const platform::net::IoResult step = stream_->Send(bytes + sent, length - sent);
+        if (step.outcome == Outcome::Moved && step.count > 0) {
+            sent += static_cast<unsigned>(step.count);
+            lastProgress = MillisecondClock();
+            continue;
+        }
+        if (step.outcome == Outcome::Failed || step.outcome == Outcome::PeerClosed) {
+            Close();  // the peer is gone: the next use connects again
+            break;
+        }
+        const std::int64_t left = sendStallLimitMs_ - (MillisecondClock() - lastProgress);
+        if (left <= 0)
+            break;
+        stream_->WaitWritable(left);
+    }
+    return sent;
+}
+
+unsigned Socket::Read(void* buffer, unsigned length)
+{
+    using Outcome = platform::net::IoResult::Outcome;
+    if (!stream_ || length == 0)
+        return 0;
+    const platform::net::IoResult step = stream_->Receive(buffer, length);
+    if (step.outcome == Outcome::Moved)
+        return static_cast<unsigned>(step.count);
+    if (step.outcome != Outcome::WouldBlock)
+        Close();  // ended or reset by the peer
+    return 0;
+}
+
+bool Socket::IsClosed()
+{
+    return !stream_;
+}
+
+UART::ModemStatus& Socket::GetModemStatus(UART::ModemStatus& out)
+{
+    out = UART::ModemStatus{};
+    return out;
+}
+
+int Socket::GetType()
+{
+    return UART::kTypeNetwork;
+}
+
+void Socket::Suspend()
+{
+    Close();
+    suspended_ = true;
+}
+
+void Socket::Resume()
+{
+    suspended_ = false;
+}
+
+void Socket::WaitForInput(std::int64_t remainingMs)
+{
+    if (stream_)
+        stream_->WaitReadable(remainingMs);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "korax/printer/ports/UartBase.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::net {
+class Connector;
+class Stream;
+}  // namespace platform::net
+
+// The byte port of a network printer: a TCP client connection to a dotted
+// IPv4 address and port, given as "host:port".
+//
+// States: closed -> open (Open) -> closed (Close, a failed open, or a peer
+// found gone). Independently suspended (Suspend) or not (Resume); while
+// suspended the socket stays closed and Open fails without connecting.
+//
+// Failures are results: a connection that cannot be made within the
+// connect limit (5 s) or a socket that cannot be created is reported to the
+// library log and Open returns false. A peer that ends the connection or
+// resets it closes the socket, so the next use connects again.
+class Socket : public UART::Base {
+public:
+    static constexpr std::int64_t kConnectLimitMs = 5000;
+    // How long Write waits for room while the peer takes nothing.
+    static constexpr std::int64_t kSendStallLimitMs = 5000;
+    // Longest host text (a dotted IPv4 address) and port text.
+    static constexpr std::size_t kHostLength = 15;
+    static constexpr std::size_t kPortLength = 7;
+
+    // Receives each failure message with the error number it reports.
+    using Reporter = std::function<void(const std::string& message, int error)>;
+
+    // Nothing is connected yet; a non-null address is stored with SetAddress.
+    explicit Socket(const char* address = nullptr);
+    // A socket whose connections come from `connector` (which must outlive it).
+    Socket(const char* address, platform::net::Connector& connector);
+    ~Socket() override;
+
+    // "host:port" sets both (split at the first colon); a text without a
+    // colon sets only the host and keeps the port text. A host longer than
+    // 15 characters or a port longer than 7 is kept, but never connects.
+    void SetAddress(const char* text);
+    // host, ":", port.
+    std::string GetAddress() const;
+
+    // Close, SetAddress(text), Open.
+    bool OpenByName(const char* text) override;
+    // Already open: true, no reconnection. Suspended: false.
+    bool Open() override;
+    bool Close() override;
+    // Sends until every byte went; waits for room while the peer's window
+    // is full, at most the stall limit without progress. Returns the count
+    // sent; a broken connection is closed.
+    unsigned Write(const void* data, unsigned length) override;
+    // What has arrived, never waiting; 0 when nothing has.
+    unsigned Read(void* buffer, unsigned length) override;
+    bool IsClosed() override;
+    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
+    int GetType() override;
+
+    void Suspend();
+    void Resume();
+    bool IsSuspended() const { return suspended_; }
+
+    // For tests: shorter limits, and a reporter in place of the library log.
+    void SetConnectLimit(std::int64_t ms) { connectLimitMs_ = ms; }
+    void SetSendStallLimit(std::int64_t ms) { sendStallLimitMs_ = ms; }
+    void SetReporter(Reporter reporter);
+
+protected:
+    void WaitForInput(std::int64_t remainingMs) override;
+
+private:
+    void Report(const char* prefix, int error) const;
+
+    std::string host_;
+    std::string port_;
+    bool suspended_ = false;
+    platform::net::Connector& connector_;
+    std::unique_ptr<platform::net::Stream> stream_;
+    std::int64_t connectLimitMs_ = kConnectLimitMs;
+    std::int64_t sendStallLimitMs_ = kSendStallLimitMs;
+    Reporter reporter_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Dates and times as the class library keeps them: a count of days since
+// 30/12/1899 with the time of day as the fraction, written and read as
+// day/month/year under the regional settings.
+
+#include <string>
+#include <string_view>
+
+namespace platform::component {
+
+struct DateTime {
+  double days = 0;  // whole days since 30/12/1899; fraction: time of day
+  bool operator==(const DateTime&) const = default;
+  auto operator<=>(const DateTime&) const = default;
+};
+
+struct DateParts {
+  int year = 0, month = 0, day = 0;
+};
+struct TimeParts {
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+
+// ConvertError "Invalid argument to date encode" / "... time encode" when a
+// part is out of range (years 1 to 9999).
+DateTime EncodeDate(int year, int month, int day);
+DateTime EncodeTime(int hour, int minute, int second, int millisecond);
+DateParts DecodeDate(DateTime value);
+TimeParts DecodeTime(DateTime value);
+
+// "16/12/2026", "09:05:00", "16/12/2026 09:05:00" (the time is left out
+// when it is midnight).
+std::string DateToStr(DateTime value);
+std::string TimeToStr(DateTime value);
+std::string DateTimeToStr(DateTime value);
+
+// Day/month/year with "/" (one or two digits for day and month; a year of
+// two digits is taken in the century window, a missing year is the current
+// one), optionally followed by a blank and hh:nn[:ss]. ConvertError
+// "'TEXT' is not a valid date" (or "date and time") otherwise.
+DateTime StrToDate(std::string_view text);
+DateTime StrToDateTime(std::string_view text);
+bool TryStrToDate(std::string_view text, DateTime& value);
+bool TryStrToDateTime(std::string_view text, DateTime& value);
+
+// The current local date and time.
+DateTime Now();
+
+}  // namespace platform::component

@@ -1,0 +1,22 @@
+#include "platform/component/FormBuilder.hpp"
+
+namespace platform::component {
+
+FormBuilder::FormBuilder(Component& root) : root_(root) {
+  root_.BeginLoading();
+  loaded_.push_back(&root_);
+}
+
+void FormBuilder::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  for (Component* c : loaded_) c->EndReading();
+  for (const Pending& link : links_) {
+    Component* target = FindComponentPath(root_, link.path);
+    if (!target) throw ComponentError("Unresolved reference '" + link.path + "'");
+    if (!link.set(target)) throw ComponentError("Reference '" + link.path + "' is not of the expected class");
+  }
+  for (Component* c : loaded_) c->Loaded();
+}
+
+}  // namespace platform::component

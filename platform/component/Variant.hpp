@@ -1,0 +1,69 @@
+#pragma once
+// A value of one of the types a field or parameter carries, converted to
+// another as the class library converts variants, under the regional
+// settings: numbers to text with FloatToStr (decimal comma), dates as
+// day/month/year, booleans as "True"/"False".
+//
+// Empty (never assigned) converts to "", 0, false; Null (the database's
+// NULL) converts to nothing: every As... raises ConvertError "Could not
+// convert variant of type (Null) into type (String)", while VarToStr gives "".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/component/DateTime.hpp"
+
+namespace platform::component {
+
+enum class VarType { Empty, Null, Boolean, Integer, Int64, Double, Date, String };
+
+// The class library's names of the types, as the conversion errors show them.
+std::string_view VarTypeName(VarType type);
+
+class Variant {
+ public:
+  Variant() = default;
+  Variant(bool v) : value_(v) {}
+  Variant(std::int32_t v) : value_(v) {}
+  Variant(std::int64_t v) : value_(v) {}
+  Variant(double v) : value_(v) {}
+  Variant(DateTime v) : value_(v) {}
+  Variant(std::string v) : value_(std::move(v)) {}
+  Variant(std::string_view v) : value_(std::string(v)) {}
+  Variant(const char* v) : value_(std::string(v)) {}
+
+  static Variant Null();
+
+  VarType Type() const { return static_cast<VarType>(value_.index()); }
+  bool IsEmpty() const { return Type() == VarType::Empty; }
+  bool IsNull() const { return Type() == VarType::Null; }
+
+  std::string AsString() const;
+  std::int32_t AsInteger() const;  // doubles round half to even; range checked
+  std::int64_t AsInt64() const;
+  double AsDouble() const;
+  bool AsBoolean() const;           // numbers: not 0; texts: "True"/"False" or a number
+  DateTime AsDateTime() const;
+
+  // The same value converted to another type (Empty and Null stay as they are).
+  Variant AsType(VarType type) const;
+
+  bool operator==(const Variant& other) const { return value_ == other.value_; }
+
+ private:
+  struct NullTag {
+    bool operator==(const NullTag&) const = default;
+  };
+  using Value = std::variant<std::monostate, NullTag, bool, std::int32_t, std::int64_t, double, DateTime, std::string>;
+  explicit Variant(Value v) : value_(std::move(v)) {}
+  [[noreturn]] void CannotConvert(VarType to) const;
+
+  Value value_;
+};
+
+// The text of a value; "" for Empty and Null.
+std::string VarToStr(const Variant& value);
+
+}  // namespace platform::component

@@ -1,0 +1,125 @@
+// The system connector and the TCP stream it returns.
+#include "platform/net/TcpStream.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace platform::net {
+
+namespace {
+
+constexpr int kSendBuffer = 131072;
+
+std::int64_t NowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Polls fd for the events for at most timeoutMs; the revents, 0 on time-out.
+short WaitFor(int fd, short events, std::int64_t timeoutMs)
+{
+    const std::int64_t deadline = NowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        const std::int64_t left = deadline - NowMs();
+        pollfd p{fd, events, 0};
+        const int r = poll(&p, 1, left <= 0 ? 0 : static_cast<int>(left > 1000000 ? 1000000 : left));
+        if (r > 0)
+            return p.revents;
+        if (r == 0 || errno != EINTR)
+            return 0;
+    }
+}
+
+IoResult Step(ssize_t n, bool receiving)
+{
+    if (n > 0)
+        return {IoResult::Outcome::Moved, static_cast<std::size_t>(n), 0};
+    if (n == 0)
+        return receiving ? IoResult{IoResult::Outcome::PeerClosed, 0, 0}
+                         : IoResult{IoResult::Outcome::Moved, 0, 0};
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return {IoResult::Outcome::WouldBlock, 0, 0};
+    return {IoResult::Outcome::Failed, 0, errno};
+}
+
+class TcpStream final : public Stream {
+public:
+    explicit TcpStream(int fd) : fd_(fd) {}
+    TcpStream(const TcpStream&) = delete;
+    TcpStream& operator=(const TcpStream&) = delete;
+    ~TcpStream() override
+    {
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+    }
+
+    IoResult Send(const void* data, std::size_t length) override
+    {
+        return Step(send(fd_, data, length, MSG_NOSIGNAL), false);
+    }
+    IoResult Receive(void* buffer, std::size_t length) override
+    {
+        if (length == 0)
+            return {IoResult::Outcome::Moved, 0, 0};
+        return Step(recv(fd_, buffer, length, 0), true);
+    }
+    bool WaitWritable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLOUT, timeoutMs) != 0; }
+    bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }
+
+private:
+    int fd_;
+};
+
+class SystemTcpConnector final : public Connector {
+public:
+    ConnectResult Connect(std::uint32_t address, std::uint16_t port, std::int64_t limitMs) override
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return {nullptr, errno, true};
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(port);
+        peer.sin_addr.s_addr = address;
+        int error = 0;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+            error = errno;
+            if (error == EINPROGRESS || error == EINTR) {
+                if (WaitFor(fd, POLLOUT, limitMs) == 0) {
+                    error = ETIMEDOUT;
+                } else {
+                    // Writable also when refused: the outcome is in SO_ERROR.
+                    socklen_t size = sizeof error;
+                    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                        error = errno;
+                }
+            }
+        }
+        if (error != 0) {
+            close(fd);
+            return {nullptr, error, false};
+        }
+        return {std::make_unique<TcpStream>(fd), 0, false};
+    }
+};
+
+}  // namespace
+
+Connector& SystemConnector()
+{
+    static SystemTcpConnector connector;
+    return connector;
+}
+
+}  // namespace platform::net

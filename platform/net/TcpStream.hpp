@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform::net {
+
+// What one step of a non-blocking send or receive did.
+struct IoResult {
+    enum class Outcome { Moved, WouldBlock, PeerClosed, Failed };
+    Outcome outcome = Outcome::Failed;
+    std::size_t count = 0;  // bytes moved (Moved only)
+    int error = 0;          // the errno of a failure
+};
+
+// A connected TCP stream. The descriptor itself is non-blocking, so no call
+// passes a flag but MSG_NOSIGNAL. Destroying the stream shuts both
+// directions down and closes it at once (no lingering close).
+class Stream {
+public:
+    virtual ~Stream() = default;
+    // One send step, never raising SIGPIPE and never waiting. A peer that
+    // went away is a failure (EPIPE, ECONNRESET).
+    virtual IoResult Send(const void* data, std::size_t length) = 0;
+    // One receive step, never waiting; PeerClosed when the peer ended the
+    // stream.
+    virtual IoResult Receive(void* buffer, std::size_t length) = 0;
+    // Wait at most timeoutMs; true when the stream is writable (readable),
+    // or has an error or hang-up to report.
+    virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
+    virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
+};
+
+struct ConnectResult {
+    std::unique_ptr<Stream> stream;  // null on failure
+    int error = 0;                   // errno of the failure; ETIMEDOUT past the limit
+    bool socketFailed = false;       // the socket itself could not be created
+};
+
+// Makes TCP connections. The system connector is the only one in
+// production; tests hand their own to inject faults.
+class Connector {
+public:
+    virtual ~Connector() = default;
+    // Connects to the IPv4 address (network byte order) and port within
+    // limitMs milliseconds.
+    virtual ConnectResult Connect(std::uint32_t address, std::uint16_t port, std::int64_t limitMs) = 0;
+};
+
+// Non-blocking connect with poll and a SO_ERROR check (Linux marks a
+// refused connect writable), send buffer of 128 KiB, SO_REUSEADDR.
+Connector& SystemConnector();
+
+}  // namespace platform::net

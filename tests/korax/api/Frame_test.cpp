@@ -1,0 +1,248 @@
+// The export frame: printer-state check, internal results, the catch-all
+// and the final wait.
+#include "korax/api/FrameExportacao.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "korax/api/TextoLog.hpp"
+#include "tests/support/recording_driver/RecordingDriver.hpp"
+
+namespace fs = std::filesystem;
+using namespace PALVO_KORAX;
+
+namespace {
+
+TEST(EstadoImpressora, LastSetFlagInTableOrderWins)
+{
+    struct Caso {
+        int flags;
+        int modo;
+        int codigo;
+    } casos[] = {
+        {0, 0, 0},
+        {0x1 | 0x8 | 0x200, 0, 0},  // drawer, feed button, near end: printable
+        {0x800, 0, 18},
+        {0x1000, 0, 18},
+        {0x4, 0, 19},
+        {0x2, 0, 20},
+        {0x100, 0, 21},
+        {0x40, 0, 23},
+        {0x80, 0, 22},
+        {0x40 | 0x80, 0, 22},
+        {0x4 | 0x20, 0, 24},
+        {0x1800 | 0x4 | 0x2 | 0x100 | 0x40 | 0x80 | 0x20, 0, 24},
+        {0x2 | 0x100, 0, 21},
+        // Output that does not reach the device is never refused.
+        {0x20, 1, 0},
+        {0x1800, 2, 0},
+        {0x1800, 3, 18},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(CodigoEstadoImpressora(caso.flags, caso.modo), caso.codigo) << std::hex << caso.flags;
+    EXPECT_STREQ(MensagemEstadoImpressora(24), "Travamento no mecanicanismo de impressão!");
+    EXPECT_STREQ(MensagemEstadoImpressora(22), "Impressora em estado de erro irrecuperável!");
+    EXPECT_EQ(MensagemEstadoImpressora(0), nullptr);
+}
+
+TEST(CodigoRetorno, InternalResultsMapToExportCodes)
+{
+    struct Caso {
+        int resultado;
+        int codigo;
+        int nivel;
+        const char* mensagem;
+        const char* final;
+    } casos[] = {
+        {0, 1, 4, "", "Retorno = 1 (TRUE). "},
+        {2, -99, 2, "antes", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
+        {3, -99, 2, "antes", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
+        {5, -99, 2, "antes", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
+        {8, -8, 3, "Falha de abertura do arquivo.", "Retorno = -8 (VX693_ERRO_FALHA_ABERTURA_ARQUIVO). "},
+        {10, -27, 2, "Erro indefinido", "Retorno = -27 (VX693_ERRO_GENERICO). "},
+        {13, -27, 2, "Erro indefinido", "Retorno = -27 (VX693_ERRO_GENERICO). "},
+        {1, 0, 4, "antes", "Retorno = 0 (FALSE). "},
+        {9, 0, 4, "antes", "Retorno = 0 (FALSE). "},
+        {14, 0, 4, "antes", "Retorno = 0 (FALSE). "},
+        {-1, 0, 4, "antes", "Retorno = 0 (FALSE). "},
+    };
+    RegistradorLog registrador("", 5);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.resultado);
+        EntradaLog registro(registrador, 4);
+        registro.DefinirMensagem("antes");
+        EXPECT_EQ(CodigoRetornoInterno(caso.resultado, registro), caso.codigo);
+        EXPECT_EQ(registro.Nivel(), caso.nivel);
+        EXPECT_EQ(registro.Mensagem(), caso.mensagem);
+        EXPECT_EQ(registro.Final(), caso.final);
+    }
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char modelo[] = "/tmp/korax_frame_XXXXXX";
+        ASSERT_NE(mkdtemp(modelo), nullptr);
+        pasta = modelo;
+        anterior = fs::current_path();
+        fs::current_path(pasta);
+        contexto = std::make_unique<ContextoBiblioteca>("");
+        contexto->registrador.DefinirNivel(NivelLog::Depurar);
+    }
+    void TearDown() override
+    {
+        contexto->impressoraAtual = nullptr;
+        contexto.reset();
+        fs::current_path(anterior);
+        fs::remove_all(pasta);
+    }
+    // The last record of the log, without its timestamp.
+    std::string UltimoRegistro()
+    {
+        std::ifstream arquivo("log.txt", std::ios::binary);
+        std::string linha, ultima;
+        while (std::getline(arquivo, linha))
+            if (!linha.empty() && linha[0] != '\t')
+                ultima = linha;
+        return ultima.size() > 24 ? ultima.substr(24) : ultima;
+    }
+
+    fs::path pasta;
+    fs::path anterior;
+    std::unique_ptr<ContextoBiblioteca> contexto;
+};
+
+TEST_F(FrameTest, StateCheckRecoversUpdatesAndRefusesWithTheMessage)
+{
+    test_support::RecordingDriver impressora;
+    contexto->impressoraAtual = &impressora;
+    impressora.SetStatusReply(Palvo::Printer::Status{0x4 | 0x20, 0});
+    RegistradorLog registrador("", 5);
+    EntradaLog registro(registrador, 4);
+    EXPECT_TRUE(contexto->VerificarEstadoImpressora(registro));
+    EXPECT_EQ(registro.Nivel(), 3);
+    EXPECT_EQ(registro.Mensagem(), "Travamento no mecanicanismo de impressão!");
+    const auto recover = impressora.Find("RecoverFromError");
+    ASSERT_NE(recover, nullptr);
+    EXPECT_GE(impressora.Count("GetStatus"), 1u);
+
+    impressora.BeginCapture();
+    EntradaLog capturando(registrador, 4);
+    EXPECT_FALSE(contexto->VerificarEstadoImpressora(capturando));
+    EXPECT_EQ(capturando.Nivel(), 4);
+    EXPECT_EQ(capturando.Mensagem(), "");
+}
+
+TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
+{
+    const int codigo = ExecutarExportacao(*contexto, [](EntradaLog& registro) -> int {
+        registro.IniciarChamada("VX693_teste", 1).ParametroInteiro(7);
+        throw std::runtime_error("quebrou");
+    });
+    EXPECT_EQ(codigo, 0);
+    EXPECT_EQ(UltimoRegistro(), " *Erro      VX693_teste(7). Exceção: quebrou Retorno = 0 (FALSE). ");
+    ASSERT_TRUE(contexto->mutexApi.try_lock());
+    contexto->mutexApi.unlock();
+
+    EXPECT_EQ(ExecutarExportacao(*contexto, [](EntradaLog&) -> int { throw 5; }), 0);
+    EXPECT_EQ(UltimoRegistro(), " *Erro      Exceção desconhecida. Retorno = 0 (FALSE). ");
+
+    // Without printer models the first export that needs one finds none.
+    EXPECT_EQ(ExecutarExportacao(*contexto,
+                                 [&](EntradaLog& registro) {
+                                     registro.IniciarChamada("VX693_iAcionarGaveta", 0);
+                                     contexto->ImpressoraAtual()->OpenDrawer(0, 300, 500);
+                                     return Retornar(registro, 1);
+                                 }),
+              0);
+    EXPECT_EQ(UltimoRegistro(),
+              " *Erro      VX693_iAcionarGaveta(). Exceção: Nenhuma impressora foi detectada! Retorno = 0 (FALSE). ");
+}
+
+TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
+{
+    EXPECT_EQ(ExecutarExportacao(*contexto,
+                                 [](EntradaLog& registro) {
+                                     registro.IniciarChamada("VX693_fecharPorta", 0);
+                                     return Retornar(registro, 1);
+                                 }),
+              1);
+    EXPECT_EQ(contexto->impressoraAtual, nullptr);
+
+    test_support::RecordingDriver impressora;
+    contexto->impressoraAtual = &impressora;
+    impressora.SetWaitResult(false);  // the answer is not used
+    bool registroAberto = false;
+    EXPECT_EQ(ExecutarExportacao(*contexto,
+                                 [&](EntradaLog& registro) {
+                                     registro.IniciarChamada("VX693_fecharPorta", 0);
+                                     registroAberto = impressora.Count("WaitUntilPrinted") == 0;
+                                     return Retornar(registro, 1);
+                                 }),
+              1);
+    EXPECT_TRUE(registroAberto);
+    ASSERT_EQ(impressora.Count("WaitUntilPrinted"), 1u);
+    EXPECT_EQ(impressora.Find("WaitUntilPrinted")->args, std::vector<long long>{10000});
+    EXPECT_EQ(UltimoRegistro(), "  Rastro    VX693_fecharPorta(). Retorno = 1 (TRUE). ");
+}
+
+TEST(FrameParametros, RefusalsCarryPositionAndDetail)
+{
+    RegistradorLog registrador("", 5);
+    EntradaLog registro(registrador, 4);
+    EXPECT_EQ(RecusarParametro(registro, 3, MensagemPonteiroNulo()), -99);
+    EXPECT_EQ(registro.Mensagem(), "Parametro 3: Ponteiro nulo!");
+    EXPECT_EQ(registro.Final(), "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
+    EntradaLog falso(registrador, 4);
+    EXPECT_EQ(RecusarParametro(falso, 1, MensagemPonteiroNulo(), 0), 0);
+    EXPECT_EQ(falso.Final(), "Retorno = 0 (FALSE). ");
+    EXPECT_EQ(falso.Nivel(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, CallsFromManyThreadsAndATransportRecordStayWhole)
+{
+    constexpr int Threads = 4;
+    constexpr int Chamadas = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < Chamadas; ++i) {
+                ExecutarExportacao(*contexto, [&](EntradaLog& registro) {
+                    registro.IniciarChamada("VX693_teste", 2).ParametroInteiro(t).ParametroInteiro(i);
+                    return Retornar(registro, 1);
+                });
+            }
+        });
+    }
+    // A transport records a failed connection outside the API mutex.
+    threads.emplace_back([] {
+        for (int i = 0; i < Chamadas; ++i) {
+            errno = ECONNREFUSED;
+            RegistrarErroSistema("Falha na abertura do socket TCP/IP: 127.0.0.1:9 (erro: 111).");
+        }
+    });
+    for (auto& thread : threads)
+        thread.join();
+    std::ifstream arquivo("log.txt", std::ios::binary);
+    int chamadas = 0, transporte = 0;
+    for (std::string linha; std::getline(arquivo, linha);) {
+        if (linha.find("  Rastro    VX693_teste(") == 24 && linha.ends_with("). Retorno = 1 (TRUE). "))
+            ++chamadas;
+        else if (linha.find("  Depurar   Falha na abertura do socket TCP/IP: ") == 24)
+            ++transporte;
+    }
+    EXPECT_EQ(chamadas, Threads * Chamadas);
+    EXPECT_EQ(transporte, Chamadas);
+}
+
+}  // namespace

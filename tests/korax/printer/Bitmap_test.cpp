@@ -1,0 +1,181 @@
+// Bitmap conversions: grey levels, threshold, dithering, scaling and copies.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korax/printer/Bitmap.hpp"
+
+namespace {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// A 24-bit top-down BMP of the rows, read into a Bitmap.
+Bitmap MakeImage(const std::vector<std::vector<Rgb>>& rows) {
+    const auto w = static_cast<std::uint32_t>(rows.empty() ? 0 : rows[0].size());
+    const auto h = static_cast<std::uint32_t>(rows.size());
+    const std::uint32_t rowBytes = (24 * w + 31) / 32 * 4;
+    std::string b(54 + std::size_t{rowBytes} * h, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(h)));
+    b[26] = 1;
+    b[28] = 24;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::size_t at = 54 + std::size_t{y} * rowBytes + 3 * x;
+            b[at] = static_cast<char>(rows[y][x].b);
+            b[at + 1] = static_cast<char>(rows[y][x].g);
+            b[at + 2] = static_cast<char>(rows[y][x].r);
+        }
+    std::istringstream in(b);
+    Bitmap image;
+    EXPECT_TRUE(image.Read(in));
+    return image;
+}
+
+Rgb Grey(std::uint8_t v) { return {v, v, v}; }
+
+// Rows of '#' (black) and '.' (white).
+std::vector<std::string> Picture(const Bitmap& image) {
+    std::vector<std::string> rows;
+    for (unsigned r = 0; r < image.Height(); ++r) {
+        std::string row;
+        for (unsigned c = 0; c < image.Width(); ++c) {
+            const std::uint32_t p = image.Pixel(r, c);
+            row += p == Bitmap::kBlack ? '#' : p == Bitmap::kWhite ? '.' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(BitmapGrey, PureRed) {
+    Bitmap image = MakeImage({{{255, 0, 0}}});
+    Bitmap grey = image;
+    grey.ToGreyscale(255);
+    EXPECT_EQ(grey.Pixel(0, 0), 76u);  // 0.299 x 255
+    EXPECT_EQ(grey.BitCount(), 1u);
+    image.ToGreyscale(128);
+    EXPECT_EQ(image.Pixel(0, 0), Bitmap::kBlack);
+}
+
+TEST(BitmapGrey, ThresholdIsInclusive) {
+    // Luminances 149 (green), 29 (blue), 255 (white), 150 (grey 150).
+    Bitmap image = MakeImage({{{0, 255, 0}, {0, 0, 255}, Grey(255), Grey(150)}});
+    Bitmap at149 = image;
+    at149.ToGreyscale(149);
+    EXPECT_EQ(Picture(at149), (std::vector<std::string>{".#.."}));
+    image.ToGreyscale(150);
+    EXPECT_EQ(Picture(image), (std::vector<std::string>{"##.."}));
+}
+
+TEST(BitmapGrey, BlackAndWhiteTest) {
+    EXPECT_TRUE(MakeImage({{Grey(0), Grey(255)}, {Grey(255), Grey(0)}}).IsBlackAndWhite());
+    EXPECT_FALSE(MakeImage({{Grey(0), Grey(255)}, {Grey(128), Grey(0)}}).IsBlackAndWhite());
+    EXPECT_FALSE(MakeImage({{Grey(0), {255, 255, 0}}}).IsBlackAndWhite());
+    Bitmap image = MakeImage({{Grey(10), Grey(200)}});
+    image.ToGreyscale(128);
+    EXPECT_TRUE(image.IsBlackAndWhite());
+}
+
+// The expected pictures come from a python3 version of the diffusion rule.
+TEST(BitmapDither, ErrorDiffusion) {
+    const std::vector<std::vector<Rgb>> rows = {
+        {Grey(100), Grey(150), Grey(200), Grey(50), {255, 0, 0}},
+        {Grey(128), Grey(128), Grey(128), Grey(128), {0, 255, 0}},
+        {Grey(30), Grey(220), Grey(90), Grey(180), {0, 0, 255}},
+        {Grey(64), Grey(64), Grey(192), Grey(192), {10, 20, 30}},
+    };
+    struct Case {
+        int brightness;
+        std::vector<std::string> picture;
+    } const cases[] = {
+        {128, {"#..##", ".##..", "#.#.#", "##..#"}},
+        {100, {"#..##", ".#...", "#.#.#", "#...#"}},
+        {200, {"#####", "#.##.", "###.#", "##.##"}},
+        {300, {"#####", "#####", "#####", "#####"}},  // a negative gain darkens everything
+        {-100000, {".....", ".....", ".....", "....."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brightness);
+        Bitmap image = MakeImage(rows);
+        image.Dither(c.brightness);
+        EXPECT_EQ(Picture(image), c.picture);
+        EXPECT_EQ(image.BitCount(), 1u);
+    }
+}
+
+TEST(BitmapScale, NearestNeighbour) {
+    // 4 x 2 to width 2: every other column and row.
+    Bitmap image = MakeImage({{Grey(0), Grey(255), Grey(0), Grey(255)},
+                              {Grey(255), Grey(255), Grey(0), Grey(0)}});
+    image.ScaleToWidth(2);
+    EXPECT_EQ(image.Width(), 2u);
+    EXPECT_EQ(image.Height(), 1u);
+    EXPECT_EQ(image.Info().height, 1);
+    ASSERT_EQ(image.PixelCount(), 2u);
+    EXPECT_EQ(image.Pixel(0, 0), Bitmap::PixelOf(0, 0, 0, 255));
+    EXPECT_EQ(image.Pixel(0, 1), Bitmap::PixelOf(0, 0, 0, 255));
+
+    // Upwards: 2 x 2 to 5 x 5.
+    Bitmap small = MakeImage({{Grey(0), Grey(255)}, {Grey(255), Grey(0)}});
+    small.ToGreyscale(128);
+    small.ScaleToWidth(5);
+    EXPECT_EQ(Picture(small), (std::vector<std::string>{"###..", "###..", "###..", "...##", "...##"}));
+}
+
+TEST(BitmapScale, ReceiptWidth) {
+    Bitmap image = MakeImage(std::vector<std::vector<Rgb>>(300, std::vector<Rgb>(1152, Grey(7))));
+    image.ScaleToWidth(576);
+    EXPECT_EQ(image.Width(), 576u);
+    EXPECT_EQ(image.Height(), 150u);
+    EXPECT_EQ(image.PixelCount(), 576u * 150u);
+}
+
+TEST(BitmapScale, NothingForEmptyOrOversizedResults) {
+    Bitmap empty;
+    empty.ScaleToWidth(100);
+    EXPECT_EQ(empty.PixelCount(), 0u);
+    Bitmap image = MakeImage({{Grey(1), Grey(2)}});
+    image.ScaleToWidth(Bitmap::kMaxSide + 1);
+    EXPECT_EQ(image.Width(), 2u);
+    image.ScaleToWidth(0);  // zero width: an empty image
+    EXPECT_EQ(image.Width(), 0u);
+    EXPECT_EQ(image.PixelCount(), 0u);
+}
+
+TEST(BitmapCopy, AssignKeepsTheFileNameCopyTakesIt) {
+    const std::string path = std::string(KX_FIXTURES_DIR) + "/bmp/24bit_bottom_up.bmp";
+    Bitmap loaded;
+    ASSERT_TRUE(loaded.Load(path.c_str()));
+
+    Bitmap copy(loaded);
+    EXPECT_EQ(copy.FileName(), path);
+    EXPECT_EQ(copy.PixelCount(), loaded.PixelCount());
+
+    Bitmap other = MakeImage({{Grey(9)}});
+    other.Assign(loaded);
+    EXPECT_EQ(other.FileName(), "");
+    EXPECT_EQ(other.Width(), loaded.Width());
+    EXPECT_TRUE(std::equal(other.Pixels().begin(), other.Pixels().end(), loaded.Pixels().begin(),
+                           loaded.Pixels().end()));
+
+    other.Clear();
+    EXPECT_EQ(other.PixelCount(), 0u);
+    EXPECT_EQ(other.Width(), 0u);
+    EXPECT_EQ(other.File().type, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The three printer models against the fake printer, on pseudo-terminals
+// reached as COMn and on a loopback TCP port, and the serial search order.
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "korax/printer/Bitmap.hpp"
+#include "korax/printer/models/ModelTables.hpp"
+#include "korax/printer/models/SerialModels.hpp"
+#include "korax/printer/models/VX462.hpp"
+#include "korax/printer/models/VX693.hpp"
+#include "korax/printer/ports/Socket.hpp"
+#include "tests/support/fake_printer/FakePrinter.hpp"
+
+namespace {
+
+using fake_printer::Behaviour;
+using fake_printer::FakePrinter;
+using fake_printer::Replies;
+using namespace Palvo::Printer;
+
+// KORAX_COM_DIR points at a fresh folder for the test.
+struct ComDir : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/korax-models-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        setenv("KORAX_COM_DIR", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("KORAX_COM_DIR");
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(ComDir, SerialVX693ProbesIdentifiesAndKeepsThePortOpen) {
+    auto printer = FakePrinter::OnPseudoTerminal(dir, 5, Replies::VX693());
+    VX693 model("COM3", true);  // nothing at COM3: the search goes on to COM5
+    EXPECT_EQ(model.modelName, "VX693");
+    EXPECT_EQ(model.maker, "Palvo");
+    EXPECT_EQ(model.serialNumber, "000123456789");
+    EXPECT_EQ(model.firmwareVersion, "03.00.11");
+    ASSERT_NE(model.OwnPort(), nullptr);
+    EXPECT_EQ(model.OwnPort()->portNumber, 5);
+    EXPECT_TRUE(model.OwnPort()->IsOpen());
+    EXPECT_EQ(model.OwnPort()->flowControl, UART::kFlowNone);
+    EXPECT_EQ(model.OwnPort()->GetTimeouts(), UART::Timeouts{});  // put back after the start-up
+    // The printer saw the search's real-time request and status query, then
+    // the identification series with the serial number last.
+    const std::string received = printer->Received();
+    EXPECT_NE(received.find(std::string("\x10\x05\x02\x10\x04\x01", 6)), std::string::npos);
+    EXPECT_NE(received.find("\x1D" "I" "\x44"), std::string::npos);
+    EXPECT_EQ(model.dotsPerLine, 512);
+    EXPECT_EQ(model.cutFeed2, 208);
+}
+
+TEST_F(ComDir, WithoutTheSearchTheClosedPortIdentifiesNothing) {
+    auto printer = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693());
+    VX693 model("COM3", false);
+    EXPECT_EQ(model.modelName, "");
+    EXPECT_FALSE(model.OwnPort()->IsOpen());
+    // Priming reached the printer: 4096 zero bytes.
+    ASSERT_TRUE(printer->WaitForReceived(4096, 2000));
+    EXPECT_EQ(printer->Received().substr(0, 4096), std::string(4096, '\0'));
+}
+
+TEST_F(ComDir, VX478TakesFiveBytesOfItsNameAndKeepsFlowControl) {
+    Replies replies;
+    replies.identification = {{16, "VX478-LONG"}};
+    auto printer = FakePrinter::OnPseudoTerminal(dir, 4, replies);
+    VX478 model("COM4", true);
+    EXPECT_EQ(model.modelName, "VX478");
+    EXPECT_EQ(model.maker, "");
+    EXPECT_EQ(model.OwnPort()->flowControl, UART::kFlowRtsCts);
+    EXPECT_EQ(model.OwnPort()->GetTimeouts(), kVX478Timeouts);
+}
+
+TEST_F(ComDir, VX462AndItsWaitForThePrinter) {
+    auto printer = FakePrinter::OnPseudoTerminal(dir, 2, Replies::VX462());
+    VX462 model("COM2", true);
+    EXPECT_EQ(model.modelName, "VX462");
+    EXPECT_EQ(std::string(model.commandSetText), "Esc/POS for VX462");
+    EXPECT_EQ(model.cutFeed1, 44);
+    EXPECT_TRUE(model.WaitUntilPrinted(500));
+    Behaviour silent;
+    silent.silent = true;
+    printer->SetBehaviour(silent);
+    EXPECT_FALSE(model.WaitUntilPrinted(50));
+}
+
+// A port that records the numbers it was opened with; only `answering`
+// opens, and the status query goes to a script.
+struct CountingPort final : UART::Base {
+    std::vector<int> tried;
+    int answering = -1;
+    bool open = false;
+    bool OpenByName(const char*) override { return false; }
+    bool Open() override {
+        tried.push_back(portNumber);
+        return open = portNumber == answering;
+    }
+    bool Close() override { return !(open = false); }
+    unsigned Write(const void*, unsigned n) override { return open ? n : 0; }
+    unsigned Read(void*, unsigned) override { return 0; }
+    unsigned ReadAll(void* buffer, unsigned length, std::int64_t) override {
+        if (!open || length < 4) return 0;
+        std::memcpy(buffer, "\x12\x12\x12\x12", 4);
+        return 4;
+    }
+    bool IsClosed() override { return !open; }
+    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
+};
+
+struct ProbeDriver final : EscPOSPrinter::EscPOS {
+    explicit ProbeDriver(UART::Base* p) : EscPOS(ModelSpecification(Model::VX693), [p] {
+        Properties props = ModelProperties(Model::VX693);
+        props.port = p;
+        return props;
+    }()) {}
+    const char* GetModelName() const override { return "probe"; }
+};
+
+TEST(ProbeSerialPorts, TriesTheGivenPortThenBasePlusZeroToEighteen) {
+    struct Case {
+        int number;
+        int answering;
+        std::vector<int> tried;
+        bool found;
+    } cases[] = {
+        {3, -1, {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 3}, false},
+        {25, -1, {25, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 25}, false},
+        {3, 2, {3, 0, 1, 2}, true},
+        {3, 3, {3}, true},
+        {0x103, 0x105, {0x103, 0x100, 0x101, 0x102, 0x104, 0x105}, true},
+    };
+    for (const Case& c : cases) {
+        CountingPort port;
+        port.answering = c.answering;
+        ProbeDriver driver(&port);
+        EXPECT_EQ(ProbeSerialPorts(port, c.number, driver), c.found) << c.number;
+        EXPECT_EQ(port.tried, c.tried) << c.number;
+        EXPECT_EQ(port.portNumber, c.found ? c.answering : c.number);
+    }
+}
+
+TEST(NetworkVX693, IdentifiesAndPrimesTheConnection) {
+    auto printer = FakePrinter::OnLoopback(Replies::VX693());
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())});
+    EXPECT_EQ(model.modelName, "VX693");
+    EXPECT_EQ(model.serialNumber, "000123456789");
+    EXPECT_EQ(model.Host(), "127.0.0.1");
+    EXPECT_EQ(model.OwnPort()->GetType(), UART::kTypeNetwork);
+    ASSERT_TRUE(printer->WaitForReceived(8192, 3000));
+    const std::string received = printer->Received();
+    EXPECT_EQ(received.substr(received.size() - 8192), std::string(8192, '\0'));
+}
+
+TEST(NetworkVX693, NobodyListeningLeavesASuspendedSocket) {
+    // A port that was just free: the connection is refused at once.
+    int freePort;
+    {
+        auto probe = FakePrinter::OnLoopback();
+        freePort = probe->Port();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(freePort)});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_EQ(model.modelName, "");
+    auto* socket = dynamic_cast<Socket*>(model.OwnPort());
+    ASSERT_NE(socket, nullptr);
+    EXPECT_TRUE(socket->IsSuspended());
+    model.ResumePort();
+    EXPECT_FALSE(socket->IsSuspended());
+}
+
+TEST(NetworkVX693, SilentPrinterIsSuspendedAfterItsTimeOuts) {
+    Behaviour silent;
+    silent.silent = true;
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), silent);
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())});
+    EXPECT_EQ(model.modelName, "");
+    auto* socket = dynamic_cast<Socket*>(model.OwnPort());
+    ASSERT_NE(socket, nullptr);
+    EXPECT_TRUE(socket->IsSuspended());
+}
+
+TEST(VX693Images, DownloadWaitsThenPausesSixSeconds) {
+    auto printer = FakePrinter::OnLoopback(Replies::VX693());
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())});
+    std::vector<int> pauses;
+    model.SetSleeper([&](int ms) { pauses.push_back(ms); });
+    Bitmap empty;
+    model.DownloadNVImage(1, empty, 0);
+    EXPECT_EQ(pauses, std::vector<int>{6000});
+}
+
+}  // namespace
