@@ -168,6 +168,8 @@ void EscPosScanner::Feed(const std::uint8_t* data, std::size_t length, std::vect
                 command_[0] = b;
                 collected_ = 1;
                 state_ = State::Command;
+            } else if (sink_ != nullptr) {
+                sink_->OnText(b);
             }
             break;
         case State::Command: {
@@ -181,9 +183,16 @@ void EscPosScanner::Feed(const std::uint8_t* data, std::size_t length, std::vect
                 FinishCommand(queries);
             break;
         }
-        case State::Payload:
-            ++payloadBytes_;
-            if (--payloadLeft_ == 0) {
+        case State::Payload: {
+            // The whole run of payload in this piece at once.
+            const std::size_t run = static_cast<std::size_t>(
+                std::min<std::uint64_t>(payloadLeft_, length - i));
+            if (sink_ != nullptr)
+                sink_->OnPayload(data + i, run);
+            i += run - 1;
+            payloadBytes_ += run;
+            payloadLeft_ -= run;
+            if (payloadLeft_ == 0) {
                 if (nvImagesLeft_ > 0) {
                     collected_ = 0;
                     state_ = State::NvHeader;
@@ -192,7 +201,10 @@ void EscPosScanner::Feed(const std::uint8_t* data, std::size_t length, std::vect
                 }
             }
             break;
+        }
         case State::NulPayload:
+            if (sink_ != nullptr)
+                sink_->OnPayload(data + i, 1);
             ++payloadBytes_;
             if (b == 0)
                 state_ = State::Text;
@@ -218,6 +230,8 @@ void EscPosScanner::FinishCommand(std::vector<Query>& queries)
     const Row& row = kRows[row_];
     const std::uint8_t* p = command_ + row.prefixLength;
     state_ = State::Text;
+    if (sink_ != nullptr)
+        sink_->OnCommand(command_, collected_);
     switch (row.rule) {
     case Rule::None:
     case Rule::Cut:

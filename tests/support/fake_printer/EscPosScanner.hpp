@@ -11,6 +11,20 @@ namespace fake_printer {
 // (real-time request; no answer).
 enum class QueryKind { Status, Identification, RealTimeRequest };
 
+// Optional observer of the commands as the scanner splits them (the printer
+// simulator decodes images from it). Calls come from inside Feed.
+class EscPosSink {
+public:
+    virtual ~EscPosSink() = default;
+    // A complete command: its prefix and parameters, not its payload.
+    virtual void OnCommand(const std::uint8_t* bytes, std::size_t length) = 0;
+    // Payload bytes of the last command (GS v 0, ESC *, GS k, ...), possibly
+    // in several pieces; the header bytes of FS q images are not included.
+    virtual void OnPayload(const std::uint8_t* bytes, std::size_t length) = 0;
+    // A byte outside every command: text or a single control character.
+    virtual void OnText(std::uint8_t byte) = 0;
+};
+
 struct Query {
     QueryKind kind;
     std::uint8_t n;
@@ -33,6 +47,10 @@ public:
     // Scans the bytes and appends the requests found to `queries`.
     void Feed(const std::uint8_t* data, std::size_t length, std::vector<Query>& queries);
 
+    // Reports every command, payload and text byte to `sink` from now on
+    // (null: to nobody). The sink must outlive its use.
+    void SetSink(EscPosSink* sink) { sink_ = sink; }
+
     // Payload bytes skipped so far (image, bar-code and block data).
     std::uint64_t PayloadBytes() const { return payloadBytes_; }
     // True between commands (nothing half-read).
@@ -52,6 +70,7 @@ private:
     std::uint64_t payloadLeft_ = 0;
     unsigned nvImagesLeft_ = 0;
     std::uint64_t payloadBytes_ = 0;
+    EscPosSink* sink_ = nullptr;
 };
 
 }  // namespace fake_printer

@@ -101,8 +101,12 @@ std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminal(const std::string& di
     return p;
 }
 
-std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour behaviour)
+std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour behaviour, int port)
 {
+    if (port < 0 || port > 65535) {
+        errno = EINVAL;
+        Fail("port " + std::to_string(port));
+    }
     std::unique_ptr<FakePrinter> p(
         new FakePrinter(Kind::Loopback, std::move(replies), std::move(behaviour)));
     p->listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -113,7 +117,7 @@ std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (bind(p->listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         Fail("bind");
     if (listen(p->listener_, 8) != 0)
@@ -158,6 +162,12 @@ void FakePrinter::SetReplies(const Replies& replies)
 {
     std::lock_guard lock(mutex_);
     replies_ = replies;
+}
+
+void FakePrinter::SetReceiveHook(ReceiveHook hook)
+{
+    std::lock_guard lock(mutex_);
+    receiveHook_ = std::move(hook);
 }
 
 void FakePrinter::SetBehaviour(const Behaviour& behaviour)
@@ -319,6 +329,9 @@ void FakePrinter::Receive()
     Replies replies;
     Behaviour behaviour;
     bool hangUp = false;
+    ReceiveHook hook;
+    int connection;
+    std::size_t taken;
     {
         std::lock_guard lock(mutex_);
         std::size_t take = static_cast<std::size_t>(n);
@@ -332,14 +345,17 @@ void FakePrinter::Receive()
         queries_.insert(queries_.end(), found.begin(), found.end());
         replies = replies_;
         behaviour = behaviour_;
+        hook = receiveHook_;
+        connection = connections_;
+        taken = take;
         changed_.notify_all();
     }
-    if (hangUp) {
+    if (hangUp)
         HangUp();
-        return;
-    }
-    if (!behaviour.silent)
+    else if (!behaviour.silent)
         Answer(found, replies, behaviour);
+    if (hook)
+        hook(connection, std::string_view(reinterpret_cast<const char*>(buffer), taken));
 }
 
 void FakePrinter::Answer(const std::vector<Query>& queries, const Replies& replies,

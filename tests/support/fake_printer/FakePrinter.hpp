@@ -5,10 +5,12 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <termios.h>
 #include <thread>
 #include <vector>
@@ -63,10 +65,12 @@ public:
     static std::unique_ptr<FakePrinter> OnPseudoTerminal(const std::string& dir, int comNumber,
                                                          Replies replies = Replies::VX693(),
                                                          Behaviour behaviour = {});
-    // A printer listening on 127.0.0.1 at a free port. It serves one
-    // connection at a time: a new connection replaces the current one.
+    // A printer listening on 127.0.0.1 at a free port (or at `port` when it
+    // is not 0). It serves one connection at a time: a new connection
+    // replaces the current one. Throws std::runtime_error when the port
+    // cannot be had.
     static std::unique_ptr<FakePrinter> OnLoopback(Replies replies = Replies::VX693(),
-                                                   Behaviour behaviour = {});
+                                                   Behaviour behaviour = {}, int port = 0);
 
     FakePrinter(const FakePrinter&) = delete;
     FakePrinter& operator=(const FakePrinter&) = delete;
@@ -89,6 +93,14 @@ public:
     // Sends bytes to the host now (unsolicited); false when nobody is
     // connected or the bytes could not all be sent within a second.
     bool Send(const std::string& bytes);
+
+    // Called on the printer's thread with every piece of bytes it reads,
+    // after they were recorded and answered; `connection` counts the TCP
+    // connections from 1 (always 1 on a pseudo-terminal), so that a change
+    // tells the start of a new one. The hook may call ClearReceived to keep
+    // memory flat on a long run; it must not destroy the printer.
+    using ReceiveHook = std::function<void(int connection, std::string_view bytes)>;
+    void SetReceiveHook(ReceiveHook hook);
 
     // Every byte received so far, over all connections, in order.
     std::string Received() const;
@@ -139,6 +151,7 @@ private:
     std::mutex writeMutex_;  // one writer to the host at a time
     Replies replies_;
     Behaviour behaviour_;
+    ReceiveHook receiveHook_;
     EscPosScanner scanner_;
     std::string received_;
     std::vector<Query> queries_;

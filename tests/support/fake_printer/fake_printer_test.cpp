@@ -12,7 +12,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace fake_printer {
 namespace {
@@ -272,6 +275,45 @@ TEST(FakePrinterTcp, AnswersAndAcceptsTheNextConnection)
     EXPECT_EQ(printer->Connections(), 2);
     EXPECT_EQ(printer->Received(), "\x10\x04\x04xyz\x10\x04\x01"s);
     close(host);
+}
+
+
+// The hook sees every piece with its connection; a given port is taken or
+// refused when another printer holds it.
+TEST(FakePrinterTcp, ReceiveHookAndGivenPort)
+{
+    auto first = FakePrinter::OnLoopback();
+    EXPECT_THROW(FakePrinter::OnLoopback(Replies::VX693(), {}, first->Port()), std::runtime_error);
+    const int port = first->Port();
+    first.reset();
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), {}, port);
+    EXPECT_EQ(printer->Port(), port);
+
+    std::mutex m;
+    std::string seen;
+    printer->SetReceiveHook([&](int connection, std::string_view bytes) {
+        std::lock_guard lock(m);
+        seen += std::to_string(connection) + ":" + std::string(bytes) + ";";
+    });
+    for (const char* text : {"ab", "cd"}) {
+        const std::size_t before = printer->Received().size();
+        const int host = Connect(port);
+        ASSERT_GE(host, 0);
+        WriteAll(host, text);
+        ASSERT_TRUE(printer->WaitForReceived(before + 2, 1000));
+        close(host);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        {
+            std::lock_guard lock(m);
+            if (seen == "1:ab;2:cd;" || std::chrono::steady_clock::now() > end)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard lock(m);
+    EXPECT_EQ(seen, "1:ab;2:cd;");
 }
 
 }  // namespace
