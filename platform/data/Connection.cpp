@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/data/SqlText.hpp"
+
 namespace platform::data {
 
 using component::Operation;
@@ -68,7 +70,10 @@ std::vector<ResultSet> DbConnection::Run(Component& issuer, Component* command, 
                                          const std::vector<Variant>& values) {
   Open();
   std::string text = sql;
-  if (kind_ == EngineKind::Ado && OnWillExecute) OnWillExecute(*this, text, command);
+  if (kind_ == EngineKind::Ado && OnWillExecute) {
+    if (!command && MatchMissingCommand && MatchMissingCommand()) command = FindCommandFor(text);
+    OnWillExecute(*this, text, command);
+  }
   Trace(issuer, text, TraceFlag::tfQExecute);
   try {
     auto results = Engine().Run(text, values);
@@ -80,6 +85,21 @@ std::vector<ResultSet> DbConnection::Run(Component& issuer, Component* command, 
     Trace(issuer, e.what(), TraceFlag::tfError);
     throw;
   }
+}
+
+Component* DbConnection::FindCommandFor(std::string_view statement) const {
+  const std::string_view text = statement.substr(0, statement.find('\0'));
+  for (Component* c : dataSets_)
+    if (auto* cmd = dynamic_cast<DbCommand*>(c)) {
+      const std::string own = cmd->paramCheck ? ParseSql(cmd->SQL().Text()).text : cmd->SQL().Text();
+      if (SameText(std::string_view(own).substr(0, own.find('\0')), text)) return cmd;
+    }
+  for (Component* c : dataSets_)
+    if (auto* ds = dynamic_cast<DbDataSet*>(c)) {
+      const std::string own = ds->PreparedText();
+      if (SameText(std::string_view(own).substr(0, own.find('\0')), text)) return ds;
+    }
+  return nullptr;
 }
 
 void DbConnection::Attach(Component& c) {

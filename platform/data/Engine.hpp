@@ -94,6 +94,11 @@ class DbConnection : public Component {
   void RemoveMonitor(DbMonitor& m);
   void Trace(Component& sender, const std::string& text, TraceFlag flag);
 
+  // With the generic kind, a statement announced without its command object
+  // is matched by its text to an attached command, then to an attached data
+  // set, when this says so (asked at every statement).
+  std::function<bool()> MatchMissingCommand;
+
   // For tests and the components: the back-end in use (made on first use).
   Backend& Engine();
 
@@ -101,6 +106,7 @@ class DbConnection : public Component {
   void Notification(Component& c, component::Operation op) override;
 
  private:
+  Component* FindCommandFor(std::string_view statement) const;
   void RecordError(Component& sender, const DatabaseError& e);
   EngineKind kind_;
   ConnectionOptions options_;
