@@ -63,6 +63,11 @@ void TransferParam(const Param& own, Param& engine, TXDBType type, TXConnection*
   if (IsDevart(type)) engine.bound = true;
 }
 
+void AddMissingParams(Params& own, const Params& engine) {
+  for (std::size_t k = 0; k < engine.Count(); ++k)
+    if (!own.FindParam(engine[k].name)) own.Add(engine[k].name, engine[k].dataType, engine[k].paramType);
+}
+
 // ----------------------------------------------------------------- TXCommand
 
 TXCommand::TXCommand(Component* owner) : TXDataSet(owner) {
@@ -108,6 +113,7 @@ void TXCommand::ApplyInner() {
 void TXCommand::Loaded() {
   TXDataSet::Loaded();
   ApplyInner();
+  if (inner_) AddMissingParams(params_, inner_->GetParams());
 }
 
 platform::component::StringList& TXCommand::SQL() { return sql_; }
@@ -131,8 +137,7 @@ void TXCommand::SynchronizeParams() {
     TransferParam(params_[i], *p, type_, connection_, *this);
     ++i;
   }
-  for (std::size_t k = 0; k < engine.Count(); ++k)
-    if (!params_.FindParam(engine[k].name)) params_.Add(engine[k].name, engine[k].dataType, engine[k].paramType);
+  AddMissingParams(params_, engine);
 }
 
 void TXCommand::Execute() {

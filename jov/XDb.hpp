@@ -238,6 +238,9 @@ class TXSQLMonitor : public TXDataSet {
 // on), an empty text as NULL, input direction.
 void TransferParam(const Param& own, Param& engine, TXDBType type, TXConnection* connection, Component& sender);
 
+// Adds to `own` every parameter of `engine` it lacks (by name), unassigned.
+void AddMissingParams(Params& own, const Params& engine);
+
 // The listing of parameters the monitor adds to a statement text.
 std::string ParameterListing(const Component* found, std::string_view statement);
 

@@ -138,6 +138,9 @@ void TXQuery::ApplyInner() {
 void TXQuery::Loaded() {
   TXDataSet::Loaded();
   ApplyInner();
+  // As the designer keeps the form's parameters in step with its statement:
+  // the statement's parameters the form did not list are there, unassigned.
+  if (inner_) AddMissingParams(params_, inner_->GetParams());
   if (activeFromForm_) {
     activeFromForm_ = false;
     SetActive(true);  // raised at run time; a designer would show it
@@ -182,8 +185,7 @@ void TXQuery::SynchronizeParams() {
     else params_.Delete(i);
   }
   // 3. The statement's parameters the query lacked.
-  for (std::size_t k = 0; k < engine.Count(); ++k)
-    if (!params_.FindParam(engine[k].name)) params_.Add(engine[k].name, engine[k].dataType, engine[k].paramType);
+  AddMissingParams(params_, engine);
 }
 
 void TXQuery::CheckLinks() {
