@@ -334,6 +334,12 @@ TEST_F(XDbTest, TheAdoMonitorMatchesAQueryStatementOnlyWithTheRegistrySwitchOn) 
     const std::string sql = "SELECT * FROM EMPRESA WHERE CDFILIAL = ?\r\n";
     EXPECT_EQ(vistos[1].first, ligado ? "Query" : "Connection");
     EXPECT_EQ(vistos[1].second, sql + "\r\n" + (ligado ? "Parametros: \r\n   No.: 0 - Nome: P_CDFILIAL - Valor: 3\r\n" : ""));
+    // A statement that differs from the query's text only in letter case
+    // is still that query's.
+    vistos.clear();
+    m->con->Inner().Run(*m->qry->Inner(), nullptr, "select * from empresa where cdfilial = ?\r\n", {Variant("3")});
+    ASSERT_FALSE(vistos.empty());
+    EXPECT_EQ(vistos[0].first, ligado ? "Query" : "Connection");
   }
 }
 
