@@ -64,17 +64,17 @@ void ContextoBiblioteca::IniciarSessao()
 
 void ContextoBiblioteca::CarregarConfiguracao()
 {
-    // The settings file CaminhoConfiguracao(pastaTrabalho) is read here; until it is,
-    // the built-in defaults of ParametrosSessao stay in force, as they do
-    // when the file does not exist.
+    // A missing file leaves the settings as they are (the defaults at first)
+    // and creates nothing.
+    configuracao.DefinirCaminho(CaminhoConfiguracao(configuracaoPadrao.pastaTrabalho));
+    configuracao.Carregar();
     registrador.DefinirNivel(NivelRegistrador(configuracao.log));
 }
 
 bool ContextoBiblioteca::SalvarConfiguracao()
 {
-    // Nothing is written while the settings live only in memory; the file
-    // is never created.
-    return false;
+    // Only when the file exists: the library never creates it.
+    return configuracao.Salvar();
 }
 
 void ContextoBiblioteca::AplicarConfiguracaoDocumentos()
@@ -98,7 +98,7 @@ void ContextoBiblioteca::RegistrarInicioSessao()
         if (barra != std::string::npos)
             texto << "Pasta de trabalho: " << caminhoPrograma.substr(0, barra + 1) << "\n";
     }
-    texto << "Método de comunicação configurado: " << configuracao.metodoComunicacao << "\n";
+    texto << "Método de comunicação configurado: " << PalavraDe(configuracao.metodoComunicacao) << "\n";
     texto << "Nível de log: " << configuracao.log << " (" << registrador.NomeNivel() << ")\n\n";
     inicioSessao = entrada.Horario();
     registrador.Descarregar();

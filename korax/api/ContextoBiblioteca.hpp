@@ -19,7 +19,7 @@
 #include "korax/api/ConfiguracaoPadrao.hpp"
 #include "korax/api/DispositivoRede.hpp"
 #include "korax/api/Logger.hpp"
-#include "korax/api/ParametrosSessao.hpp"
+#include "korax/api/ParametrosDoArquivoInicializacao.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/RasterImage.hpp"
 #include "korax/printer/Status.hpp"
@@ -129,7 +129,8 @@ public:
 
     // Members, in the order in which they are built.
     Palvo::Printer::RasterImage rasterGuardado;
-    ParametrosSessao configuracao;
+    // "CONVERSOR.ini" and the parameter set read from it.
+    ArquivoConfiguracao configuracao;
     std::mutex mutexApi;
     int tamanhoModuloQR = 0;
     int larguraPendente = 0;

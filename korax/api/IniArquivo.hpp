@@ -109,7 +109,7 @@ class INIFileBase {
 template <class T>
 class INIFile : public INIFileBase, public T {
  public:
-  explicit INIFile(std::string caminho) : INIFileBase(std::move(caminho)) {}
+  explicit INIFile(std::string caminho = {}) : INIFileBase(std::move(caminho)) {}
 
  protected:
   void PercorrerChaves() override;

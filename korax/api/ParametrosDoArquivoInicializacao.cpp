@@ -1,8 +1,21 @@
 #include "korax/api/ParametrosDoArquivoInicializacao.hpp"
 
+#include "korax/api/IniFormato.hpp"
 #include "korax/api/Texto.hpp"
 
 namespace PALVO_KORAX {
+
+bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto) {
+  if (!Misc::ArquivoINI::TextoAceitavel(texto)) return false;
+  p.tabulacao = std::string(texto);
+  return true;
+}
+
+void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string_view modelo,
+                                std::string_view porta) {
+  p.modelo = Misc::ArquivoINI::LimparTexto(modelo);
+  p.porta = Misc::ArquivoINI::LimparTexto(porta);
+}
 
 int NivelRegistrador(int nivelLog) {
   constexpr int kNiveis[] = {0, 3, 4, 5};
@@ -69,7 +82,7 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   DefinirSensivelCaixa(false);
 
   const std::string sistema = "SISTEMA";
-  ChaveInteiro(sistema, "LOG", &p.nivelLog, &d.nivelLog, &kLog.minimo, &kLog.maximo, true);
+  ChaveInteiro(sistema, "LOG", &p.log, &d.log, &kLog.minimo, &kLog.maximo, true);
   ChaveTexto(sistema, "PASTA_LOG", &p.pastaLog, &d.pastaLog, true);
 
   const std::string vx = "VX693";
@@ -84,7 +97,7 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   ChaveLogico(vx, "MOSTRAR_EAN", &p.mostrarEan, &d.mostrarEan);
   ChaveConjuntoCaracteres(vx, &p.conjuntoCaracteres, &d.conjuntoCaracteres);
   ChaveMetodoComunicacao(vx, &p.metodoComunicacao, &d.metodoComunicacao);
-  ChaveLogico(vx, "CODEPAGE_AUTOMATICO", &p.codepageAutomatico, &d.codepageAutomatico);
+  ChaveLogico(vx, "CODEPAGE_AUTOMATICO", &p.codePageAutomatico, &d.codePageAutomatico);
   ChaveLogico(vx, "ENTERAUTOMATICO", &p.enterAutomatico, &d.enterAutomatico);
   ChaveLogico(vx, "ENTERALINHAMENTO", &p.enterAlinhamento, &d.enterAlinhamento);
   ChaveTexto(vx, "TABULACAO", &p.tabulacao, &d.tabulacao, true);

@@ -57,13 +57,13 @@ struct ParametrosDoArquivoInicializacao {
   PerfilBobina perfilAtivo = PerfilBobina80mm();
 
   // [SISTEMA]
-  int nivelLog = 0;                                           // LOG, 0 to 3
-  std::string pastaLog = kConfiguracaoPadrao.pastaTrabalho;   // PASTA_LOG
+  int log = 0;                                                // LOG, 0 to 3
+  std::string pastaLog = kConfiguracaoPadrao.pastaTrabalho;  // PASTA_LOG
   // [VX693]
   std::string porta;                                          // PORTA
   int velocidade = 115200;                                    // VELOCIDADE
   bool salvarIni = true;                                      // SALVAR_INI
-  bool codepageAutomatico = true;                             // CODEPAGE_AUTOMATICO
+  bool codePageAutomatico = true;                             // CODEPAGE_AUTOMATICO
   bool enterAutomatico = true;                                // ENTERAUTOMATICO
   bool enterAlinhamento = true;                               // ENTERALINHAMENTO
   std::string tabulacao;                                      // TABULACAO
@@ -109,6 +109,14 @@ struct ParametrosDoArquivoInicializacao {
     return entradas;
   }
 };
+
+// Texts from outside that the settings store. A host's text that could plant
+// keys or sections (a control byte, a '[' before a ']') is refused: false, and
+// the setting is unchanged; the export reports the parameter error. A
+// device's texts are stored without those bytes.
+bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto);
+void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string_view modelo,
+                                std::string_view porta);
 
 // The logger level for a LOG value: 0, 1, 2, 3 give 0, 3, 4, 5 (off, Falha,
 // Rastro, Depurar); any other value gives 0.

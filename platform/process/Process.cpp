@@ -80,6 +80,27 @@ int Reap(pid_t pid) {
   return ExitStatusOf(status);
 }
 
+// Waits for the child until the deadline; false when it is still running.
+// A program that closed its output may go on running: the time limit holds
+// for it as well.
+template <class Clock>
+bool ReapBefore(pid_t pid, typename Clock::time_point deadline, int& exitStatus) {
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      exitStatus = ExitStatusOf(status);
+      return true;
+    }
+    if (done < 0 && errno != EINTR) {
+      exitStatus = -1;  // already reaped elsewhere (SIGCHLD ignored)
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    ::usleep(2000);
+  }
+}
+
 bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWrite) {
   if (!actions.Ok() || !attributes.Ok()) return false;
   auto* a = actions.Get();
@@ -164,9 +185,15 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
     }
   }
 
-  if (result.outcome != ProcessOutcome::Finished) ::kill(-pid, SIGKILL);
   readEnd.Close();
-  result.exitStatus = Reap(pid);
+  if (result.outcome == ProcessOutcome::Finished &&
+      !ReapBefore<Clock>(pid, deadline, result.exitStatus)) {
+    result.outcome = ProcessOutcome::TimedOut;
+  }
+  if (result.outcome != ProcessOutcome::Finished) {
+    ::kill(-pid, SIGKILL);
+    result.exitStatus = Reap(pid);
+  }
   return result;
 }
 

@@ -15,8 +15,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fontgen  # noqa: E402
 import pcf  # noqa: E402
 
-# Font record of each selectable slot (index into fontgen.FONTS).
-SLOT_FONT = [0, 0, 1, 1, 2, 3]
+# Glyph table of each slot (index into fontgen.FONTS).
+SLOT_FONT = [0, 0, 1, 1, 2, 3, 4, 1]
 
 
 def main(argv):

@@ -10,7 +10,7 @@ namespace {
 constexpr int LimiteLinhasGuilhotina = 32;
 
 // "1" sets the setting, "0" clears it; only the first character counts.
-int RegistrarAjusteBooleano(const char* nome, const char* valor, bool ParametrosSessao::*ajuste)
+int RegistrarAjusteBooleano(const char* nome, const char* valor, bool ParametrosDoArquivoInicializacao::*ajuste)
 {
     return Exportar([&](EntradaLog& registro) {
         registro.IniciarChamada(nome, 1).ParametroTexto(valor);
@@ -37,12 +37,12 @@ int SomenteRegistrar(const char* nome, const std::string& parametro, int codigo)
 
 KORAX_EXPORTA int VX693_regCodePageAutomatico(const char* valor)
 {
-    return RegistrarAjusteBooleano("VX693_regCodePageAutomatico", valor, &ParametrosSessao::codePageAutomatico);
+    return RegistrarAjusteBooleano("VX693_regCodePageAutomatico", valor, &ParametrosDoArquivoInicializacao::codePageAutomatico);
 }
 
 KORAX_EXPORTA int VX693_regEnterFinal(const char* valor)
 {
-    return RegistrarAjusteBooleano("VX693_regEnterFinal", valor, &ParametrosSessao::enterAutomatico);
+    return RegistrarAjusteBooleano("VX693_regEnterFinal", valor, &ParametrosDoArquivoInicializacao::enterAutomatico);
 }
 
 KORAX_EXPORTA int VX693_regTabulacao(const char* valor)

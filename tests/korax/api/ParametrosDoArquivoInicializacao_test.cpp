@@ -45,7 +45,7 @@ std::string GoldenCom(const std::string& de, const std::string& para) {
 
 TEST(ParametrosDoArquivoInicializacao, BuiltWithEveryDefault) {
   const ParametrosDoArquivoInicializacao p;
-  EXPECT_EQ(p.nivelLog, 0);
+  EXPECT_EQ(p.log, 0);
   EXPECT_EQ(p.pastaLog, "./");
   EXPECT_EQ(p.conjuntoCaracteres, ConjuntoCaracteres::UTF8);
   EXPECT_EQ(p.metodoComunicacao, MetodoComunicacao::SERIAL);
@@ -107,7 +107,7 @@ std::string Texto(int v) { return std::to_string(v); }
 
 TEST(ParametrosDoArquivoInicializacao, ReadCases) {
   using P = ParametrosDoArquivoInicializacao;
-  auto log = [](const P& p) { return Texto(p.nivelLog); };
+  auto log = [](const P& p) { return Texto(p.log); };
   auto velocidade = [](const P& p) { return Texto(p.velocidade); };
   auto salvar = [](const P& p) { return Texto(p.salvarIni); };
   auto conjunto = [](const P& p) { return Texto(static_cast<int>(p.conjuntoCaracteres)); };
@@ -323,7 +323,7 @@ TEST(ParametrosDoArquivoInicializacao, InjectedTextsPlantNoKeysOrSections) {
 
     Configuracao depois(caminho);
     ASSERT_TRUE(depois.Carregar());
-    EXPECT_EQ(depois.nivelLog, 0) << c.valor;
+    EXPECT_EQ(depois.log, 0) << c.valor;
     EXPECT_EQ(depois.pastaLog, "./") << c.valor;
     EXPECT_FALSE(depois.SecaoExiste("IMPRESSORA_REDE_2")) << c.valor;
     EXPECT_EQ(depois.impressorasRede[0].porta, "6001") << c.valor;
@@ -342,9 +342,77 @@ TEST(ParametrosDoArquivoInicializacao, LoggerLevelAndLogPath) {
   } casos[] = {{"./", "./log.txt"},
                {"/var/log/korax", "/var/log/korax/log.txt"},
                {"/var/log/korax/", "/var/log/korax/log.txt"},
+               {"logs//", "logs//log.txt"},  // each replacement searches on after itself
                {"", "/log.txt"}};
   for (const auto& c : casos) EXPECT_EQ(PALVO_KORAX::CaminhoArquivoLog(c.pasta), c.caminho);
   EXPECT_EQ(PALVO_KORAX::CaminhoConfiguracao(), "./CONVERSOR.ini");
+}
+
+TEST(ParametrosDoArquivoInicializacao, HostAndDeviceTextsForTheSettings) {
+  ParametrosDoArquivoInicializacao p;
+  EXPECT_TRUE(PALVO_KORAX::DefinirTabulacao(p, "4,8,12"));
+  EXPECT_EQ(p.tabulacao, "4,8,12");
+  EXPECT_TRUE(PALVO_KORAX::DefinirTabulacao(p, ""));  // an empty text is accepted
+  EXPECT_EQ(p.tabulacao, "");
+  EXPECT_TRUE(PALVO_KORAX::DefinirTabulacao(p, "x"));
+  EXPECT_FALSE(PALVO_KORAX::DefinirTabulacao(p, "1\r\n[SAT]"));
+  EXPECT_FALSE(PALVO_KORAX::DefinirTabulacao(p, "\t"));
+  EXPECT_EQ(p.tabulacao, "x");  // unchanged by a refused text
+  PALVO_KORAX::GuardarImpressoraDetectada(p, "VX693\r\n[SISTEMA]", "COM3\n");
+  EXPECT_EQ(p.modelo, "VX693SISTEMA");
+  EXPECT_EQ(p.porta, "COM3");
+}
+
+}  // namespace
+
+namespace {
+
+// Random files from fragments that stress the line rules (headers of every
+// shape, '=' at the ends, CR inside lines, brackets in values, duplicates):
+// a load never fails, the file it leaves is stable (a second load rewrites
+// nothing and reads what a third reads), and configparser reads it.
+TEST(ParametrosDoArquivoInicializacao, RandomFilesSettleAfterOneLoad) {
+  const char* const fragmentos[] = {
+      "[SISTEMA]", "[vx693]", "[BOBINA_56MM] x", "[NFCE", "NFCE]", "[]", "[[SAT]]",
+      "[IMPRESSORA_REDE_4]", "LOG=2", "log = 9", "LOG=", "=1", "PORTA = a\rb", "PORTA=[x]",
+      "TABULACAO = ]y[", "MODELO=VX478", "CONJUNTO_CARACTERES=iso 8859-1", "SALVAR_INI=Sim",
+      "LARGURA_BOBINA=56", "PATH_LOGO_XML=l.bmp", "ARQUIVO_IMAGEM_LOGOMARCA=null",
+      "NOME = Balcao", "   ", "; comment", "\t", "K\r=V", "a=b=c", "\xC3\xA7=\xE7",
+      "FONTE_PADRAO=12", "X = [Y] ]", "\x01\x02", "IP_E_PORTA=1.2.3.4:9100",
+  };
+  const char* const fins[] = {"\n", "\r\n", "\r\r\n", ""};
+  std::uint32_t estado = 12345;
+  auto proximo = [&](std::uint32_t n) {
+    estado = estado * 1664525u + 1013904223u;
+    return (estado >> 8) % n;
+  };
+  for (int arquivo = 0; arquivo < 60; ++arquivo) {
+    std::string texto;
+    const auto linhas = proximo(30);
+    for (std::uint32_t i = 0; i < linhas; ++i) {
+      texto += fragmentos[proximo(std::size(fragmentos))];
+      texto += fins[proximo(std::size(fins))];
+    }
+    teste::PastaTemporaria pasta;
+    const std::string caminho = pasta.Arquivo("CONVERSOR.ini");
+    teste::Escrever(caminho, texto);
+    Configuracao primeira(caminho);
+    ASSERT_TRUE(primeira.Carregar()) << texto;
+    Configuracao segunda(caminho);
+    ASSERT_TRUE(segunda.Carregar());
+    EXPECT_EQ(segunda.escritas, 0) << texto;
+    Configuracao terceira(caminho);
+    ASSERT_TRUE(terceira.Carregar());
+    EXPECT_EQ(terceira.porta, segunda.porta);
+    EXPECT_EQ(terceira.tabulacao, segunda.tabulacao);
+    EXPECT_EQ(terceira.perfilAtivo.arquivoImagemLogomarca,
+              segunda.perfilAtivo.arquivoImagemLogomarca);
+    if (arquivo % 6 == 0) {  // python3 costs a few milliseconds a file
+      const std::string lido = teste::LidoPeloConfigparser(caminho);
+      EXPECT_EQ(lido.find("python3 falhou"), std::string::npos);
+      EXPECT_EQ(lido.find("ERRO ParsingError"), std::string::npos) << lido;
+    }
+  }
 }
 
 }  // namespace

@@ -207,6 +207,9 @@ TEST(DriverSetters, WideRatioAcceptsDigitsAndValuesZeroAndOne) {
         int expected;  // starting from 1
     } const cases[] = {
         {0, 0}, {'0', 0}, {'1', 1}, {0x100, 0}, {2, 1}, {'2', 1}, {0x40, 1}, {-1, 1},
+        // The rule is the low byte OR 0x30 below '2', so 0x10, 0x11, 0x20 and
+        // 0x21 pass as well, with their low bit kept.
+        {0x10, 0}, {0x11, 1}, {0x20, 0}, {0x21, 1}, {0x12, 1}, {0x131, 1},
     };
     for (const Case& c : cases) {
         RecordingDriver driver;

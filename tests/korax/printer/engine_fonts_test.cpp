@@ -149,7 +149,7 @@ TEST(EngineFonts, MapRowsOfTheExamples) {
     }
 }
 
-// Draws every glyph of every selectable slot into the band on its own and
+// Draws every glyph of every slot into the band on its own and
 // has the source fonts compare the result dot by dot.
 TEST(EngineFonts, RenderedGlyphsMatchTheSourceFonts) {
     if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
@@ -161,15 +161,22 @@ TEST(EngineFonts, RenderedGlyphsMatchTheSourceFonts) {
     std::string dump = testing::TempDir() + "engine_glyph_dump.txt";
     std::ofstream out(dump);
     const uint32_t kRows = 26;
-    for (int slot = 0; slot < Fonts::kSelectableSlots; ++slot) {
+    for (int slot = 0; slot < Fonts::kSlots; ++slot) {
         e.SelectFont(slot);
         const EngineFont& font = Fonts::Slot(slot);
         for (int index = 0; index < Fonts::kGlyphIndexes; ++index) {
             if (index < 32 || index == 127) continue;
             uint32_t row = e.WriteRow();
-            e.SetAbsolutePosition(0);
-            e.PutCharacter(0x8000 | index);
-            ASSERT_TRUE(e.LayoutLine());
+            if (slot < Fonts::kSelectableSlots) {
+                e.SetAbsolutePosition(0);
+                e.PutCharacter(0x8000 | index);
+                ASSERT_TRUE(e.LayoutLine());
+            } else {
+                // Slots 6 and 7 are only listed: their glyphs are drawn directly.
+                const GlyphEntry& g = font.Glyph(index);
+                e.DrawGlyph(GlyphImage{uint32_t(g.width), uint32_t(g.rows), 0, g.data,
+                                       (row + uint32_t(g.top)) * e.BandWidth()});
+            }
             out << slot << ' ' << index << ' ';
             for (uint32_t r = 0; r < kRows; ++r) {
                 for (int x = 0; x < font.width; ++x) out << (e.Dot(row + r, uint32_t(x)) ? '#' : '.');
@@ -184,7 +191,7 @@ TEST(EngineFonts, RenderedGlyphsMatchTheSourceFonts) {
                                  kFontDir + " " + dump + " 2>&1",
                              status);
     EXPECT_EQ(status, 0) << report;
-    EXPECT_NE(report.find("checked 2106 glyphs, 0 rows differ"), std::string::npos) << report;
+    EXPECT_NE(report.find("checked 2808 glyphs, 0 rows differ"), std::string::npos) << report;
 }
 
 }  // namespace

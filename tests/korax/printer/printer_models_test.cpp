@@ -58,6 +58,17 @@ TEST_F(ComDir, SerialVX693ProbesIdentifiesAndKeepsThePortOpen) {
     EXPECT_EQ(model.cutFeed2, 208);
 }
 
+TEST_F(ComDir, VX693WithoutAMakerStillCountsAsIdentifiedByItsName) {
+    Replies replies = Replies::VX693();
+    replies.identification.erase(66);  // the maker query goes unanswered
+    auto printer = FakePrinter::OnPseudoTerminal(dir, 3, replies);
+    VX693 model("COM3", true);
+    EXPECT_EQ(model.modelName, "VX693");
+    EXPECT_EQ(model.maker, "");
+    EXPECT_EQ(model.version, "");  // only the name came through; the rest stays empty
+    EXPECT_EQ(model.serialNumber, "");  // never asked: the full query failed
+}
+
 TEST_F(ComDir, WithoutTheSearchTheClosedPortIdentifiesNothing) {
     auto printer = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693());
     VX693 model("COM3", false);

@@ -79,6 +79,17 @@ TEST(RunProcess, TimeLimitKillsTheWholeGroup) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+TEST(RunProcess, TimeLimitHoldsAfterTheOutputIsClosed) {
+  ProcessLimits limits;
+  limits.timeLimit = std::chrono::milliseconds(200);
+  std::string out;
+  auto start = std::chrono::steady_clock::now();
+  auto r = RunProcess(Shell("echo bye; exec >&-; sleep 20"), out, limits);
+  EXPECT_EQ(r.outcome, ProcessOutcome::TimedOut);
+  EXPECT_EQ(out, "bye\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(RunProcess, OutputCapStopsARunawayProgram) {
   ProcessLimits limits;
   limits.outputCap = 10000;
