@@ -30,7 +30,9 @@ ALTER ROLE kx SET client_encoding = 'WIN1252';
 CREATE DATABASE kx_test OWNER kx;
 SQL
   echo "export KX_PG_HOST='$dir' KX_PG_PORT=$port KX_PG_DATABASE=kx_test KX_PG_USER=kx"
-  echo "export KX_ODBC_CONNECTION='Driver={PostgreSQL ANSI};Servername=$dir;Port=$port;Database=kx_test;Uid=kx;'"
+  # The ANSI driver picks its own client encoding; the settings line keeps
+  # the role's Windows-1252.
+  echo "export KX_ODBC_CONNECTION=\"Driver={PostgreSQL ANSI};Servername=$dir;Port=$port;Database=kx_test;Uid=kx;ConnSettings={SET client_encoding TO 'WIN1252'};\""
   ;;
 stop)
   as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true

@@ -1,0 +1,28 @@
+#pragma once
+// Small routines of the report writers and the price lookup: padding
+// numbers, blank texts, month limits, repeating a text, choosing a value.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/component/DateTime.hpp"
+#include "platform/component/Variant.hpp"
+
+namespace jov {
+
+// The text trimmed (blanks and control characters) and left-padded with
+// "0" to the width when it holds only digits and "."; else unchanged
+// (also when the trimmed text already has the width, or is blank).
+std::string PadNumericLeft(std::string_view text, int width);
+// Empty or only blanks (character 32).
+bool IsBlankStr(std::string_view text);
+platform::component::DateTime FirstDayOfMonth(platform::component::DateTime date);
+platform::component::DateTime LastDayOfMonthOf(int month, int year);
+platform::component::DateTime LastDayOfMonth(platform::component::DateTime date);
+// The text count times; "" for a count of 0 or less.
+std::string Replicate(std::string_view text, int count);
+platform::component::Variant IIf(bool condition, const platform::component::Variant& ifTrue,
+                                 const platform::component::Variant& ifFalse);
+
+}  // namespace jov

@@ -1,0 +1,247 @@
+#pragma once
+// The database-neutral components that the data modules place on their
+// forms: the connection TXConnection and the data sets derived from
+// TXDataSet (TXQuery, TXCommand, TXSQLMonitor). Each owns an inner engine
+// component of the kind the registry configuration selects when it is
+// created: "Connection", "Query", "Command" or "SQLMonitor".
+//
+// Links between them are references: a data set registers with its
+// connection, which rebuilds the data set's inner part when its own engine
+// changes (SwitchConnectionId). Parameters are always bound by name, never
+// put into the statement text.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component/Component.hpp"
+#include "platform/component/StringList.hpp"
+#include "platform/data/DataLink.hpp"
+#include "platform/data/Engine.hpp"
+
+namespace jov {
+
+using platform::component::Component;
+using platform::component::NotifyEvent;
+using platform::data::CursorLocation;
+using platform::data::DatabaseError;
+using platform::data::DataSetEvent;
+using platform::data::DataSetEvents;
+using platform::data::Field;
+using platform::data::Param;
+using platform::data::Params;
+using platform::data::TraceFlag;
+
+enum class TXDBType : std::uint8_t { xdtCR_Oracle, xdtCR_MSSQL, xdtADO_Oracle, xdtADO_MSSQL };
+
+// From the registry: "CORELAB" selects the Devart kinds, anything else ADO;
+// a database kind of "ORACLE" (exactly) the Oracle ones.
+TXDBType ChooseServerType(std::string_view connectionId);
+platform::data::EngineKind EngineOf(TXDBType type);
+bool IsDevart(TXDBType type);
+bool IsOracle(TXDBType type);
+
+class TXDataSet;
+
+class TXConnection : public Component {
+ public:
+  explicit TXConnection(Component* owner);
+  ~TXConnection() override;
+  void Loaded() override;
+
+  bool Connected() const;
+  void SetConnected(bool on);
+  std::string ConnectString() const;
+  void SetConnectString(std::string_view text);
+  const std::string& Password() const;
+  const std::string& Server() const;
+  const std::string& UserName() const;
+  const std::string& Database() const { return database_; }
+  void SetPassword(std::string_view s);
+  void SetServer(std::string_view s);
+  void SetUserName(std::string_view s);
+  void SetDatabase(std::string_view s);
+  TXDBType ServerType() const { return type_; }
+  // Takes effect at design time only.
+  void SetServerType(TXDBType type);
+
+  NotifyEvent AfterConnect, AfterDisconnect, BeforeConnect, BeforeDisconnect;
+  std::function<void(Component& sender, const DatabaseError& e, bool& fail)> OnError;
+  std::function<void(TXConnection& connection, const DatabaseError* error)> OnCommitComplete;
+
+  void SwitchConnectionId(std::string_view connectionId);
+  bool InTransaction() const;
+  void Rollback();
+  // The database's number and text of the last error on the Devart kinds;
+  // 0 and "" on ADO.
+  std::int32_t LastNativeError() const;
+  std::string LastErrorText() const;
+  // The inner connection's open data sets.
+  std::size_t DataSetCount() const;
+  Component& DataSets(std::size_t index) const;
+
+  void RegisterDataSet(TXDataSet& ds);
+  void UnregisterDataSet(TXDataSet& ds);
+  const std::vector<TXDataSet*>& Registered() const { return dataSets_; }
+
+  platform::data::DbConnection& Inner() const { return *inner_; }
+  bool PoolingOn() const { return pooling_; }
+  std::int32_t PoolMax() const { return poolMax_; }
+  std::int32_t PoolMin() const { return poolMin_; }
+  // Whether the settings were applied to the current inner connection.
+  bool SettingsApplied() const { return static_cast<bool>(inner_->BeforeConnect); }
+
+ private:
+  void CreateInnerConnection();
+  void ApplyConnectionSettings();
+
+  TXDBType type_;
+  platform::data::DbConnection* inner_ = nullptr;  // owned, "Connection"
+  std::vector<TXDataSet*> dataSets_;                // not owned
+  bool connected_ = false;
+  std::string connectString_, password_, server_, userName_, database_;
+  bool pooling_ = false;
+  std::int32_t poolMax_ = 100, poolMin_ = 0;
+};
+
+class TXDataSet : public Component {
+ public:
+  explicit TXDataSet(Component* owner);
+  ~TXDataSet() override;
+  TXConnection* Connection() const { return connection_; }
+  void SetConnection(TXConnection* connection);
+  TXDBType Type() const { return type_; }
+
+  virtual void CreateInner(TXDBType type);
+  virtual void FreeInner();
+  virtual void ApplyInner();
+
+ protected:
+  void Notification(Component& c, platform::component::Operation op) override;
+  TXDBType type_;
+  TXConnection* connection_ = nullptr;
+};
+
+class TXQuery : public TXDataSet {
+ public:
+  explicit TXQuery(Component* owner);
+  ~TXQuery() override;
+  void Loaded() override;
+  void CreateInner(TXDBType type) override;
+  void FreeInner() override;
+  void ApplyInner() override;
+
+  bool Active() const;
+  void SetActive(bool on);
+  bool CachedUpdates() const;
+  void SetCachedUpdates(bool on);
+  std::string Filter() const;
+  void SetFilter(std::string_view f);
+  bool Filtered() const;
+  void SetFiltered(bool on);
+  std::string IndexFieldNames() const;
+  void SetIndexFieldNames(std::string_view names);
+  Component* MasterSource() const;
+  void SetMasterSource(platform::data::DataSource* ds);
+  bool ParamCheck() const;
+  void SetParamCheck(bool on);
+  Params& GetParams() { return params_; }
+  bool ReadOnly() const;
+  void SetReadOnly(bool on);
+  platform::component::StringList& SQL();
+  bool UniDirectional() const;
+  void SetUniDirectional(bool on);
+  platform::data::DataSource* DataSource() const { return dataSource_; }
+  void SetDataSource(platform::data::DataSource* ds);
+  platform::data::DataSetProvider* Provider() const { return provider_; }
+  void SetProvider(platform::data::DataSetProvider* p);
+  CursorLocation GetCursorLocation() const;
+  void SetCursorLocation(CursorLocation c);
+  DataSetEvents events;
+
+  void Open();
+  void Close();
+  bool IsEmpty() const;
+  Field* FieldByName(std::string_view name) const;
+  Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }
+  bool Locate(std::string_view keyFields, const std::vector<platform::component::Variant>& values,
+              bool caseInsensitive = false, bool partialKey = false);
+  void SynchronizeParams();
+
+  platform::data::DbDataSet* Inner() const { return inner_; }
+
+ protected:
+  void Notification(Component& c, platform::component::Operation op) override;
+
+ private:
+  void SqlChanged();
+  void CheckLinks();
+  platform::data::DbDataSet* inner_ = nullptr;  // owned, "Query"
+  bool active_ = false, activeFromForm_ = false, cachedUpdates_ = false, filtered_ = false, paramCheck_ = true,
+       readOnly_ = false, uniDirectional_ = false;
+  std::string filter_, indexFieldNames_;
+  platform::data::DataSource* masterSource_ = nullptr;
+  Params params_;
+  platform::component::StringList sql_;
+  platform::data::DataSource* dataSource_ = nullptr;
+  platform::data::DataSetProvider* provider_ = nullptr;
+  CursorLocation cursorLocation_ = CursorLocation::clUseClient;
+};
+
+class TXCommand : public TXDataSet {
+ public:
+  explicit TXCommand(Component* owner);
+  ~TXCommand() override;
+  void Loaded() override;
+  void CreateInner(TXDBType type) override;
+  void FreeInner() override;
+  void ApplyInner() override;
+
+  platform::component::StringList& SQL();
+  bool ParamCheck() const;
+  void SetParamCheck(bool on);
+  Params& GetParams() { return params_; }
+  Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }
+  std::function<void(Component& sender, bool result)> AfterExecute;
+
+  void Execute();
+  void SynchronizeParams();
+  platform::data::DbCommand* Inner() const { return inner_; }
+
+ private:
+  platform::data::DbCommand* inner_ = nullptr;  // owned, "Command"
+  platform::component::StringList sql_;
+  bool paramCheck_ = true;
+  Params params_;
+};
+
+class TXSQLMonitor : public TXDataSet {
+ public:
+  explicit TXSQLMonitor(Component* owner);
+  ~TXSQLMonitor() override;
+  void Loaded() override;
+  void CreateInner(TXDBType type) override;
+  void FreeInner() override;
+  void ApplyInner() override;
+  std::function<void(Component& sender, const std::string& text, TraceFlag flag)> OnSQL;
+  platform::data::DbMonitor* Inner() const { return inner_; }
+
+ private:
+  platform::data::DbMonitor* inner_ = nullptr;  // owned, "SQLMonitor"; Devart kinds only
+};
+
+// Transfer of one value from a component's own parameter to the engine's:
+// the data type, then the value converted to that type (NULL when it does
+// not convert, told to the SQL monitors of `connection` when monitoring is
+// on), an empty text as NULL, input direction.
+void TransferParam(const Param& own, Param& engine, TXDBType type, TXConnection* connection, Component& sender);
+
+// Adds to `own` every parameter of `engine` it lacks (by name), unassigned.
+void AddMissingParams(Params& own, const Params& engine);
+
+// The listing of parameters the monitor adds to a statement text.
+std::string ParameterListing(const Component* found, std::string_view statement);
+
+}  // namespace jov

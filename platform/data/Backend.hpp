@@ -1,0 +1,71 @@
+#pragma once
+// What the engine components need from a database client: connect with a
+// connection string, run one statement with positional values and get every
+// result it gives, and end transactions. The ODBC back-end serves
+// production and the tests against a real server; tests of the components
+// themselves put a recording back-end in its place (SetBackendFactory).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component/Variant.hpp"
+#include "platform/data/FieldType.hpp"
+
+namespace platform::data {
+
+// An error reported by the database: its message, SQLSTATE and the
+// server's own error number.
+class DatabaseError : public std::runtime_error {
+ public:
+  DatabaseError(std::string message, std::string sqlState = {}, std::int32_t nativeError = 0)
+      : std::runtime_error(std::move(message)), sqlState_(std::move(sqlState)), nativeError_(nativeError) {}
+  const std::string& SqlState() const { return sqlState_; }
+  std::int32_t NativeError() const { return nativeError_; }
+
+ private:
+  std::string sqlState_;
+  std::int32_t nativeError_;
+};
+
+struct ColumnDef {
+  std::string name;
+  FieldType type = FieldType::String;
+  std::size_t size = 0;
+};
+
+struct ResultSet {
+  std::vector<ColumnDef> columns;  // empty for a statement without rows
+  std::vector<std::vector<component::Variant>> rows;
+  std::int64_t rowsAffected = -1;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void Connect(std::string_view connectionString) = 0;
+  virtual void Disconnect() = 0;
+  virtual bool Connected() const = 0;
+  // Runs one statement ("?" markers) with a value per marker (Null for
+  // NULL); every result it gives, in order. Raises DatabaseError.
+  virtual std::vector<ResultSet> Run(std::string_view sql, const std::vector<component::Variant>& values) = 0;
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+};
+
+using BackendFactory = std::function<std::unique_ptr<Backend>()>;
+
+// The back-end new connections get; ODBC unless a test replaced it.
+std::unique_ptr<Backend> NewBackend();
+// Replaces the factory; an empty one restores ODBC. Returns the previous one.
+BackendFactory SetBackendFactory(BackendFactory factory);
+
+std::unique_ptr<Backend> NewOdbcBackend();
+
+}  // namespace platform::data

@@ -1,0 +1,19 @@
+#include "platform/data/DataLink.hpp"
+
+#include "platform/data/Engine.hpp"
+
+namespace platform::data {
+
+void DataSetLink::SetDataSet(DbDataSet* ds) {
+  if (ds == dataSet_) return;
+  if (dataSet_) RemoveFreeNotification(*dataSet_);
+  dataSet_ = ds;
+  if (ds) FreeNotification(*ds);
+}
+
+void DataSetLink::Notification(Component& c, component::Operation op) {
+  Component::Notification(c, op);
+  if (op == component::Operation::Remove && static_cast<Component*>(dataSet_) == &c) dataSet_ = nullptr;
+}
+
+}  // namespace platform::data

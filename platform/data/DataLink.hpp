@@ -1,0 +1,35 @@
+#pragma once
+// Components that point at a data set by reference: a data source (what
+// detail queries and screens follow) and a dataset provider (what a client
+// dataset reads). Both only hold the link; the data set does not own them.
+
+#include "platform/component/Component.hpp"
+
+namespace platform::data {
+
+class DbDataSet;
+
+class DataSetLink : public component::Component {
+ public:
+  using Component::Component;
+  DbDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(DbDataSet* ds);
+
+ protected:
+  void Notification(Component& c, component::Operation op) override;
+
+ private:
+  DbDataSet* dataSet_ = nullptr;
+};
+
+class DataSource : public DataSetLink {
+ public:
+  using DataSetLink::DataSetLink;
+};
+
+class DataSetProvider : public DataSetLink {
+ public:
+  using DataSetLink::DataSetLink;
+};
+
+}  // namespace platform::data

@@ -1,0 +1,267 @@
+#pragma once
+// The engine components: the inner connection ("Connection"), the inner
+// query ("Query"), the inner command ("Command") and the inner SQL monitor
+// ("SQLMonitor") that the database-neutral components own. One engine (the
+// back-end of Backend.hpp) serves every engine kind; the kind selects the
+// options and events each kind has.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component/Component.hpp"
+#include "platform/component/StringList.hpp"
+#include "platform/data/Backend.hpp"
+#include "platform/data/Field.hpp"
+#include "platform/data/Param.hpp"
+
+namespace platform::data {
+
+// The Oracle session engine, the SQL Server engine, and the generic one.
+enum class EngineKind : std::uint8_t { OracleSession, SqlServer, Ado };
+
+enum class TraceFlag : std::uint8_t {
+  tfQPrepare, tfQExecute, tfQFetch, tfError, tfStmt, tfConnect, tfTransact, tfBlob, tfService, tfMisc, tfParams,
+};
+
+using component::Component;
+using component::NotifyEvent;
+
+class DbDataSet;
+class DbCommand;
+class DbMonitor;
+
+// The options a connection of each kind records; the back-end applies the
+// connection string, the rest are kept for whoever reads them.
+struct ConnectionOptions {
+  bool keepDesignConnected = true;  // both Devart-like kinds
+  bool loginPrompt = true;
+  bool enableIntegers = true;       // Oracle session: integer mapping of numbers
+  bool pooling = false;
+  bool disconnectedMode = false;
+  std::int32_t maxPoolSize = 100;
+  std::int32_t minPoolSize = 0;
+  std::string userName, server, password, database;
+};
+
+class DbConnection : public Component {
+ public:
+  DbConnection(Component* owner, EngineKind kind);
+  ~DbConnection() override;
+
+  EngineKind Kind() const { return kind_; }
+  ConnectionOptions& Options() { return options_; }
+  const std::string& ConnectString() const { return connectString_; }
+  void SetConnectString(std::string s) { connectString_ = std::move(s); }
+
+  bool Connected() const { return backend_ && backend_->Connected(); }
+  void SetConnected(bool on);
+  void Open() { SetConnected(true); }
+  void Close() { SetConnected(false); }
+  bool InTransaction() const { return backend_ && backend_->InTransaction(); }
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+
+  // The last database error the session received (number and message).
+  std::int32_t LastErrorCode() const { return lastErrorCode_; }
+  const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+  // Runs a statement for a data set or command (opening the connection on
+  // first use); fires will-execute and execute-complete, traces and the
+  // error event. `command` is the command object the ADO-like kind passes:
+  // nullptr for a query's record set.
+  std::vector<ResultSet> Run(Component& issuer, Component* command, const std::string& sql,
+                             const std::vector<component::Variant>& values);
+
+  // Events.
+  NotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+  std::function<void(Component& sender, const DatabaseError& e, bool& fail)> OnError;  // Devart-like kinds
+  std::function<void(DbConnection&, const DatabaseError* error)> OnConnectComplete;      // ADO-like
+  std::function<void(DbConnection&, std::string& sql, Component*& command)> OnWillExecute;
+  std::function<void(DbConnection&, const DatabaseError* error, Component* command, const std::string& sql)> OnExecuteComplete;
+  std::function<void(DbConnection&, const DatabaseError* error)> OnCommitComplete;
+
+  // Data sets and commands using this connection, in the order they came.
+  const std::vector<Component*>& DataSets() const { return dataSets_; }
+  void Attach(Component& c);
+  void Detach(Component& c);
+  // Trace: every attached monitor hears it.
+  void AddMonitor(DbMonitor& m);
+  void RemoveMonitor(DbMonitor& m);
+  void Trace(Component& sender, const std::string& text, TraceFlag flag);
+
+  // With the generic kind, a statement announced without its command object
+  // is matched by its text to an attached command, then to an attached data
+  // set, when this says so (asked at every statement).
+  std::function<bool()> MatchMissingCommand;
+
+  // For tests and the components: the back-end in use (made on first use).
+  Backend& Engine();
+
+ protected:
+  void Notification(Component& c, component::Operation op) override;
+
+ private:
+  Component* FindCommandFor(std::string_view statement) const;
+  void RecordError(Component& sender, const DatabaseError& e);
+  EngineKind kind_;
+  ConnectionOptions options_;
+  std::string connectString_;
+  std::unique_ptr<Backend> backend_;
+  std::int32_t lastErrorCode_ = 0;
+  std::string lastErrorMessage_;
+  std::vector<Component*> dataSets_;
+  std::vector<DbMonitor*> monitors_;
+};
+
+enum class CursorLocation : std::uint8_t { clUseServer, clUseClient };
+
+// The events of a data set that the components pass on, in one table.
+enum class DataSetEvent : std::uint8_t {
+  AfterCancel, AfterClose, AfterDelete, AfterEdit, AfterExecute, AfterFetch, AfterInsert, AfterOpen,
+  AfterPost, AfterRefresh, AfterScroll, AfterUpdateExecute, BeforeCancel, BeforeClose, BeforeDelete,
+  BeforeEdit, BeforeFetch, BeforeInsert, BeforeOpen, BeforePost, BeforeRefresh, BeforeScroll,
+  BeforeUpdateExecute, OnCalcFields, OnDeleteError, OnEditError, OnFilterRecord, OnNewRecord,
+  OnPostError, OnUpdateError, OnUpdateRecord,
+};
+inline constexpr std::size_t kDataSetEventCount = static_cast<std::size_t>(DataSetEvent::OnUpdateRecord) + 1;
+using DataSetEvents = std::array<NotifyEvent, kDataSetEventCount>;
+
+// The inner query: a statement that returns rows, all fetched at open.
+class DbDataSet : public Component {
+ public:
+  DbDataSet(Component* owner, EngineKind kind);
+  ~DbDataSet() override;
+
+  EngineKind Kind() const { return kind_; }
+  DbConnection* Connection() const { return connection_; }
+  void SetConnection(DbConnection* c);
+
+  component::StringList& SQL() { return sql_; }
+  Params& GetParams() { return params_; }
+  // Reads the parameters of the statement anew (names; each keeps the value
+  // it had under that name).
+  void RefreshParams();
+
+  bool active = false;  // read through Active()
+  std::string filter;
+  bool filtered = false, paramCheck = true, readOnly = false, uniDirectional = false, cachedUpdates = false;
+  std::string indexFieldNames, masterFields;
+  Component* masterSource = nullptr;
+  CursorLocation cursorLocation = CursorLocation::clUseClient;
+  bool enableBCD = true, autoCommit = false, fetchAll = false, requiredFields = true, keepPrepared = false,
+       autoPrepare = false;
+  // A failed read of a field names this data set and the column.
+  bool nameFailedReads = false;
+
+  bool Active() const { return active; }
+  void SetActive(bool on) { on ? Open() : Close(); }
+  void Open();
+  void Close();
+
+  // Run before the field definitions are read from the statement.
+  std::function<void()> BeforeInitFieldDefs;
+  DataSetEvents events;
+
+  // Rows and the cursor.
+  std::size_t RecordCount() const { return active ? rows_.size() : 0; }
+  bool IsEmpty() const { return RecordCount() == 0; }
+  bool Eof() const { return !active || cursor_ >= rows_.size(); }
+  void First();
+  void Next();
+  std::size_t RecNo() const { return cursor_; }
+  // "A;B" and one value per key; case-insensitive and partial-key options.
+  bool Locate(std::string_view keyFields, const std::vector<component::Variant>& values, bool caseInsensitive,
+              bool partialKey);
+  // Further results of the statement that opened the data set.
+  std::size_t ResultCount() const { return results_.size(); }
+  const ResultSet& Result(std::size_t i) const { return results_.at(i); }
+
+  // Fields: persistent ones (added before opening) or one per column.
+  std::size_t FieldCount() const { return fields_.size(); }
+  Field& Fields(std::size_t i) const { return *fields_.at(i); }
+  Field* FindField(std::string_view name) const;
+  // DataError "NAME: Field 'FIELD' not found".
+  Field& FieldByName(std::string_view name) const;
+  void AddField(Field& f);
+  void RemoveField(Field& f);
+  const std::vector<Field*>& FieldList() const { return fields_; }
+
+  // The value under the cursor for a field; what a Field reads.
+  const component::Variant& CurrentValue(const Field& f) const;
+  // The statement as sent ("?" markers) and the values for the markers.
+  std::string PreparedText() const;
+
+ protected:
+  void Notification(Component& c, component::Operation op) override;
+
+ private:
+  void Fire(DataSetEvent e);
+  void BindFields();
+  EngineKind kind_;
+  DbConnection* connection_ = nullptr;
+  component::StringList sql_;
+  Params params_;
+  std::vector<ResultSet> results_;
+  std::vector<std::vector<component::Variant>> rows_;
+  std::size_t cursor_ = 0;
+  std::vector<Field*> fields_;  // not owned: persistent ones belong to their owner, default ones to this
+  std::vector<Field*> defaultFields_;  // owned through the component tree
+};
+
+// The inner command: a statement without rows.
+class DbCommand : public Component {
+ public:
+  DbCommand(Component* owner, EngineKind kind);
+  ~DbCommand() override;
+  EngineKind Kind() const { return kind_; }
+  DbConnection* Connection() const { return connection_; }
+  void SetConnection(DbConnection* c);
+  component::StringList& SQL() { return sql_; }
+  Params& GetParams() { return params_; }
+  void RefreshParams();
+  bool paramCheck = true, autoCommit = false;
+  void Prepare() { ++prepareCount_; prepared_ = true; }
+  bool Prepared() const { return prepared_; }
+  int PrepareCount() const { return prepareCount_; }
+  // Rows changed by the last execution (-1 when not told).
+  std::int64_t Execute();
+  std::function<void(Component& sender, bool result)> AfterExecute;
+
+ protected:
+  void Notification(Component& c, component::Operation op) override;
+
+ private:
+  EngineKind kind_;
+  DbConnection* connection_ = nullptr;
+  component::StringList sql_;
+  Params params_;
+  bool prepared_ = false;
+  int prepareCount_ = 0;
+};
+
+// The inner monitor of the Devart-like kinds: hears the statements of the
+// connection it is attached to.
+class DbMonitor : public Component {
+ public:
+  DbMonitor(Component* owner) : Component(owner) {}
+  ~DbMonitor() override;
+  void SetConnection(DbConnection* c);
+  DbConnection* Connection() const { return connection_; }
+  std::function<void(Component& sender, const std::string& text, TraceFlag flag)> OnSQL;
+
+ protected:
+  void Notification(Component& c, component::Operation op) override;
+
+ private:
+  DbConnection* connection_ = nullptr;
+};
+
+// Statement values for a data set's or command's parameters: one per marker.
+std::vector<component::Variant> MarkerValues(const std::vector<std::string>& names, const Params& params);
+
+}  // namespace platform::data

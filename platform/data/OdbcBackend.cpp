@@ -1,0 +1,183 @@
+// The ODBC back-end: one environment and connection per back-end, one
+// statement per Run, every row of every result read at once.
+#include <sql.h>
+#include <sqlext.h>
+
+#include "platform/component/DateTime.hpp"
+#include "platform/data/Backend.hpp"
+#include "platform/odbc/Odbc.hpp"
+
+namespace platform::data {
+
+namespace {
+
+using component::Variant;
+namespace odbc = platform::odbc;
+
+FieldType TypeOfColumn(const odbc::ColumnInfo& c) {
+  switch (c.sqlType) {
+    case SQL_CHAR: return FieldType::FixedChar;
+    case SQL_VARCHAR: return FieldType::String;
+    case SQL_LONGVARCHAR: return FieldType::Memo;
+    case -8 /* SQL_WCHAR */:
+    case -9 /* SQL_WVARCHAR */: return FieldType::WideString;
+    case -10 /* SQL_WLONGVARCHAR */: return FieldType::Memo;
+    case SQL_SMALLINT:
+    case -6 /* SQL_TINYINT */: return FieldType::Smallint;
+    case SQL_INTEGER: return FieldType::Integer;
+    case -5 /* SQL_BIGINT */: return FieldType::LargeInt;
+    case -7 /* SQL_BIT */: return FieldType::Boolean;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return FieldType::Float;  // no BCD: numbers arrive as floating point
+    case SQL_TYPE_DATE: return FieldType::Date;
+    case SQL_TYPE_TIME: return FieldType::Time;
+    case SQL_TYPE_TIMESTAMP: return FieldType::DateTime;
+    case -2 /* SQL_BINARY */: return FieldType::Bytes;
+    case -3 /* SQL_VARBINARY */: return FieldType::VarBytes;
+    case -4 /* SQL_LONGVARBINARY */: return FieldType::Blob;
+    case -11 /* SQL_GUID */: return FieldType::Guid;
+    default: return FieldType::String;
+  }
+}
+
+odbc::CellValue ToCell(const Variant& v) {
+  using component::VarType;
+  switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null: return {};
+    case VarType::Boolean: return v.AsBoolean();
+    case VarType::Integer: return v.AsInteger();
+    case VarType::Int64: return v.AsInt64();
+    case VarType::Double: return v.AsDouble();
+    case VarType::Date: {
+      const auto d = component::DecodeDate(v.AsDateTime());
+      const auto t = component::DecodeTime(v.AsDateTime());
+      return odbc::Timestamp{d.year, d.month, d.day, t.hour, t.minute, t.second,
+                             static_cast<std::uint32_t>(t.millisecond) * 1000000u};
+    }
+    case VarType::String: return v.AsString();
+  }
+  return {};
+}
+
+Variant FromCell(const odbc::CellValue& c) {
+  struct Visit {
+    Variant operator()(std::monostate) const { return Variant::Null(); }
+    Variant operator()(bool b) const { return Variant(b); }
+    Variant operator()(std::int32_t n) const { return Variant(n); }
+    Variant operator()(std::int64_t n) const { return Variant(n); }
+    Variant operator()(double d) const { return Variant(d); }
+    Variant operator()(const odbc::Timestamp& t) const {
+      const bool timeOnly = t.year == 0;
+      component::DateTime date = timeOnly ? component::DateTime{} : component::EncodeDate(t.year, t.month, t.day);
+      date.days += component::EncodeTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u)).days;
+      return Variant(date);
+    }
+    Variant operator()(const std::string& s) const { return Variant(s); }
+    Variant operator()(const odbc::Bytes& b) const { return Variant(b.data); }
+  };
+  return std::visit(Visit{}, c);
+}
+
+class OdbcBackend final : public Backend {
+ public:
+  void Connect(std::string_view connectionString) override {
+    try {
+      connection_.Connect(connectionString);
+      inTransaction_ = false;
+    } catch (const odbc::OdbcError& e) {
+      throw DatabaseError(e.what(), e.SqlState(), e.NativeError());
+    }
+  }
+  void Disconnect() override {
+    inTransaction_ = false;
+    Guard([&] { connection_.Disconnect(); });
+  }
+  bool Connected() const override { return connection_.Connected(); }
+
+  std::vector<ResultSet> Run(std::string_view sql, const std::vector<Variant>& values) override {
+    std::vector<ResultSet> results;
+    Guard([&] {
+      std::vector<odbc::CellValue> cells;
+      cells.reserve(values.size());
+      for (const Variant& v : values) cells.push_back(ToCell(v));
+      odbc::Statement statement(connection_);
+      statement.ExecDirect(sql, cells);
+      do {
+        ResultSet r;
+        const auto columns = statement.Columns();
+        for (const auto& c : columns) r.columns.push_back(ColumnDef{c.name, TypeOfColumn(c), static_cast<std::size_t>(c.size)});
+        if (columns.empty()) {
+          r.rowsAffected = statement.RowCount();
+        } else {
+          while (statement.Fetch()) {
+            std::vector<Variant> row;
+            row.reserve(columns.size());
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+              Variant v = FromCell(statement.Get(i, columns[i].sqlType));
+              if (columns[i].sqlType == SQL_TYPE_TIME && !v.IsNull())
+                v = Variant(component::DateTime{v.AsDateTime().days - static_cast<long long>(v.AsDateTime().days)});
+              row.push_back(std::move(v));
+            }
+            r.rows.push_back(std::move(row));
+          }
+          r.rowsAffected = static_cast<std::int64_t>(r.rows.size());
+        }
+        results.push_back(std::move(r));
+      } while (statement.MoreResults());
+    });
+    return results;
+  }
+
+  void StartTransaction() override {
+    Guard([&] { connection_.SetAutoCommit(false); });
+    inTransaction_ = true;
+  }
+  void Commit() override { End(true); }
+  void Rollback() override { End(false); }
+  bool InTransaction() const override { return inTransaction_; }
+
+ private:
+  template <class F>
+  void Guard(F&& f) {
+    try {
+      f();
+    } catch (const odbc::OdbcError& e) {
+      throw DatabaseError(e.what(), e.SqlState(), e.NativeError());
+    }
+  }
+  void End(bool commit) {
+    if (!inTransaction_) return;
+    Guard([&] {
+      if (commit) connection_.Commit(); else connection_.Rollback();
+      connection_.SetAutoCommit(true);
+    });
+    inTransaction_ = false;
+  }
+
+  odbc::Environment environment_;
+  odbc::Connection connection_{environment_};
+  bool inTransaction_ = false;
+};
+
+BackendFactory& Factory() {
+  static BackendFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> NewOdbcBackend() { return std::make_unique<OdbcBackend>(); }
+
+std::unique_ptr<Backend> NewBackend() { return Factory() ? Factory()() : NewOdbcBackend(); }
+
+BackendFactory SetBackendFactory(BackendFactory factory) {
+  BackendFactory old = std::move(Factory());
+  Factory() = std::move(factory);
+  return old;
+}
+
+}  // namespace platform::data

@@ -1,0 +1,130 @@
+#pragma once
+// A thin owner of unixODBC handles: an environment, a connection on it and
+// statements on the connection, each freed by its destructor. Every failed
+// call raises OdbcError with the first diagnostic record (SQLSTATE, the
+// driver's native error number and its message).
+//
+// Parameters are bound by position ("?" markers); texts are sent as
+// character data of unknown server type, so that the server infers the type
+// from where the marker stands (a day/month/year text compares with a date).
+// Results are read column by column with SQLGetData into a CellValue.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform::odbc {
+
+class OdbcError : public std::runtime_error {
+ public:
+  OdbcError(std::string message, std::string sqlState, std::int32_t nativeError)
+      : std::runtime_error(std::move(message)), sqlState_(std::move(sqlState)), nativeError_(nativeError) {}
+  const std::string& SqlState() const { return sqlState_; }
+  std::int32_t NativeError() const { return nativeError_; }
+
+ private:
+  std::string sqlState_;
+  std::int32_t nativeError_;
+};
+
+struct Timestamp {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  std::uint32_t fraction = 0;  // nanoseconds
+  bool operator==(const Timestamp&) const = default;
+};
+
+struct Bytes {
+  std::string data;
+  bool operator==(const Bytes&) const = default;
+};
+
+// One parameter or one column value. monostate is NULL.
+using CellValue = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, Timestamp, std::string, Bytes>;
+
+// What a result column holds, from SQLDescribeCol.
+struct ColumnInfo {
+  std::string name;
+  std::int16_t sqlType = 0;  // SQL_INTEGER, SQL_VARCHAR, ...
+  std::uint64_t size = 0;
+  std::int16_t decimals = 0;
+  bool nullable = true;
+};
+
+class Environment {
+ public:
+  Environment();
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+  void* Handle() const { return handle_; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+class Connection {
+ public:
+  explicit Connection(Environment& env);
+  ~Connection();  // disconnects when connected
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // SQLDriverConnect without a prompt; `timeoutSeconds` 0 leaves the driver's.
+  void Connect(std::string_view connectionString, int timeoutSeconds = 0);
+  void Disconnect();
+  bool Connected() const { return connected_; }
+
+  void SetAutoCommit(bool on);
+  bool AutoCommit() const { return autoCommit_; }
+  void Commit();
+  void Rollback();
+  void* Handle() const { return handle_; }
+
+ private:
+  void EndTransaction(bool commit);
+  void* handle_ = nullptr;
+  bool connected_ = false;
+  bool autoCommit_ = true;
+};
+
+class Statement {
+ public:
+  explicit Statement(Connection& connection);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void Prepare(std::string_view sql);
+  // Binds values to the markers in order (replacing earlier bindings) and
+  // executes the prepared statement. The values must outlive Execute.
+  void Execute(const std::vector<CellValue>& parameters);
+  // Prepare and execute in one step.
+  void ExecDirect(std::string_view sql, const std::vector<CellValue>& parameters);
+  std::size_t ParameterCount();
+
+  // Of the current result: its columns (none for a statement without rows),
+  // the rows it changed (-1 when the driver does not tell).
+  std::vector<ColumnInfo> Columns();
+  std::int64_t RowCount();
+  bool Fetch();  // false past the last row
+  CellValue Get(std::size_t column, std::int16_t sqlType);
+  // Moves to the next result; false when there is none.
+  bool MoreResults();
+  void CloseCursor();
+
+ private:
+  void Bind(const std::vector<CellValue>& parameters);
+  void* handle_ = nullptr;
+  // Buffers bound to the markers; kept until the next bind.
+  std::vector<std::vector<unsigned char>> buffers_;
+  std::vector<long> lengths_;
+};
+
+// The diagnostic of a failed call on a handle of type `handleType`.
+[[noreturn]] void ThrowDiagnostic(std::int16_t handleType, void* handle, std::string_view fallback);
+
+}  // namespace platform::odbc

@@ -1,0 +1,71 @@
+#pragma once
+// A back-end that records what the components ask of it and answers from a
+// script: the statements run with their values, the connection strings
+// connected with, and an error to raise on the next call.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/data/Backend.hpp"
+
+namespace jov::teste {
+
+struct Gravacao {
+  std::vector<std::string> eventos;  // "connect:CS", "run:SQL", "disconnect"
+  std::vector<std::vector<platform::component::Variant>> valores;  // one list per run
+  std::optional<platform::data::DatabaseError> falha;  // raised by the next connect or run
+  std::vector<platform::data::ResultSet> resposta;  // what every run returns
+};
+
+class BackendGravador final : public platform::data::Backend {
+ public:
+  explicit BackendGravador(std::shared_ptr<Gravacao> g) : g_(std::move(g)) {}
+  void Connect(std::string_view cs) override {
+    g_->eventos.push_back("connect:" + std::string(cs));
+    Falhar();
+    connected_ = true;
+  }
+  void Disconnect() override {
+    g_->eventos.push_back("disconnect");
+    connected_ = false;
+  }
+  bool Connected() const override { return connected_; }
+  std::vector<platform::data::ResultSet> Run(std::string_view sql, const std::vector<platform::component::Variant>& v) override {
+    g_->eventos.push_back("run:" + std::string(sql));
+    g_->valores.push_back(v);
+    Falhar();
+    return g_->resposta;
+  }
+  void StartTransaction() override { inTx_ = true; }
+  void Commit() override { inTx_ = false; }
+  void Rollback() override { inTx_ = false; }
+  bool InTransaction() const override { return inTx_; }
+
+ private:
+  void Falhar() {
+    if (g_->falha) {
+      auto e = *g_->falha;
+      g_->falha.reset();
+      throw e;
+    }
+  }
+  std::shared_ptr<Gravacao> g_;
+  bool connected_ = false, inTx_ = false;
+};
+
+// Puts the recording back-end in place for the life of the object.
+class ComBackendGravador {
+ public:
+  ComBackendGravador() : g(std::make_shared<Gravacao>()) {
+    anterior_ = platform::data::SetBackendFactory([g = g] { return std::make_unique<BackendGravador>(g); });
+  }
+  ~ComBackendGravador() { platform::data::SetBackendFactory(std::move(anterior_)); }
+  std::shared_ptr<Gravacao> g;
+
+ private:
+  platform::data::BackendFactory anterior_;
+};
+
+}  // namespace jov::teste

@@ -1,0 +1,145 @@
+// The database-neutral components against the test server
+// ($KX_ODBC_CONNECTION): connecting on first use, binding, types, errors
+// with the server's numbers, several results. Tables are temporary, so
+// every test has its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "jov/SqlMonitorSwitch.hpp"
+#include "jov/Srv_Registro.hpp"
+#include "jov/XDb.hpp"
+#include "platform/component/DateTime.hpp"
+#include "platform/component/FormBuilder.hpp"
+#include "platform/registry/RegFile.hpp"
+
+namespace jov {
+namespace {
+
+using platform::component::Component;
+using platform::component::Create;
+using platform::component::MakeComponent;
+using platform::component::Variant;
+
+class XDbServidor : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const char* cs = std::getenv("KX_ODBC_CONNECTION");
+    if (!cs) GTEST_SKIP() << "KX_ODBC_CONNECTION is not set";
+    platform::registry::MemoryStore store(platform::registry::ParseRegFile(
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n" + std::string(GetParam())));
+    CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
+    modulo_ = MakeComponent<Component>();
+    platform::component::FormBuilder form(*modulo_);  // as a data module's form: settings applied at Loaded
+    con_ = &form.Add<TXConnection>("netTeste");
+    form.Finish();
+    con_->BeforeConnect = [this, cs = std::string(cs)](Component&) { con_->SetConnectString(cs); };
+  }
+  void TearDown() override { LiberarConfiguracaoRegistro(); }
+
+  TXCommand& Comando(std::string_view sql) {
+    auto& c = Create<TXCommand>(*modulo_);
+    c.SetConnection(con_);
+    c.SQL().SetText(sql);
+    return c;
+  }
+  TXQuery& Consulta(std::string_view sql) {
+    auto& q = Create<TXQuery>(*modulo_);
+    q.SetConnection(con_);
+    q.SQL().SetText(sql);
+    return q;
+  }
+
+  platform::component::ComponentPtr<Component> modulo_;
+  TXConnection* con_ = nullptr;
+};
+
+TEST_P(XDbServidor, EmptyTextsGoAsNullBlanksAsThemselvesAndARepeatedParameterTakesOneValue) {
+  Comando("CREATE TEMP TABLE bind_t (id INTEGER, s VARCHAR(10), f INTEGER)").Execute();
+  EXPECT_TRUE(con_->Connected());
+  auto& ins = Comando("INSERT INTO bind_t VALUES (:P_ID, :P_S, :P_F)");
+  const std::pair<std::int32_t, const char*> linhas[] = {{1, ""}, {2, " "}, {3, "x"}};
+  for (const auto& [id, s] : linhas) {
+    ins.ParamByName("P_ID").SetAsInteger(id);
+    ins.ParamByName("P_S").SetAsString(s);
+    ins.ParamByName("P_F").Clear();
+    ins.Execute();
+  }
+  auto& q = Consulta("SELECT id, s, s IS NULL AS nulo FROM bind_t WHERE id IN (:P_A, :P_A + 1) ORDER BY id");
+  q.ParamByName("P_A").SetAsInteger(1);
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.Inner()->RecordCount(), 2u);
+  EXPECT_EQ(q.FieldByName("id")->AsInteger(), 1);
+  EXPECT_TRUE(q.FieldByName("s")->IsNull());
+  q.Inner()->Next();
+  EXPECT_EQ(q.FieldByName("s")->AsString(), " ");
+  EXPECT_FALSE(q.FieldByName("nulo")->AsBoolean());
+}
+
+TEST_P(XDbServidor, NumbersDatesAndWindows1252TextsKeepTheirValues) {
+  Comando("CREATE TEMP TABLE tipos_t (i INTEGER, n NUMERIC(12,2), d DATE, t TIMESTAMP, s VARCHAR(20))").Execute();
+  auto& ins = Comando("INSERT INTO tipos_t VALUES (:I, :N, :D, :T, :S)");
+  ins.ParamByName("I").SetAsInteger(-42);
+  ins.ParamByName("N").SetAsFloat(1234.56);
+  ins.ParamByName("D").SetAsString("16/12/2026");  // a day/month/year text into a date
+  ins.ParamByName("T").SetAsDateTime(platform::component::StrToDateTime("01/02/2026 13:45:10"));
+  ins.ParamByName("S").SetAsString("CAF\xC9 A\xC7\xDA" "CAR");
+  ins.Execute();
+  auto& q = Consulta("SELECT i, n, d, t, s, char_length(s) AS c FROM tipos_t WHERE d = :P_DATA");
+  q.ParamByName("P_DATA").SetAsString("16/12/2026");
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.FieldByName("i")->AsInteger(), -42);
+  EXPECT_EQ(q.FieldByName("n")->ClassName(), "TXFloatField");
+  EXPECT_DOUBLE_EQ(q.FieldByName("n")->AsFloat(), 1234.56);
+  EXPECT_EQ(q.FieldByName("d")->AsString(), "16/12/2026");
+  EXPECT_EQ(q.FieldByName("t")->AsString(), "01/02/2026 13:45:10");
+  EXPECT_EQ(q.FieldByName("s")->AsString(), "CAF\xC9 A\xC7\xDA" "CAR");
+  EXPECT_EQ(q.FieldByName("c")->AsInteger(), 11);  // characters, not bytes of another encoding
+}
+
+TEST_P(XDbServidor, ServerErrorsPassOnWithTheirNumberAndTheConnectionStaysUsable) {
+  Comando("CREATE TEMP TABLE chave_t (k INTEGER PRIMARY KEY)").Execute();
+  auto& ins = Comando("INSERT INTO chave_t VALUES (:K)");
+  ins.ParamByName("K").SetAsInteger(1);
+  ins.Execute();
+  try {
+    ins.Execute();
+    FAIL() << "duplicate key accepted";
+  } catch (const DatabaseError& e) {
+    EXPECT_EQ(e.SqlState(), "23505");
+    EXPECT_NE(e.NativeError(), 0);
+    if (IsDevart(con_->ServerType())) {
+      EXPECT_EQ(con_->LastNativeError(), e.NativeError());
+      EXPECT_EQ(con_->LastErrorText(), e.what());
+    } else {
+      EXPECT_EQ(con_->LastNativeError(), 0);
+    }
+  }
+  auto& q = Consulta("SELECT count(*) AS n FROM chave_t");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("n")->AsInteger(), 1);
+  // A statement the server rejects.
+  auto& ruim = Consulta("SELECT * FROM nao_existe_t");
+  EXPECT_THROW(ruim.Open(), DatabaseError);
+}
+
+TEST_P(XDbServidor, AStatementWithSeveralResultsOpensOnTheFirstAndKeepsTheOthers) {
+  auto& q = Consulta("SELECT 1 AS a; SELECT 'x' AS b, 2 AS c");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("a")->AsInteger(), 1);
+  ASSERT_EQ(q.Inner()->ResultCount(), 2u);
+  EXPECT_EQ(q.Inner()->Result(1).columns.size(), 2u);
+  EXPECT_EQ(q.Inner()->Result(1).rows.at(0).at(0), Variant("x"));
+  // A statement without rows is no query.
+  auto& c = Consulta("CREATE TEMP TABLE sem_linhas_t (a INTEGER)");
+  EXPECT_THROW(c.Open(), platform::data::DataError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, XDbServidor,
+                         ::testing::Values("\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"MSSQL\"\n",
+                                           "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"ORACLE\"\n"));
+
+}  // namespace
+}  // namespace jov
