@@ -433,4 +433,31 @@ TEST(EngineBarcode, BarsAreDrawnInChunksOfSixteenRows) {
     }
 }
 
+TEST(EngineBarcode, TextTooWideForItsShareIsLeftOut) {
+    // Code 39 "AB" at two dots a module: an area of 88 dots for the four
+    // characters "*AB*", 22 a share; the text needs its cell width less one.
+    struct Case {
+        int style;  // bar-code text style: font slot 1, width multiplier
+        bool drawn;
+    } cases[] = {{1, true}, {1 | 0x100, true}, {1 | 0x200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Rig rig;
+        rig.engine->SetBarcodeTextStyle(c.style);
+        const Picture p = rig.Render(GsK(4, "AB"));
+        const BarRows bars = FindBars(p);
+        EXPECT_EQ(InkIn(p, bars.end, p.rows.size(), 0, p.width), c.drawn);
+        EXPECT_EQ(p.rows.size() > bars.end, c.drawn);  // no text line fed either
+    }
+}
+
+TEST(EngineBarcode, PendingTextIsPrintedFirst) {
+    Rig rig;
+    const Picture p = rig.Render("ABC" + TextAt(0) + GsK(4, "AB") + "DEF\n");
+    const BarRows bars = FindBars(p);
+    ASSERT_EQ(bars.end - bars.first, 80u);
+    EXPECT_TRUE(InkIn(p, 0, bars.first, 0, 40));            // ABC above the bars
+    EXPECT_TRUE(InkIn(p, bars.end, p.rows.size(), 0, 40));  // DEF below, at the left margin
+}
+
 }  // namespace
