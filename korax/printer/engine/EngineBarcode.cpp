@@ -1,11 +1,7 @@
-// Bar codes on the engine. GS k data reaches PrintBarcode after its Code 128
-// escapes are parsed (EngineInterpreter.cpp).
-//
-// Seam for the engine's bar-code printer: it draws the symbol and its text
-// into the band with the driver's bar-code settings (GetBarCodePrintSettings),
-// through PrintLine, HasRoomFor, DrawGlyph, FeedDots, SetWriteColumn,
-// PutCharacter (bit 15 set: a glyph index without the code-page map) and
-// LayoutLine. Until it is in place the driver base's rendering serves.
+// Bar codes on the engine: GS k data reaches PrintBarcode after its Code 128
+// escapes are parsed (EngineInterpreter.cpp); the symbol and its text are
+// drawn into the band with the engine's own bar-code settings.
+#include "korax/printer/barcode/VirtualBarCodePrinter.hpp"
 #include "korax/printer/engine/Engine.hpp"
 
 namespace Palvo::Printer {
@@ -16,7 +12,8 @@ void Engine::PrintBarcodeText(int system, const std::string& text) {
 
 void Engine::PrintBarcode(int system, const char* data, int length) {
     if (!data || length <= 0) return;
-    Driver::PrintBarcode(system, data, length);
+    VirtualBarCodePrinter printer(*this);
+    printer.Generate(system, &barcodeSettings, data, static_cast<unsigned>(length));
 }
 
 }  // namespace Palvo::Printer

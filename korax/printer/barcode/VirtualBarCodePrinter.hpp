@@ -1,0 +1,40 @@
+#pragma once
+// The bar code drawn into the engine's band: the module row in chunks of at
+// most 16 rows, the human-readable text above and/or below it, and for
+// UPC/EAN the guard bars lengthened into the text. The engine's print
+// settings are saved first and restored afterwards, also when the symbol is
+// refused because it does not fit the band.
+
+#include "korax/printer/barcode/BarCodeGenerator.hpp"
+
+namespace Palvo::Printer {
+
+class Engine;
+
+class VirtualBarCodePrinter final : public BarCodeGenerator {
+public:
+    static constexpr int kChunkRows = 16;
+    static constexpr int kTextAbove = 1;  // bits of the text position
+    static constexpr int kTextBelow = 2;
+
+    explicit VirtualBarCodePrinter(Engine& engine) : engine_(engine) {}
+
+    // Resamples the module row to newCount modules: new module i is old
+    // module i * old count / new count.
+    void FitToWidth(int newCount);
+
+protected:
+    bool Print() override;
+
+private:
+    // The text above (kTextAbove) or below (kTextBelow) the bars.
+    void DrawText(int where);
+    // The start, centre and end guards of UPC/EAN drawn down (below) or up
+    // (above) into the text line.
+    void DrawGuardExtension(int where, int heightMultiplier, int fontSlot);
+
+    Engine& engine_;
+    int encodedCount_ = 0;  // module count before any resampling
+};
+
+}  // namespace Palvo::Printer
