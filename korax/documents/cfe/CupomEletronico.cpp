@@ -1,0 +1,66 @@
+#include "korax/documents/cfe/CupomEletronico.hpp"
+
+#include "korax/api/UnidadeFederativa.hpp"
+#include "korax/documents/leitura/Conversoes.hpp"
+#include "korax/documents/leitura/LeitoresElementos.hpp"
+
+namespace Palvo::CFe {
+
+using namespace DocumentoFiscal::Leitura;
+
+void IniciarVersaoXML(DocumentoFiscal::VersaoXML& versao) {
+    versao.version = "1.0";
+    versao.encoding = "utf-8";
+}
+
+namespace {
+
+// The processing instruction "xml" among the document's top-level nodes.
+const XML::_Node* Declaracao(const XML::_Node& documento) {
+    for (const XML::_Node* no = documento.FirstChild(); !no->IsNull(); no = no->Next())
+        if (no->Type() == XML::_Node::ProcessingInstructionKind && no->Value() == "xml") return no;
+    return &XML::NullNode;
+}
+
+void LerIdentificacao(const XML::_Node* ide, DadosCupomFiscalEletronico& c) {
+    LerInteiro(ide->Child("cUF"), c.cUF);
+    LerTexto(ide->Child("cNF"), c.cNF);
+    LerTexto(ide->Child("mod"), c.mod);
+    LerTexto(ide->Child("nserieSAT"), c.nserieSAT);
+    LerTexto(ide->Child("nCFe"), c.nCFe);
+    LerTexto(ide->Child("dEmi"), c.dEmi);
+    LerTexto(ide->Child("hEmi"), c.hEmi);
+    LerInteiro(ide->Child("tpAmb"), c.tpAmb);
+    LerTexto(ide->Child("CNPJ"), c.CNPJ);
+    LerTexto(ide->Child("signAC"), c.signAC);
+    LerTexto(ide->Child("assinaturaQRCODE"), c.assinaturaQRCODE);
+    LerInteiro(ide->Child("numeroCaixa"), c.numeroCaixa);
+}
+
+}  // namespace
+
+void LerDeclaracaoXML(const XML::_Node& documento, DocumentoFiscal::VersaoXML& versao) {
+    const XML::_Node* xml = Declaracao(documento);
+    LerTexto(xml->GetAttribute("version"), versao.version);
+    LerTexto(xml->GetAttribute("encoding"), versao.encoding);
+}
+
+void LerCabecalhoCFe(const XML::_Node& documento, DadosCupomFiscalEletronico& c) {
+    LerDeclaracaoXML(documento, c.versaoXML);
+    const XML::_Node* inf = XML::Find(documento, {"CFe/infCFe", "CFeCanc/infCFe"});
+    LerVersao(inf->GetAttribute("versaoDadosEnt"), c.versaoDadosEnt);
+    LerTexto(inf->GetAttribute("versaoSB"), c.versaoSB);
+    LerVersao(inf->GetAttribute("versao"), c.versao);
+    LerTexto(inf->GetAttribute("Id"), c.Id);
+    LerIdentificacao(inf->Child("ide"), c);
+    LerEmitente(inf->Child("emit"), c.emit);
+    LerDestinatario(inf->Child("dest"), c.dest);
+    LerEndereco(inf->Child("entrega"), c.dest.endereco);
+    LerValor(inf->Child("total/vCFe"), c.vCFe);
+    LerTexto(XML::Find(*inf, {"infAdic/infCpl", "infCpl"}), c.infCpl);
+    LerObservacoesFisco(inf->Child("infAdic/obsFisco"), c.obsFisco);
+    LerAssinatura(documento.Child("CFe/Signature"), c.assinatura);
+    c.emit.enderEmit.UF = Misc::UFPorCodigo(c.cUF);
+}
+
+}  // namespace Palvo::CFe

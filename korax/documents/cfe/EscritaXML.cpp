@@ -1,0 +1,98 @@
+#include "korax/documents/cfe/EscritaXML.hpp"
+
+#include <memory>
+
+namespace Palvo::CFe::Escrita {
+
+using DocumentoFiscal::GrupoICMS;
+using DocumentoFiscal::GrupoPIS;
+
+XML::_Node* Filho(XML::_Node& pai, std::string nome, std::string texto) {
+    auto elemento = std::make_unique<XML::Element>(std::move(nome), std::move(texto));
+    XML::_Node* no = elemento.get();
+    pai.Append(std::move(elemento));
+    return no;
+}
+
+XML::_Node* Filho(XML::_Node& pai, std::string nome, int valor) {
+    return Filho(pai, std::move(nome), std::to_string(valor));
+}
+
+void FilhoSePreenchido(XML::_Node& pai, std::string nome, const std::string& texto) {
+    if (!texto.empty()) Filho(pai, std::move(nome), texto);
+}
+
+std::string TextoCaractere(int c) {
+    return c == 0 ? std::string() : std::string(1, static_cast<char>(c));
+}
+
+void Declaracao(XML::Document& documento, const DocumentoFiscal::VersaoXML& versao) {
+    auto atributos = std::make_unique<XML::Attribute>("version", versao.version);
+    atributos->Append(std::make_unique<XML::Attribute>("encoding", versao.encoding));
+    documento.Append(std::make_unique<XML::ProcessingInstruction>("xml", std::move(atributos)));
+}
+
+void EscreverICMS(XML::_Node& imposto, const GrupoICMS& icms) {
+    const char* nome = nullptr;
+    bool simples = false;
+    bool aliquota = false;
+    switch (icms.CST) {
+        case 0: case 20: case 90: nome = "ICMS00"; aliquota = true; break;
+        case 40: case 41: case 50: case 60: nome = "ICMS40"; break;
+        case 102: case 300: case 400: case 500: nome = "ICMSSN102"; simples = true; break;
+        case 900: nome = "ICMSSN900"; simples = true; aliquota = true; break;
+        default: return;
+    }
+    XML::_Node* grupo = Filho(*Filho(imposto, "ICMS"), nome);
+    Filho(*grupo, "Orig", TextoCaractere(icms.Orig));
+    Filho(*grupo, simples ? "CSOSN" : "CST", icms.CST);
+    if (aliquota) Filho(*grupo, "pICMS", icms.pICMS);
+}
+
+namespace {
+
+void BaseOuQuantidade(XML::_Node& grupo, const std::string& w, const GrupoPIS& g) {
+    if (g.vBC.valor > 0 || g.aliquota.valor > 0) {
+        Filho(grupo, "vBC", g.vBC);
+        Filho(grupo, "p" + w, g.aliquota);
+    } else {
+        Filho(grupo, "qBCProd", g.qBCProd);
+        Filho(grupo, "vAliqProd", g.vAliqProd);
+    }
+}
+
+}  // namespace
+
+void EscreverPISCOFINS(XML::_Node& imposto, const char* palavra, const GrupoPIS& g) {
+    const std::string w = palavra;
+    if (g.CST == -2) {
+        if (imposto.Child(w)->IsNull()) return;
+        BaseOuQuantidade(*Filho(imposto, w + "ST"), w, g);
+        return;
+    }
+    const char* sufixo = nullptr;
+    switch (g.CST) {
+        case 1: case 2: case 5: sufixo = "Aliq"; break;
+        case 3: sufixo = "Qtde"; break;
+        case 4: case 6: case 7: case 8: case 9: sufixo = "NT"; break;
+        case 49: sufixo = "SN"; break;
+        case 99: sufixo = "Outr"; break;
+        default: return;
+    }
+    XML::_Node* grupo = Filho(*Filho(imposto, w), w + sufixo);
+    Filho(*grupo, "CST", g.CST);
+    switch (g.CST) {
+        case 1: case 2: case 5:
+            Filho(*grupo, "vBC", g.vBC);
+            Filho(*grupo, "p" + w, g.aliquota);
+            break;
+        case 3:
+            Filho(*grupo, "qBCProd", g.qBCProd);
+            Filho(*grupo, "vAliqProd", g.vAliqProd);
+            break;
+        case 99: BaseOuQuantidade(*grupo, w, g); break;
+        default: break;
+    }
+}
+
+}  // namespace Palvo::CFe::Escrita

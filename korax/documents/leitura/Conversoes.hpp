@@ -1,0 +1,45 @@
+// Field setters of the XML readers: each looks at one node and sets its
+// field only when the node exists (an element or an attribute), so a missing
+// node leaves the field as it was.
+#pragma once
+
+#include <string>
+
+#include "korax/documents/amounts/Acumulador.hpp"
+#include "korax/documents/xml/Node.hpp"
+
+namespace Palvo::DocumentoFiscal::Leitura {
+
+// The leading integer of a text as atoi reads it (blanks, a sign, digits;
+// 0 without digits), held at the limits of int instead of overflowing.
+int InteiroDoTexto(const std::string& texto);
+// The same as a 64-bit integer, held at the limits of long long.
+long long Inteiro64DoTexto(const std::string& texto);
+// The digits of the text in order as one decimal number ("0.07" is 7); the
+// number wraps modulo 2^32 on absurdly long texts.
+int VersaoDoTexto(const std::string& texto);
+
+inline void LerTexto(const XML::_Node* no, std::string& campo) {
+    if (!no->IsNull()) campo = no->Value();
+}
+
+inline void LerInteiro(const XML::_Node* no, int& campo) {
+    if (!no->IsNull()) campo = InteiroDoTexto(no->Value());
+}
+
+inline void LerVersao(const XML::_Node* no, int& campo) {
+    if (!no->IsNull()) campo = VersaoDoTexto(no->Value());
+}
+
+template <class T, int N>
+void LerValor(const XML::_Node* no, Acumulador<T, N>& campo) {
+    if (!no->IsNull()) campo = Acumulador<T, N>(no->Value());
+}
+
+// The first character of a non-empty text; an empty one changes nothing.
+template <class C>
+void LerCaractere(const XML::_Node* no, C& campo) {
+    if (!no->IsNull() && !no->Value().empty()) campo = static_cast<C>(no->Value()[0]);
+}
+
+}  // namespace Palvo::DocumentoFiscal::Leitura

@@ -1,0 +1,32 @@
+// The reading interface of the fiscal documents: load an XML file or text
+// (UTF-8, converted to Latin-1 while parsing) and read it into the
+// document's records.
+#pragma once
+
+#include <string>
+
+#include "korax/documents/xml/Document.hpp"
+
+namespace Palvo::DocumentoFiscal {
+
+class InterfaceXML {
+public:
+    // Loads the file into documento (or into a local document when none is
+    // given) and reads it. False, with nothing read, when the file cannot be
+    // opened or read.
+    virtual bool CarregarArquivo(const std::string& caminho, XML::Document* documento = nullptr);
+    // Replaces documento's children (or fills a local document) with the
+    // parsed text and reads it; a malformed text is read as far as it was
+    // parsed.
+    virtual bool CarregarTexto(const std::string& texto, XML::Document* documento = nullptr);
+    // Reads the parsed document into the records; true.
+    virtual bool Ler(const XML::_Node& documento) = 0;
+
+protected:
+    InterfaceXML() = default;
+    InterfaceXML(const InterfaceXML&) = default;
+    InterfaceXML& operator=(const InterfaceXML&) = default;
+    ~InterfaceXML() = default;
+};
+
+}  // namespace Palvo::DocumentoFiscal

@@ -1,0 +1,59 @@
+#include "korax/documents/nfce/NotaFiscalEletronica.hpp"
+
+#include "korax/api/UnidadeFederativa.hpp"
+#include "korax/documents/cfe/CupomEletronico.hpp"
+#include "korax/documents/leitura/Conversoes.hpp"
+#include "korax/documents/leitura/LeitoresElementos.hpp"
+
+namespace Palvo::NFCe {
+
+using namespace DocumentoFiscal::Leitura;
+
+namespace {
+
+void LerIdentificacao(const XML::_Node* ide, DadosNotaFiscalEletronica& c) {
+    LerInteiro(ide->Child("cUF"), c.cUF);
+    LerTexto(ide->Child("cNF"), c.cNF);
+    LerTexto(ide->Child("mod"), c.mod);
+    LerTexto(ide->Child("serie"), c.serie);
+    LerTexto(ide->Child("nNF"), c.nCFe);
+    LerTexto(ide->Child("dhEmi"), c.dhEmi);
+    LerTexto(ide->Child("dhSaiEnt"), c.dhSaiEnt);
+    LerInteiro(ide->Child("tpAmb"), c.tpAmb);
+}
+
+void LerProtocolo(const XML::_Node* infProt, DocumentoFiscal::ProtocoloAutorizacao& p) {
+    if (infProt->Name() != "infProt") return;
+    LerInteiro(infProt->Child("tpAmb"), p.tpAmb);
+    LerTexto(infProt->Child("nProt"), p.nProt);
+    LerTexto(infProt->Child("digVal"), p.digVal);
+    LerTexto(infProt->Child("verAplic"), p.verAplic);
+    LerTexto(infProt->Child("chNFe"), p.chNFe);
+    std::string recebimento;
+    LerTexto(infProt->Child("dhRecbto"), recebimento);
+    CortarDataHora(recebimento, p.dataRecebimento, p.horaRecebimento);
+}
+
+}  // namespace
+
+void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& c) {
+    CFe::LerDeclaracaoXML(documento, c.versaoXML);
+    const XML::_Node* raiz = XML::Find(documento, {"nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"});
+    const XML::_Node* inf = raiz->Child("infNFe");
+    LerTexto(inf->GetAttribute("Id"), c.Id);
+    LerIdentificacao(inf->Child("ide"), c);
+    LerEmitente(inf->Child("emit"), c.emit);
+    LerDestinatario(inf->Child("dest"), c.dest);
+    LerEndereco(inf->Child("dest/enderDest"), c.dest.endereco);
+    LerValor(inf->Child("total/ICMSTot/vNF"), c.vCFe);
+    LerTexto(inf->Child("infAdic/infCpl"), c.infCpl);
+    LerObservacoesFisco(inf->Child("infAdic/obsFisco"), c.obsFisco);
+    LerTexto(raiz->Child("infNFeSupl/qrCode"), c.suplemento.qrCode);
+    LerTexto(raiz->Child("infNFeSupl/urlChave"), c.suplemento.urlChave);
+    LerAssinatura(raiz->Child("Signature"), c.assinatura);
+    LerProtocolo(documento.Child("nfeProc/protNFe/infProt"), c.protocolo);
+    CortarDataHora(c.dhEmi, c.dEmi, c.hEmi);
+    c.emit.enderEmit.UF = Misc::UFPorCodigo(c.cUF);
+}
+
+}  // namespace Palvo::NFCe
