@@ -169,6 +169,15 @@ void ImpressaoDocumento::ImprimirCampo(const std::string& valor, int flags,
         } else {
             FinalizarLinhaPendente();
             ImprimirQuebrandoLinhas(rotulo);
+            // The wrap drops the label's trailing blanks; when the label is
+            // left pending they are kept, so the value does not touch it.
+            std::size_t brancos = 0;
+            while (brancos < rotulo.size() && Branco(rotulo[rotulo.size() - 1 - brancos])) ++brancos;
+            if (brancos > 0 && brancos < rotulo.size() && cursorLinha != 0 &&
+                cursorLinha + brancos * c <= larguraColuna) {
+                Impressora() << std::string(brancos, ' ');
+                cursorLinha += static_cast<unsigned>(brancos) * c;
+            }
             if (cursorLinha + vw > larguraColuna &&
                 ((flags & Campo::kValorNovaLinha) != 0 ||
                  ((flags & Campo::kValorNovaLinhaSeCabe) != 0 && vw <= larguraColuna)))
