@@ -14,10 +14,11 @@ namespace Palvo::CFe {
 
 class ImpressaoCFe : public DocumentoFiscal::ImpressaoDocumento {
 public:
+    // The derived class points the header at its document once that
+    // document is built (UsarCabecalho).
     ImpressaoCFe(const DocumentoFiscal::ModeloDocumento& modelo,
-                 const DocumentoFiscal::ParametrosImpressao& parametros,
-                 const DadosCupomFiscalEletronico& cabecalho)
-        : ImpressaoDocumento(modelo, parametros), cabecalhoCFe(&cabecalho) {}
+                 const DocumentoFiscal::ParametrosImpressao& parametros)
+        : ImpressaoDocumento(modelo, parametros) {}
 
     virtual std::string TextoQRCode();
     virtual std::string DocumentoConsumidor();
@@ -39,11 +40,13 @@ public:
 
 protected:
     const DadosCupomFiscalEletronico& Cabecalho() const { return *cabecalhoCFe; }
+    void UsarCabecalho(const DadosCupomFiscalEletronico& cabecalho) { cabecalhoCFe = &cabecalho; }
     // The text after the first three characters; empty for a shorter text.
     static std::string SemPrefixo(const std::string& chave);
 
 private:
-    const DadosCupomFiscalEletronico* cabecalhoCFe;
+    const DadosCupomFiscalEletronico* cabecalhoCFe = &semCabecalho;
+    DadosCupomFiscalEletronico semCabecalho;
 };
 
 }  // namespace Palvo::CFe

@@ -18,7 +18,9 @@ constexpr int kCorteParcial = 9;
 }  // namespace
 
 ImpressaoCFeSaida::ImpressaoCFeSaida(const ParametrosImpressao& parametros)
-    : ImpressaoCFe(ModeloCFeVenda, parametros, documento.Cabecalho()) {}
+    : ImpressaoCFe(ModeloCFeVenda, parametros) {
+    UsarCabecalho(documento.Cabecalho());
+}
 
 void ImpressaoCFeSaida::ImprimirXML(const std::string& xml) {
     XML::Document arvore;
