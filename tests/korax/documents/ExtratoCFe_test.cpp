@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korax/documents/printouts/ImpressaoCFeCanc.hpp"
 #include "korax/documents/printouts/ImpressaoCFeSaida.hpp"
 #include "tests/korax/documents/Papel.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
@@ -111,6 +112,40 @@ TEST(ExtratoCFeVenda, TextoEstranhoImprimeRegistrosPadrao) {
     extrato.ImprimirXML("<nada/>");
     EXPECT_EQ(d.Count("PrintBarcode"), 0u);
     EXPECT_EQ(d.Count("Cut"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using Palvo::CFe::ImpressaoCFeCanc;
+
+TEST(ExtratoCFeCancelamento, DoisBlocosComSuasDatasEChaves) {
+    RecordingDriver d;
+    // The totals check is never run for a cancellation.
+    ImpressaoCFeCanc extrato(Parametros(d, Opcao::kVerificarCalculos));
+    extrato.ImprimirXML(Fixture("cfe_cancelamento.xml"));
+    const Linhas papel = test_support::Imprimido(d, 12).Linhas();
+    auto posicao = [&](const std::string& linha) {
+        return std::find(papel.begin(), papel.end(), linha) - papel.begin();
+    };
+    const auto venda = posicao("DADOS DO CUPOM FISCAL ELETR\xD4" "NICO CANCELADO");
+    const auto cancelamento = posicao("DADOS DO CUPOM FISCAL ELETR\xD4" "NICO DE CANCELAMENTO");
+    ASSERT_LT(venda, cancelamento);
+    ASSERT_LT(cancelamento, static_cast<long>(papel.size()));
+    // The cancelled sale's date and time in the first block, the cancellation's in the second.
+    const auto horaVenda = posicao("16/12/2026 10:15:30");
+    const auto horaCancelamento = posicao("16/12/2026 10:20:45");
+    EXPECT_GT(horaVenda, venda);
+    EXPECT_LT(horaVenda, cancelamento);
+    EXPECT_GT(horaCancelamento, cancelamento);
+    EXPECT_EQ(posicao("5900 0012 3450 0000 1234 5671"), posicao("3526 1211 1111 1100 0191") + 1);
+    EXPECT_EQ(d.Count("PrintBarcode"), 2u);
+    const std::vector<std::string> nomes = d.TopLevelNames();
+    EXPECT_EQ(std::count(nomes.begin(), nomes.end(), "PrintRaster"), 2);  // the two QR codes
+    EXPECT_EQ(extrato.TextoQRCodeVenda().substr(0, 60),
+              "35261211111111000191590000123450000012345671|20261216101530|");
+    EXPECT_EQ(d.Find("Cut")->args[0], 9);
 }
 
 }  // namespace
