@@ -1,0 +1,124 @@
+// Palvo::DocumentoFiscal::ImpressaoDocumento: the base of the fiscal
+// printouts. It lays records out line by line on a Driver through a column
+// region (left edge, width, optional height limit), a cursor counting the
+// dots used on the current line, a greedy word wrap, a field printer and the
+// blocks every printout shares. Widths are dots; texts are Latin-1.
+//
+// A printout is created for one print call, printed once by Imprimir and
+// destroyed through its own class (the destructor is not virtual).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "korax/documents/amounts/Acumulador.hpp"
+#include "korax/documents/layout/ModeloDocumento.hpp"
+#include "korax/documents/layout/ParametrosImpressao.hpp"
+#include "korax/documents/layout/TabelaItens.hpp"
+#include "korax/documents/model/DadosVenda.hpp"
+#include "korax/documents/model/Participantes.hpp"
+#include "korax/printer/RasterImage.hpp"
+
+class DadoFormatado;
+
+namespace Palvo::Printer {
+class Driver;
+}
+
+namespace Palvo::DocumentoFiscal {
+
+// Flags of ImprimirCampo.
+namespace Campo {
+inline constexpr int kFinalizar = 0x01;       // end the line afterwards
+inline constexpr int kOmitirVazio = 0x02;     // nothing for a blank value
+inline constexpr int kDireitaSePendente = 0x04;  // fits after text: right edge
+inline constexpr int kValorNovaLinha = 0x08;  // value on a new line when it does not fit
+inline constexpr int kDireita = 0x10;         // right edge, then end the line
+inline constexpr int kValorNovaLinhaSeCabe = 0x20;  // as 0x08 when not wider than the region
+}  // namespace Campo
+
+// The command-set text of the printers whose line ends are made with
+// absolute positions and whose gaps are blank rasters.
+inline constexpr const char* kConjuntoComandosTalma = "Palvo Talma";
+
+class ImpressaoDocumento : public ModeloDocumento, public ParametrosImpressao {
+public:
+    using Acao = std::function<void()>;
+
+    ImpressaoDocumento(const ModeloDocumento& modelo, const ParametrosImpressao& parametros);
+    ImpressaoDocumento(const ImpressaoDocumento&) = delete;
+    ImpressaoDocumento& operator=(const ImpressaoDocumento&) = delete;
+    // Not virtual: each printout is destroyed through its own class.
+    ~ImpressaoDocumento();
+
+    // --- Virtual operations, in their order -----------------------------
+    virtual void Imprimir() = 0;
+    virtual void ImprimirTexto(const std::string& texto);
+    virtual void RestaurarModos();
+    virtual void ImprimirEndereco(const Endereco& endereco);
+    virtual Printer::RasterImage CarregarLogotipo(const ParametrosImpressao& parametros);
+    virtual void ImprimirEmitente(const Emitente& emitente);
+    virtual void ImprimirCabecalho(const Emitente& emitente, const ParametrosImpressao& parametros);
+    virtual void ImprimirConsumidor(const Destinatario& consumidor);
+    virtual void ImprimirLinha(unsigned de, unsigned ate);
+    virtual void ImprimirSeparador();
+    virtual void ImprimirCodigoBarras(const std::string& digitos);
+    virtual void ImprimirChaveAcesso(const std::string& chave);
+    virtual void ImprimirSeparadorValor();
+    virtual void ImprimirTroco(A2 valor);
+    virtual void ImprimirTotal();
+    virtual TabelaItens ImprimirItens(const DadosVenda& venda);
+    virtual void ImprimirTabela(const DadosVenda& venda);
+    virtual int LarguraUtil();
+    virtual void IniciarColunaInteira();
+    virtual void AjustarInicioColuna(unsigned x);
+    virtual bool CaracterQuebra(char c);
+    virtual void ImprimirQuebrandoLinhas(const std::string& texto);
+    virtual void FinalizarLinha();
+    virtual A2 ValorItem(int posicao);
+    virtual A2 ValorTotal();
+    virtual A2 ValorTotalItens();
+    virtual void FinalizarLinhaPendente();
+    virtual void AbrirRegiaoColuna(unsigned x, unsigned alturaInicial, unsigned largura,
+                                   unsigned limite, Acao aoEncher);
+
+    // --- Field printer and lines ----------------------------------------
+    void ImprimirCampo(const std::string& valor, int flags, const std::string& separador,
+                       const std::string& rotulo);
+    void ImprimirCampoFormatado(const DadoFormatado& valor, int flags,
+                                const std::string& separador, const std::string& rotulo);
+    void ImprimirCampoTexto(const std::string& texto, int flags, const std::string& separador,
+                            const std::string& rotulo);
+    void ImprimirRotuloValor(const std::string& rotulo, const std::string& valor);
+    void ImprimirValorDireita(const std::string& valor);
+    void VerificarFimRegiao();
+    void AvancarSeparacao();
+    // The gap after a block: half a line with modeloPadrao 1, the end of a
+    // pending line with 0.
+    void AvancarMeiaLinha();
+    std::string ConverterQuebrasLinha(std::string texto) const;
+    // A logo at the left of the lines the content prints, without page mode.
+    void ImprimirImagemComTexto(const Printer::RasterImage& imagem, const Acao& conteudo,
+                                int flags);
+    void ImprimirFaixaLogotipo(unsigned& linha, const Printer::RasterImage& imagem, int flags,
+                               unsigned reservado);
+
+    // --- State, read by tests and by the printouts ---------------------
+    int modeloPadrao = 1;
+    Acao aoFinalizarLinha;
+    unsigned xColuna = 0;
+    unsigned larguraColuna = 0;
+    unsigned limiteAltura = 0;
+    unsigned cursorLinha = 0;
+    unsigned alturaUsada = 0;
+    bool regiaoSuspensa = false;
+    Acao aoEncherRegiao;
+
+protected:
+    Printer::Driver& Impressora() const { return *impressora; }
+    // Character width of the document font.
+    int LarguraCaractere() const;
+};
+
+}  // namespace Palvo::DocumentoFiscal

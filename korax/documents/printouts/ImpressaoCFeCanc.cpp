@@ -1,0 +1,91 @@
+#include "korax/documents/printouts/ImpressaoCFeCanc.hpp"
+
+#include "korax/printer/Driver.hpp"
+
+namespace Palvo::CFe {
+
+using namespace DocumentoFiscal;
+
+namespace {
+constexpr int kPaginaLatin1 = 25;
+constexpr int kCorteParcial = 9;
+}  // namespace
+
+ImpressaoCFeCanc::ImpressaoCFeCanc(const ParametrosImpressao& parametros)
+    : ImpressaoCFe(ModeloCFeCancelamento, parametros) {
+    UsarCabecalho(documento.Cabecalho());
+}
+
+void ImpressaoCFeCanc::ImprimirXML(const std::string& xml) {
+    documento.CarregarTexto(xml);
+    Imprimir();
+}
+
+A2 ImpressaoCFeCanc::ValorTotal() { return documento.Cabecalho().vCFe; }
+
+std::string ImpressaoCFeCanc::TextoQRCodeVenda() {
+    const DadosCupomFiscalCancelamento& c = documento.Dados();
+    return SemPrefixo(c.chCanc) + "|" + c.dEmi + c.hEmi + "|" + ValorTotal().Texto() + "|" +
+           DocumentoConsumidor() + "|" + documento.Cabecalho().assinaturaQRCODE;
+}
+
+void ImpressaoCFeCanc::ImprimirTotalCancelado() {
+    Impressora().SetEmphasized(true);
+    ImprimirRotuloValor("TOTAL", std::string(simboloMoeda) + " " + documento.Cabecalho().vCFe.TextoMonetario());
+    Impressora().SetEmphasized(false);
+}
+
+void ImpressaoCFeCanc::Imprimir() {
+    Printer::Driver& p = Impressora();
+    const DadosCupomFiscalEletronico& h = documento.Cabecalho();
+    const DadosCupomFiscalCancelamento& c = documento.Dados();
+    auto lacunaA = [this] {
+        if (modeloPadrao == 1) {
+            AvancarMeiaLinha();
+        } else {
+            FinalizarLinhaPendente();
+            FinalizarLinha();
+        }
+    };
+    auto lacunaB = [this] { AvancarMeiaLinha(); };
+    const int paginaAnterior = p.GetCodePage();
+    const int fonteAnterior = p.GetCurrentFont();
+    p.SetCodePage(kPaginaLatin1);
+    RestaurarModos();
+    ImprimirCabecalho(h.emit, *this);
+    ImprimirSeparador();
+    ImprimirTituloExtrato();
+    ImprimirTeste();
+    ImprimirSeparador();
+    p.SetJustification(1);
+    p.SetEmphasized(true);
+    ImprimirQuebrandoLinhas("DADOS DO CUPOM FISCAL ELETR\xD4" "NICO CANCELADO\n");
+    p.SetEmphasized(false);
+    lacunaA();
+    ImprimirConsumidorCFe(h.dest);
+    ImprimirTotalCancelado();
+    lacunaA();
+    ImprimirNumeroSerieSAT();
+    ImprimirDataHora(c.dEmi, c.hEmi);
+    lacunaB();
+    ImprimirChaveAcesso(c.chCanc);
+    ImprimirQRCode(TextoQRCodeVenda());
+    ImprimirSeparador();
+    p.SetJustification(1);
+    p.SetEmphasized(true);
+    ImprimirQuebrandoLinhas("DADOS DO CUPOM FISCAL ELETR\xD4" "NICO DE CANCELAMENTO\n");
+    p.SetEmphasized(false);
+    lacunaB();
+    ImprimirNumeroSerieSAT();
+    ImprimirDataHora(h.dEmi, h.hEmi);
+    lacunaA();
+    ImprimirChaveAcesso(h.Id);
+    ImprimirQRCode(TextoQRCode());
+    ImprimirTextoConsulta();
+    p.SetJustification(0);
+    if ((opcoes & Opcao::kSemCorte) == 0) p.Cut(kCorteParcial);
+    p.SetCodePage(paginaAnterior);
+    p.SelectFont(fonteAnterior);
+}
+
+}  // namespace Palvo::CFe

@@ -1,0 +1,29 @@
+// Palvo::CFe::ImpressaoCFeCanc: the extract of a CF-e SAT cancellation, with
+// the block of the cancelled sale and the block of the cancellation.
+#pragma once
+
+#include <string>
+
+#include "korax/documents/cfe/CupomCancelamento.hpp"
+#include "korax/documents/printouts/ImpressaoCFe.hpp"
+
+namespace Palvo::CFe {
+
+class ImpressaoCFeCanc : public ImpressaoCFe {
+public:
+    explicit ImpressaoCFeCanc(const DocumentoFiscal::ParametrosImpressao& parametros);
+
+    // Reads the text into the cancellation and prints it; no totals check.
+    void ImprimirXML(const std::string& xml);
+
+    void Imprimir() override;
+    DocumentoFiscal::A2 ValorTotal() override;
+
+    // The QR text of the cancelled sale.
+    std::string TextoQRCodeVenda();
+    void ImprimirTotalCancelado();
+
+    CupomCancelamento documento;
+};
+
+}  // namespace Palvo::CFe
