@@ -180,7 +180,7 @@ TEST_F(ServicoPDFTest, AMissingRendererIsLoggedWhateverTheLevel)
     EXPECT_EQ(Imprimir(Arquivo("doc.pdf")), 13);
 }
 
-TEST_F(ServicoPDFTest, TheRendererIsFoundThroughItsVariable)
+TEST(RenderizadorPDF, IsFoundThroughItsVariable)
 {
     {
         Ambiente gs("KORAX_GS", "");
