@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -111,11 +112,28 @@ public:
     // Reads the whole text file; on failure closes the record itself and
     // returns its export code, on success returns 1 with the content.
     int ImprimirArquivoTexto(const char* caminho, EntradaLog& registro, std::string& conteudo);
-    // The markup interpreter over the text, printing through the literal-text sink.
+    // The markup interpreter over `tamanho` bytes of the text (which need not
+    // be terminated), printing literal runs through the literal-text sink.
     void InterpretarMarcacao(const char* texto, std::size_t tamanho);
+    // The same, handing every literal run (possibly empty) to `saida`.
+    void InterpretarMarcacao(const char* texto, std::size_t tamanho,
+                             const std::function<void(const char*, unsigned)>& saida);
     int ImprimirPDF(const char* caminho, EntradaLog& registro);
     int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
     void ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
+    // The logo at the left and the text beside it; null: the CABECALHO setting.
+    void ImprimirCabecalho(const char* texto);
+
+    // The sink of literal text: the configured character set, automatic
+    // line breaks within the column beside a picture, the pending line.
+    void ImprimirTextoQuebrado(const char* texto, unsigned tamanho);
+    // One line feed when a line is pending.
+    void FinalizarLinhaPendente();
+    // Named actions of the markup tags.
+    void AcaoTabulacao(const std::string& conteudo);
+    void AcaoLinhaHorizontal();
+    void AcaoPDF417(const std::string& conteudo);
+    void AcaoRepetirCaractere(const std::string& conteudo);
     // Loads, converts and keeps the image, checks the printer and keeps the
     // file copy; returns the export code with the record closed.
     int CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro);
@@ -147,6 +165,9 @@ public:
     RegistradorLog registrador;
     std::mutex mutexCriacaoThread;
     int deslocamentoTexto = 0;
+    // True while a header is printed: a header text holding the header tag
+    // (the CABECALHO setting among them) prints no header inside itself.
+    bool imprimindoCabecalho = false;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao;
 

@@ -1,49 +1,12 @@
-// The print services behind the exports: text files, the markup
-// interpreter, PDF pages, images, the QR code with text beside it, the kept
-// raster and the fiscal XML printouts.
+// The fiscal XML print service behind the three XML exports.
 //
-// Every one of them prints on the current printer, which the frame obtains
-// before it calls them. A service that this build does not hold raises
-// ServicoIndisponivel, which the frame reports as 0 "FALSE".
+// It prints on the current printer, which the frame obtains before it calls
+// it. While this build does not hold it, it raises ServicoIndisponivel,
+// which the frame reports as 0 "FALSE".
 
 #include "korax/api/ContextoBiblioteca.hpp"
 
 namespace PALVO_KORAX {
-
-int ContextoBiblioteca::ImprimirArquivoTexto(const char*, EntradaLog&, std::string&)
-{
-    throw ServicoIndisponivel();
-}
-
-void ContextoBiblioteca::InterpretarMarcacao(const char*, std::size_t)
-{
-    throw ServicoIndisponivel();
-}
-
-int ContextoBiblioteca::ImprimirPDF(const char*, EntradaLog&)
-{
-    throw ServicoIndisponivel();
-}
-
-int ContextoBiblioteca::ImprimirArquivoImagem(const char*, EntradaLog&)
-{
-    throw ServicoIndisponivel();
-}
-
-void ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char*, const char*)
-{
-    throw ServicoIndisponivel();
-}
-
-int ContextoBiblioteca::CarregarBMPMemoria(const char*, int, EntradaLog&)
-{
-    throw ServicoIndisponivel();
-}
-
-int ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog&)
-{
-    throw ServicoIndisponivel();
-}
 
 int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char*, const char*, const char*, int, const char*,
                                                       const char*, int, const char*, EntradaLog&)
