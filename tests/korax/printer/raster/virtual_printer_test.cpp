@@ -328,3 +328,40 @@ TEST_F(ComDir, RoutingOfTheOwnOperations) {
 }
 
 }  // namespace
+
+#include "korax/api/VerificacaoLigacao.hpp"
+
+namespace {
+
+// While idle, a serial printer is asked for its status once the poll
+// interval has passed, unless the link check is switched off.
+TEST_F(ComDir, IdleLinkPollFollowsTheSwitch) {
+    struct Case {
+        const char* name;
+        uint8_t ignore;
+        bool polls;
+    };
+    for (const Case& c : {Case{"check on", 0, true}, Case{"check off", 1, false}}) {
+        fakeNow = MillisecondClock();
+        TickThread thread;
+        Bench b = Open(Link::kSerial, dir, thread);
+        auto& vp = *b.printer;
+        vp.Deactivate();
+        vp.GetEngine().SetClock(&FakeClock);
+        IgnorarVerificacaoLigacao.store(c.ignore);
+        vp.Activate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const size_t before = b.fake->Queries().size();
+        fakeNow += 1500;
+        bool polled = WaitFor([&] { return b.fake->Queries().size() > before; }, c.polls ? 3000 : 200);
+        EXPECT_EQ(polled, c.polls) << c.name;
+        if (c.polls) {
+            EXPECT_TRUE(WaitFor([&] { return PortClosed(vp); })) << c.name;
+        }
+        b.printer.reset();
+        thread.Stop();
+        IgnorarVerificacaoLigacao.store(0);
+    }
+}
+
+}  // namespace
