@@ -381,9 +381,16 @@ private:
 template <class M>
 class TEngine : public M, public Engine {
 public:
+    // The engine joins the thread only once the whole object is built, and
+    // leaves it before any part is taken down, so that the raster thread
+    // never ticks a half-built or half-destroyed engine.
     template <class... Args>
     explicit TEngine(TickThread* thread, Args&&... modelArgs)
-        : M(std::forward<Args>(modelArgs)...), Engine(static_cast<M*>(this), thread) {}
+        : M(std::forward<Args>(modelArgs)...), Engine(static_cast<M*>(this), nullptr) {
+        SetTickThread(thread);
+        Engine::Activate();
+    }
+    ~TEngine() override { Engine::Deactivate(); }
 };
 
 }  // namespace Palvo::Printer
