@@ -1,0 +1,98 @@
+#pragma once
+// Test helper: what a printer received, read back. The GS v 0 images are
+// stacked into one picture (rows top to bottom, true = black, the leftmost
+// dot the most significant bit as the printer takes it), with the slice
+// sizes, the cuts (GS V) and where each cut came.
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace raster_test {
+
+struct Stream {
+    unsigned widthBytes = 0;              // of the last image
+    std::vector<std::vector<bool>> rows;  // every image row, in order
+    std::vector<unsigned> slices;         // rows of each GS v 0
+    std::vector<std::size_t> cutsAfterRow;  // rows received before each cut
+    bool malformed = false;
+};
+
+inline Stream Read(const std::string& bytes) {
+    Stream s;
+    auto at = [&](std::size_t i) { return static_cast<uint8_t>(bytes[i]); };
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (at(i) == 0x1D && i + 1 < bytes.size() && bytes[i + 1] == 'v') {
+            if (i + 8 > bytes.size() || bytes[i + 2] != '0') {
+                s.malformed = true;
+                break;
+            }
+            unsigned w = at(i + 4) | at(i + 5) << 8;
+            unsigned h = at(i + 6) | at(i + 7) << 8;
+            std::size_t data = i + 8;
+            if (data + std::size_t(w) * h > bytes.size()) {
+                s.malformed = true;
+                break;
+            }
+            s.widthBytes = w;
+            s.slices.push_back(h);
+            for (unsigned r = 0; r < h; ++r) {
+                std::vector<bool> row(w * 8);
+                for (unsigned x = 0; x < w * 8; ++x)
+                    row[x] = (at(data + r * w + x / 8) >> (7 - x % 8)) & 1;
+                s.rows.push_back(std::move(row));
+            }
+            i = data + std::size_t(w) * h;
+        } else if (at(i) == 0x1D && i + 2 < bytes.size() && bytes[i + 1] == 'V') {
+            s.cutsAfterRow.push_back(s.rows.size());
+            i += (at(i + 2) >= 65) ? 4 : 3;  // GS V m [n]
+        } else {
+            ++i;
+        }
+    }
+    return s;
+}
+
+// The rows [first, first + count) as a one-bit BMP (top-down).
+inline void WriteBmp(const std::string& path, const Stream& s, std::size_t first, std::size_t count) {
+    const unsigned width = s.widthBytes * 8;
+    const unsigned stride = (width + 31) / 32 * 4;
+    std::string bmp(62 + std::size_t(stride) * count, '\0');
+    auto put = [&](std::size_t p, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bmp[p + k] = static_cast<char>(v >> (8 * k));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, uint32_t(bmp.size()));
+    put(10, 62);
+    put(14, 40);
+    put(18, width);
+    put(22, uint32_t(-int32_t(count)));
+    bmp[26] = 1;
+    bmp[28] = 1;
+    put(54, 0x00FFFFFF);  // entry 0 white, entry 1 black
+    for (std::size_t r = 0; r < count && first + r < s.rows.size(); ++r)
+        for (unsigned x = 0; x < width; ++x)
+            if (s.rows[first + r][x]) bmp[62 + r * stride + x / 8] |= char(0x80 >> (x % 8));
+    std::ofstream(path, std::ios::binary) << bmp;
+}
+
+// The text of the QR code found by /usr/bin/ZXingReader; empty when none.
+inline std::string DecodeQR(const std::string& path) {
+    const std::string command = "/usr/bin/ZXingReader -format QRCode '" + path + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) return {};
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    auto p = out.find("Text:");
+    if (p == std::string::npos) return {};
+    auto q1 = out.find('"', p);
+    auto q2 = q1 == std::string::npos ? q1 : out.find('"', q1 + 1);
+    return q2 == std::string::npos ? std::string() : out.substr(q1 + 1, q2 - q1 - 1);
+}
+
+}  // namespace raster_test
