@@ -106,15 +106,18 @@ void ContextoBiblioteca::RegistrarInicioSessao()
 
 void ContextoBiblioteca::EncerrarImpressoras()
 {
-    for (auto& impressora : impressorasRede) {
-        if (impressora.get() == impressoraLocal.get())
-            (void)impressora.release();  // owned by impressoraLocal
-        else
-            impressora.reset();
-    }
-    impressorasRede.clear();
-    impressoraLocal.reset();
+    // Network printers first, front to back, then the detected one, then
+    // the thread that served them.
     impressoraAtual = nullptr;
+    impressoraLocal = nullptr;
+    for (auto& impressora : impressorasRede)
+        impressora.reset();
+    impressorasRede.clear();
+    impressoraDetectada.reset();
+    if (threadRaster != nullptr) {
+        threadRaster->Stop();
+        threadRaster.reset();
+    }
 }
 
 }  // namespace PALVO_KORAX
