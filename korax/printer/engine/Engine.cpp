@@ -11,8 +11,8 @@ namespace Palvo::Printer {
 
 Engine::Engine(Driver* device, TickThread* thread)
     : Driver(*device, *device), device_(device), thread_(thread) {
-    lastOutputMs_ = MillisecondClock();
-    linkState_ = device->UpdateStatus();
+    lastOutputMs_ = Now();
+    link_.SetLinkState(device->UpdateStatus());
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
@@ -285,62 +285,68 @@ void Engine::PrintNVImage(int n, int mode) {
 }
 
 // --- Device operations ----------------------------------------------------
-// The device's port is opened and closed around these by the raster output.
+// Each runs under the device mutex with the port open, and a serial port is
+// closed again after it when nothing is left to send.
 
 void Engine::RecoverFromError() {
-    auto lock = LockDevice();
+    DeviceUse use(*this);
     device_->RecoverFromError();
 }
 
 void Engine::OpenDrawer(int pin, int onMs, int offMs) {
-    auto lock = LockDevice();
+    DeviceUse use(*this);
     device_->OpenDrawer(pin, onMs, offMs);
 }
 
 void Engine::SelectPeripheral(int n) {
-    auto lock = LockDevice();
+    DeviceUse use(*this);
     device_->SelectPeripheral(n);
 }
 
 void Engine::EnablePanelButtons() {
-    auto lock = LockDevice();
+    DeviceUse use(*this);
     device_->EnablePanelButtons();
 }
 
 void Engine::DisablePanelButtons() {
-    auto lock = LockDevice();
+    DeviceUse use(*this);
     device_->DisablePanelButtons();
 }
 
 bool Engine::PollStatus() {
-    auto lock = LockDevice();
-    linkState_ = device_->UpdateStatus();
-    return linkState_;
+    DeviceUse use(*this);
+    bool ok = device_->UpdateStatus();
+    link_.SetLinkState(ok);
+    return ok;
 }
 
+// A read that fails leaves the device's off-line status, which is copied.
 bool Engine::ReadStatus(Status& out) {
-    auto lock = LockDevice();
-    device_->UpdateStatus();
+    DeviceUse use(*this);
+    link_.SetLinkState(device_->UpdateStatus());
     out = static_cast<const Status&>(*device_);
     return true;
 }
 
+// No device access: the last status and whether the printer answered.
 bool Engine::GetStatus(Status& out) {
-    auto lock = LockDevice();
-    out = static_cast<const Status&>(*device_);
+    {
+        auto lock = LockDevice();
+        out = static_cast<const Status&>(*device_);
+    }
     static_cast<Status&>(*this) = out;
-    return linkState_;
+    return link_.LinkState();
 }
 
 bool Engine::Identify() {
-    auto lock = LockDevice();
+    DeviceUse use(*this);
     bool ok = device_->Identify();
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
     return ok;
 }
 
 bool Engine::QueryPrinterID(PrinterID& out) {
-    auto lock = LockDevice();
+    DeviceUse use(*this);
     return device_->QueryPrinterID(out);
 }
 

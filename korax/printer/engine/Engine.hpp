@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "korax/printer/Driver.hpp"
+#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
+#include "korax/printer/engine/LinkMonitor.hpp"
 #include "korax/printer/engine/PrintSettings.hpp"
 #include "korax/printer/fonts/EngineFont.hpp"
 
@@ -70,6 +72,13 @@ class Engine : public Driver, public NonVolatilData, public PrintSettings {
 public:
     static constexpr int kMaxPendingGlyphs = 120;
     static constexpr int kBandInches = 40;
+    // Status flags that hold the output back.
+    static constexpr int kNotReadyMask = 0x6019E4;
+    // A port without output for longer than this is closed.
+    static constexpr int64_t kIdleCloseMs = 5000;
+    // The clock of the idle rules and the link poll (MillisecondClock
+    // unless a test sets its own).
+    using ClockFunction = int64_t (*)();
 
     // device: the model driver (borrowed: the TEngine's own model part).
     // thread: the raster thread, or null: the engine then runs its output
@@ -187,6 +196,18 @@ public:
     // has gone out; 0 = no limit. Prints a page in progress first.
     bool WaitUntilDrained(int64_t timeoutMs);
     void SetTickThread(TickThread* thread) { thread_ = thread; }
+    void SetClock(ClockFunction clock);
+    int64_t Now() const { return clock_.load(std::memory_order_acquire)(); }
+    LinkMonitor& Link() { return link_; }
+
+    // The device pattern, called with the device mutex held. OpenDevicePort
+    // opens the device's port when it is closed and tells whether it is
+    // open now (a device without a port object counts as open);
+    // ReleaseDevice closes it when nothing is left to send, unless it is a
+    // network connection.
+    bool OpenDevicePort();
+    void ReleaseDevice();
+    void CloseDevicePort();
 
     uint32_t BandWidth() const { return bandWidth_; }
     uint32_t RingRows() const { return ringRows_; }
@@ -207,8 +228,25 @@ public:
     Driver* Device() const { return device_; }
 
 protected:
+    friend class LinkMonitor;
     // Locks the device mutex for a forwarded device operation.
     std::unique_lock<std::mutex> LockDevice() { return std::unique_lock(deviceMutex_); }
+
+    // A forwarded device operation: the device mutex held and the port open
+    // for its length, the port released at its end.
+    class DeviceUse {
+    public:
+        explicit DeviceUse(Engine& engine) : engine_(engine), lock_(engine.deviceMutex_) {
+            engine_.OpenDevicePort();
+        }
+        ~DeviceUse() { engine_.ReleaseDevice(); }
+        DeviceUse(const DeviceUse&) = delete;
+        DeviceUse& operator=(const DeviceUse&) = delete;
+
+    private:
+        Engine& engine_;
+        std::unique_lock<std::mutex> lock_;
+    };
 
 private:
     using ByteHandler = void (Engine::*)(uint8_t);
@@ -253,6 +291,10 @@ private:
     void OutputToPrinter(uint32_t rows);
     void OutputToBitmap(uint32_t rows);
     void ReverseRows(uint32_t first, uint32_t rows);
+    void RunCutsAt(uint32_t position);
+    // Pauses the raster thread (no pause when the output runs on the
+    // caller's thread).
+    void Pause(int milliseconds);
 
     Driver* device_;
     TickThread* thread_;
@@ -330,8 +372,9 @@ private:
     NVImage* nvFilling_ = nullptr;
 
     const CodePageGlyphMap* glyphMap_ = nullptr;
-    int64_t lastOutputMs_ = 0;
-    bool linkState_ = false;  // the printer answered the last status query
+    std::atomic<ClockFunction> clock_{&MillisecondClock};
+    int64_t lastOutputMs_ = 0;  // written by the output only
+    LinkMonitor link_{*this};
 };
 
 // An engine whose device is its own printer-model part M.

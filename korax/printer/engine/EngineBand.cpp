@@ -8,6 +8,7 @@
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
+#include "korax/printer/ports/UartBase.hpp"
 
 namespace Palvo::Printer {
 
@@ -96,6 +97,9 @@ bool Engine::HasRoomFor(unsigned rows) {
         if (free <= 0) free += ringRows_;
         if (free > int64_t(rows)) return true;
         if (pageMode && ReadPosition() == PageStart()) return false;
+        // Nothing will make room once the session has stopped the thread or
+        // this engine is no longer served: give up rather than hang.
+        if (thread_ && !thread_->Serves(this)) return false;
         uint32_t before = ReadPosition();
         WaitBriefly();
         // Without a raster thread an output that moved nothing never will.
@@ -136,11 +140,39 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs) {
             // Without a raster thread an output that moved nothing never will.
             if (ReadPosition() == before && events_.Size() == events) return IsIdle();
         } else {
+            // A stopped thread or another current engine drains nothing.
+            if (!thread_->Serves(this)) return IsIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (timeoutMs != 0 && MillisecondClock() - start >= timeoutMs) return IsIdle();
     }
     return true;
+}
+
+void Engine::SetClock(ClockFunction clock) {
+    clock_.store(clock ? clock : &MillisecondClock, std::memory_order_release);
+}
+
+// --- The device pattern (device mutex held) ----------------------------------
+
+bool Engine::OpenDevicePort() {
+    UART::Base* port = device_->port;
+    if (!port) return true;  // a device that writes elsewhere (tests, capture)
+    if (port->IsClosed()) port->Open();
+    return !port->IsClosed();
+}
+
+void Engine::CloseDevicePort() {
+    if (UART::Base* port = device_->port) port->Close();
+}
+
+void Engine::ReleaseDevice() {
+    UART::Base* port = device_->port;
+    if (port && IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
+}
+
+void Engine::Pause(int milliseconds) {
+    if (thread_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 // --- Output ----------------------------------------------------------------
@@ -172,44 +204,74 @@ void Engine::ReverseRows(uint32_t firstRow, uint32_t rows) {
     for (size_t i = 0, n = size_t(rows) * (bandWidth_ / 8); i < n; ++i) p[i] = kBitReverse[p[i]];
 }
 
-// Sends at most one burst of finished rows as raster images, then the cuts
-// queued at the row where the burst ends. The port handling around it
-// (opening, the status check, closing an idle serial port) belongs to the
-// raster thread's device pattern.
-void Engine::OutputToPrinter(uint32_t rows) {
+void Engine::RunCutsAt(uint32_t position) {
     EngineEvent e{};
-    if (rows == 0) {
-        // A cut queued at the read position has no rows before it to wait for.
-        auto lock = LockDevice();
-        while (events_.Front(e) && e.position == ReadPosition()) {
-            device_->Cut(e.kind);
-            events_.Pop();
-        }
-        return;
-    }
-    auto lock = LockDevice();
-    device_->BeginRasterOutput();
-    uint32_t n = rows;
-    if (device_->linesPerBurst > 0) n = std::min<uint32_t>(n, device_->linesPerBurst);
-    uint32_t read = ReadPosition();
-    uint32_t firstRow = read / bandWidth_;
-    ReverseRows(firstRow, n);
-    uint32_t next = Advance(read, n);
-    device_->SetAbsolutePosition(0);
-    uint32_t slice = device_->linesPerRasterCommand > 0 ? uint32_t(device_->linesPerRasterCommand) : n;
-    for (uint32_t done = 0; done < n; done += slice) {
-        uint32_t k = std::min(slice, n - done);
-        device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
-    }
-    while (events_.Front(e) && e.position == next) {
+    while (events_.Front(e) && e.position == position) {
         device_->Cut(e.kind);
         events_.Pop();
     }
-    std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
-    readPos_.store(next, std::memory_order_release);
-    if (IsIdle()) {
-        device_->EndRasterOutput();
-        lastOutputMs_ = MillisecondClock();
+}
+
+// Sends at most one burst of finished rows as raster images, then the cuts
+// queued at the row where the burst ends. A port that does not open, a
+// status that cannot be read or a printer that is not ready hold the rows
+// back in the ring: the next tick tries again.
+void Engine::OutputToPrinter(uint32_t rows) {
+    EngineEvent e{};
+    bool cutWaiting = rows == 0 && events_.Front(e) && e.position == ReadPosition();
+    if (rows == 0 && !cutWaiting) {
+        if (Now() - lastOutputMs_ > kIdleCloseMs) {
+            auto lock = LockDevice();
+            if (device_->port && !device_->port->IsClosed()) device_->port->Close();
+        }
+        link_.IsReady();
+        Pause(5);
+        return;
+    }
+    {
+        auto lock = LockDevice();
+        bool ready = OpenDevicePort();
+        UART::Base* port = device_->port;
+        if (ready && port && port->GetType() != UART::kTypeNetwork) {
+            Status status;
+            ready = device_->GetStatus(status) && (status.flags & kNotReadyMask) == 0;
+        }
+        if (!ready) {
+            CloseDevicePort();
+            ReleaseDevice();
+            lock.unlock();
+            Pause(50);
+            return;
+        }
+        if (cutWaiting) {
+            // A cut queued after rows that have all gone out.
+            RunCutsAt(ReadPosition());
+        } else {
+            device_->BeginRasterOutput();
+            uint32_t n = rows;
+            if (device_->linesPerBurst > 0) n = std::min<uint32_t>(n, device_->linesPerBurst);
+            uint32_t read = ReadPosition();
+            uint32_t firstRow = read / bandWidth_;
+            ReverseRows(firstRow, n);
+            uint32_t next = Advance(read, n);
+            device_->SetAbsolutePosition(0);
+            uint32_t slice =
+                device_->linesPerRasterCommand > 0 ? uint32_t(device_->linesPerRasterCommand) : n;
+            for (uint32_t done = 0; done < n; done += slice) {
+                uint32_t k = std::min(slice, n - done);
+                device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
+            }
+            RunCutsAt(next);
+            std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
+            readPos_.store(next, std::memory_order_release);
+        }
+        int64_t now = Now();
+        lastOutputMs_ = now;
+        if (IsIdle()) {
+            device_->EndRasterOutput();
+            link_.Restart(now);
+        }
+        ReleaseDevice();
     }
 }
 

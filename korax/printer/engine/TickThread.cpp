@@ -14,34 +14,37 @@ void TickThread::Run() {
     while (!stop_.load(std::memory_order_acquire)) {
         {
             std::lock_guard lock(mutex_);
-            if (current_) current_->Tick();
+            if (Engine* e = current_.load(std::memory_order_relaxed)) e->Tick();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 void TickThread::Stop() {
+    Engine* seen = current_.load(std::memory_order_acquire);
     stop_.store(true, std::memory_order_release);
     {
         std::lock_guard lock(mutex_);
-        current_ = nullptr;
+        if (current_.load(std::memory_order_relaxed) == seen)
+            current_.store(nullptr, std::memory_order_release);
     }
     if (thread_.joinable()) thread_.join();
 }
 
 void TickThread::Activate(Engine* engine) {
     std::lock_guard lock(mutex_);
-    current_ = engine;
+    current_.store(engine, std::memory_order_release);
 }
 
 void TickThread::Deactivate(Engine* engine) {
     std::lock_guard lock(mutex_);
-    if (current_ == engine) current_ = nullptr;
+    if (current_.load(std::memory_order_relaxed) == engine)
+        current_.store(nullptr, std::memory_order_release);
 }
 
 Engine* TickThread::Current() {
     std::lock_guard lock(mutex_);
-    return current_;
+    return current_.load(std::memory_order_relaxed);
 }
 
 }  // namespace Palvo::Printer

@@ -1,5 +1,7 @@
 // The raster thread: serves one current engine, calling Engine::Tick under
-// its mutex about every millisecond.
+// its mutex about every millisecond. One per library context; it runs from
+// the first printer object until the session ends, and Stop (or the
+// destructor) joins it before it is freed.
 #pragma once
 
 #include <atomic>
@@ -17,19 +19,28 @@ public:
     TickThread(const TickThread&) = delete;
     TickThread& operator=(const TickThread&) = delete;
 
-    // Returns once the thread has left its loop.
+    // Sets the stop flag, lets go of the current engine and returns once
+    // the thread has left its loop. Calling it again does nothing.
     void Stop();
+    bool Stopping() const { return stop_.load(std::memory_order_acquire); }
 
-    // Under the mutex: engine becomes the one served / is no longer served.
+    // Under the mutex (so never in the middle of a tick): engine becomes the
+    // one served / is no longer served when it is the current one.
     void Activate(Engine* engine);
     void Deactivate(Engine* engine);
     Engine* Current();
+    // Whether the thread still serves engine: it is the current one and the
+    // thread has not been told to stop. Takes no lock; the renderer's waits
+    // use it to end when nothing will drain the band any more.
+    bool Serves(const Engine* engine) const {
+        return !Stopping() && current_.load(std::memory_order_acquire) == engine;
+    }
 
 private:
     void Run();
 
     std::mutex mutex_;
-    Engine* current_ = nullptr;
+    std::atomic<Engine*> current_{nullptr};  // written under the mutex
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -22,13 +22,13 @@ protected:
     void StartSerial(const char* portName, bool probe, int flowControl, const UART::Timeouts* after);
 };
 
-class VX462 final : public ShortIdentificationModel {
+class VX462 : public ShortIdentificationModel {
 public:
     VX462(const char* portName, bool probe);
     const char* GetModelName() const override { return "VX462"; }
 };
 
-class VX478 final : public ShortIdentificationModel {
+class VX478 : public ShortIdentificationModel {
 public:
     VX478(const char* portName, bool probe);
     const char* GetModelName() const override { return "VX478"; }

@@ -10,7 +10,7 @@
 
 namespace Palvo::Printer {
 
-class VX693 final : public EscPOSPrinter::EscPOS {
+class VX693 : public EscPOSPrinter::EscPOS {
 public:
     // The pauses of the slow operations; tests replace it.
     using Sleeper = std::function<void(int milliseconds)>;

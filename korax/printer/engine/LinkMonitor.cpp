@@ -1,0 +1,36 @@
+#include "korax/printer/engine/LinkMonitor.hpp"
+
+#include "korax/api/VerificacaoLigacao.hpp"
+#include "korax/printer/engine/Engine.hpp"
+#include "korax/printer/ports/UartBase.hpp"
+
+namespace Palvo::Printer {
+
+bool LinkMonitor::IsReady() {
+    if (IgnorarVerificacaoLigacao.load() != 0) return true;
+    if (engine_.GetDevicePortType() == UART::kTypeNetwork) return true;
+    const int64_t now = engine_.Now();
+    const int64_t interval = notReady_ ? kNotReadyPollIntervalMs : kPollIntervalMs;
+    if (now - lastPollMs_ < interval) return LinkState();
+    lastPollMs_ = now;
+    return Poll();
+}
+
+bool LinkMonitor::Poll() {
+    Driver* device = engine_.Device();
+    auto lock = engine_.LockDevice();
+    bool ok = false;
+    if (!engine_.OpenDevicePort()) {
+        static_cast<Status&>(*device) = Status{StatusFlag::kOffline, 0};
+        notReady_ = false;
+    } else {
+        Status status;
+        ok = device->GetStatus(status);
+        notReady_ = ok && (status.flags & Engine::kNotReadyMask) != 0;
+    }
+    SetLinkState(ok);
+    engine_.ReleaseDevice();
+    return ok;
+}
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,104 @@
+#pragma once
+// Palvo::Printer::VirtualPrinter<M>: the printer object the library opens.
+// To its users it is an Esc/POS driver; the bytes it writes go to a software
+// printer (the Engine of its TEngine<M>), and the raster thread sends the
+// rendered rows to the real printer, the model driver M inside the TEngine.
+// Status, identification and port operations go to the model driver under
+// the engine's device mutex; activation under the raster thread's mutex.
+//
+// Life: create it with the thread (it is the thread's current printer from
+// construction), Deactivate/Activate while the library switches printers,
+// WaitUntilPrinted to drain it, then destroy it before the thread is freed
+// (or after TickThread::Stop).
+
+#include <string>
+#include <type_traits>
+
+#include "korax/printer/engine/Engine.hpp"
+#include "korax/printer/escpos/EscPOS.hpp"
+#include "korax/printer/models/EnderecoRede.hpp"
+#include "korax/printer/models/ModelTables.hpp"
+#include "korax/printer/models/VX462.hpp"
+#include "korax/printer/models/VX693.hpp"
+
+namespace Palvo::Printer {
+
+class TickThread;
+
+template <class M>
+struct ModelKind;
+template <>
+struct ModelKind<VX462> {
+    static constexpr Model value = Model::VX462;
+};
+template <>
+struct ModelKind<VX478> {
+    static constexpr Model value = Model::VX478;
+};
+template <>
+struct ModelKind<VX693> {
+    static constexpr Model value = Model::VX693;
+};
+
+template <class M>
+class VirtualPrinter final : public EscPOSPrinter::EscPOS {
+public:
+    // A serial printer: the model driver opens portName (probing the other
+    // serial ports when probe is set).
+    VirtualPrinter(const char* portName, TickThread* thread, bool probe);
+    // The network printer.
+    VirtualPrinter(TickThread* thread, EnderecoRede address)
+        requires std::is_same_v<M, VX693>;
+    ~VirtualPrinter() override;
+
+    // --- Routed operations -------------------------------------------------
+    bool WriteRaw(const void* data, int length) override;
+    void RecoverFromError() override;
+    bool WaitUntilPrinted(int timeoutMs) override;
+    void SelectFont(int font) override;
+    void SelectHRIFont(int font) override;
+    void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
+                             const std::uint8_t* columns) override;
+    bool OpenPort(int portNumber) override;
+    void ClosePort() override;
+    void Activate() override;
+    void Deactivate() override;
+    void ResumePort() override;
+    bool PollStatus() override;
+    bool Identify() override;
+    bool QueryPrinterID(PrinterID& out) override;
+    bool ReadStatus(Status& out) override;
+    bool UpdateStatus() override;
+    bool SetPaperWidth(int dots) override;
+    bool BeginBitmapFile(const char* path) override;
+    bool BeginBitmapStream(std::ostream& stream) override;
+    void EndBitmapFile() override;
+    bool ConfigurePort(int a, int b, int c) override;
+    bool SelectPort(UART::Base* port) override;
+    void RestorePort() override;
+    void ClearPrinterID() override;
+    int GetPortNumber() const override;
+    std::string GetPortDescription() const override;
+    const char* GetModelName() const override;
+    int GetPortType() const override;
+    // The Driver base answer (entry font mod 16): the engine's fonts.
+    FontMetrics GetFontMetrics(int font) const override;
+
+    // The software printer and the real one.
+    Engine& GetEngine() { return engine_; }
+    const Engine& GetEngine() const { return engine_; }
+    M& GetDevice() { return engine_; }
+    const M& GetDevice() const { return engine_; }
+
+private:
+    // The own records become copies of the engine's.
+    void CopyFromEngine();
+
+    TEngine<M> engine_;
+};
+
+extern template class VirtualPrinter<VX462>;
+extern template class VirtualPrinter<VX478>;
+extern template class VirtualPrinter<VX693>;
+
+}  // namespace Palvo::Printer
