@@ -100,6 +100,8 @@ public:
     std::unique_ptr<Palvo::Printer::Driver> CriarImpressora(int tipo, bool sondar);
     // Creates the raster thread when there is none.
     void CriarTickThread();
+    // Deletes a printer once the raster thread no longer serves it.
+    static void ExcluirImpressora(std::unique_ptr<Palvo::Printer::Driver>& impressora);
     // The connection record of the current printer.
     void RegistrarConexao();
     // Replaces the printer factory (tests).

@@ -94,6 +94,7 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::ProcurarModelo(int p
             continue;
         if (TipoModelo(impressora->modelName) != TipoDesconhecido || (impressora->flags & FlagsImpressoraPresente) != 0)
             return impressora;
+        ExcluirImpressora(impressora);
     }
     return nullptr;
 }

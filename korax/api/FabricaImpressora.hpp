@@ -2,7 +2,7 @@
 //
 // Detection and the network connection ask the factory for a printer of a
 // model type; tests hand the context a factory of their own. The built-in
-// factory builds the printer models on their ports.
+// factory builds the virtual printers of the models on the raster thread.
 #pragma once
 
 #include <memory>

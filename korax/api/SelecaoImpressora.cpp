@@ -77,7 +77,7 @@ bool ContextoBiblioteca::ConectarImpressoraRede(const std::string& endereco, con
     if (impressora->modelName.empty() && impressoraAtual != nullptr) {
         // A new printer serves the raster thread from its construction on;
         // once it is gone, the current one is served again.
-        impressora.reset();
+        ExcluirImpressora(impressora);
         impressoraAtual->Activate();
         return false;
     }
