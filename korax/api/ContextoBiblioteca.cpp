@@ -104,17 +104,32 @@ void ContextoBiblioteca::RegistrarInicioSessao()
     registrador.Descarregar();
 }
 
+void ContextoBiblioteca::ExcluirImpressora(std::unique_ptr<Palvo::Printer::Driver>& impressora)
+{
+    // Deactivating takes the raster thread's mutex, so no tick still runs
+    // on the printer's engine while its parts are destroyed.
+    if (impressora == nullptr)
+        return;
+    impressora->Deactivate();
+    impressora.reset();
+}
+
 void ContextoBiblioteca::EncerrarImpressoras()
 {
-    for (auto& impressora : impressorasRede) {
-        if (impressora.get() == impressoraLocal.get())
-            (void)impressora.release();  // owned by impressoraLocal
-        else
-            impressora.reset();
-    }
-    impressorasRede.clear();
-    impressoraLocal.reset();
+    // The raster thread stops first: while the library is unloaded, objects
+    // of the port layer may already be gone, and a tick must not reach them
+    // through a printer that is still being deleted. Every export has waited
+    // for its printer's output before returning, so nothing is left to send.
+    // Then the network printers, front to back, then the detected one.
+    if (threadRaster != nullptr)
+        threadRaster->Stop();
     impressoraAtual = nullptr;
+    impressoraLocal = nullptr;
+    for (auto& impressora : impressorasRede)
+        ExcluirImpressora(impressora);
+    impressorasRede.clear();
+    ExcluirImpressora(impressoraDetectada);
+    threadRaster.reset();
 }
 
 }  // namespace PALVO_KORAX

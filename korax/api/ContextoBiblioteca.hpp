@@ -19,11 +19,13 @@
 
 #include "korax/api/ConfiguracaoPadrao.hpp"
 #include "korax/api/DispositivoRede.hpp"
+#include "korax/api/FabricaImpressora.hpp"
 #include "korax/api/Logger.hpp"
 #include "korax/api/ParametrosDoArquivoInicializacao.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/RasterImage.hpp"
 #include "korax/printer/Status.hpp"
+#include "korax/printer/engine/TickThread.hpp"
 
 namespace PALVO_KORAX {
 
@@ -84,6 +86,28 @@ public:
     // The current printer, created on first use; never null once it
     // returns: a printer that cannot be made raises std::bad_alloc.
     Palvo::Printer::Driver* ImpressoraAtual();
+    // Creates the local printer once: detection, the connection record and
+    // the start settings.
+    void IniciarImpressoraLocal();
+    // Builds the local printer and writes MODELO and PORTA back; raises
+    // ImpressoraIndisponivel when no printer object can be made.
+    std::unique_ptr<Palvo::Printer::Driver> DetectarImpressora();
+    // The detection attempts, the first with that type: the first printer
+    // that names a known model, or that answers with its cover open or its
+    // paper out; null when none does.
+    std::unique_ptr<Palvo::Printer::Driver> ProcurarModelo(int primeiroTipo);
+    // A printer of the model type on the configured port; null for a type
+    // without a printer object.
+    std::unique_ptr<Palvo::Printer::Driver> CriarImpressora(int tipo, bool sondar);
+    // Creates the raster thread when there is none.
+    void CriarTickThread();
+    // Deletes a printer once the raster thread no longer serves it.
+    static void ExcluirImpressora(std::unique_ptr<Palvo::Printer::Driver>& impressora);
+    // The connection record of the current printer.
+    void RegistrarConexao();
+    // Replaces the printer factory (tests).
+    void DefinirFabrica(std::unique_ptr<FabricaImpressora> nova) { fabrica = std::move(nova); }
+
     // Makes a printer current (null: nothing).
     void AtivarImpressora(Palvo::Printer::Driver* impressora);
     // Connects a network printer at the address; true when it identified
@@ -154,10 +178,12 @@ public:
     int larguraPendente = 0;
     // The raster thread comes with the printers: it is created before the
     // first printer object and stopped by EncerrarImpressoras.
+    std::unique_ptr<Palvo::Printer::TickThread> threadRaster;
     Palvo::Printer::Driver* impressoraAtual = nullptr;
-    // The local printer; when it is the network printer of IP_E_PORTA it
-    // also stands in impressorasRede, and this member owns it.
-    std::unique_ptr<Palvo::Printer::Driver> impressoraLocal;
+    // The local printer: the detected one (owned by impressoraDetectada) or
+    // the network printer of IP_E_PORTA (owned by impressorasRede).
+    Palvo::Printer::Driver* impressoraLocal = nullptr;
+    std::unique_ptr<Palvo::Printer::Driver> impressoraDetectada;
     std::vector<std::unique_ptr<Palvo::Printer::Driver>> impressorasRede;
     int fonteTagCondensada = 1;
     int fonteTagNormal = 4;
@@ -171,15 +197,19 @@ public:
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao;
 
-    // The status cache of EstadoTempoReal.
+    // The status cache of EstadoTempoReal; emptied whenever another printer
+    // becomes current, so that no printer answers with another's status.
     Palvo::Printer::Status estadoGuardado;
     std::int64_t momentoEstadoMs = 0;  // monotonic ms of the last answer, 0: never
 
 private:
-    void IniciarImpressoraLocal();
-    std::unique_ptr<Palvo::Printer::Driver> DetectarImpressora();
+    // Makes the printer current and empties the status cache.
+    void TornarAtual(Palvo::Printer::Driver* impressora);
+    // The font and code page that every newly connected printer receives.
+    void AplicarAjustesIniciais();
 
     std::string caminhoPrograma;
+    std::unique_ptr<FabricaImpressora> fabrica = CriarFabricaPadrao();
 };
 
 }  // namespace PALVO_KORAX

@@ -82,6 +82,11 @@ std::string MensagemCampoVazio()
     return "Informado campo vazio!";
 }
 
+std::string MensagemTextoRecusado()
+{
+    return "Texto com caracteres não aceitos!";
+}
+
 std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo)
 {
     return "O valor informado " + std::to_string(valor) + " está fora da faixa válida (" +

@@ -27,6 +27,9 @@ std::string CaractereEntreApostrofos(char c);
 // Details of the parameter checks.
 std::string MensagemPonteiroNulo();
 std::string MensagemCampoVazio();
+// A text that the settings file cannot hold as it is (control characters,
+// or a section heading).
+std::string MensagemTextoRecusado();
 // "O valor informado " + valor + " está fora da faixa válida (" + mínimo +
 // " a " + máximo + ")."
 std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo);

@@ -51,7 +51,9 @@ KORAX_EXPORTA int VX693_regTabulacao(const char* valor)
         registro.IniciarChamada("VX693_regTabulacao", 1).ParametroTexto(valor);
         if (valor == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
-        Contexto.configuracao.tabulacao = valor;
+        // A text that could plant keys or sections in the file is refused.
+        if (!DefinirTabulacao(Contexto.configuracao, valor))
+            return RecusarParametro(registro, 1, MensagemTextoRecusado());
         Contexto.SalvarConfiguracao();
         return Retornar(registro, Retorno::Verdadeiro);
     });

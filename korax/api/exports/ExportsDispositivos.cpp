@@ -66,7 +66,7 @@ KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
                 return Retornar(registro, Retorno::Falso);
         } else {
             if (Contexto.impressoraLocal != nullptr)
-                Contexto.AtivarImpressora(Contexto.impressoraLocal.get());
+                Contexto.AtivarImpressora(Contexto.impressoraLocal);
             else
                 Contexto.impressoraAtual = nullptr;
             Contexto.ImpressoraAtual();

@@ -115,23 +115,19 @@ TEST_F(ContextoTest, BannerNamesTheLogLevel)
 TEST_F(ContextoTest, SessionEndDeletesEveryPrinterOnce)
 {
     ContextoBiblioteca contexto("");
-    auto local = std::make_unique<test_support::RecordingDriver>();
-    contexto.impressoraAtual = local.get();
     // The network printer of IP_E_PORTA is the local one too.
-    contexto.impressorasRede.emplace_back(local.get());
-    contexto.impressoraLocal = std::move(local);
     contexto.impressorasRede.push_back(std::make_unique<test_support::RecordingDriver>());
+    contexto.impressoraLocal = contexto.impressorasRede.back().get();
+    contexto.impressoraAtual = contexto.impressoraLocal;
+    contexto.impressorasRede.push_back(std::make_unique<test_support::RecordingDriver>());
+    contexto.impressoraDetectada = std::make_unique<test_support::RecordingDriver>();
+    contexto.CriarTickThread();
     contexto.EncerrarImpressoras();
     EXPECT_EQ(contexto.impressoraAtual, nullptr);
     EXPECT_EQ(contexto.impressoraLocal, nullptr);
+    EXPECT_EQ(contexto.impressoraDetectada, nullptr);
+    EXPECT_EQ(contexto.threadRaster, nullptr);
     EXPECT_TRUE(contexto.impressorasRede.empty());
-}
-
-TEST_F(ContextoTest, WithoutPrinterModelsNoPrinterIsFound)
-{
-    ContextoBiblioteca contexto("");
-    EXPECT_THROW(contexto.ImpressoraAtual(), std::bad_alloc);
-    EXPECT_EQ(contexto.impressoraAtual, nullptr);
 }
 
 TEST_F(ContextoTest, RealTimeStatusIsCachedFor100ms)

@@ -153,7 +153,10 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
     EXPECT_EQ(ExecutarExportacao(*contexto, [](EntradaLog&) -> int { throw 5; }), 0);
     EXPECT_EQ(UltimoRegistro(), " *Erro      Exceção desconhecida. Retorno = 0 (FALSE). ");
 
-    // Without printer models the first export that needs one finds none.
+    // A MODELO without a printer object, and no other model tried: the
+    // detection's allocation failure ends as FALSE too.
+    contexto->configuracao.modelo = "TALMA";
+    contexto->configuracao.salvarIni = false;
     EXPECT_EQ(ExecutarExportacao(*contexto,
                                  [&](EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_iAcionarGaveta", 0);

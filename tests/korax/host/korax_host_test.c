@@ -54,6 +54,8 @@ static void EntrarPastaTemporaria(void)
         perror("temporary folder");
         exit(2);
     }
+    /* Serial ports "COMn" are looked for here only, where there are none. */
+    setenv("KORAX_COM_DIR", pasta, 1);
 }
 
 static void SairPastaTemporaria(void)
@@ -214,6 +216,13 @@ static int TesteRegistros(const char* caminho)
         casos[n].esperado = (Esperado){#chamada, (codigo), (registro)}; \
         ++n;                            \
     } while (0)
+    /* A record that the library writes on its own (a connection). */
+#define REGISTRO(registro)              \
+    do {                                \
+        casos[n].obtido = 0;            \
+        casos[n].esperado = (Esperado){"record " #registro, 0, (registro)}; \
+        ++n;                            \
+    } while (0)
 
     /* Before any device was created, no network device is chosen. */
     CASO(EXPORT(VX693_setIP_Porta)("10.0.0.1"), 0,
@@ -235,12 +244,14 @@ static int TesteRegistros(const char* caminho)
              "est\xC3\xA1 fora da faixa v\xC3\xA1lida (0 a 1). Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ",
              ponteiro);
     CASO(EXPORT(VX693_rConsultaStatusImpressora)(1, 2, buffer), VX693_ERRO_PARAMETRO_INVALIDO, r2);
-    /* Accepted checks reach the printer, of which this build has none. */
+    /* Accepted checks reach the printer: detection finds none (no port
+     * opens in this folder) and keeps the VX693 of the last resort, whose
+     * status reads as off-line (the drawer flag clear). */
     snprintf(r3, sizeof r3,
-             " *Erro      VX693_rConsultaStatusImpressora(7, 49, %s). Exce\xC3\xA7\xC3\xA3o: Nenhuma impressora "
-             "foi detectada! Retorno = 0 (FALSE). ",
+             "  Rastro    VX693_rConsultaStatusImpressora(7, 49, %s). Estado: 'Gaveta fechada'. Retorno = 1 (TRUE). ",
              ponteiro);
-    CASO(EXPORT(VX693_rConsultaStatusImpressora)(7, '1', buffer), 0, r3);
+    CASO(EXPORT(VX693_rConsultaStatusImpressora)(7, '1', buffer), 1, r3);
+    REGISTRO(" *Falha     Nenhuma impressora foi detectada! ");
     CASO(EXPORT(VX693_regCodePageAutomatico)("x"), VX693_ERRO_PARAMETRO_INVALIDO,
          " *Erro      VX693_regCodePageAutomatico(\"x\"). Parametro 1: O valor informado 'x' est\xC3\xA1 fora da "
          "faixa v\xC3\xA1lida ('0' a '1'). Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
@@ -248,10 +259,14 @@ static int TesteRegistros(const char* caminho)
          " *Erro      VX693_regCodePageAutomatico(0000:0000h). Parametro 1: Ponteiro nulo! "
          "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
     CASO(EXPORT(VX693_regEnterFinal)("1x"), 1, "  Rastro    VX693_regEnterFinal(\"1x\"). Retorno = 1 (TRUE). ");
-    CASO(EXPORT(VX693_regTabulacao)("\t"), 1, "  Rastro    VX693_regTabulacao(\"\\t\"). Retorno = 1 (TRUE). ");
+    /* A text that the settings file cannot hold is refused. */
+    CASO(EXPORT(VX693_regTabulacao)("\t"), VX693_ERRO_PARAMETRO_INVALIDO,
+         " *Erro      VX693_regTabulacao(\"\\t\"). Parametro 1: Texto com caracteres n\xC3\xA3o aceitos! "
+         "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
+    CASO(EXPORT(VX693_regTabulacao)("    "), 1, "  Rastro    VX693_regTabulacao(\"    \"). Retorno = 1 (TRUE). ");
     CASO(EXPORT(VX693_iImprimirTexto)(trinta, 0), 0,
-         " *Erro      VX693_iImprimirTexto(\"1234567890123456789012\"<+8>, 0). Exce\xC3\xA7\xC3\xA3o: Nenhuma "
-         "impressora foi detectada! Retorno = 0 (FALSE). ");
+         " *Falha     VX693_iImprimirTexto(\"1234567890123456789012\"<+8>, 0). Impressora off-line! "
+         "Retorno = 0 (FALSE). ");
     CASO(EXPORT(VX693_iImprimirTexto)(NULL, 5), 0,
          " *Erro      VX693_iImprimirTexto(0000:0000h, 5). Parametro 1: Ponteiro nulo! Retorno = 0 (FALSE). ");
     CASO(EXPORT(VX693_iImprimirArquivo)(NULL), 0,
@@ -293,9 +308,11 @@ static int TesteRegistros(const char* caminho)
          "\"10,50\"). Parametro 5: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
     CASO(EXPORT(VX693_Criar_NovoDispositivo)(), 1, "  Rastro    VX693_Criar_NovoDispositivo(). Retorno = 1. ");
     CASO(EXPORT(VX693_Criar_NovoDispositivo)(), 2, "  Rastro    VX693_Criar_NovoDispositivo(). Retorno = 2. ");
-    /* Now allowed; no network printer can be connected in this build. */
-    CASO(EXPORT(VX693_setIP_Porta)("10.0.0.1:9100"), 0,
-         "  Rastro    VX693_setIP_Porta(\"10.0.0.1:9100\"). Retorno = 0 (FALSE). ");
+    /* Now allowed; nothing listens on port 1, so the silent printer is
+     * discarded and the local one stays current. */
+    CASO(EXPORT(VX693_setIP_Porta)("127.0.0.1:1"), 0,
+         "  Rastro    VX693_setIP_Porta(\"127.0.0.1:1\"). Retorno = 0 (FALSE). ");
+    REGISTRO("  Depurar   Falha na abertura do socket TCP/IP: 127.0.0.1:1 (erro: 111). Erro 111, Connection refused. ");
     CASO(EXPORT(VX693_Set_Dispositivo)(3), 0,
          " *Falha     VX693_Set_Dispositivo(3). Indice inv\xC3\xA1lido. Retorno = 0 (FALSE). ");
     CASO(EXPORT(VX693_Set_DispositivoPorNome)(NULL), 0,

@@ -1,0 +1,230 @@
+// A host that loads the library with dlopen and reaches real devices: the
+// fake printer on a pseudo-terminal (COMn through KORAX_COM_DIR) and on a
+// loopback TCP port. Checks the exports' codes, their output buffers, their
+// call records in "log.txt" and their effect on "CONVERSOR.ini".
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "korax/korax.h"
+#include "tests/support/fake_printer/FakePrinter.hpp"
+
+namespace fs = std::filesystem;
+using fake_printer::FakePrinter;
+using fake_printer::Replies;
+
+#ifndef KORAX_BIBLIOTECA
+#error "KORAX_BIBLIOTECA names the library under test"
+#endif
+
+namespace {
+
+std::string Ler(const fs::path& caminho)
+{
+    std::ifstream arquivo(caminho, std::ios::binary);
+    std::ostringstream texto;
+    texto << arquivo.rdbuf();
+    return texto.str();
+}
+
+void Escrever(const fs::path& caminho, const std::string& texto)
+{
+    std::ofstream(caminho, std::ios::binary) << texto;
+}
+
+// A fresh folder as the current directory and the folder of the COMn links;
+// the library is loaded in it and unloaded (session end) by Descarregar.
+class HostDispositivos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char modelo[] = "/tmp/korax_host_disp_XXXXXX";
+        ASSERT_NE(mkdtemp(modelo), nullptr);
+        pasta = modelo;
+        anterior = fs::current_path();
+        fs::current_path(pasta);
+        setenv("KORAX_COM_DIR", pasta.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (biblioteca != nullptr)
+            Descarregar();
+        if (HasFailure())
+            std::cerr << Ler(pasta / "log.txt");
+        unsetenv("KORAX_COM_DIR");
+        fs::current_path(anterior);
+        fs::remove_all(pasta);
+    }
+    void Carregar()
+    {
+        biblioteca = dlopen(KORAX_BIBLIOTECA, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(biblioteca, nullptr) << dlerror();
+    }
+    void Descarregar()
+    {
+        EXPECT_EQ(dlclose(biblioteca), 0);
+        biblioteca = nullptr;
+    }
+    template <class F>
+    F* Simbolo(const char* nome)
+    {
+        void* simbolo = dlsym(biblioteca, nome);
+        EXPECT_NE(simbolo, nullptr) << nome;
+        return reinterpret_cast<F*>(simbolo);
+    }
+    // True when the log holds the record (its text after the timestamp).
+    bool TemRegistro(const std::string& registro) const
+    {
+        std::istringstream log(Ler(pasta / "log.txt"));
+        for (std::string linha; std::getline(log, linha);) {
+            if (linha.size() > 24 && linha.substr(24) == registro)
+                return true;
+        }
+        return false;
+    }
+
+    // True when a record of the log ends with the text (records that hold a
+    // pointer are matched by their end).
+    bool RegistroTermina(const std::string& fim) const
+    {
+        std::istringstream log(Ler(pasta / "log.txt"));
+        for (std::string linha; std::getline(log, linha);) {
+            if (linha.size() >= fim.size() && linha.compare(linha.size() - fim.size(), fim.size(), fim) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    fs::path pasta;
+    fs::path anterior;
+    void* biblioteca = nullptr;
+};
+
+#define EXPORT(nome) Simbolo<decltype(nome)>(#nome)
+
+constexpr const char* IniRastro = "[SISTEMA]\r\n   LOG = 2\r\n";
+
+TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
+{
+    Replies respostas = Replies::VX693();
+    respostas.status[0] = "\x16";  // drawer pin 3 high
+    auto impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 2, respostas);
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   PORTA = COM1\r\n");
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+
+    EXPECT_EQ(EXPORT(VX693_eBuscarPortaVelocidade)(), 1);
+    EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    EXPECT_STREQ(saida, "VX693");
+    EXPECT_EQ(EXPORT(VX693_ConsultaNumeroSerie)(saida), 1);
+    EXPECT_STREQ(saida, "000123456789");
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(7, 1, saida), 1);
+    EXPECT_STREQ(saida, "Gaveta aberta");  // kind 7 answers 1 while pin 3 is low
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(2, '0', saida), 1);
+    EXPECT_STREQ(saida, "0");
+    EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 1);
+    EXPECT_STREQ(saida, "0");
+    impressora->ClearReceived();
+    EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 1);
+    EXPECT_EQ(EXPORT(VX693_fecharPorta)(), 1);
+    Descarregar();
+
+    EXPECT_NE(impressora->Received().find("\x1B" "p"), std::string::npos);
+    const std::string ini = Ler(pasta / "CONVERSOR.ini");
+    EXPECT_NE(ini.find("   PORTA = COM2\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("   MODELO = VX693\r\n"), std::string::npos) << ini;
+    EXPECT_TRUE(TemRegistro("  Rastro    VX693_eBuscarPortaVelocidade(). Retorno = 1 (TRUE). "));
+    EXPECT_TRUE(TemRegistro("  Rastro    Conectou impressora serial: VX693 (Porta: COM2, Versão Firmware: 03.00.11) "));
+    EXPECT_TRUE(RegistroTermina("Modelo: VX693 Retorno = 1 (TRUE). "));
+    EXPECT_TRUE(RegistroTermina("Estado: 'Gaveta aberta'. Retorno = 1 (TRUE). "));
+    EXPECT_TRUE(RegistroTermina("Estado da gaveta: '0' Retorno = 1 (TRUE). "));
+}
+
+TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
+{
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    const std::string porta = std::to_string(impressora->Port());
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[IMPRESSORA_REDE_1]\r\n   NOME = Caixa\r\n" +
+                                          "   ENDERECO_IP = 127.0.0.1\r\n   PORTA = " + porta + "\r\n");
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+
+    EXPECT_EQ(EXPORT(VX693_setIP_Porta)("127.0.0.1"), 0);  // no device chosen yet
+    EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
+    EXPECT_EQ(EXPORT(VX693_setIP_Porta)(("127.0.0.1:" + porta).c_str()), 1);
+    EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    EXPECT_STREQ(saida, "VX693");
+    EXPECT_EQ(EXPORT(VX693_Set_Dispositivo)(2), 0);
+    EXPECT_EQ(EXPORT(VX693_Set_Dispositivo)(1), 1);  // the same address: the same printer
+    EXPECT_EQ(EXPORT(VX693_Set_DispositivoPorNome)("CAIXA"), 1);
+    EXPECT_EQ(EXPORT(VX693_Set_DispositivoPorNome)("balcao"), 0);
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
+    EXPECT_STREQ(saida, "Impressora operacional");
+    // Back to the local printer: none answers in this folder.
+    EXPECT_EQ(EXPORT(VX693_Set_Dispositivo)(0), 0);
+    // Its status is read as off-line, not the network printer's cached one.
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
+    EXPECT_STREQ(saida, "Impressora em falha");
+    Descarregar();
+
+    EXPECT_TRUE(TemRegistro(" *Erro      VX693_setIP_Porta(\"127.0.0.1\"). Nenhum dispositivo de rede foi previamente "
+                            "selecionado! Retorno = 0 (FALSE). "));
+    EXPECT_TRUE(TemRegistro("  Rastro    Conectou impressora de rede: VX693/Caixa (Endereço IP: 127.0.0.1, Porta: " +
+                            porta + ", Versão Firmware: 03.00.11) "));
+    EXPECT_TRUE(TemRegistro(" *Falha     VX693_Set_Dispositivo(2). Indice inválido. Retorno = 0 (FALSE). "));
+    EXPECT_TRUE(TemRegistro("  Rastro    VX693_Set_DispositivoPorNome(\"CAIXA\"). Retorno = 1 (TRUE). "));
+}
+
+TEST_F(HostDispositivos, SettingsExportsChangeOnlyTheirLineOfTheFile)
+{
+    Escrever(pasta / "CONVERSOR.ini", IniRastro);
+    Carregar();
+    // A save that changes nothing gives the file as the library writes it.
+    ASSERT_EQ(EXPORT(VX693_regCodePageAutomatico)("1"), 1);
+    const std::string base = Ler(pasta / "CONVERSOR.ini");
+    const struct {
+        const char* funcao;
+        const char* valor;
+        int codigo;
+        const char* antes;
+        const char* depois;
+    } casos[] = {
+        {"VX693_regCodePageAutomatico", "0", 1, "   CODEPAGE_AUTOMATICO = 1\r\n", "   CODEPAGE_AUTOMATICO = 0\r\n"},
+        {"VX693_regEnterFinal", "0x", 1, "   ENTERAUTOMATICO = 1\r\n", "   ENTERAUTOMATICO = 0\r\n"},
+        {"VX693_regTabulacao", "8,16,24", 1, "   TABULACAO = \r\n", "   TABULACAO = 8,16,24\r\n"},
+        // Refused: the file stays as it was.
+        {"VX693_regTabulacao", "4\r\n[SISTEMA]", VX693_ERRO_PARAMETRO_INVALIDO, "", ""},
+        {"VX693_regEnterFinal", "2", VX693_ERRO_PARAMETRO_INVALIDO, "", ""},
+    };
+    std::string esperado = base;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.funcao) + " " + c.valor);
+        auto* funcao = Simbolo<int(const char*)>(c.funcao);
+        ASSERT_NE(funcao, nullptr);
+        EXPECT_EQ(funcao(c.valor), c.codigo);
+        if (*c.antes != '\0') {
+            const std::size_t linha = esperado.find(c.antes);
+            ASSERT_NE(linha, std::string::npos);
+            esperado.replace(linha, std::strlen(c.antes), c.depois);
+        }
+        EXPECT_EQ(Ler(pasta / "CONVERSOR.ini"), esperado);
+    }
+}
+
+TEST_F(HostDispositivos, SettingsExportsCreateNoFile)
+{
+    Carregar();
+    EXPECT_EQ(EXPORT(VX693_regTabulacao)("8"), 1);
+    EXPECT_EQ(EXPORT(VX693_regEnterFinal)("1"), 1);
+    EXPECT_FALSE(fs::exists(pasta / "CONVERSOR.ini"));
+}
+
+}  // namespace
