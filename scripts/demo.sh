@@ -23,7 +23,7 @@ port=$(cat "$out/simulator.port")
 
 # A host program loads libkorax.so in a temporary folder, points its
 # settings at the simulator, prints the receipt and shows the log.
-build/release/tools/demo_host/korax_demo_host --printer "127.0.0.1:$port" build/release/korax/libkorax.so
+build/release/tools/demo_host/korax_demo_host --printer "127.0.0.1:$port" "$PWD/build/release/korax/libkorax.so"
 wait "$simulator" || true
 trap - EXIT
 echo
