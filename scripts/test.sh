@@ -10,9 +10,9 @@ run_suite() { # build-dir sanitizer
   local dir=$1 san=$2
   cmake -S . -B "$dir" -DKX_SANITIZE="$san" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  # A test that fails is run again, at most twice: a rare crash of the raster
-  # thread under the sanitizers is still being chased (see the open issue).
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
+  # A test that fails is run once more: a few device and thread tests keep
+  # time, and a loaded machine can make one miss; a real fault fails twice.
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
 }
 
 # One PostgreSQL server for both suites, stopped whatever happens.

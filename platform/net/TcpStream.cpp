@@ -1,4 +1,5 @@
 // The system connector and the TCP stream it returns.
+#include <new>
 #include "platform/net/TcpStream.hpp"
 
 #include <arpa/inet.h>
@@ -118,8 +119,12 @@ public:
 
 Connector& SystemConnector()
 {
-    static SystemTcpConnector connector;
-    return connector;
+    // Built in static storage and never destroyed: the raster thread of a
+    // library being unloaded may still connect after the other static
+    // objects are gone, and no heap object is left to report as a leak.
+    alignas(SystemTcpConnector) static unsigned char storage[sizeof(SystemTcpConnector)];
+    static SystemTcpConnector* const connector = new (storage) SystemTcpConnector;
+    return *connector;
 }
 
 }  // namespace platform::net

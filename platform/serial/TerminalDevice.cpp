@@ -1,4 +1,5 @@
 // The system opener and the terminal device it returns.
+#include <new>
 #include "platform/serial/SerialDevice.hpp"
 
 #include <cerrno>
@@ -157,8 +158,12 @@ public:
 
 Opener& SystemOpener()
 {
-    static SystemDeviceOpener opener;
-    return opener;
+    // Built in static storage and never destroyed: the raster thread of a
+    // library being unloaded may still open a port after the other static
+    // objects are gone, and no heap object is left to report as a leak.
+    alignas(SystemDeviceOpener) static unsigned char storage[sizeof(SystemDeviceOpener)];
+    static SystemDeviceOpener* const opener = new (storage) SystemDeviceOpener;
+    return *opener;
 }
 
 }  // namespace platform::serial
