@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release >/dev/null
-cmake --build build/release -j "$(nproc)"
+# The library, the simulator and the host; the tests are the test command's.
+cmake --build build/release -j "$(nproc)" --target korax korax_printer_sim korax_demo_host
 
 out=demo-output
 mkdir -p "$out"
