@@ -1,14 +1,12 @@
 // One-dimensional bar-code encoders: texts and check values by table, and
 // every symbology rendered to an image and read back by an independent
 // decoder (ZXingReader).
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
+#include "korax/printer/RasterImage.hpp"
 #include "korax/printer/barcode/BarCodeGenerator.hpp"
+#include "tests/korax/printer/SymbolReader.hpp"
 
 namespace {
 
@@ -28,32 +26,14 @@ BarCodeSymbol Encode(int system, std::string_view data, BarCodePrintSettings set
     return s;
 }
 
-// The module row as a grey image, 3 dots a module, 10 modules of quiet
-// zone each side, 60 rows; decoded by ZXingReader.
+// The module row repeated over 20 rows, read back by ZXingReader (3 dots a
+// module, 10 modules of quiet zone).
 std::string Decode(const BarCodeSymbol& s, const char* format) {
-    const int scale = 3, quiet = 10, height = 60;
-    const int width = (s.moduleCount + 2 * quiet) * scale;
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("barcode_" + std::to_string(::getpid()) + ".pgm")).string();
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "P5\n" << width << " " << height << "\n255\n";
-        std::string row(static_cast<std::size_t>(width), '\xFF');
+    Palvo::Printer::RasterImage image(static_cast<std::uint32_t>(s.moduleCount), 20);
+    for (std::uint32_t y = 0; y < image.height; ++y)
         for (int m = 0; m < s.moduleCount; ++m)
-            if (s.Module(m))
-                for (int k = 0; k < scale; ++k) row[static_cast<std::size_t>((m + quiet) * scale + k)] = 0;
-        for (int y = 0; y < height; ++y) out << row;
-    }
-    const std::string command = std::string("ZXingReader -format ") + format + " -bytes " + path + " 2>/dev/null";
-    std::string result;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.append(buffer, n);
-        ::pclose(pipe);
-    }
-    std::filesystem::remove(path);
-    return result;
+            if (s.Module(m)) image.SetDot(static_cast<std::uint32_t>(m), y);
+    return raster_test::Decode(image, format, 3, 10).value_or("");
 }
 
 std::string Values(std::initializer_list<int> values) {
