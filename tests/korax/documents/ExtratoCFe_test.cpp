@@ -149,3 +149,47 @@ TEST(ExtratoCFeCancelamento, DoisBlocosComSuasDatasEChaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key missing or too short to hold its prefix: no key, no QR code, and
+// the extract still ends with its cut.
+TEST(ExtratoCFe, ChaveAusenteOuCurta) {
+    const std::string venda = Fixture("extrato_cfe_venda.xml");
+    const std::string cancelamento = Fixture("cfe_cancelamento.xml");
+    const std::string idVenda = "Id=\"CFe35261211111111000191590000123450000012345671\"";
+    const std::string idCancelamento = "Id=\"CFe35261211111111000191590000123450000012400017\"";
+    const std::string chCanc = "chCanc=\"CFe35261211111111000191590000123450000012345671\"";
+    auto trocar = [](std::string xml, const std::string& de, const std::string& para) {
+        return xml.replace(xml.find(de), de.size(), para);
+    };
+    struct Caso {
+        const char* nome;
+        bool cancelamento;
+        std::string xml;
+        std::size_t qrCodes;
+    } casos[] = {
+        {"sale without Id", false, trocar(venda, idVenda, ""), 0},
+        {"sale with Id C", false, trocar(venda, idVenda, "Id=\"C\""), 0},
+        {"sale with Id CFe", false, trocar(venda, idVenda, "Id=\"CFe\""), 1},  // the other fields remain
+        {"cancellation of a sale without key", true, trocar(cancelamento, chCanc, "chCanc=\"CF\""), 1},
+        {"cancellation without keys", true,
+         trocar(trocar(cancelamento, chCanc, ""), idCancelamento, "Id=\"\""), 0},
+    };
+    for (const Caso& c : casos) {
+        RecordingDriver d;
+        if (c.cancelamento) {
+            ImpressaoCFeCanc extrato(Parametros(d, 0));
+            ASSERT_NO_THROW(extrato.ImprimirXML(c.xml)) << c.nome;
+        } else {
+            ImpressaoCFeSaida extrato(Parametros(d, 0));
+            ASSERT_NO_THROW(extrato.ImprimirXML(c.xml)) << c.nome;
+        }
+        const std::vector<std::string> nomes = d.TopLevelNames();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(nomes.begin(), nomes.end(), "PrintRaster")), c.qrCodes)
+            << c.nome;
+        EXPECT_EQ(d.Count("Cut"), 1u) << c.nome;
+    }
+}
+
+}  // namespace
