@@ -21,6 +21,7 @@
 #include "korax/api/DispositivoRede.hpp"
 #include "korax/api/FabricaImpressora.hpp"
 #include "korax/api/Logger.hpp"
+#include "korax/api/Marcacao.hpp"
 #include "korax/api/ParametrosDoArquivoInicializacao.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/RasterImage.hpp"
@@ -139,9 +140,11 @@ public:
     // The markup interpreter over `tamanho` bytes of the text (which need not
     // be terminated), printing literal runs through the literal-text sink.
     void InterpretarMarcacao(const char* texto, std::size_t tamanho);
-    // The same, handing every literal run (possibly empty) to `saida`.
+    // The same, handing every literal run (possibly empty) to `saida`; with
+    // TagsAtivas::Formatacao only the formatting tags act.
     void InterpretarMarcacao(const char* texto, std::size_t tamanho,
-                             const std::function<void(const char*, unsigned)>& saida);
+                             const std::function<void(const char*, unsigned)>& saida,
+                             TagsAtivas ativas = TagsAtivas::Todas);
     int ImprimirPDF(const char* caminho, EntradaLog& registro);
     int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
     void ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
