@@ -86,7 +86,7 @@ A2 DANFE::ValorTotalItens() {
 }
 
 std::string DANFE::TextoQRCode() {
-    return TextoQRCodeNFCe(documento.Cabecalho(), documento.Dados(), idCsc, csc, UrlQRCodeNFCe);
+    return TextoQRCodeNFCe(documento.Cabecalho(), documento.Dados(), idCsc, csc, UrlQRCodeNFCe());
 }
 
 QRCodePreparado DANFE::PrepararQRCode() { return PrepararQRCodeNFCe(TextoQRCode(), Impressora()); }
@@ -202,7 +202,7 @@ void DANFE::ImprimirContingencia() {
 
 void DANFE::ImprimirConsultaChave() {
     const std::string& url =
-        !documento.suplemento.urlChave.empty() ? documento.suplemento.urlChave : UrlConsultaNFCe;
+        !documento.suplemento.urlChave.empty() ? documento.suplemento.urlChave : UrlConsultaNFCe();
     if (url.empty()) return;
     Printer::Driver& p = Impressora();
     p.SetJustification(1);

@@ -131,7 +131,7 @@ void ImpressaoCFe::ImprimirQRCode(const std::string& texto) {
 
 void ImpressaoCFe::ImprimirTextoConsulta() {
     ImprimirQuebrandoLinhas("Consulte o QR Code pelo aplicativo ");
-    ImprimirCampo("\"" + NomeAplicativoConsulta + "\",", Campo::kValorNovaLinha, " ", {});
+    ImprimirCampo("\"" + NomeAplicativoConsulta() + "\",", Campo::kValorNovaLinha, " ", {});
     ImprimirQuebrandoLinhas(" dispon\xEDvel na AppStore (Apple) e PlayStore (Android)\n");
 }
 

@@ -464,12 +464,12 @@ TEST(DANFE, ConsultaPelaChave) {
         {"none", base, "", {}},
     };
     for (const Caso& c : casos) {
-        UrlConsultaNFCe = c.global;
+        UrlConsultaNFCe() = c.global;
         RecordingDriver d;
         Pedido pedido;
         pedido.xml = c.xml;
         const Linhas papel = Imprimir(d, pedido);
-        UrlConsultaNFCe.clear();
+        UrlConsultaNFCe().clear();
         const auto chave = std::find(papel.begin(), papel.end(), "3526 1212 3456 7800 0195");
         ASSERT_NE(chave, papel.end()) << c.nome;
         EXPECT_EQ(Linhas(chave - static_cast<long>(c.linhas.size()), chave), c.linhas) << c.nome;
