@@ -28,7 +28,13 @@
 #include "korax/printer/Status.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 
+namespace Palvo::DocumentoFiscal {
+struct ParametrosImpressao;
+}
+
 namespace PALVO_KORAX {
+
+struct RegistroEmissaoNFCe;
 
 // Version written in the session banner.
 inline constexpr int VersaoMaior = 3;
@@ -57,12 +63,6 @@ const char* MensagemEstadoImpressora(int codigo);
 class ImpressoraIndisponivel : public std::bad_alloc {
 public:
     const char* what() const noexcept override { return "Nenhuma impressora foi detectada!"; }
-};
-
-// A print service that this build does not hold yet.
-class ServicoIndisponivel : public std::runtime_error {
-public:
-    ServicoIndisponivel() : std::runtime_error("Serviço indisponível nesta versão da biblioteca.") {}
 };
 
 class ContextoBiblioteca {
@@ -171,6 +171,19 @@ public:
     int ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                       int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                       const char* valorPago, EntradaLog& registro);
+    // The fiscal print service past the exports' checks: reloads the
+    // settings, builds the print parameters and prints the document of the
+    // text (the emission record only for an NFC-e, with its size). An
+    // exception while the document is read or printed writes its text to
+    // the standard output and gives ErroIndefinido. The last argument is
+    // not read.
+    int ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
+                             int opcoesNFCe, int);
+    // The checks of the emission record, then the DANFE.
+    int ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho, int opcoesNFCe,
+                     Palvo::DocumentoFiscal::ParametrosImpressao parametros);
+    // The sale or the cancellation extract.
+    int ImprimirCFe(const char* xml, Palvo::DocumentoFiscal::ParametrosImpressao parametros);
 
     // Members, in the order in which they are built.
     Palvo::Printer::RasterImage rasterGuardado;
