@@ -178,6 +178,26 @@ TEST_F(HostFiscal, NFCeDanfeFromATextWithTheCallersProtocolAndFromAPath)
                                              "3A1D9A7C2B4E6F8091A2B3C4D5E6F708192A3B4C"}}));
 }
 
+// The documents the demonstration prints, with the settings it gives.
+TEST_F(HostFiscal, TheDemonstrationSamplesPrint)
+{
+    Conectar("   VERIFICAR_CALCULOS_XML = 1\r\n[NFCE]\r\n   WS_CONSULTA_QRCODE = https://nfce.exemplo.invalid/qrcode\r\n");
+    const std::string amostras = KX_AMOSTRAS_DIR;
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML)((amostras + "/cfe_sat_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
+                                         nullptr, 0, 0),
+              1);
+    const std::string chave = "35261143219876000136599000043210000872718280";
+    EXPECT_EQ(Pagina(), (Simbolos{{"Code128", chave},
+                                  {"QRCode", chave + "|20261120143205|50.52|39053344705|"
+                                                     "QU1PU1RSQS1ERS1BU1NJTkFUVVJBLVFSQ09ERQ=="}}));
+    const std::string nota = Ler(amostras + "/nfce_autorizada.xml");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr), 1);
+    const Simbolos simbolos = Pagina();
+    ASSERT_EQ(simbolos.size(), 1u);
+    ConferirQRCodeNFCe(simbolos[0].second, "https://nfce.exemplo.invalid/qrcode?chNFe="
+                                           "35261143219876000136650010000003211314159267&nVersao=100&tpAmb=2");
+}
+
 TEST_F(HostFiscal, OnASerialPrinter)
 {
     impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 3, Replies::VX693());
