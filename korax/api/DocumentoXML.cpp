@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "korax/api/LeituraArquivo.hpp"
 
 namespace PALVO_KORAX {
 
@@ -22,11 +22,7 @@ bool LerArquivo(const char* caminho, std::string& conteudo)
     std::error_code erro;
     if (!std::filesystem::is_regular_file(caminho, erro))
         return false;
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo)
-        return false;
-    conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
-    return !arquivo.bad();
+    return Misc::LerArquivoInteiro(caminho, conteudo);
 }
 
 }  // namespace

@@ -47,30 +47,28 @@ DANFE::DANFE(const ParametrosImpressao& parametros, const ParametrosEmissaoDANFE
       ParametrosEmissaoDANFE(emissao),
       protocoloChamador(protocolo) {
     if (!caminho.empty()) LerArquivo(caminho);
-    AplicarProtocoloChamador();
+    if (documento.protocolo.nProt.empty()) documento.protocolo = protocoloChamador;
 }
 
-void DANFE::AplicarProtocoloChamador() {
+void DANFE::ConcluirLeitura(const XML::Document& arvore) {
     // A reading replaces the whole header, protocol included; the caller's
     // protocol is for a note read without its processing envelope.
     if (documento.protocolo.nProt.empty()) documento.protocolo = protocoloChamador;
+    if ((opcoes & Opcao::kVerificarCalculos) != 0)
+        VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
 }
 
 bool DANFE::LerArquivo(const std::string& caminho) {
     XML::Document arvore;
     if (!documento.CarregarArquivo(caminho, &arvore)) return false;
-    AplicarProtocoloChamador();
-    if ((opcoes & Opcao::kVerificarCalculos) != 0)
-        VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
+    ConcluirLeitura(arvore);
     return true;
 }
 
 void DANFE::ImprimirXML(const std::string& xml) {
     XML::Document arvore;
     documento.CarregarTexto(xml, &arvore);
-    AplicarProtocoloChamador();
-    if ((opcoes & Opcao::kVerificarCalculos) != 0)
-        VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
+    ConcluirLeitura(arvore);
     Imprimir();
 }
 

@@ -12,6 +12,7 @@
 #include "korax/documents/layout/ImpressaoDocumento.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 #include "korax/documents/printouts/QRCodeNFCe.hpp"
+#include "korax/documents/xml/Document.hpp"
 
 namespace Palvo::NFCe {
 
@@ -93,8 +94,9 @@ public:
     Relogio relogio = Misc::DataHora::Agora;
 
 private:
-    // After every reading: the caller's protocol when the document has none.
-    void AplicarProtocoloChamador();
+    // After every reading: the caller's protocol when the document has none,
+    // then the totals check with option 0x400.
+    void ConcluirLeitura(const XML::Document& arvore);
     // The QR code centred below the consumer and authorisation blocks, at
     // the left with the blocks beside it (page mode), or in a canvas with
     // the blocks beside it (Talma).

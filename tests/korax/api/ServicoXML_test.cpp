@@ -12,27 +12,19 @@
 #include "korax/api/DocumentoXML.hpp"
 #include "korax/api/FrameExportacao.hpp"
 #include "korax/documents/layout/ModeloDocumento.hpp"
+#include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/api/ServicosTeste.hpp"
 
 using namespace PALVO_KORAX;
 
 namespace {
 
-std::string Fixture(const char* nome)
-{
-    return std::string(KX_FIXTURES_DIR) + "/documents/" + nome;
-}
+using documentos_teste::Trocar;
+using documentos_teste::Caminho;
 
-std::string Trocar(std::string texto, const std::string& de, const std::string& para)
-{
-    const std::size_t p = texto.find(de);
-    EXPECT_NE(p, std::string::npos) << de;
-    return p == std::string::npos ? texto : texto.replace(p, de.size(), para);
-}
-
-const std::string kVenda = teste::Ler(Fixture("extrato_cfe_venda.xml"));
-const std::string kCancelamento = teste::Ler(Fixture("cfe_cancelamento.xml"));
-const std::string kNFCe = teste::Ler(Fixture("danfe_nfce.xml"));
+const std::string kVenda = documentos_teste::Texto("extrato_cfe_venda.xml");
+const std::string kCancelamento = documentos_teste::Texto("cfe_cancelamento.xml");
+const std::string kNFCe = documentos_teste::Texto("danfe_nfce.xml");
 constexpr const char* kCsc = "CSC-DE-TESTE-0001";
 constexpr const char* kIdCsc = "000001";
 
@@ -64,7 +56,7 @@ TEST(DocumentoXML, KindAndAccessKey)
 TEST(DocumentoXML, ATextOrThePathOfARegularFile)
 {
     std::string conteudo;
-    const std::string caminho = Fixture("cfe_cancelamento.xml");
+    const std::string caminho = Caminho("cfe_cancelamento.xml");
     const char* texto = caminho.c_str();
     EXPECT_EQ(LerDocumentoXML(texto, conteudo), TipoXML::CFeCancelamento);
     EXPECT_EQ(texto, conteudo.c_str());
@@ -206,7 +198,7 @@ TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)
 
 TEST_F(ServicoXMLTest, APathNamesTheKeyInTheRecordAndSuccessDumpsTheXML)
 {
-    const Resultado porCaminho = Imprimir(Fixture("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
+    const Resultado porCaminho = Imprimir(Caminho("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
                                           nullptr, 0);
     EXPECT_EQ(porCaminho.codigo, 1);
     EXPECT_NE(porCaminho.registro.find("\n\tChave de acesso: CFe35261211111111000191590000123450000012345671\n"),

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "korax/api/ExecutarComando.hpp"
 #include "korax/documents/printouts/DANFE.hpp"
+#include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/documents/Papel.hpp"
 #include "tests/korax/printer/SymbolReader.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
@@ -27,19 +26,8 @@ using test_support::RecordingDriver;
 using test_support::RecordingMetrics;
 using Linhas = std::vector<std::string>;
 
-std::string Fixture(const char* nome) {
-    std::ifstream f(std::string(KX_FIXTURES_DIR) + "/documents/" + nome, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// The fixture with one text replaced; the text must be there.
-std::string Trocar(std::string xml, const std::string& de, const std::string& para) {
-    const std::size_t p = xml.find(de);
-    if (p == std::string::npos) throw std::logic_error("fixture without " + de);
-    return xml.replace(p, de.size(), para);
-}
+using documentos_teste::Trocar;
+std::string Fixture(const char* nome) { return documentos_teste::Texto(nome); }
 
 bool Tem(const Linhas& papel, const std::string& linha) {
     return std::find(papel.begin(), papel.end(), linha) != papel.end();

@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korax/documents/printouts/ImpressaoCFeCanc.hpp"
 #include "korax/documents/printouts/ImpressaoCFeSaida.hpp"
+#include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/documents/Papel.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
@@ -19,12 +18,7 @@ using Palvo::CFe::ImpressaoCFeSaida;
 using test_support::RecordingDriver;
 using Linhas = std::vector<std::string>;
 
-std::string Fixture(const char* nome) {
-    std::ifstream f(std::string(KX_FIXTURES_DIR) + "/documents/" + nome, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Fixture(const char* nome) { return documentos_teste::Texto(nome); }
 
 ParametrosImpressao Parametros(RecordingDriver& d, int opcoes) {
     return ParametrosImpressao(ParametrosCabecalho("", 24, 128, 0), "R$", opcoes, 1, 1, 80, 0, 0, 0, &d);
@@ -160,9 +154,7 @@ TEST(ExtratoCFe, ChaveAusenteOuCurta) {
     const std::string idVenda = "Id=\"CFe35261211111111000191590000123450000012345671\"";
     const std::string idCancelamento = "Id=\"CFe35261211111111000191590000123450000012400017\"";
     const std::string chCanc = "chCanc=\"CFe35261211111111000191590000123450000012345671\"";
-    auto trocar = [](std::string xml, const std::string& de, const std::string& para) {
-        return xml.replace(xml.find(de), de.size(), para);
-    };
+    const auto trocar = documentos_teste::Trocar;
     struct Caso {
         const char* nome;
         bool cancelamento;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/host/HostBiblioteca.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/fake_printer/FakePrinter.hpp"
@@ -26,17 +27,9 @@ using fake_printer::Replies;
 using host_teste::Escrever;
 using host_teste::Ler;
 
-std::string Fixture(const char* nome)
-{
-    return std::string(KX_FIXTURES_DIR) + "/documents/" + nome;
-}
-
-std::string Trocar(std::string texto, const std::string& de, const std::string& para)
-{
-    const std::size_t p = texto.find(de);
-    EXPECT_NE(p, std::string::npos) << de;
-    return p == std::string::npos ? texto : texto.replace(p, de.size(), para);
-}
+using documentos_teste::Trocar;
+using documentos_teste::Caminho;
+using documentos_teste::Texto;
 
 // The standard output of a command line (our own, with quoted paths).
 std::string Executar(const std::string& comando)
@@ -68,8 +61,8 @@ protected:
     void Conectar(const std::string& extra = "")
     {
         impressora = FakePrinter::OnLoopback(Replies::VX693());
-        Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n"
-                                          "   IP_E_PORTA = " +
+        Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n"
+                                          "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
                                               impressora->Address() + "\r\n" + extra);
         Carregar();
     }
@@ -88,7 +81,8 @@ protected:
         const fs::path arquivo = pasta / ("pagina-" + std::to_string(++paginas) + ".bmp");
         raster_test::WriteBmp(arquivo.string(), pagina, 0, pagina.rows.size());
         Simbolos simbolos;
-        std::istringstream linhas(Executar("/usr/bin/ZXingReader -1 -format QRCode,Code128 '" + arquivo.string() + "'"));
+        const std::string comando = "/usr/bin/ZXingReader -1 -format QRCode,Code128 '" + arquivo.string() + "'";
+        std::istringstream linhas(Executar(comando));
         for (std::string linha; std::getline(linhas, linha);) {
             const std::size_t formato = arquivo.string().size() + 1;
             const std::size_t aspas = linha.find(" \"", formato);
@@ -135,12 +129,12 @@ protected:
 TEST_F(HostFiscal, CFeSaleFromAPathAndCancellationFromAText)
 {
     Conectar();
-    EXPECT_EQ(EXPORT(VX693_iImprimirXML)(Fixture("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML)(Caminho("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
                                          nullptr, 0, 0),
               1);
     EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
 
-    const std::string cancelamento = Ler(Fixture("cfe_cancelamento.xml"));
+    const std::string cancelamento = Texto("cfe_cancelamento.xml");
     EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(cancelamento.c_str(), "", "", 1, "", "", 2, 9), 1);
     const Simbolos simbolos = Pagina();
     EXPECT_EQ(Textos(simbolos, "Code128"), (std::vector<std::string>{kChaveVenda, kChaveCancelamento}));
@@ -158,7 +152,7 @@ TEST_F(HostFiscal, CFeSaleFromAPathAndCancellationFromAText)
 TEST_F(HostFiscal, NFCeDanfeFromATextWithTheCallersProtocolAndFromAPath)
 {
     Conectar("[NFCE]\r\n   WS_CONSULTA_QRCODE = https://nfce.exemplo.gov.br/qrcode\r\n");
-    const std::string nota = Ler(Fixture("danfe_nfce.xml"));
+    const std::string nota = Texto("danfe_nfce.xml");
     EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), "135260000000777", "2026-12-16T10:15:32", 0, kIdCsc,
                                               kCsc, 0, 0, "55,00"),
               1);
@@ -170,7 +164,7 @@ TEST_F(HostFiscal, NFCeDanfeFromATextWithTheCallersProtocolAndFromAPath)
                        "&nVersao=100&tpAmb=1&cDest=12345678909&dhEmi=");
 
     // The cancelled note, from its file; its own QR text is printed as it stands.
-    EXPECT_EQ(EXPORT(VX693_iImprimirXML)(Fixture("nfce_proc.xml").c_str(), nullptr, nullptr, 2, kIdCsc, kCsc, 1, 0),
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML)(Caminho("nfce_proc.xml").c_str(), nullptr, nullptr, 2, kIdCsc, kCsc, 1, 0),
               1);
     simbolos = Pagina();
     EXPECT_EQ(simbolos, (Simbolos{{"QRCode", "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="
@@ -181,7 +175,8 @@ TEST_F(HostFiscal, NFCeDanfeFromATextWithTheCallersProtocolAndFromAPath)
 // The documents the demonstration prints, with the settings it gives.
 TEST_F(HostFiscal, TheDemonstrationSamplesPrint)
 {
-    Conectar("   VERIFICAR_CALCULOS_XML = 1\r\n[NFCE]\r\n   WS_CONSULTA_QRCODE = https://nfce.exemplo.invalid/qrcode\r\n");
+    Conectar("   VERIFICAR_CALCULOS_XML = 1\r\n"
+             "[NFCE]\r\n   WS_CONSULTA_QRCODE = https://nfce.exemplo.invalid/qrcode\r\n");
     const std::string amostras = KX_AMOSTRAS_DIR;
     EXPECT_EQ(EXPORT(VX693_iImprimirXML)((amostras + "/cfe_sat_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
                                          nullptr, 0, 0),
@@ -203,11 +198,11 @@ TEST_F(HostFiscal, OnASerialPrinter)
     impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 3, Replies::VX693());
     Escrever(pasta / "CONVERSOR.ini", "[VX693]\r\n   PORTA = COM3\r\n   MODELO = VX693\r\n");
     Carregar();
-    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Ler(Fixture("extrato_cfe_venda.xml")).c_str(), nullptr, nullptr, 0,
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
                                                nullptr, nullptr, 0, 0),
               1);
     EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
-    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(Fixture("danfe_nfce.xml").c_str(), nullptr, nullptr, 1, kIdCsc, kCsc,
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(Caminho("danfe_nfce.xml").c_str(), nullptr, nullptr, 1, kIdCsc, kCsc,
                                               2, 0, nullptr),
               1);
     const Simbolos simbolos = Pagina();
@@ -218,7 +213,7 @@ TEST_F(HostFiscal, OnASerialPrinter)
 TEST_F(HostFiscal, AFailedTotalsCheckPrintsNothing)
 {
     Conectar("   VERIFICAR_CALCULOS_XML = 1\r\n");
-    const std::string errada = Trocar(Ler(Fixture("danfe_nfce.xml")), "<vNF>50.00", "<vNF>51.00");
+    const std::string errada = Trocar(Texto("danfe_nfce.xml"), "<vNF>50.00", "<vNF>51.00");
     ::testing::internal::CaptureStdout();
     const int codigo = EXPORT(VX693_iImprimirXML_NFCe)(errada.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, "");
     const std::string saida = ::testing::internal::GetCapturedStdout();
@@ -226,7 +221,7 @@ TEST_F(HostFiscal, AFailedTotalsCheckPrintsNothing)
     EXPECT_EQ(saida, "O valor do documento (51.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do "
                      "itens registrados (50.00).\n\n");
     // The next printout's page is the first the printer receives.
-    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Ler(Fixture("extrato_cfe_venda.xml")).c_str(), nullptr, nullptr, 0,
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
                                                nullptr, nullptr, 0, 0),
               1);
     EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
@@ -237,7 +232,7 @@ TEST_F(HostFiscal, AFailedTotalsCheckPrintsNothing)
 TEST_F(HostFiscal, TheSecurityCodeAndItsIdentifierNeverReachTheLog)
 {
     Conectar();  // LOG = 3: every record, with the hex dump of each printed XML
-    const std::string nota = Ler(Fixture("danfe_nfce.xml"));
+    const std::string nota = Texto("danfe_nfce.xml");
     EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, "55.00"), 1);
     Pagina();
     EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, "ID7Q3", kCsc, 0, 0, nullptr),
