@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "korax/api/DataHora.hpp"
+#include "korax/base/DataHora.hpp"
 #include "korax/documents/layout/ImpressaoDocumento.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 #include "korax/documents/printouts/QRCodeNFCe.hpp"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 #include "korax/documents/printouts/DANFE.hpp"
 #include "korax/documents/printouts/NomesPagamento.hpp"
 #include "korax/printer/Driver.hpp"

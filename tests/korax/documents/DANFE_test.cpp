@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "korax/api/ExecutarComando.hpp"
+#include "korax/base/ExecutarComando.hpp"
 #include "korax/documents/printouts/DANFE.hpp"
 #include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/documents/Papel.hpp"
