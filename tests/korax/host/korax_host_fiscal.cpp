@@ -229,6 +229,32 @@ TEST_F(HostFiscal, AFailedTotalsCheckPrintsNothing)
     EXPECT_TRUE(RegistroTermina("Erro indefinido Retorno = -27 (VX693_ERRO_GENERICO). "));
 }
 
+// Texts of a document holding printer control bytes (as character
+// references) print them as blanks: no command of a document cuts the paper,
+// opens the drawer or resets the printer.
+TEST_F(HostFiscal, ControlBytesInADocumentAreNoPrinterCommands)
+{
+    Conectar();
+    std::string nota = Texto("danfe_nfce.xml");
+    nota = Trocar(nota, "<xProd>Suco de uva</xProd>", "<xProd>Suco&#29;V&#0;de&#27;p&#0;&#25;&#250;uva</xProd>");
+    nota = Trocar(nota, "<xNome>Maria Teste</xNome>", "<xNome>Maria&#x1B;@&#x1D;V1Teste</xNome>");
+    nota = Trocar(nota, "<infCpl>Volte sempre</infCpl>", "<infCpl>Volte&#16;&#4;&#1;sempre&#x1D;(A</infCpl>");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr), 1);
+    // A second printout behind it: once its cut has come, everything the
+    // first one sent has come too.
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
+                                               nullptr, nullptr, 0, 0),
+              1);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string recebido;
+    while (raster_test::Read(recebido = impressora->Received()).cutsAfterRow.size() < 2 &&
+           std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(raster_test::Read(recebido).cutsAfterRow.size(), 2u);  // each printout's own
+    EXPECT_EQ(recebido.find("\x1Bp"), std::string::npos);            // no drawer pulse
+    EXPECT_EQ(recebido.find("\x1B@"), std::string::npos);            // no reset
+}
+
 TEST_F(HostFiscal, TheSecurityCodeAndItsIdentifierNeverReachTheLog)
 {
     Conectar();  // LOG = 3: every record, with the hex dump of each printed XML
