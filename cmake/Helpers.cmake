@@ -57,6 +57,22 @@ function(kx_gtest_glob name)
   endif()
 endfunction()
 
+# kx_gtest_folder(NAME LIBS ...): one test program of every *_test.cpp in the
+# folder, linked with LIBS and the shared test support (fakes, recording
+# driver, pictures); then the child folders that have a CMakeLists.txt of
+# their own.
+function(kx_gtest_folder name)
+  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+  set(libs ${arg_LIBS})
+  foreach(dep test_fake_printer test_recording_driver test_picture)
+    if(TARGET ${dep})
+      list(APPEND libs ${dep})
+    endif()
+  endforeach()
+  kx_gtest_glob(${name} LIBS ${libs})
+  kx_add_child_directories()
+endfunction()
+
 # kx_install_pkg_config(TEMPLATE NAME): installs the pkg-config file NAME,
 # made from TEMPLATE (in the current source folder) when the tree is
 # installed, with @KX_PC_PREFIX@ the installation prefix of that moment and
