@@ -138,13 +138,8 @@ def main(folder):
             add(label, ms(now[key]), ref, now[key] / 5.0, "<= 1.00 (5 ms)", now[key] <= 5.0)
         else:
             missing(label, now if isinstance(now, str) else "no result")
-    if isinstance(now, dict) and isinstance(before, dict):
-        add("7d one-line print: its cut after its last row",
-            ms(now.get("line_cut_after_rows_ms", 0)) if "line_cut_after_rows_ms" in now else "same piece",
-            ms(before["line_cut_after_rows_ms"]) + " with Nagle on" if "line_cut_after_rows_ms" in before else "-",
-            None, "-", None)
     now, before = figures(folder, "lines"), figures(folder, "lines_nagle")
-    row = "7e 20 lines + cut, VX693 TCP 115,200 B/s: call to cut / link time"
+    row = "7d 20 lines + cut, VX693 TCP 115,200 B/s: call to cut / link time"
     if isinstance(now, dict) and "ratio" in now:
         add(row, "%.3f" % now["ratio"], "%.3f with Nagle on" % before["ratio"] if isinstance(before, dict) else "-",
             now["ratio"], "<= 1.01", now["ratio"] <= 1.01)
@@ -152,12 +147,16 @@ def main(folder):
         missing(row, now if isinstance(now, str) else "no result")
 
     header = ("row", "ours", "theirs / reference", "ratio", "target", "met?")
-    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(6)]
+    # A row not measured tells why across the figure columns; it does not
+    # widen them.
+    measured = [r for r in rows if r[2] != "" or r[3] != ""]
+    widths = [max(len(str(r[i])) for r in measured + [header]) for i in range(6)]
+    widths[0] = max(len(str(r[0])) for r in rows + [header])
     line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
     print(line(header))
     print("  ".join("-" * w for w in widths))
     for r in rows:
-        print(line(r))
+        print(line(r) if r in measured else (str(r[0]).ljust(widths[0]) + "  " + r[1]))
     print()
     print("Speed ratios are their time over ours (above 1: we are faster); the XML ratio is our")
     print("throughput over theirs; link-time ratios are the time from the call to the cut's last")
