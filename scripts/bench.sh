@@ -7,24 +7,8 @@
 #   KX_BENCH_JOBS=3 scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-
 # What only the benchmarks link: Google Benchmark, pugixml and zint.
-bench_packages=(libbenchmark-dev libpugixml-dev libzint-dev)
-missing=()
-for p in "${bench_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "bench: installing ${missing[*]}"
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh libbenchmark-dev libpugixml-dev libzint-dev
 
 dir=build/bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKX_BENCH=ON >/dev/null
