@@ -153,7 +153,7 @@ TEST_F(MarcacaoTest, TheSinkReceivesEveryRunEvenEmptyOnes)
 // printed as the text it is.
 TEST_F(MarcacaoTest, InADocumentsTextOnlyFormattingTagsAct)
 {
-    teste::Escrever(Arquivo("logo.bmp"), teste::BmpUmBit(16, 8, [](int x, int) { return x % 2 == 0; }));
+    teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(16, 8, [](unsigned x, unsigned) { return x % 2 == 0; }));
     const std::string imagem = "<ibmp>" + Arquivo("logo.bmp") + "</ibmp>";
     const struct {
         std::string texto;
