@@ -99,6 +99,25 @@ TEST_P(XDbServidor, NumbersDatesAndWindows1252TextsKeepTheirValues) {
   EXPECT_EQ(q.FieldByName("c")->AsInteger(), 11);  // characters, not bytes of another encoding
 }
 
+TEST_P(XDbServidor, AConstantTextColumnReadsAsItsText) {
+  // PostgreSQL's driver gives a literal in the select list as a long text
+  // column (a memo field), also inside a union and next to a parameter.
+  auto& q = Consulta("SELECT 'R' AS STATUS, :P_X AS X UNION SELECT 'A', 'y' ORDER BY 1");
+  q.ParamByName("P_X").SetAsString("x");
+  q.Open();
+  ASSERT_EQ(q.Inner()->RecordCount(), 2u);
+  EXPECT_EQ(q.FieldByName("STATUS")->AsString(), "A");
+  q.Inner()->Next();
+  EXPECT_EQ(q.FieldByName("STATUS")->AsString(), "R");
+  EXPECT_EQ(q.FieldByName("X")->AsString(), "x");
+  // A long one comes whole, past the driver's announced size.
+  auto& longo = Consulta("SELECT repeat('ab', 6000) AS T");
+  longo.Open();
+  std::string esperado;
+  for (int i = 0; i < 6000; ++i) esperado += "ab";
+  EXPECT_EQ(longo.FieldByName("T")->AsString(), esperado);
+}
+
 TEST_P(XDbServidor, ServerErrorsPassOnWithTheirNumberAndTheConnectionStaysUsable) {
   Comando("CREATE TEMP TABLE chave_t (k INTEGER PRIMARY KEY)").Execute();
   auto& ins = Comando("INSERT INTO chave_t VALUES (:K)");
