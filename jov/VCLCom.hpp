@@ -124,7 +124,7 @@ class TVCLAutoObject {
   // std::exception is raised at once.
   TVCLAutoObject(const TComClassFactory& factory, TAutoDataModule* component,
                  AmbienteVCLCom& ambiente = AmbientePadrao());
-  ~TVCLAutoObject();
+  virtual ~TVCLAutoObject();
   TVCLAutoObject(const TVCLAutoObject&) = delete;
   TVCLAutoObject& operator=(const TVCLAutoObject&) = delete;
 

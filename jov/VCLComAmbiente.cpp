@@ -1,6 +1,8 @@
 #include "jov/VCLComAmbiente.hpp"
 
-#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdint>
 
 #include <filesystem>
 #include <system_error>
@@ -14,13 +16,39 @@ namespace jov {
 
 using platform::registry::Registry;
 
+namespace {
+
+// The file of the loaded object that holds `endereco`; "" for the program
+// itself, which the loader lists without a name.
+std::string ArquivoQueContem(const void* endereco) {
+  struct Busca {
+    std::uintptr_t endereco;
+    std::string arquivo;
+  } busca{reinterpret_cast<std::uintptr_t>(endereco), {}};
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* dados) {
+        auto& b = *static_cast<Busca*>(dados);
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& seg = info->dlpi_phdr[i];
+          const std::uintptr_t inicio = info->dlpi_addr + seg.p_vaddr;
+          if (seg.p_type == PT_LOAD && b.endereco >= inicio && b.endereco < inicio + seg.p_memsz) {
+            b.arquivo = info->dlpi_name ? info->dlpi_name : "";
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &busca);
+  return busca.arquivo;
+}
+
+}  // namespace
+
 ArquivosDoModulo ArquivosDoProcesso() {
   ArquivosDoModulo a;
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<const void*>(&ArquivosDoProcesso), &info) != 0 && info.dli_fname)
-    a.caminhoModulo = info.dli_fname;
   std::error_code erro;
   a.caminhoPrograma = std::filesystem::read_symlink("/proc/self/exe", erro).string();
+  a.caminhoModulo = ArquivoQueContem(reinterpret_cast<const void*>(&ArquivosDoProcesso));
   if (a.caminhoModulo.empty()) a.caminhoModulo = a.caminhoPrograma;  // linked into the program itself
   a.nomeModulo = std::filesystem::path(a.caminhoModulo).filename().string().substr(0, kTamanhoNomeBiblioteca);
   return a;
