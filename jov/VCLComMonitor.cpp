@@ -15,19 +15,22 @@ using platform::data::DbDataSet;
 
 namespace {
 
-// Latin-1, as every text of the library.
 const std::string kIgual(90, '='), kTraco(90, '-'), kAsterisco(90, '*');
 constexpr std::string_view kRecuo = "   ";
 
+// The labels, Latin-1 as every text of the library. The engine has no
+// stored-procedure component, so a statement is always headed as SQL
+// ("PROCEDURE..........: " and "PROCEDURE: " are never written).
+constexpr std::string_view kConexao = "Conex\xE3o Banco de Dados: ";
+constexpr std::string_view kStringConexao = "String de Conex\xE3o: ";
+constexpr std::string_view kMaquina = "Equipamento Cliente: ";
+
 namespace devart {
-constexpr std::string_view Conexao = "Conex\xE3o Banco de Dados: ";
 constexpr std::string_view Transacao = "Controle de Transa\xE7\xE3o: ";
 constexpr std::string_view Objeto = "Objeto de Conex\xE3o: ";
-constexpr std::string_view StringConexao = "String de Conex\xE3o: ";
 constexpr std::string_view TextoTransacao = "Transa\xE7\xE3o........: ";
 constexpr std::string_view ModuloConexao = "DataModule.......: ";
 constexpr std::string_view Inicio = "In\xED" "cio de Execu\xE7\xE3o.: ";
-constexpr std::string_view Maquina = "Equipamento Cliente: ";
 constexpr std::string_view Aplicacao = "Aplica\xE7\xE3o..........: ";
 constexpr std::string_view Operador = "Operador...........: ";
 constexpr std::string_view Modulo = "DataModule.........: ";
@@ -36,16 +39,11 @@ constexpr std::string_view Erro = "ERRO: ";
 }  // namespace devart
 
 namespace ado {
-constexpr std::string_view Conexao = "Conex\xE3o Banco de Dados: ";
 constexpr std::string_view Separador = "--------";
-constexpr std::string_view StringConexao = "String de Conex\xE3o: ";
 constexpr std::string_view Modulo = "DataModule: ";
 constexpr std::string_view Inicio = "In\xED" "cio de Execu\xE7\xE3o: ";
-constexpr std::string_view Maquina = "Equipamento Cliente: ";
 constexpr std::string_view Aplicacao = "Aplica\xE7\xE3o: ";
 constexpr std::string_view Operador = "Operador: ";
-// The engine has no stored-procedure component, so "PROCEDURE: " never heads
-// a statement.
 constexpr std::string_view Sql = "SQL: ";
 constexpr std::string_view SqlConexao = "   CONEX\xC3O";
 constexpr std::string_view Erro = "Erro: ";
@@ -156,13 +154,13 @@ void TExecuteEvent::LinhasCliente(Linhas& l, bool devartFamilia) const {
   const bool operador = !Aparar(registro_.operador).empty();
   const std::string modulo = registro_.modulo + " (" + registro_.metodo + ")";
   if (devartFamilia) {
-    l.push_back(Com(devart::Maquina, registro_.maquina));
+    l.push_back(Com(kMaquina, registro_.maquina));
     l.push_back(Com(devart::Aplicacao, registro_.aplicacao));
     if (operador) l.push_back(Com(devart::Operador, registro_.operador));
     l.push_back(Com(devart::Modulo, modulo));
     return;
   }
-  l.insert(l.end(), {std::string(ado::Maquina), Com(kRecuo, registro_.maquina), "", std::string(ado::Aplicacao),
+  l.insert(l.end(), {std::string(kMaquina), Com(kRecuo, registro_.maquina), "", std::string(ado::Aplicacao),
                      Com(kRecuo, registro_.aplicacao), ""});
   if (operador) l.insert(l.end(), {std::string(ado::Operador), Com(kRecuo, registro_.operador), ""});
   l.insert(l.end(), {std::string(ado::Modulo), Com(kRecuo, modulo), ""});
@@ -182,10 +180,10 @@ void TExecuteEvent::Devart(Component& sender, const std::string& texto, TraceFla
       if (!monitorada) return;
       const bool conexao = flag == TraceFlag::tfConnect;
       l = {kIgual,
-           Com(conexao ? devart::Conexao : devart::Transacao, Hora()),
+           Com(conexao ? kConexao : devart::Transacao, Hora()),
            kIgual,
            Com(devart::Objeto, conexao_.Name()),
-           conexao ? Com(devart::StringConexao, MascararSenhaConexao(texto)) : Com(devart::TextoTransacao, texto),
+           conexao ? Com(kStringConexao, MascararSenhaConexao(texto)) : Com(devart::TextoTransacao, texto),
            Com(devart::ModuloConexao, registro_.modulo),
            ""};
       break;
@@ -243,10 +241,10 @@ void TExecuteEvent::Ado(Component& sender, const std::string& texto, TraceFlag f
     if (flag != TraceFlag::tfConnect && !(erro && !conexao->Connected())) return;
     const std::string cs = MascararSenhaConexao(conexao->ConnectString());
     if (monitorada) {
-      l = {kIgual, Com(ado::Conexao, Hora()), "", std::string(ado::StringConexao), Com(kRecuo, cs), "",
+      l = {kIgual, Com(kConexao, Hora()), "", std::string(kStringConexao), Com(kRecuo, cs), "",
            std::string(ado::Modulo), Com(kRecuo, registro_.modulo), ""};
     } else if (erro) {
-      l = {std::string(ado::Separador), Hora(), std::string(ado::Separador), std::string(ado::StringConexao),
+      l = {std::string(ado::Separador), Hora(), std::string(ado::Separador), std::string(kStringConexao),
            Com(kRecuo, cs), "", std::string(ado::Modulo), Com(kRecuo, registro_.modulo), "", std::string(ado::Sql),
            std::string(ado::SqlConexao), ""};
     } else {

@@ -12,7 +12,7 @@ namespace {
 using platform::component::Variant;
 using teste::Cliente;
 
-constexpr std::string_view kEndereco("\xC0\xA8\x00\x0A", 4);  // 192.168.0.10 as raw bytes
+constexpr std::string_view kEndereco = teste::kEnderecoCliente;
 
 TEST(VCLComCliente, TheMarkGivesTheKindAndTheFieldsAreReadByPosition) {
   const std::string id46 = Cliente(kMarcaOperador, kEndereco, "CAIXA01", "PDV", "JOAO", "12345");

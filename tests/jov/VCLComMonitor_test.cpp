@@ -21,20 +21,13 @@ using platform::component::Variant;
 using teste::Cliente;
 using teste::TdtmCaixa;
 
-constexpr std::string_view kEndereco("\xC0\xA8\x00\x0A", 4);
+constexpr std::string_view kEndereco = teste::kEnderecoCliente;
 const std::filesystem::path kGolden = std::filesystem::path(KX_FIXTURES_DIR) / "jov" / "vclcom";
 constexpr std::string_view kLogMonitor = "libjov.so_20261216_Monitor.log";
 constexpr std::string_view kLogErro = "libjov.so_20261216_Error.log";
 
-class VCLComLogs : public teste::VCLComTeste {
+class VCLComLogs : public teste::VCLComCaixaTeste {
  protected:
-  void Montar(std::string_view registro) {
-    Configurar(registro);
-    modulo_ = MakeComponent<TdtmCaixa>();
-    modulo_->conexao = "Provider=SQLOLEDB.1;Password=segredo;User ID=caixa;Data Source=LOJA01";
-    objeto_ = std::make_unique<TVCLAutoObject>(teste::FabricaCaixa(), modulo_.get(), *ambiente_);
-  }
-
   // Three calls of a till: a sale with its tuning rows; a call in which a
   // transaction is traced and the sale's command fails; a call of an
   // unidentified client whose connection or query fails.
@@ -75,8 +68,6 @@ class VCLComLogs : public teste::VCLComTeste {
   }
 
   teste::ComBackendGravador fake_;
-  platform::component::ComponentPtr<TdtmCaixa> modulo_;
-  std::unique_ptr<TVCLAutoObject> objeto_;
 };
 
 struct Golden {

@@ -23,7 +23,7 @@ using platform::component::Variant;
 using teste::Cliente;
 using teste::TdtmCaixa;
 
-constexpr std::string_view kEndereco("\xC0\xA8\x00\x0A", 4);
+constexpr std::string_view kEndereco = teste::kEnderecoCliente;
 
 // The test's own connection, another session than the module's.
 class Sessao {
@@ -72,14 +72,16 @@ void CarregarEsquema(Sessao& sessao, const std::string& arquivo) {
   }
 }
 
-class VCLComServidor : public teste::VCLComTeste {
+class VCLComServidor : public teste::VCLComCaixaTeste {
  protected:
   void SetUp() override {
-    VCLComTeste::SetUp();
+    VCLComCaixaTeste::SetUp();
     const char* cs = std::getenv("KX_ODBC_CONNECTION");
     if (!cs) GTEST_SKIP() << "KX_ODBC_CONNECTION is not set";
-    Configurar("\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"UsedDatabase00007\"=\"POSTGRESQL\"\n"
-               "\"TunningID\"=dword:00000001\n");
+    const std::string_view registro =
+        "\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"UsedDatabase00007\"=\"POSTGRESQL\"\n"
+        "\"TunningID\"=dword:00000001\n";
+    Configurar(registro);
     base_ = cs;
     esquema_ = "vclcom_" + std::to_string(::getpid());
     Sessao(base_).Executar("DROP SCHEMA IF EXISTS " + esquema_ + " CASCADE; CREATE SCHEMA " + esquema_);
@@ -92,22 +94,18 @@ class VCLComServidor : public teste::VCLComTeste {
       conexao_ += ";ConnSettings={SET search_path TO " + esquema_ + "}";
     sessao_ = std::make_unique<Sessao>(conexao_);
     CarregarEsquema(*sessao_, KX_FIXTURES_DIR "/jov/schema_vclcom.sql");
-    modulo_ = MakeComponent<TdtmCaixa>();
-    modulo_->conexao = conexao_;
-    objeto_ = std::make_unique<TVCLAutoObject>(teste::FabricaCaixa(), modulo_.get(), *ambiente_);
+    Montar(registro, conexao_);
   }
   void TearDown() override {
     objeto_.reset();
     modulo_.reset();
     sessao_.reset();
     if (!esquema_.empty()) Sessao(base_).Executar("DROP SCHEMA IF EXISTS " + esquema_ + " CASCADE");
-    VCLComTeste::TearDown();
+    VCLComCaixaTeste::TearDown();
   }
 
   std::string base_, conexao_, esquema_;
   std::unique_ptr<Sessao> sessao_;
-  platform::component::ComponentPtr<TdtmCaixa> modulo_;
-  std::unique_ptr<TVCLAutoObject> objeto_;
 };
 
 TEST_F(VCLComServidor, TheTuningRowNamesTheModulesSessionWhileTheMemberRunsAndGoesAfterIt) {

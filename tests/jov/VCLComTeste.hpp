@@ -121,6 +121,9 @@ inline TComClassFactory FabricaCaixa() {
                           }};
 }
 
+// 192.168.0.10, as the client sends it: four raw bytes.
+inline constexpr std::string_view kEnderecoCliente("\xC0\xA8\x00\x0A", 4);
+
 // The marked client texts: "«$»" with the address, machine, application,
 // operator and (when given) connection id at their places.
 inline std::string Cliente(std::string_view marca, std::string_view endereco, std::string_view maquina,
@@ -186,6 +189,26 @@ class VCLComTeste : public ::testing::Test {
   std::unique_ptr<AmbienteVCLCom> ambiente_;
   platform::component::DateTime agora_;
   std::vector<std::chrono::milliseconds> pausas_;
+};
+
+// The same with a till module and its wrapper, made by Montar.
+class VCLComCaixaTeste : public VCLComTeste {
+ protected:
+  void TearDown() override {
+    objeto_.reset();
+    modulo_.reset();
+    VCLComTeste::TearDown();
+  }
+  void Montar(std::string_view registro,
+              std::string conexao = "Provider=SQLOLEDB.1;Password=segredo;User ID=caixa;Data Source=LOJA01") {
+    Configurar(registro);
+    modulo_ = platform::component::MakeComponent<TdtmCaixa>();
+    modulo_->conexao = std::move(conexao);
+    objeto_ = std::make_unique<TVCLAutoObject>(FabricaCaixa(), modulo_.get(), *ambiente_);
+  }
+
+  platform::component::ComponentPtr<TdtmCaixa> modulo_;
+  std::unique_ptr<TVCLAutoObject> objeto_;
 };
 
 }  // namespace jov::teste

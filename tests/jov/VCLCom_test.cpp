@@ -26,17 +26,10 @@ using platform::data::ParseSql;
 using teste::Cliente;
 using teste::TdtmCaixa;
 
-constexpr std::string_view kEndereco("\xC0\xA8\x00\x0A", 4);
+constexpr std::string_view kEndereco = teste::kEnderecoCliente;
 
-class VCLComInvoke : public teste::VCLComTeste {
+class VCLComInvoke : public teste::VCLComCaixaTeste {
  protected:
-  // A wrapper over a till module that lives in the test.
-  void Montar(std::string_view registro) {
-    Configurar(registro);
-    modulo_ = MakeComponent<TdtmCaixa>();
-    modulo_->conexao = "Provider=SQLOLEDB.1;Password=segredo;User ID=caixa;Data Source=LOJA01";
-    objeto_ = std::make_unique<TVCLAutoObject>(teste::FabricaCaixa(), modulo_.get(), *ambiente_);
-  }
   // The statements run, in order.
   std::vector<std::string> Executadas() const {
     std::vector<std::string> r;
@@ -46,8 +39,6 @@ class VCLComInvoke : public teste::VCLComTeste {
   }
 
   teste::ComBackendGravador fake_;
-  platform::component::ComponentPtr<TdtmCaixa> modulo_;
-  std::unique_ptr<TVCLAutoObject> objeto_;
 };
 
 constexpr std::string_view kRegistroBase =
