@@ -127,12 +127,22 @@ bool ChamadaMonitorada(std::int8_t sqlMonitor, std::string_view sqlMonUser, std:
 
 TExecuteEvent::TExecuteEvent(AmbienteVCLCom& ambiente, TXConnection& conexao, RegistroChamada registro)
     : ambiente_(ambiente), conexao_(conexao), registro_(std::move(registro)) {
+  DbConnection& c = conexao_.Inner();
+  eventos_ = EventosConexao{&c, c.OnConnectComplete, c.OnWillExecute, c.OnExecuteComplete};
   monitor_ = platform::component::MakeComponent<TXSQLMonitor>();
   monitor_->SetConnection(&conexao_);
   monitor_->OnSQL = [this](Component& sender, const std::string& texto, TraceFlag flag) { OnSQL(sender, texto, flag); };
 }
 
-TExecuteEvent::~TExecuteEvent() = default;
+TExecuteEvent::~TExecuteEvent() {
+  monitor_.reset();
+  // Without them the connection component would no longer hear of errors.
+  DbConnection& c = conexao_.Inner();
+  if (&c != eventos_.dono) return;
+  c.OnConnectComplete = std::move(eventos_.conectado);
+  c.OnWillExecute = std::move(eventos_.executara);
+  c.OnExecuteComplete = std::move(eventos_.executado);
+}
 
 std::string TExecuteEvent::Hora() const { return platform::component::TimeToStr(ambiente_.Agora()); }
 

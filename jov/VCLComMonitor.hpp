@@ -78,10 +78,21 @@ class TExecuteEvent {
   void Gravar(bool monitorada, const Linhas& linhas);
   std::string Hora() const;
 
+  // The generic engine's connection events as the connection component
+  // hooked them: the monitor takes them over for the call and they are
+  // given back after it.
+  struct EventosConexao {
+    const platform::data::DbConnection* dono = nullptr;
+    decltype(platform::data::DbConnection::OnConnectComplete) conectado;
+    decltype(platform::data::DbConnection::OnWillExecute) executara;
+    decltype(platform::data::DbConnection::OnExecuteComplete) executado;
+  };
+
   AmbienteVCLCom& ambiente_;
   TXConnection& conexao_;
   RegistroChamada registro_;
   Instrucao ultima_;
+  EventosConexao eventos_;
   platform::component::ComponentPtr<TXSQLMonitor> monitor_;
 };
 

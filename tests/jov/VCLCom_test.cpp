@@ -223,6 +223,16 @@ TEST_F(VCLComInvoke, AnOpenConnectionIsClosedFirstAndTheModulesEventsMayFail) {
   EXPECT_EQ(modulo_->eventos, (std::vector<std::string>{"activate", "member"}));
 }
 
+TEST_F(VCLComInvoke, AfterTheCallTheConnectionHearsOfItsErrorsAgain) {
+  Montar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"MSSQL\"\n\"SqlMonitor\"=dword:00000001\n");
+  objeto_->Invoke("RegistrarVenda", {Variant("0001"), Variant(1.0)});
+  std::vector<std::string> erros;
+  modulo_->con->OnError = [&](platform::component::Component&, const DatabaseError& e, bool&) { erros.push_back(e.what()); };
+  fake_.g->falha = DatabaseError("Violation of PRIMARY KEY constraint 'PK_VENDA'", "23000", 2627);
+  EXPECT_THROW(modulo_->grava->Execute(), DatabaseError);
+  EXPECT_EQ(erros, (std::vector<std::string>{"Violation of PRIMARY KEY constraint 'PK_VENDA'"}));
+}
+
 TEST_F(VCLComInvoke, AnUnknownMemberRunsNothing) {
   Montar(std::string(kRegistroBase) + "\"TunningID\"=dword:00000001\n");
   try {
