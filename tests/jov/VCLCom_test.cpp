@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "jov/ArquivoLog.hpp"
 #include "jov/VCLComRelatorio.hpp"
 #include "jov/VCLComTuning.hpp"
@@ -231,6 +233,28 @@ TEST_F(VCLComInvoke, AfterTheCallTheConnectionHearsOfItsErrorsAgain) {
   fake_.g->falha = DatabaseError("Violation of PRIMARY KEY constraint 'PK_VENDA'", "23000", 2627);
   EXPECT_THROW(modulo_->grava->Execute(), DatabaseError);
   EXPECT_EQ(erros, (std::vector<std::string>{"Violation of PRIMARY KEY constraint 'PK_VENDA'"}));
+}
+
+TEST_F(VCLComInvoke, CallsOnTwoThreadsKeepTheirOwnConnectionIds) {
+  Configurar(std::string(kRegistroBase) + "\"UsedDatabase22222\"=\"MSSQL\"\n");
+  struct Caixa {
+    std::string id, tipo;
+    platform::component::ComponentPtr<TdtmCaixa> modulo = MakeComponent<TdtmCaixa>();
+    std::vector<std::string> errados;
+  } caixas[] = {{"12345", "tipo=0", MakeComponent<TdtmCaixa>(), {}}, {"22222", "tipo=1", MakeComponent<TdtmCaixa>(), {}}};
+  std::vector<std::thread> linhas;
+  for (Caixa& c : caixas)
+    linhas.emplace_back([&c, this] {
+      TVCLAutoObject objeto(teste::FabricaCaixa(), c.modulo.get(), *ambiente_);
+      const std::string cliente = Cliente(kMarcaOperador, kEndereco, "CAIXA", "PDV", "OP", c.id);
+      for (int i = 0; i < 200; ++i) {
+        const std::string r = objeto.Invoke("Contexto", {Variant(cliente)}).AsString();
+        if (r.find(" id=" + c.id + " " + c.tipo + " ") == std::string::npos) c.errados.push_back(r);
+        if (!IdConexaoThread().empty()) c.errados.push_back("id left: " + IdConexaoThread());
+      }
+    });
+  for (std::thread& t : linhas) t.join();
+  for (const Caixa& c : caixas) EXPECT_TRUE(c.errados.empty()) << c.id << ": " << c.errados.front();
 }
 
 TEST_F(VCLComInvoke, AnUnknownMemberRunsNothing) {
