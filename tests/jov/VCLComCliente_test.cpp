@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "jov/VCLComMonitor.hpp"
+
 #include "tests/jov/VCLComTeste.hpp"
 
 namespace jov {
@@ -89,6 +94,30 @@ TEST(VCLComCliente, AMarkedSecondArgumentTakesTheFirstTwoAwayAMarkedFirstOnlyIts
     const InformacaoCliente info = TirarInformacaoCliente(c.argumentos);
     EXPECT_EQ(info.Tipo(), c.tipo) << c.indice;
     EXPECT_EQ(c.argumentos, c.restam) << c.indice;
+  }
+}
+
+// A bounded run of random client texts, marked and not, of every length up
+// to 80 bytes: no field reads past the information (the sanitizer build
+// turns that into a failure), and what a file name takes of them is safe.
+TEST(VCLComCliente, RandomClientTextsNeverReachPastTheirEndNorIntoAFileName) {
+  std::mt19937 gerador(4107);
+  for (int i = 0; i < 5000; ++i) {
+    std::string texto(gerador() % 81, '\0');
+    for (char& c : texto) c = static_cast<char>(gerador() & 0xFF);
+    if (i % 2) texto.insert(0, i % 4 == 1 ? kMarcaCliente : kMarcaOperador);
+    std::vector<Variant> argumentos = {Variant("x"), Variant(texto)};
+    const InformacaoCliente info = TirarInformacaoCliente(argumentos);
+    ASSERT_LE(info.Texto().size(), kTamanhoInformacaoCliente);
+    const std::string endereco = info.Endereco();
+    ASSERT_TRUE(endereco.empty() || std::count(endereco.begin(), endereco.end(), '.') == 3) << i;
+    for (const CampoCliente campo : {CampoCliente::Maquina, CampoCliente::Aplicacao, CampoCliente::Operador,
+                                     CampoCliente::IdConexao}) {
+      const std::string nome = NomeSeguro(info.Campo(campo));
+      ASSERT_EQ(nome.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-"),
+                std::string::npos)
+          << i;
+    }
   }
 }
 
