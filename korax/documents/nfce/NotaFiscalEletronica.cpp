@@ -1,6 +1,6 @@
 #include "korax/documents/nfce/NotaFiscalEletronica.hpp"
 
-#include "korax/api/UnidadeFederativa.hpp"
+#include "korax/base/UnidadeFederativa.hpp"
 #include "korax/documents/cfe/CupomEletronico.hpp"
 #include "korax/documents/leitura/Conversoes.hpp"
 #include "korax/documents/leitura/LeitoresElementos.hpp"

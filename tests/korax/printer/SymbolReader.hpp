@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 
 namespace raster_test {
 

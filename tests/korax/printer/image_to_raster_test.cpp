@@ -5,7 +5,7 @@
 #include <functional>
 #include <sstream>
 
-#include "korax/printer/Bitmap.hpp"
+#include "korax/printer/image/Bitmap.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
 namespace {
