@@ -1,17 +1,14 @@
-// The automation wrapper against the test server ($KX_ODBC_CONNECTION), on
-// the PostgreSQL engine kind: the tuning row seen by another session while
-// the member runs and gone after it, a member that commits and one that
-// leaves its transaction open. Each test has a schema of its own, loaded
-// from tests/fixtures/jov/schema_vclcom.sql.
+// The automation wrapper against the test server, on the PostgreSQL engine
+// kind: the tuning row seen by another session while the member runs and
+// gone after it, a member that commits and one that leaves its transaction
+// open. Each test has a schema of its own with tests/fixtures/jov/banco/vclcom.sql.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 
 #include "jov/VCLCom.hpp"
 #include "jov/VCLComCliente.hpp"
 #include "jov/VCLComRelatorio.hpp"
+#include "tests/jov/BancoTeste.hpp"
 #include "tests/jov/VCLComTeste.hpp"
 
 namespace jov {
@@ -57,54 +54,27 @@ class Sessao {
   TXConnection* con_;
 };
 
-// Statements of a schema file: split at ";", "--" comments left out.
-void CarregarEsquema(Sessao& sessao, const std::string& arquivo) {
-  std::ifstream f(arquivo);
-  ASSERT_TRUE(f) << arquivo;
-  std::string linha, instrucao;
-  while (std::getline(f, linha)) {
-    if (const auto c = linha.find("--"); c != std::string::npos) linha.erase(c);
-    instrucao += linha + "\n";
-    if (linha.find(';') == std::string::npos) continue;
-    instrucao.erase(instrucao.find(';'));
-    sessao.Executar(instrucao);
-    instrucao.clear();
-  }
-}
-
 class VCLComServidor : public teste::VCLComCaixaTeste {
  protected:
   void SetUp() override {
     VCLComCaixaTeste::SetUp();
-    const char* cs = std::getenv("KX_ODBC_CONNECTION");
-    if (!cs) GTEST_SKIP() << "KX_ODBC_CONNECTION is not set";
+    if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "the test server is not running";
     const std::string_view registro =
         "\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"UsedDatabase00007\"=\"POSTGRESQL\"\n"
         "\"TunningID\"=dword:00000001\n";
-    Configurar(registro);
-    base_ = cs;
-    esquema_ = "vclcom_" + std::to_string(::getpid());
-    Sessao(base_).Executar("DROP SCHEMA IF EXISTS " + esquema_ + " CASCADE; CREATE SCHEMA " + esquema_);
-    // Every session of the test works in its schema.
-    conexao_ = base_;
-    const std::string marca = "ConnSettings={";
-    if (auto p = conexao_.find(marca); p != std::string::npos)
-      conexao_.insert(p + marca.size(), "SET search_path TO " + esquema_ + ";");
-    else
-      conexao_ += ";ConnSettings={SET search_path TO " + esquema_ + "}";
-    sessao_ = std::make_unique<Sessao>(conexao_);
-    CarregarEsquema(*sessao_, KX_FIXTURES_DIR "/jov/schema_vclcom.sql");
-    Montar(registro, conexao_);
+    banco_ = std::make_unique<teste::BancoTeste>(std::initializer_list<std::string_view>{"vclcom.sql"});
+    Montar(registro, banco_->StringConexao());
+    sessao_ = std::make_unique<Sessao>(banco_->StringConexao());
   }
   void TearDown() override {
     objeto_.reset();
     modulo_.reset();
     sessao_.reset();
-    if (!esquema_.empty()) Sessao(base_).Executar("DROP SCHEMA IF EXISTS " + esquema_ + " CASCADE");
+    banco_.reset();
     VCLComCaixaTeste::TearDown();
   }
 
-  std::string base_, conexao_, esquema_;
+  std::unique_ptr<teste::BancoTeste> banco_;
   std::unique_ptr<Sessao> sessao_;
 };
 
