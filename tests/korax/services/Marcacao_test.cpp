@@ -204,7 +204,7 @@ TEST_F(MarcacaoTest, ARepeatedCharacterNeedsAFontWithWidth)
 
 TEST_F(MarcacaoTest, ContentTagsPrintAnImageFile)
 {
-    teste::Escrever(Arquivo("logo.bmp"), teste::BmpUmBit(40, 10, [](int x, int) { return x < 20; }));
+    teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(40, 10, [](int x, int) { return x < 20; }));
     const auto [chamadas, erros] = Interpretar("ab<ibmp>" + Arquivo("logo.bmp") + "</ibmp><ibmp>nada.bmp</ibmp>");
     EXPECT_EQ(chamadas, "PrintText(\"ab\") PrintRaster(0,40,10,-1)");
     EXPECT_EQ(contexto->larguraPendente, 0);
