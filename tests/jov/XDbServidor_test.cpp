@@ -113,6 +113,9 @@ TEST_P(XDbServidor, ServerErrorsPassOnWithTheirNumberAndTheConnectionStaysUsable
     if (IsDevart(con_->ServerType())) {
       EXPECT_EQ(con_->LastNativeError(), e.NativeError());
       EXPECT_EQ(con_->LastErrorText(), e.what());
+    } else if (IsPostgreSQL(con_->ServerType())) {
+      EXPECT_EQ(con_->LastNativeError(), 23505);
+      EXPECT_EQ(con_->LastErrorText(), e.what());
     } else {
       EXPECT_EQ(con_->LastNativeError(), 0);
     }
@@ -139,7 +142,8 @@ TEST_P(XDbServidor, AStatementWithSeveralResultsOpensOnTheFirstAndKeepsTheOthers
 
 INSTANTIATE_TEST_SUITE_P(Motores, XDbServidor,
                          ::testing::Values("\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"MSSQL\"\n",
-                                           "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"ORACLE\"\n"));
+                                           "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"ORACLE\"\n",
+                                           "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n"));
 
 }  // namespace
 }  // namespace jov
