@@ -91,12 +91,50 @@ TEST_P(XDbServidor, NumbersDatesAndWindows1252TextsKeepTheirValues) {
   q.Open();
   ASSERT_FALSE(q.IsEmpty());
   EXPECT_EQ(q.FieldByName("i")->AsInteger(), -42);
-  EXPECT_EQ(q.FieldByName("n")->ClassName(), "TXFloatField");
+  EXPECT_EQ(q.FieldByName("n")->ClassName(), "TXBCDField");
   EXPECT_DOUBLE_EQ(q.FieldByName("n")->AsFloat(), 1234.56);
+  EXPECT_EQ(q.FieldByName("n")->AsString(), "1234,56");
+  EXPECT_EQ(q.FieldByName("n")->Value().DecimalText(), "1234.56");
   EXPECT_EQ(q.FieldByName("d")->AsString(), "16/12/2026");
   EXPECT_EQ(q.FieldByName("t")->AsString(), "01/02/2026 13:45:10");
   EXPECT_EQ(q.FieldByName("s")->AsString(), "CAF\xC9 A\xC7\xDA" "CAR");
   EXPECT_EQ(q.FieldByName("c")->AsInteger(), 11);  // characters, not bytes of another encoding
+}
+
+TEST_P(XDbServidor, NumericColumnsKeepEveryDigit) {
+  // Values a double cannot hold: the cents of a large total, a half cent
+  // that a double keeps just below the half.
+  auto& q = Consulta(
+      "SELECT CAST('12345678901234567.89' AS NUMERIC(19,2)) AS GRANDE, CAST(2.675 AS NUMERIC(6,3)) AS MEIO, "
+      "CAST(-0.50 AS NUMERIC(5,2)) AS NEG, CAST(NULL AS NUMERIC(5,2)) AS NADA, SUM(x) AS SOMA "
+      "FROM (VALUES (CAST(0.1 AS NUMERIC(3,1))), (0.2)) AS t(x)");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("GRANDE")->Value().DecimalText(), "12345678901234567.89");
+  EXPECT_EQ(q.FieldByName("MEIO")->Value().DecimalText(), "2.675");
+  EXPECT_EQ(q.FieldByName("NEG")->Value().DecimalText(), "-0.50");
+  EXPECT_EQ(q.FieldByName("NEG")->AsString(), "-0,5");
+  EXPECT_TRUE(q.FieldByName("NADA")->IsNull());
+  EXPECT_EQ(q.FieldByName("SOMA")->Value().DecimalText(), "0.3");
+  EXPECT_EQ(q.FieldByName("SOMA")->AsInteger(), 0);
+}
+
+TEST_P(XDbServidor, AConstantTextColumnReadsAsItsText) {
+  // PostgreSQL's driver gives a literal in the select list as a long text
+  // column (a memo field), also inside a union and next to a parameter.
+  auto& q = Consulta("SELECT 'R' AS STATUS, :P_X AS X UNION SELECT 'A', 'y' ORDER BY 1");
+  q.ParamByName("P_X").SetAsString("x");
+  q.Open();
+  ASSERT_EQ(q.Inner()->RecordCount(), 2u);
+  EXPECT_EQ(q.FieldByName("STATUS")->AsString(), "A");
+  q.Inner()->Next();
+  EXPECT_EQ(q.FieldByName("STATUS")->AsString(), "R");
+  EXPECT_EQ(q.FieldByName("X")->AsString(), "x");
+  // A long one comes whole, past the driver's announced size.
+  auto& longo = Consulta("SELECT repeat('ab', 6000) AS T");
+  longo.Open();
+  std::string esperado;
+  for (int i = 0; i < 6000; ++i) esperado += "ab";
+  EXPECT_EQ(longo.FieldByName("T")->AsString(), esperado);
 }
 
 TEST_P(XDbServidor, ServerErrorsPassOnWithTheirNumberAndTheConnectionStaysUsable) {
