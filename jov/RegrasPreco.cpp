@@ -62,20 +62,27 @@ int DiaDaSemana(dt::DateTime data) {
   return static_cast<int>(((dia % 7) + 7 + 6) % 7) + 1;
 }
 
-std::string_view SufixoColuna(std::string_view argumento) {
-  struct Coluna {
-    char inicial;
-    std::string_view sufixo;
-  };
-  static constexpr Coluna kColunas[] = {
-      {'C', "CMD"},  // the table-order price
-      {'D', "DLV"},  // the delivery price
-  };
-  if (argumento.empty()) return {};
+namespace {
+struct Coluna {
+  ColunaPreco coluna;
+  char inicial;  // of the argument that selects it
+  std::string_view sufixo;
+};
+constexpr Coluna kColunas[] = {
+    {ColunaPreco::Nenhuma, '\0', ""},
+    {ColunaPreco::CMD, 'C', "CMD"},  // the table-order price
+    {ColunaPreco::DLV, 'D', "DLV"},  // the delivery price
+};
+}  // namespace
+
+ColunaPreco ColunaDoArgumento(std::string_view argumento) {
+  if (argumento.empty()) return ColunaPreco::Nenhuma;
   for (const Coluna& c : kColunas)
-    if (argumento.front() == c.inicial) return c.sufixo;
-  return {};
+    if (c.inicial != '\0' && argumento.front() == c.inicial) return c.coluna;
+  return ColunaPreco::Nenhuma;
 }
+
+std::string_view SufixoDe(ColunaPreco coluna) { return kColunas[static_cast<std::size_t>(coluna)].sufixo; }
 
 PrecoCalculado AplicarPrecoDia(double preco, double precoCliente, const PrecoDia& dia, bool ajustarPreco) {
   const bool emValor = dia.tipoValor == "V";

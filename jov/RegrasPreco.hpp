@@ -4,6 +4,7 @@
 // the ninth argument and the day-price adjustment of a price and of the
 // client price. Every rule here is a plain function of its arguments.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,14 @@ bool ForaDoHorario(std::string_view inicio, std::string_view fim, platform::comp
 // 1 (Sunday) to 7 (Saturday).
 int DiaDaSemana(platform::component::DateTime data);
 
-// The column suffix that the ninth argument selects: "CMD" for a text
-// beginning with "C", "DLV" for one beginning with "D", "" otherwise. The
-// suffix always comes from this fixed map, never from the argument itself.
-std::string_view SufixoColuna(std::string_view argumento);
+// The price column that the ninth argument selects: CMD (table orders) for
+// a text beginning with "C", DLV (delivery) for one beginning with "D",
+// none otherwise. Only the column's fixed suffix ever reaches a statement,
+// never the argument itself.
+enum class ColunaPreco : std::uint8_t { Nenhuma, CMD, DLV };
+ColunaPreco ColunaDoArgumento(std::string_view argumento);
+// "CMD", "DLV", or "" for none.
+std::string_view SufixoDe(ColunaPreco coluna);
 
 // A day price as its row gives it.
 struct PrecoDia {

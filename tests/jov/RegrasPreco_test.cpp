@@ -82,14 +82,25 @@ TEST(DiaDaSemana, SundayIsOneAndSaturdaySeven) {
   EXPECT_EQ(DiaDaSemana(dt::StrToDateTime("14/03/2026 23:59:59")), 7);
 }
 
-TEST(SufixoColuna, OnlyTheFixedMapGivesASuffix) {
-  EXPECT_EQ(SufixoColuna("CMD"), "CMD");
-  EXPECT_EQ(SufixoColuna("C"), "CMD");
-  EXPECT_EQ(SufixoColuna("Delivery"), "DLV");
-  EXPECT_EQ(SufixoColuna(""), "");
-  EXPECT_EQ(SufixoColuna("c"), "");
-  EXPECT_EQ(SufixoColuna("X; DROP TABLE ITEMPRECO"), "");
-  EXPECT_EQ(SufixoColuna("C > 0 OR 1=1"), "CMD");  // the rest of the argument never reaches the statement
+TEST(ColunaDoArgumento, OnlyTheFirstCharacterChoosesAndOnlyTheFixedSuffixIsKept) {
+  struct Caso {
+    const char* argumento;
+    ColunaPreco coluna;
+    const char* sufixo;
+  };
+  const Caso casos[] = {
+      {"CMD", ColunaPreco::CMD, "CMD"},
+      {"C", ColunaPreco::CMD, "CMD"},
+      {"Delivery", ColunaPreco::DLV, "DLV"},
+      {"", ColunaPreco::Nenhuma, ""},
+      {"c", ColunaPreco::Nenhuma, ""},
+      {"X; DROP TABLE ITEMPRECO", ColunaPreco::Nenhuma, ""},
+      {"C > 0 OR 1=1", ColunaPreco::CMD, "CMD"},  // the rest of the argument never reaches a statement
+  };
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    EXPECT_EQ(ColunaDoArgumento(casos[i].argumento), casos[i].coluna) << "case " << i + 1;
+    EXPECT_EQ(SufixoDe(ColunaDoArgumento(casos[i].argumento)), casos[i].sufixo) << "case " << i + 1;
+  }
 }
 
 TEST(AplicarPrecoDia, AmountsAndPercentagesFoldedInOrShownApart) {
