@@ -1,0 +1,136 @@
+// The price lookup against the test server: the rules of the price tables,
+// the day prices, sale hours and blocked products as one table of cases,
+// over tables dated from the server's current date with the lookup's clock
+// set from that date.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "jov/Jov00002.hpp"
+#include "jov/Srv_Registro.hpp"
+#include "platform/component/DateTime.hpp"
+#include "tests/jov/BancoTeste.hpp"
+
+namespace jov {
+namespace {
+
+namespace dt = platform::component;
+using dt::Variant;
+
+class PrecoServidor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    banco_ = teste::BancoTeste::Criar("jov_precos");
+    if (!banco_) GTEST_SKIP() << "KX_ODBC_CONNECTION is not set";
+    banco_->Carregar("precos_esquema.sql");
+    banco_->Carregar("precos_dados.sql");
+    banco_->ConfigurarRegistro();
+    hoje_ = banco_->Consultar("SELECT CURRENT_DATE AS d").rows.at(0).at(0).AsDateTime();
+    modulo_ = dt::MakeComponent<TdtmRetornaPreco>();
+  }
+  void TearDown() override {
+    modulo_.reset();
+    banco_.reset();
+    LiberarConfiguracaoRegistro();
+  }
+
+  // The clock at the server's day plus `dias`, at hh:mm:ss.
+  void Relogio(int dias, int h, int m, int s = 0) {
+    const dt::DateTime agora{hoje_.days + dias + dt::EncodeTime(h, m, s, 0).days};
+    modulo_->Relogio = [agora] { return agora; };
+  }
+
+  std::unique_ptr<teste::BancoTeste> banco_;
+  dt::ComponentPtr<TdtmRetornaPreco> modulo_;
+  dt::DateTime hoje_;
+};
+
+struct Caso {
+  const char* filial;
+  const char* cliente;
+  const char* produto;
+  const char* loja;
+  const char* consumidor;
+  const char* combinacao;
+  std::optional<bool> usarCliente;  // absent: the argument is left out
+  const char* coluna;
+  int dias, hora, minuto, segundo;  // the clock, from the server's day
+  const char* status;
+  double preco, desconto, acrescimo, precoCliente;
+};
+
+TEST_F(PrecoServidor, TheRulesOfThePriceTablesAndTheDayPrices) {
+  const std::optional<bool> nada;
+  const Caso casos[] = {
+      // 1-7: which table: the branch's, the store's, the client's, by branch
+      {"0001", "", "BASE", "", "", "", nada, "", 0, 14, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "BASE", "L1", "", "", nada, "", 0, 14, 0, 0, "OK", 9, 0, 0, 0},
+      {"0001", "C_CLI", "BASE", "L1", "", "", nada, "", 0, 14, 0, 0, "OK", 8, 0, 0, 0},
+      {"0001", "C_CLI", "BASE", "L1", "", "", false, "", 0, 14, 0, 0, "OK", 9, 0, 0, 0},
+      {"0001", "C_EXP", "BASE", "L1", "", "", nada, "", 0, 14, 0, 0, "DTCLI", 0, 0, 0, 0},
+      {"0001", "C_FIL", "BASE", "", "", "", nada, "", 0, 14, 0, 0, "OK", 7, 0, 0, 0},
+      {"0001", "", "BASE", "L9", "", "", nada, "", 0, 14, 0, 0, "DTLOJ", 0, 0, 0, 0},
+      // 8-13: no table, no validity, the general table
+      {"0003", "", "BASE", "", "", "", nada, "", 0, 14, 0, 0, "TABENCAD", 0, 0, 0, 0},
+      {"0004", "", "BASE", "", "", "", nada, "", 0, 14, 0, 0, "DTPAR", 0, 0, 0, 0},
+      {"0005", "", "BASE", "", "", "", nada, "", 0, 14, 0, 0, "DTPAR", 0, 0, 0, 0},
+      {"0006", "", "GERA", "", "", "", nada, "", 0, 14, 0, 0, "OK", 6, 0, 0, 0},
+      {"0001", "", "GERA", "", "", "", nada, "", 0, 14, 0, 0, "OK", 6, 0, 0, 0},
+      {"0001", "", "NADA", "", "", "", nada, "", 0, 14, 0, 0, "PRECNCAD", 0, 0, 0, 0},
+      // 14-19: a zero price before the sale hours; the hours, across midnight too
+      {"0001", "", "ZERO", "", "", "", nada, "", 0, 14, 0, 0, "PRECZERO", 0, 0, 0, 0},
+      {"0001", "", "HORA", "", "", "", nada, "", 0, 18, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "HORA", "", "", "", nada, "", 0, 18, 0, 30, "FORAHORA", 0, 0, 0, 0},
+      {"0001", "", "NOITE", "", "", "", nada, "", 0, 23, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "NOITE", "", "", "", nada, "", 0, 1, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "NOITE", "", "", "", nada, "", 0, 12, 0, 0, "FORAHORA", 0, 0, 0, 0},
+      // 20: blocked in the store, with its price
+      {"0001", "", "BLOQ", "L0", "", "", nada, "", 0, 14, 0, 0, "BLOQUEADO", 5, 0, 0, 0},
+      // 21-24: day prices shown apart and folded in; the consumer's own type
+      {"0001", "", "DIAS", "", "", "", nada, "", 0, 14, 0, 0, "OK", 19.9, 1.99, 0, 0},
+      {"0001", "", "DIAN", "", "", "", nada, "", 0, 14, 0, 0, "OK", 17.91, 0, 0, 0},
+      {"0001", "C_CON", "CONS", "", "", "", nada, "", 0, 14, 0, 0, "OK", 9, 0, 0, 0},
+      {"0001", "C_CON", "CONS", "", "CO1", "", nada, "", 0, 14, 0, 0, "OK", 8, 0, 0, 0},
+      // 25-30: holiday, eve of a holiday, weekday, a day price valid tomorrow only
+      {"0001", "", "FER", "", "", "", nada, "", 3, 14, 0, 0, "OK", 10.5, 0, 0, 0},
+      {"0001", "", "FER", "", "", "", nada, "", 2, 14, 0, 0, "OK", 9, 0, 0, 0},
+      {"0001", "", "SEMA", "", "", "", nada, "", 0, 14, 0, 0, "OK", 9, 0, 0, 0},
+      {"0001", "", "SEMA", "", "", "", nada, "", 1, 14, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "AMAN", "", "", "", nada, "", 0, 14, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "AMAN", "", "", "", nada, "", 1, 14, 0, 0, "OK", 12, 0, 0, 0},
+      // 31-35: the price columns, with and without a day price of their own
+      {"0001", "", "CMD", "", "", "", nada, "", 0, 14, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "CMD", "", "", "", nada, "CMD", 0, 14, 0, 0, "OK", 12, 0, 0, 0},
+      {"0001", "", "CMD", "", "", "", nada, "DLV", 0, 14, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "CMDD", "", "", "", nada, "", 0, 14, 0, 0, "OK", 9, 0, 0, 0},
+      {"0001", "", "CMDD", "", "", "", nada, "C", 0, 14, 0, 0, "OK", 10, 0, 0, 0},
+      // 36-38: the client price follows; a combination keeps its price
+      {"0001", "", "CLIE", "", "", "", nada, "", 0, 14, 0, 0, "OK", 9, 0, 0, 7.2},
+      {"0001", "", "COMB", "", "", "S", nada, "", 0, 14, 0, 0, "OK", 10, 0, 0, 0},
+      {"0001", "", "COMB", "", "", "", nada, "", 0, 14, 0, 0, "OK", 9, 0, 0, 0},
+      // 39: sale hours that are no time of day
+      {"0001", "", "HRRUIM", "", "", "", nada, "", 0, 14, 0, 0, "'2500' is not a valid sale time", 0, 0, 0, 0},
+  };
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& c = casos[i];
+    Relogio(c.dias, c.hora, c.minuto, c.segundo);
+    char hhmm[5];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", c.hora, c.minuto);
+    std::vector<Variant> args = {c.filial, c.cliente, c.produto, c.loja, c.consumidor, hhmm, c.combinacao};
+    if (c.usarCliente || *c.coluna) args.push_back(c.usarCliente.value_or(true));
+    if (*c.coluna) args.push_back(c.coluna);
+    const RespostaPreco r = modulo_->Obter(args);
+    EXPECT_EQ(r.status, c.status) << "case " << i + 1;
+    const bool comLinha = r.status == "OK" || r.status == "BLOQUEADO";
+    ASSERT_EQ(r.linha.has_value(), comLinha) << "case " << i + 1;
+    if (!comLinha) continue;
+    EXPECT_DOUBLE_EQ(r.linha->vrPreco, c.preco) << "case " << i + 1;
+    EXPECT_DOUBLE_EQ(r.linha->vrDesconto, c.desconto) << "case " << i + 1;
+    EXPECT_DOUBLE_EQ(r.linha->vrAcrescimo, c.acrescimo) << "case " << i + 1;
+    EXPECT_DOUBLE_EQ(r.linha->vrPrecoClie, c.precoCliente) << "case " << i + 1;
+  }
+}
+
+}  // namespace
+}  // namespace jov
