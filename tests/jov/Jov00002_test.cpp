@@ -10,6 +10,8 @@
 #include "jov/Jov00002.hpp"
 #include "jov/Srv_Registro.hpp"
 #include "platform/component/DateTime.hpp"
+#include "platform/registry/RegFile.hpp"
+#include "platform/registry/Store.hpp"
 #include "tests/jov/BancoTeste.hpp"
 
 namespace jov {
@@ -129,6 +131,101 @@ TEST_F(PrecoServidor, TheRulesOfThePriceTablesAndTheDayPrices) {
     EXPECT_DOUBLE_EQ(r.linha->vrDesconto, c.desconto) << "case " << i + 1;
     EXPECT_DOUBLE_EQ(r.linha->vrAcrescimo, c.acrescimo) << "case " << i + 1;
     EXPECT_DOUBLE_EQ(r.linha->vrPrecoClie, c.precoCliente) << "case " << i + 1;
+  }
+}
+
+TEST_F(PrecoServidor, TheStatementsAPriceColumnChangedArePutBackAlsoAfterAnError) {
+  std::vector<std::string> antes;
+  for (ConsultaPreco c : {ConsultaPreco::ItemPreco, ConsultaPreco::ItemPrecoGer, ConsultaPreco::ItemPrecoDia,
+                          ConsultaPreco::ItemPrecoDiaGer})
+    antes.push_back(modulo_->Consulta(c).SQL().Text());
+  Relogio(0, 14, 0);
+  const char* produtos[] = {"CMDD", "HRCMD"};
+  const char* status[] = {"OK", "'18h0' is not a valid sale time"};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<Variant> args = {"0001", "", produtos[i], "", "", "1400", "", true, "CMD"};
+    EXPECT_EQ(modulo_->Obter(args).status, status[i]);
+    std::size_t k = 0;
+    for (ConsultaPreco c : {ConsultaPreco::ItemPreco, ConsultaPreco::ItemPrecoGer, ConsultaPreco::ItemPrecoDia,
+                            ConsultaPreco::ItemPrecoDiaGer})
+      EXPECT_EQ(modulo_->Consulta(c).SQL().Text(), antes[k++]) << produtos[i];
+  }
+  // The next lookup without a column reads the plain price.
+  const std::vector<Variant> args = {"0001", "", "CMDD", "", "", "1400", ""};
+  const RespostaPreco r = modulo_->Obter(args);
+  ASSERT_TRUE(r.linha);
+  EXPECT_DOUBLE_EQ(r.linha->vrPreco, 9);
+}
+
+TEST_F(PrecoServidor, ADatabaseErrorBecomesTheStatusAndNoRowIsGiven) {
+  Relogio(0, 14, 0);
+  banco_->Executar("DROP TABLE PRODBLOQVND");
+  const std::vector<Variant> args = {"0001", "", "BASE", "", "", "1400", ""};
+  const RespostaPreco r = modulo_->Obter(args);
+  EXPECT_FALSE(r.linha);
+  EXPECT_NE(r.status.find("prodbloqvnd"), std::string::npos) << r.status;
+  // The connection stays usable for the next lookup of a product that gets
+  // no row.
+  const std::vector<Variant> nada = {"0001", "", "NADA", "", "", "1400", ""};
+  EXPECT_EQ(modulo_->Obter(nada).status, "PRECNCAD");
+}
+
+TEST(PrecoSemServidor, AConnectionThatFailsGivesItsErrorAsTheStatus) {
+  platform::registry::MemoryStore store(platform::registry::ParseRegFile(
+      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
+      "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"Driver={Nenhum driver de teste};\"\n"));
+  CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
+  auto modulo = dt::MakeComponent<TdtmRetornaPreco>();
+  const std::vector<Variant> args = {"0001", "", "BASE", "", "", "1400", ""};
+  const RespostaPreco r = modulo->Obter(args);
+  EXPECT_FALSE(r.linha);
+  EXPECT_FALSE(r.status.empty());
+  EXPECT_FALSE(modulo->Conexao().Connected());
+  LiberarConfiguracaoRegistro();
+}
+
+// Which text each kind of server gets, and the parameters it binds.
+TEST(PrecoSemServidor, EachKindOfServerGetsItsOwnTextOfTheStoredQueries) {
+  struct Caso {
+    const char* registro;
+    const char* nulo;  // the function of a null price
+    const char* hoje;  // how the day prices' validity meets today
+  };
+  const Caso casos[] = {
+      {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"ORACLE\"\n", "NVL(VRPRECITEM, 0)",
+       ":P_HOJE BETWEEN DTINIVALPREC AND DTFINVALPREC"},
+      {"\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"MSSQL\"\n", "ISNULL(VRPRECITEM, 0)",
+       ":P_HOJE BETWEEN CONVERT(DATETIME, CONVERT(VARCHAR(10), DTINIVALPREC, 103), 103)"},
+      {"\"UsedDatabase\"=\"POSTGRESQL\"\n", "COALESCE(VRPRECITEM, 0)",
+       "CAST(:P_HOJE AS DATE) BETWEEN CAST(DTINIVALPREC AS DATE)"},
+  };
+  for (const Caso& c : casos) {
+    platform::registry::MemoryStore store(platform::registry::ParseRegFile(
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n" +
+        std::string(c.registro)));
+    CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
+    auto modulo = dt::MakeComponent<TdtmRetornaPreco>();
+    for (ConsultaPreco q : {ConsultaPreco::ItemPreco, ConsultaPreco::ItemPrecoGer})
+      EXPECT_NE(modulo->Consulta(q).SQL().Text().find(c.nulo), std::string::npos) << c.registro;
+    for (ConsultaPreco q : {ConsultaPreco::ItemPrecoDia, ConsultaPreco::ItemPrecoDiaGer}) {
+      TXQuery& dia = modulo->Consulta(q);
+      EXPECT_NE(dia.SQL().Text().find(c.hoje), std::string::npos) << c.registro;
+      EXPECT_EQ(dia.SQL().Text().find("SYSDATE"), std::string::npos);
+      EXPECT_EQ(dia.SQL().Text().find("GETDATE"), std::string::npos);
+      std::string nomes;
+      for (std::size_t i = 0; i < dia.GetParams().Count(); ++i) nomes += dia.GetParams()[i].name + " ";
+      EXPECT_EQ(nomes, std::string(q == ConsultaPreco::ItemPrecoDia ? "P_CDFILIAL " : "") +
+                           "P_CDTABEPREC P_DTINIVGPREC P_CDPRODUTO P_CDPRPAITABPR P_NRDIASEMANPR P_CDTIPOCONSPD P_HORA "
+                           "P_HOJE ")
+          << c.registro;
+    }
+    // The queries without a store run one text everywhere.
+    EXPECT_EQ(modulo->Consulta(ConsultaPreco::TabeVend).SQL().Text(),
+              "SELECT DTINIVGPREC FROM TABEVEND\r\n"
+              "WHERE CDFILIAL = :P_CDFILIAL AND CDTABEPREC = :P_CDTABEPREC\r\n"
+              "  AND :P_DATA BETWEEN DTINIVGPREC AND DTFINVGPREC\r\n");
+    modulo.reset();
+    LiberarConfiguracaoRegistro();
   }
 }
 
