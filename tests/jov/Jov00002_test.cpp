@@ -20,15 +20,27 @@ namespace {
 namespace dt = platform::component;
 using dt::Variant;
 
+// The library's registry for the test server: PostgreSQL, the connection
+// string in the clear.
+void ConfigurarRegistro(std::string_view conexao) {
+  std::string texto = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
+                      "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"";
+  for (char c : conexao) {
+    if (c == '\\' || c == '"') texto.push_back('\\');
+    texto.push_back(c);
+  }
+  texto += "\"\n";
+  platform::registry::MemoryStore store(platform::registry::ParseRegFile(texto));
+  CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
+}
+
 class PrecoServidor : public ::testing::Test {
  protected:
   void SetUp() override {
-    banco_ = teste::BancoTeste::Criar("jov_precos");
-    if (!banco_) GTEST_SKIP() << "KX_ODBC_CONNECTION is not set";
-    banco_->Carregar("precos_esquema.sql");
-    banco_->Carregar("precos_dados.sql");
-    banco_->ConfigurarRegistro();
-    hoje_ = banco_->Consultar("SELECT CURRENT_DATE AS d").rows.at(0).at(0).AsDateTime();
+    if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
+    banco_ = std::make_unique<teste::BancoTeste>(std::initializer_list<std::string_view>{"precos_esquema.sql", "precos_dados.sql"});
+    ConfigurarRegistro(banco_->StringConexao());
+    hoje_ = dt::StrToDate(banco_->Valor("SELECT TO_CHAR(CURRENT_DATE, 'DD/MM/YYYY')"));
     modulo_ = dt::MakeComponent<TdtmRetornaPreco>();
   }
   void TearDown() override {
@@ -119,9 +131,11 @@ TEST_F(PrecoServidor, TheRulesOfThePriceTablesAndTheDayPrices) {
     Relogio(c.dias, c.hora, c.minuto, c.segundo);
     char hhmm[5];
     std::snprintf(hhmm, sizeof hhmm, "%02d%02d", c.hora, c.minuto);
-    std::vector<Variant> args = {c.filial, c.cliente, c.produto, c.loja, c.consumidor, hhmm, c.combinacao};
-    if (c.usarCliente || *c.coluna) args.push_back(c.usarCliente.value_or(true));
-    if (*c.coluna) args.push_back(c.coluna);
+    std::vector<Variant> args = {c.filial, c.cliente, c.produto, c.loja, c.consumidor, hhmm, c.combinacao,
+                                 c.usarCliente.value_or(true), c.coluna};
+    // Left out: the column when not chosen, then the use-client flag when not given.
+    if (!*c.coluna) args.pop_back();
+    if (!*c.coluna && !c.usarCliente) args.pop_back();
     const RespostaPreco r = modulo_->Obter(args);
     EXPECT_EQ(r.status, c.status) << "case " << i + 1;
     const bool comLinha = r.status == "OK" || r.status == "BLOQUEADO";
