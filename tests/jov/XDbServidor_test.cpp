@@ -9,6 +9,8 @@
 #include "jov/SqlMonitorSwitch.hpp"
 #include "jov/Srv_Registro.hpp"
 #include "jov/XDb.hpp"
+#include "platform/data/ClientDataSet.hpp"
+#include "platform/data/DataLink.hpp"
 #include "platform/component/DateTime.hpp"
 #include "platform/component/FormBuilder.hpp"
 #include "platform/registry/RegFile.hpp"
@@ -129,6 +131,15 @@ TEST_P(XDbServidor, AConstantTextColumnReadsAsItsText) {
   q.Inner()->Next();
   EXPECT_EQ(q.FieldByName("STATUS")->AsString(), "R");
   EXPECT_EQ(q.FieldByName("X")->AsString(), "x");
+  // And so it stays in a client dataset loaded through a provider.
+  auto& dsp = Create<platform::data::DataSetProvider>(*modulo_);
+  dsp.SetDataSet(q.Inner());
+  auto& cds = Create<platform::data::ClientDataSet>(*modulo_);
+  cds.SetData(dsp.Data());
+  ASSERT_EQ(cds.RecordCount(), 2u);
+  EXPECT_EQ(cds.FieldByName("STATUS").AsString(), "A");
+  cds.Next();
+  EXPECT_EQ(cds.FieldByName("STATUS").AsString(), "R");
   // A long one comes whole, past the driver's announced size.
   auto& longo = Consulta("SELECT repeat('ab', 6000) AS T");
   longo.Open();
