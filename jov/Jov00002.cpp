@@ -360,4 +360,43 @@ RespostaPreco TdtmRetornaPreco::Obter(std::span<const Variant> argumentos) {
   }
 }
 
+namespace {
+
+// The result table's fields, in order.
+platform::data::DataPacket TabelaResultado(const LinhaPreco& l) {
+  using platform::data::ColumnDef;
+  using platform::data::FieldType;
+  auto valor = [](double v) { return Variant::Decimal(dt::FloatToStr(v)); };
+  auto letra = [](const std::string& s) { return Variant(s.substr(0, 1)); };
+  platform::data::DataPacket p;
+  p.columns = {ColumnDef{"VRPRECO", FieldType::BCD, 0},     ColumnDef{"VRDESCONTO", FieldType::BCD, 0},
+               ColumnDef{"VRACRESCIMO", FieldType::BCD, 0}, ColumnDef{"VRPRECOCLIE", FieldType::BCD, 0},
+               ColumnDef{"IDPRECVARIA", FieldType::String, 1}, ColumnDef{"IDPERCVALOR", FieldType::String, 1},
+               ColumnDef{"IDACREDESC", FieldType::String, 1},  ColumnDef{"VRPRECODIA", FieldType::BCD, 0}};
+  p.rows.push_back({valor(l.vrPreco), valor(l.vrDesconto), valor(l.vrAcrescimo), valor(l.vrPrecoClie),
+                    letra(l.idPrecVaria), letra(l.idPercValor), letra(l.idAcreDesc), valor(l.vrPrecoDia)});
+  p.rowsAffected = 1;
+  return p;
+}
+
+}  // namespace
+
+void ObterPreco(TdtmRetornaPreco& modulo, std::span<const Variant> argumentos, platform::data::ClientDataSet& resultado,
+                std::string& status) {
+  RespostaPreco r = modulo.Obter(argumentos);
+  if (r.linha) {
+    try {
+      resultado.Close();
+      resultado.SetData(TabelaResultado(*r.linha));
+    } catch (const std::exception& e) {
+      r.status = TraduzirErroBanco(e, modulo.Conexao(), "");
+    }
+  }
+  status = std::move(r.status);
+}
+
+void ObterPreco(std::span<const Variant> argumentos, platform::data::ClientDataSet& resultado, std::string& status) {
+  ObterPreco(ModuloRetornaPreco(), argumentos, resultado, status);
+}
+
 }  // namespace jov

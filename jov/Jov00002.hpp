@@ -24,6 +24,7 @@
 #include "platform/component/Component.hpp"
 #include "platform/component/DateTime.hpp"
 #include "platform/component/Variant.hpp"
+#include "platform/data/ClientDataSet.hpp"
 
 namespace jov {
 
@@ -77,5 +78,16 @@ class TdtmRetornaPreco : public platform::component::Component {
 
 // The module of the library, made on the first call and never freed.
 TdtmRetornaPreco& ModuloRetornaPreco();
+
+// The lookup of the library's module. With a price found (status "OK" or
+// "BLOQUEADO") the result table is made anew with the fields VRPRECO,
+// VRDESCONTO, VRACRESCIMO, VRPRECOCLIE, IDPRECVARIA, IDPERCVALOR,
+// IDACREDESC, VRPRECODIA and holds the price's one row; otherwise it is
+// left as it was. The amounts are exact decimals of the lookup's numbers.
+void ObterPreco(std::span<const platform::component::Variant> argumentos, platform::data::ClientDataSet& resultado,
+                std::string& status);
+// The same over a given module.
+void ObterPreco(TdtmRetornaPreco& modulo, std::span<const platform::component::Variant> argumentos,
+                platform::data::ClientDataSet& resultado, std::string& status);
 
 }  // namespace jov

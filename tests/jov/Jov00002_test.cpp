@@ -171,6 +171,29 @@ TEST_F(PrecoServidor, TheStatementsAPriceColumnChangedArePutBackAlsoAfterAnError
   EXPECT_DOUBLE_EQ(r.linha->vrPreco, 9);
 }
 
+TEST_F(PrecoServidor, TheResultTableHoldsThePricesRowAndStaysAsItWasWithoutOne) {
+  Relogio(0, 14, 0);
+  platform::data::ClientDataSet tabela(nullptr);
+  std::string status;
+  const std::vector<Variant> dias = {"0001", "", "DIAS", "", "", "1400", ""};
+  ObterPreco(*modulo_, dias, tabela, status);
+  EXPECT_EQ(status, "OK");
+  ASSERT_EQ(tabela.RecordCount(), 1u);
+  EXPECT_EQ(tabela.FieldByName("VRPRECO").Value().DecimalText(), "19.9");
+  EXPECT_EQ(tabela.FieldByName("VRDESCONTO").Value().DecimalText(), "1.99");
+  EXPECT_EQ(tabela.FieldByName("VRACRESCIMO").Value().DecimalText(), "0");
+  EXPECT_EQ(tabela.FieldByName("VRPRECOCLIE").Value().DecimalText(), "0");
+  EXPECT_EQ(tabela.FieldByName("IDPRECVARIA").AsString(), "N");
+  EXPECT_EQ(tabela.FieldByName("IDPERCVALOR").AsString(), "P");
+  EXPECT_EQ(tabela.FieldByName("IDACREDESC").AsString(), "D");
+  EXPECT_EQ(tabela.FieldByName("VRPRECODIA").Value().DecimalText(), "10");
+  const std::vector<Variant> nada = {"0001", "", "NADA", "", "", "1400", ""};
+  ObterPreco(*modulo_, nada, tabela, status);
+  EXPECT_EQ(status, "PRECNCAD");
+  ASSERT_EQ(tabela.RecordCount(), 1u);
+  EXPECT_EQ(tabela.FieldByName("VRPRECO").Value().DecimalText(), "19.9");
+}
+
 TEST_F(PrecoServidor, ADatabaseErrorBecomesTheStatusAndNoRowIsGiven) {
   Relogio(0, 14, 0);
   banco_->Executar("DROP TABLE PRODBLOQVND");
