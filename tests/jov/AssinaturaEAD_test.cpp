@@ -6,15 +6,14 @@
 #include "jov/AssinaturaEAD.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "jov/ChaveEADArquivo.hpp"
+#include "tests/jov/PastaTeste.hpp"
 #include "tests/jov/ProcessoTeste.hpp"
 
 namespace jov {
@@ -26,27 +25,17 @@ const std::string kChave1 = std::string(128, 'a') + std::string(128, '1');
 const std::string kChave2 = std::string(64, 'F') + std::string(192, '0');
 constexpr std::string_view kConteudo = "Z1relatorio\r\nZ9fim\r\n";
 
-std::string Ler(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using teste::LerArquivo;
+std::string Ler(const fs::path& p) { return LerArquivo(p); }
 
 class AssinaturaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("jov_assinatura_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "vazia");
     arquivo_ = (dir_ / "Z.txt").string();
     std::ofstream(arquivo_, std::ios::binary) << kConteudo;
     chave_ = Escrever("ead.key", kChave1 + "\n" + kChave2 + "\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Escrever(std::string_view nome, std::string_view texto, mode_t modo = 0600) {
     const std::string p = (dir_ / nome).string();
     std::ofstream(p, std::ios::binary) << texto;
@@ -68,7 +57,8 @@ class AssinaturaTest : public ::testing::Test {
   }
   std::string Gravacao() { return Ler(dir_ / "gravacao.txt"); }
 
-  fs::path dir_;
+  teste::PastaTeste pasta_{"jov_assinatura"};
+  const fs::path& dir_ = pasta_.Caminho();
   std::string arquivo_, chave_;
 };
 

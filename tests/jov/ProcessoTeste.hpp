@@ -26,10 +26,11 @@ struct Saida {
 };
 
 // `ambiente` sets (a value) or removes (nullopt) variables of this
-// process's environment for the child.
+// process's environment for the child; `entrada` is a file for its
+// standard input (/dev/null when empty).
 inline Saida Executar(const std::vector<std::string>& argv,
                       const std::map<std::string, std::optional<std::string>>& ambiente = {},
-                      const std::string& pasta = {}) {
+                      const std::string& pasta = {}, const std::string& entrada = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string item(*e);
@@ -47,6 +48,7 @@ inline Saida Executar(const std::vector<std::string>& argv,
   if (::pipe2(tubo, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t acoes;
   posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_addopen(&acoes, 0, entrada.empty() ? "/dev/null" : entrada.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&acoes, tubo[1], 1);
   posix_spawn_file_actions_adddup2(&acoes, tubo[1], 2);
   if (!pasta.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
