@@ -60,6 +60,8 @@ class ExportacoesServidor : public ::testing::Test {
          {"JOV_KEY_FILE", cifra_},
          {"JOV_EAD_KEY_FILE", ead_},
          {"SIGN_BEMA_GRAVACAO", (dir_ / "gravacao.txt").string()},
+         // A leak report still shows; the list of the driver's suppressed bytes does not.
+         {"LSAN_OPTIONS", "print_suppressions=0"},
          {"LD_LIBRARY_PATH", comAssinatura ? std::optional<std::string>(fs::path(SIGN_BEMA_COMPLETA).parent_path().string())
                                            : std::nullopt}},
         dir_.string());
