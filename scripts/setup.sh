@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is
-# missing. A rerun on a ready machine installs nothing.
+# missing, and the packages named as arguments (scripts/bench.sh names what
+# only the benchmarks link). A rerun on a ready machine installs nothing.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   python3 postgresql odbc-postgresql ghostscript zxing-cpp-tools zbar-tools
   umockdev libxml2-utils libssl-dev
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
