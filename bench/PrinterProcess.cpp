@@ -83,14 +83,20 @@ fake_printer::Replies RepliesOf(PrinterModel model)
         printer_sim::RasterPage page;
         std::uint64_t total = 0;
         std::int64_t previousPiece = 0;
+        std::int64_t firstByte = 0;  // of the receipt in progress; 0 before its first piece
         printer->SetReceiveHook([&](int, std::string_view bytes) {
             const std::int64_t now = NowNs();
+            if (firstByte == 0) {
+                const double onLine = rate == 0 ? 0 : static_cast<double>(bytes.size()) * 1e9 / rate;
+                firstByte = now - static_cast<std::int64_t>(onLine);
+            }
             total += bytes.size();
             page.Feed(bytes);
             for (const auto& finished : page.TakeFinished()) {
                 (void)finished;
-                const CutSeen cut{now, total, previousPiece, bytes.size()};
+                const CutSeen cut{now, total, previousPiece, bytes.size(), firstByte};
                 WriteWhole(events, &cut, sizeof cut);
+                firstByte = 0;
             }
             previousPiece = now;
             printer->ClearReceived();  // keeps memory flat over many receipts
