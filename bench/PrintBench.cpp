@@ -212,7 +212,12 @@ int Receipt(const char* library, PrinterModel model, PrinterLine line, std::uint
     kx_bench::BenchFolder folder("receipt");
     if (line == PrinterLine::PseudoTerminal)
         setenv("KORAX_COM_DIR", folder.Path().c_str(), 1);
-    PrinterProcess printer(model, line, rate, folder.Path().string());
+    // The first receipt finds and identifies the printer on an unpaced line:
+    // a serial port's close waits until its output has gone, a pseudo-
+    // terminal's does not, and at 9,600 B/s the identification's status query
+    // would wait 427 ms behind the 4,096 bytes that prime the port, past the
+    // models' 100 ms. The receipts measured go over the paced line.
+    PrinterProcess printer(model, line, 0, folder.Path().string());
     folder.Write("CONVERSOR.ini", Settings(model, line, printer.Port()));
     Exports korax(library);
     const std::string xml = kx_bench::CfeSale(100);
@@ -223,7 +228,10 @@ int Receipt(const char* library, PrinterModel model, PrinterLine line, std::uint
         std::printf("unavailable VX693_iImprimirXMLString returned %d or its cut did not come\n", first.result);
         return 0;
     }
+    if (rate > 0 && !printer.SetRate(rate))
+        throw std::runtime_error("the printer process has gone");
     std::vector<double> ratios, toCut, toFirstByte, idle;
+    std::uint64_t receiptBytes = 0;
     const double cpuStart = CpuSeconds();
     for (int i = 0; i < count; ++i) {
         Printed p;
@@ -232,6 +240,7 @@ int Receipt(const char* library, PrinterModel model, PrinterLine line, std::uint
             return 0;
         }
         toCut.push_back(p.toCutMs);
+        receiptBytes = p.bytes;
         toFirstByte.push_back(p.toFirstByteMs);
         idle.push_back(IdleMs(p, rate));
         if (rate > 0)
@@ -239,7 +248,7 @@ int Receipt(const char* library, PrinterModel model, PrinterLine line, std::uint
     }
     Say("cpu_ms", (CpuSeconds() - cpuStart) * 1000.0 / count);
     Say("to_cut_ms", Median(toCut));
-    Say("bytes", static_cast<double>(first.bytes));
+    Say("bytes", static_cast<double>(receiptBytes));
     if (rate > 0) {
         Say("ratio", Median(ratios));
         Say("first_byte_ms", Median(toFirstByte));

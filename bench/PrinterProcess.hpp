@@ -43,6 +43,8 @@ public:
     ~PrinterProcess();
 
     int Port() const { return port_; }
+    // The line's rate from now on (0: unpaced); false when the child is gone.
+    bool SetRate(std::uint32_t bytesPerSecond);
     // The next cut; false when none came within the time.
     bool NextCut(CutSeen& cut, int timeoutMs);
 
