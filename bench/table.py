@@ -116,8 +116,8 @@ def main(folder):
         f = figures(folder, name)
         row = label + ": call to cut / link time"
         if isinstance(f, dict) and "ratio" in f:
-            add(row, ms(f["to_cut_ms"]), ms(f["to_cut_ms"] / f["ratio"]) + " (link)", f["ratio"], "<= 1.01",
-                f["ratio"] <= 1.01)
+            ours = ms(f["to_cut_ms"]) + (", idle %s" % ms(f["idle_ms"]) if "idle_ms" in f else "")
+            add(row, ours, ms(f["to_cut_ms"] / f["ratio"]) + " (link)", f["ratio"], "<= 1.01", f["ratio"] <= 1.01)
         else:
             missing(row, f if isinstance(f, str) else "no result")
 
@@ -125,7 +125,8 @@ def main(folder):
     row = "6 VendasCPFCNPJ, 100,000 sales rows, against the bare ODBC fetch"
     if isinstance(f, dict) and "report_ms" in f and "fetch_ms" in f:
         ratio = f["report_ms"] / f["fetch_ms"]
-        add(row, ms(f["report_ms"]), ms(f["fetch_ms"]) + " (fetch)", ratio, "<= 2.00", ratio <= 2.0)
+        fetched = " (fetch, %d customers)" % f["rows"] if "rows" in f else " (fetch)"
+        add(row, ms(f["report_ms"]), ms(f["fetch_ms"]) + fetched, ratio, "<= 2.00", ratio <= 2.0)
     else:
         missing(row, f if isinstance(f, str) else "the export is not built")
 
