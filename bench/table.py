@@ -61,8 +61,8 @@ def ms(v):
 rows = []  # (row, ours, reference, ratio, target, met)
 
 
-def add(row, ours, ref, ratio, target, met):
-    rows.append((row, ours, ref, "-" if ratio is None else "%.2f" % ratio, target,
+def add(row, ours, ref, ratio, target, met, digits=2):
+    rows.append((row, ours, ref, "-" if ratio is None else "%.*f" % (digits, ratio), target,
                  "-" if met is None else ("yes" if met else "NO")))
 
 
@@ -117,7 +117,8 @@ def main(folder):
         row = label + ": call to cut / link time"
         if isinstance(f, dict) and "ratio" in f:
             ours = ms(f["to_cut_ms"]) + (", idle %s" % ms(f["idle_ms"]) if "idle_ms" in f else "")
-            add(row, ours, ms(f["to_cut_ms"] / f["ratio"]) + " (link)", f["ratio"], "<= 1.01", f["ratio"] <= 1.01)
+            add(row, ours, ms(f["to_cut_ms"] / f["ratio"]) + " (link)", f["ratio"], "<= 1.010", f["ratio"] <= 1.01,
+                digits=3)
         else:
             missing(row, f if isinstance(f, str) else "no result")
 
@@ -142,8 +143,9 @@ def main(folder):
     now, before = figures(folder, "lines"), figures(folder, "lines_nagle")
     row = "7d 20 lines + cut, VX693 TCP 115,200 B/s: call to cut / link time"
     if isinstance(now, dict) and "ratio" in now:
-        add(row, "%.3f" % now["ratio"], "%.3f with Nagle on" % before["ratio"] if isinstance(before, dict) else "-",
-            now["ratio"], "<= 1.01", now["ratio"] <= 1.01)
+        ours = "%.3f" % now["ratio"] + (", idle %s" % ms(now["idle_ms"]) if "idle_ms" in now else "")
+        add(row, ours, "%.3f with Nagle on" % before["ratio"] if isinstance(before, dict) else "-",
+            now["ratio"], "<= 1.010", now["ratio"] <= 1.01, digits=3)
     else:
         missing(row, now if isinstance(now, str) else "no result")
 
