@@ -103,6 +103,49 @@ TEST_F(ComDir, VX462AndItsWaitForThePrinter) {
     EXPECT_FALSE(model.WaitUntilPrinted(50));
 }
 
+// A VX693 whose status time-out a test may make generous, so that only the
+// way a reply is read decides, never how loaded the machine is.
+struct PatientVX693 final : VX693 {
+    using VX693::VX693;
+    void SetStatusTimeout(int ms) { statusTimeout = ms; }
+};
+
+// A printer that sends each of the four status bytes in a write of its own,
+// tens of milliseconds apart (a network printer's Nagle delay does this),
+// reads as the status it sent on both transports, and not as off line.
+TEST_F(ComDir, StatusBytesSentApartAreOneStatus) {
+    Behaviour apart;
+    apart.answersApartMs = 30;
+    Replies replies = Replies::VX693();
+    replies.status = {"\x16", "\x16", "\x12", "\x1e"};  // flags 0x205
+    struct Case {
+        const char* name;
+        std::unique_ptr<FakePrinter> printer;
+        std::unique_ptr<PatientVX693> model;
+    } cases[2];
+    cases[0].name = "serial";
+    cases[0].printer = FakePrinter::OnPseudoTerminal(dir, 3, replies, apart);
+    // Opened after construction, so that the search's status query does not
+    // run with the serial 100 ms, which would test the machine.
+    cases[0].model = std::make_unique<PatientVX693>("COM3", false);
+    cases[0].model->SetStatusTimeout(5000);
+    ASSERT_TRUE(cases[0].model->OpenPort(3));
+    ASSERT_TRUE(cases[0].model->Identify());
+    cases[1].name = "network";
+    cases[1].printer = FakePrinter::OnLoopback(replies, apart);
+    cases[1].model = std::make_unique<PatientVX693>(
+        EnderecoRede{"127.0.0.1", std::to_string(cases[1].printer->Port())});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.model->modelName, "VX693");
+        for (int round = 0; round < 3; ++round) {
+            Status status;
+            EXPECT_TRUE(c.model->GetStatus(status)) << round;
+            EXPECT_EQ(status, (Status{0x205, 0})) << round;
+        }
+    }
+}
+
 // A port that records the numbers it was opened with; only `answering`
 // opens, and the status query goes to a script.
 struct CountingPort final : UART::Base {

@@ -216,6 +216,16 @@ TEST(FakePrinterPty, SilentLateSplitAndStale)
     const auto all = std::chrono::steady_clock::now() - start;
     EXPECT_GE(first, std::chrono::milliseconds(140));
     EXPECT_GE(all - first, std::chrono::milliseconds(80));
+
+    // Each status byte by itself, spaced as Nagle's delay spaces them.
+    b = {};
+    b.answersApartMs = 60;
+    printer->SetBehaviour(b);
+    const auto asked = std::chrono::steady_clock::now();
+    WriteAll(host, "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s);
+    EXPECT_EQ(ReadFor(host, 1, 1000), "\x12");
+    EXPECT_EQ(ReadFor(host, 3, 2000), "\x12\x12\x12");
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(170));
     close(host);
 }
 
