@@ -119,6 +119,7 @@ TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
     auto impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 2, respostas);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   PORTA = COM1\r\n");
     Carregar();
+    Simbolo<void()>("korax_teste_ConsultasPacientes")();
     char saida[KORAX_TAMANHO_SAIDA];
 
     EXPECT_EQ(EXPORT(VX693_eBuscarPortaVelocidade)(), 1);

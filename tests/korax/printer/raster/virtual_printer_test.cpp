@@ -18,6 +18,7 @@
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tests/support/fake_printer/PatientQueries.hpp"
 
 namespace {
 
@@ -69,13 +70,15 @@ struct Bench {
     std::unique_ptr<VirtualPrinter<VX693>> printer;
 };
 
-Bench Open(Link link, const std::string& dir, TickThread& thread, Replies replies = Replies::VX693()) {
+// A serial printer asks with the patient settings: its printer answers.
+Bench Open(Link link, const std::string& dir, TickThread& thread,
+           const Palvo::Printer::QuerySettings& queries = fake_printer::kPatientQueries) {
     Bench b;
     if (link == Link::kSerial) {
-        b.fake = FakePrinter::OnPseudoTerminal(dir, 3, replies);
-        b.printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false);
+        b.fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693());
+        b.printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries);
     } else {
-        b.fake = FakePrinter::OnLoopback(replies);
+        b.fake = FakePrinter::OnLoopback(Replies::VX693());
         b.printer = std::make_unique<VirtualPrinter<VX693>>(
             &thread, EnderecoRede{"127.0.0.1", std::to_string(b.fake->Port())});
     }
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Links, Streaming, ::testing::Values(Link::kSerial, Link
 TEST_F(ComDir, VX462SendsBurstsOf32RowsInOneCommandEach) {
     TickThread thread;
     auto fake = FakePrinter::OnPseudoTerminal(dir, 2, Replies::VX462());
-    VirtualPrinter<VX462> vp("COM2", &thread, false);
+    VirtualPrinter<VX462> vp("COM2", &thread, false, fake_printer::kPatientQueries);
     fake->ClearReceived();
     vp.Deactivate();
     const std::string block(72 * 100, '\xFF');
@@ -234,7 +237,9 @@ TEST_F(ComDir, RowsWaitForPaperAndThenGoOut) {
 // A silent printer reads as off line, never as the last good status.
 TEST_F(ComDir, SilentPrinterReadsOffline) {
     TickThread thread;
-    Bench b = Open(Link::kSerial, dir, thread);
+    // Patient enough for the first answer; every read of the silent printer
+    // then waits its time-out.
+    Bench b = Open(Link::kSerial, dir, thread, Palvo::Printer::QuerySettings{1000, 1000, 4});
     auto& vp = *b.printer;
     Palvo::Printer::Status s;
     ASSERT_TRUE(vp.ReadStatus(s));
