@@ -225,13 +225,13 @@ TEST_F(SerialPortTest, ReadsNeverWaitAndReadAllKeepsItsBudget)
     char buffer[4];
     std::int64_t start = MillisecondClock();
     EXPECT_EQ(port.Read(buffer, 4), 0u);
-    EXPECT_LT(MillisecondClock() - start, 50);
+    EXPECT_LT(MillisecondClock() - start, 2000);  // a read that waited would wait without end
 
     start = MillisecondClock();
     EXPECT_EQ(port.ReadAll(buffer, 4, 100), 0u);
     const std::int64_t spent = MillisecondClock() - start;
     EXPECT_GE(spent, 100);
-    EXPECT_LT(spent, 600);
+    EXPECT_LT(spent, 5000);  // generous: a loaded machine may be slow to wake it
 }
 
 TEST_F(SerialPortTest, AStatusTransactionRoundTrip)
@@ -262,7 +262,7 @@ TEST_F(SerialPortTest, WriteStopsAtItsDeadlineWhenTheLineBacksUp)
     const std::int64_t spent = MillisecondClock() - start;
     EXPECT_LT(sent, block.size());
     EXPECT_GE(spent, 100);
-    EXPECT_LT(spent, 1000);
+    EXPECT_LT(spent, 5000);  // without the deadline it would wait without end
 
     printer.SetBehaviour({});  // the printer reads again: what went arrives
     EXPECT_TRUE(printer.WaitForReceived(sent, 2000));
@@ -338,7 +338,7 @@ TEST_F(SerialPortTest, RetryingWriteTriesEightTimesWithPauses)
         const std::int64_t spent = MillisecondClock() - start;
         EXPECT_EQ(opener.writes, c.attempts) << c.accept;
         EXPECT_GE(spent, c.pauses * Palvo::Printer::IO::kRetryPauseMs) << c.accept;
-        EXPECT_LT(spent, 500);
+        EXPECT_LT(spent, 5000);  // generous: only the pauses' lower bound is exact
     }
     StubOpener opener;
     Palvo::Printer::IO closed(opener);

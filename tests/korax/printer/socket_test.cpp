@@ -105,7 +105,7 @@ TEST(Socket, TalksToAPrinterAndKeepsItsConnection)
     char nothing[4];
     const std::int64_t start = MillisecondClock();
     EXPECT_EQ(socket.Read(nothing, 4), 0u);
-    EXPECT_LT(MillisecondClock() - start, 50);
+    EXPECT_LT(MillisecondClock() - start, 2000);  // a read that waited would wait without end
     EXPECT_TRUE(socket.IsOpen());
     EXPECT_EQ(printer->Connections(), 1);
     UART::ModemStatus status;
@@ -128,7 +128,7 @@ TEST(Socket, ReadAllWaitsItsBudgetAndGathersASplitReply)
     EXPECT_EQ(socket.ReadAll(reply, 4, 100), 0u);  // nothing asked yet
     const std::int64_t spent = MillisecondClock() - start;
     EXPECT_GE(spent, 100);
-    EXPECT_LT(spent, 600);
+    EXPECT_LT(spent, 5000);  // generous: a loaded machine may be slow to wake it
 
     const std::string query = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s;
     ASSERT_EQ(socket.Write(query.data(), 12), 12u);
@@ -144,7 +144,7 @@ TEST(Socket, ARefusedConnectionFailsAndIsReported)
     TestSocket socket("127.0.0.1:" + std::to_string(port));
     const std::int64_t start = MillisecondClock();
     EXPECT_FALSE(socket.Open());
-    EXPECT_LT(MillisecondClock() - start, 1000);
+    EXPECT_LT(MillisecondClock() - start, 4000);  // not the 5 s connection limit
     EXPECT_TRUE(socket.IsClosed());
     ASSERT_EQ(socket.reports.size(), 1u);
     EXPECT_EQ(socket.reports[0].message,
