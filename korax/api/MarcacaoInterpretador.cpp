@@ -62,7 +62,8 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
     const std::string_view bytes(texto, tamanho);
     std::size_t posicao = 0;
     std::size_t literal = 0;  // bytes of the literal run, ending at posicao
-    std::optional<std::size_t> inicioConteudo;
+    // Where the content of the open tag starts; npos while no tag is open.
+    std::size_t inicioConteudo = std::string_view::npos;
 
     auto entregarLiteral = [&] {
         saida(bytes.data() + posicao - literal, static_cast<unsigned>(literal));
@@ -101,10 +102,10 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
         if (tag.aoFechar != nullptr) {
             entregarLiteral();
             tag.aoFechar(*this);
-        } else if (inicioConteudo) {
+        } else if (inicioConteudo != std::string_view::npos) {
             // The literal run held the content: it is not printed. The
             // closing tag chooses the action, whatever tag opened it.
-            const std::string conteudo(bytes.substr(*inicioConteudo, posicao - *inicioConteudo));
+            const std::string conteudo(bytes.substr(inicioConteudo, posicao - inicioConteudo));
             literal = 0;
             if (tag.Validar(conteudo)) {
                 if (tag.aoTexto != nullptr)
@@ -115,7 +116,7 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
         } else {
             entregarLiteral();
         }
-        inicioConteudo.reset();
+        inicioConteudo = std::string_view::npos;
         posicao += achada->comprimento;
     }
     entregarLiteral();
