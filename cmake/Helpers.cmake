@@ -38,14 +38,27 @@ function(kx_static_library name)
   add_library(${name} STATIC ${sources})
 endfunction()
 
-# kx_gtest(NAME SOURCES... LIBS ...): one GoogleTest program registered with
-# CTest, test by test.
+# kx_label_target(LABEL TARGET...): the target LABEL_tests builds the given
+# targets, which the tests of that label need; a tree that runs only them
+# (ctest -L LABEL) builds that target and nothing more.
+function(kx_label_target label)
+  if(NOT TARGET ${label}_tests)
+    add_custom_target(${label}_tests)
+  endif()
+  add_dependencies(${label}_tests ${ARGN})
+endfunction()
+
+# kx_gtest(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest program
+# registered with CTest, test by test; each label's target builds it.
 function(kx_gtest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 LABELS "${arg_LABELS}")
+  foreach(label IN LISTS arg_LABELS)
+    kx_label_target(${label} ${name})
+  endforeach()
 endfunction()
 
 # kx_gtest_glob(NAME LIBS ...): kx_gtest over every *_test.cpp in the folder.
