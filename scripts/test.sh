@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: one normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test once, in three trees: a normal
+# build and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
+# with the whole suite, and one with ThreadSanitizer that builds and runs the
+# tests labelled "threads" (those of the raster thread, the fake printer and
+# the library's hosts). No test is run a second time: one that fails now and
+# then has found a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=$(nproc)
-run_suite() { # build-dir sanitizer
-  local dir=$1 san=$2
+
+# run_tree NAME DIR SANITIZER TARGET [CTEST-OPTION...]: configures DIR with
+# the sanitizers, builds TARGET ("all", or LABEL_tests for the programs of
+# one label) and runs the tests the options select; says how long it took.
+run_tree() {
+  local name=$1 dir=$2 san=$3 target=$4
+  shift 4
+  local start=$SECONDS
+  echo "== $name"
   cmake -S . -B "$dir" -DKX_SANITIZE="$san" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  # A test that fails is run once more: a few device and thread tests keep
-  # time, and a loaded machine can make one miss; a real fault fails twice.
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+  cmake --build "$dir" -j "$jobs" --target "$target"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
+  echo "== $name: $((SECONDS - start)) s"
 }
 
-# One PostgreSQL server for both suites, stopped whatever happens.
+# One PostgreSQL server for every tree, stopped whatever happens.
 pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
 trap 'scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
 eval "$(scripts/postgres.sh start "$pgdir")"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-echo "== normal build"
-run_suite build/release ""
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite build/asan "address,undefined"
+run_tree "normal build" build/release "" all
+run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan "address,undefined" all
+run_tree "ThreadSanitizer build, tests labelled threads" build/tsan thread threads_tests -L threads
