@@ -256,6 +256,29 @@ TEST_F(ComDir, SilentPrinterReadsOffline) {
     thread.Stop();
 }
 
+// A network printer whose first connection failed is suspended and its rows
+// wait. The library resumes it each time it makes the printer current, while
+// the raster thread keeps trying to connect for those rows: the two never
+// touch the connection at once.
+TEST_F(ComDir, ResumingWhileTheRasterThreadTriesToConnect) {
+    int freePort;
+    {
+        auto probe = FakePrinter::OnLoopback();
+        freePort = probe->Port();  // just free: a connection is refused at once
+    }
+    TickThread thread;
+    VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(freePort)});
+    ASSERT_EQ(vp.modelName, "");
+    vp.PrintText("held\n");
+    for (int i = 0; i < 50; ++i) {
+        vp.ResumePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(vp.WaitUntilPrinted(1));  // nobody listens: the rows still wait
+    vp.Deactivate();
+    thread.Stop();
+}
+
 // Rendering into a full ring for a printer that never answers ends when
 // the session stops the thread: unloading never hangs.
 TEST_F(ComDir, RendererWaitingForRoomEndsWhenTheThreadStops) {
