@@ -4,9 +4,11 @@
 # with the whole suite, and one with ThreadSanitizer that builds and runs the
 # tests labelled "threads" (those of the raster thread, the fake printer and
 # the library's hosts). No test is run a second time: one that fails now and
-# then has found a fault.
+# then has found a fault. The include check comes first: an include that
+# points up fails the run before anything is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check_layers.sh
 scripts/setup.sh
 
 jobs=$(nproc)

@@ -2,54 +2,6 @@
 
 namespace PALVO_KORAX {
 
-const char* NomeRetorno(int codigo)
-{
-    switch (codigo) {
-    case Retorno::Verdadeiro: return "TRUE";
-    case Retorno::Falso: return "FALSE";
-    case Retorno::ParametroInvalido: return "VX693_ERRO_PARAMETRO_INVALIDO";
-    case Retorno::FalhaAberturaArquivo: return "VX693_ERRO_FALHA_ABERTURA_ARQUIVO";
-    case Retorno::ErroGenerico: return "VX693_ERRO_GENERICO";
-    default: return nullptr;
-    }
-}
-
-int Retornar(EntradaLog& registro, int codigo)
-{
-    return registro.Retorno(codigo, NomeRetorno(codigo));
-}
-
-int RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe, int codigo)
-{
-    registro.ParametroInvalido(posicao, detalhe);
-    return Retornar(registro, codigo);
-}
-
-int CodigoRetornoInterno(int resultado, EntradaLog& registro)
-{
-    switch (resultado) {
-    case ResultadoInterno::Sucesso:
-        registro.DefinirMensagem("");
-        return Retornar(registro, Retorno::Verdadeiro);
-    case ResultadoInterno::ParametroForaDaFaixa:
-    case ResultadoInterno::ParametroNulo:
-    case ResultadoInterno::ParametroVazio:
-    case ResultadoInterno::TipoDocumentoDiferente:
-        registro.DefinirNivel(NivelLog::Erro);
-        return Retornar(registro, Retorno::ParametroInvalido);
-    case ResultadoInterno::FalhaAberturaArquivo:
-        registro.DefinirFalha("Falha de abertura do arquivo.");
-        return Retornar(registro, Retorno::FalhaAberturaArquivo);
-    case ResultadoInterno::ErroIndefinido:
-    case ResultadoInterno::ErroIndefinidoServico:
-        registro.DefinirNivel(NivelLog::Erro);
-        registro.DefinirMensagem("Erro indefinido");
-        return Retornar(registro, Retorno::ErroGenerico);
-    default:
-        return Retornar(registro, Retorno::Falso);
-    }
-}
-
 int RegistrarExcecaoAtual(EntradaLog& registro) noexcept
 {
     try {

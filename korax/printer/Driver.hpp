@@ -15,10 +15,10 @@
 #include "korax/printer/PrinterID.hpp"
 #include "korax/printer/Properties.hpp"
 #include "korax/printer/QRCodeSettings.hpp"
-#include "korax/printer/RasterImage.hpp"
 #include "korax/printer/Resources.hpp"
 #include "korax/printer/Specification.hpp"
 #include "korax/printer/Status.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 
 class Bitmap;
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "korax/printer/Bitmap.hpp"
 #include "korax/printer/Driver.hpp"
+#include "korax/printer/image/Bitmap.hpp"
 
 namespace Palvo::Printer {
 

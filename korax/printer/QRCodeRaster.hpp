@@ -2,7 +2,7 @@
 // A QR code as a one-bit raster.
 
 #include "korax/printer/QRCodeSettings.hpp"
-#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 
 namespace Palvo::Printer {
 

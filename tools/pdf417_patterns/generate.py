@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes korax/printer/Pdf417Patterns.hpp from a table of PDF417 codeword
+"""Writes korax/printer/pdf417/Pdf417Patterns.hpp from a table of PDF417 codeword
 patterns (ISO/IEC 15438), one line per pattern: `cluster codeword widths`.
 
-    tools/pdf417_patterns/generate.py PATTERNS.txt > korax/printer/Pdf417Patterns.hpp
+    tools/pdf417_patterns/generate.py PATTERNS.txt > korax/printer/pdf417/Pdf417Patterns.hpp
 
 The input is checked before anything is written: clusters 0, 3 and 6 with the
 codewords 0..928 each exactly once, eight widths of 1..6 modules adding up to

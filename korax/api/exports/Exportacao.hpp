@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "korax/api/ContextoBiblioteca.hpp"
 #include "korax/api/FrameExportacao.hpp"
-#include "korax/api/TextoLog.hpp"
+#include "korax/base/TextoLog.hpp"
+#include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/korax.h"
 
 #define KORAX_EXPORTA extern "C" __attribute__((visibility("default")))

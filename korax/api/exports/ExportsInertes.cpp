@@ -1,7 +1,7 @@
 // Functions kept for the host's sake that do nothing but log, and the two
 // that neither lock nor log.
-#include "korax/api/VerificacaoLigacao.hpp"
 #include "korax/api/exports/Exportacao.hpp"
+#include "korax/base/VerificacaoLigacao.hpp"
 
 using namespace PALVO_KORAX;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "korax/api/NumeroBrasileiro.hpp"
+#include "korax/base/NumeroBrasileiro.hpp"
 
 namespace Palvo::DocumentoFiscal {
 

@@ -1,5 +1,5 @@
 // The sale data of a CF-e to be issued, as a SAT device takes it.
-#include "korax/api/CodificacaoTexto.hpp"
+#include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
 #include "korax/documents/cfe/EscritaXML.hpp"
 

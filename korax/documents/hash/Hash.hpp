@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 
 namespace Misc {
 

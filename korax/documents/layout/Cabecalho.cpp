@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 #include "korax/documents/format/DadoFormatado.hpp"
 #include "korax/documents/layout/ImpressaoDocumento.hpp"
-#include "korax/printer/Bitmap.hpp"
 #include "korax/printer/Driver.hpp"
+#include "korax/printer/image/Bitmap.hpp"
 
 namespace Palvo::DocumentoFiscal {
 

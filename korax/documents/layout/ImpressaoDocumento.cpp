@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 #include "korax/documents/format/DadoFormatado.hpp"
 #include "korax/documents/format/FluxoImpressora.hpp"
 #include "korax/printer/Driver.hpp"

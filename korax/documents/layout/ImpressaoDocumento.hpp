@@ -18,7 +18,7 @@
 #include "korax/documents/layout/TabelaItens.hpp"
 #include "korax/documents/model/DadosVenda.hpp"
 #include "korax/documents/model/Participantes.hpp"
-#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 
 class DadoFormatado;
 

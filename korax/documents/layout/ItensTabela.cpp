@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "korax/api/NumeroBrasileiro.hpp"
+#include "korax/base/NumeroBrasileiro.hpp"
 #include "korax/documents/layout/ImpressaoDocumento.hpp"
 #include "korax/printer/Driver.hpp"
 

@@ -1,6 +1,6 @@
 #include "korax/documents/leitura/InterfaceXML.hpp"
 
-#include "korax/api/CodificacaoTexto.hpp"
+#include "korax/base/CodificacaoTexto.hpp"
 
 namespace Palvo::DocumentoFiscal {
 

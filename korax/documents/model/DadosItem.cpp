@@ -1,6 +1,6 @@
 #include "korax/documents/model/DadosItem.hpp"
 
-#include "korax/api/PotenciaDez.hpp"
+#include "korax/base/PotenciaDez.hpp"
 
 namespace Palvo::DocumentoFiscal {
 

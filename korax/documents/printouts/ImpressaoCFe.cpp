@@ -1,6 +1,6 @@
 #include "korax/documents/printouts/ImpressaoCFe.hpp"
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 #include "korax/documents/format/DadoFormatado.hpp"
 #include "korax/documents/format/FluxoImpressora.hpp"
 #include "korax/printer/Driver.hpp"

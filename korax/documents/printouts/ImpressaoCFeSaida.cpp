@@ -1,6 +1,6 @@
 #include "korax/documents/printouts/ImpressaoCFeSaida.hpp"
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 #include "korax/documents/printouts/NomesPagamento.hpp"
 #include "korax/documents/verificacao/VerificarCalculos.hpp"
 #include "korax/documents/xml/Document.hpp"

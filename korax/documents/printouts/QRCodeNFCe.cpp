@@ -1,6 +1,6 @@
 #include "korax/documents/printouts/QRCodeNFCe.hpp"
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 #include "korax/documents/hash/SHA1.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/QRCodeRaster.hpp"

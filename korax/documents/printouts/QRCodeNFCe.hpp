@@ -8,7 +8,7 @@
 #include "korax/documents/model/DadosDocumentoFiscal.hpp"
 #include "korax/documents/model/DadosVenda.hpp"
 #include "korax/printer/QRCodeSettings.hpp"
-#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 
 namespace Palvo::Printer {
 class Driver;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <cstring>
 
-#include "korax/api/Texto.hpp"
+#include "korax/base/Texto.hpp"
 #include "korax/documents/xml/Attribute.hpp"
 #include "korax/documents/xml/Comment.hpp"
 #include "korax/documents/xml/Element.hpp"

@@ -1,7 +1,7 @@
 #include "korax/printer/barcode/StandardBarCodePrinter.hpp"
 
 #include "korax/printer/Driver.hpp"
-#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 
 namespace Palvo::Printer {
 

@@ -1,6 +1,6 @@
 #include "korax/printer/engine/LinkMonitor.hpp"
 
-#include "korax/api/VerificacaoLigacao.hpp"
+#include "korax/base/VerificacaoLigacao.hpp"
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "korax/printer/Bitmap.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "korax/printer/image/Bitmap.hpp"
 
 namespace EscPOSPrinter {
 namespace {

@@ -1,6 +1,6 @@
 #include "korax/printer/ports/Socket.hpp"
 
-#include "korax/api/Logger.hpp"
+#include "korax/base/Logger.hpp"
 #include "korax/printer/MillisecondClock.hpp"
 #include "platform/net/Address.hpp"
 #include "platform/net/TcpStream.hpp"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "korax/api/TextoLog.hpp"
+#include "korax/base/TextoLog.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "korax/api/CodificacaoTexto.hpp"
+#include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/amounts/Acumulador.hpp"
 #include "korax/documents/xml/Xml.hpp"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "korax/api/CodificacaoTexto.hpp"
+#include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/amounts/Acumulador.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "korax/api/CodificacaoTexto.hpp"
+#include "korax/base/CodificacaoTexto.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "korax/api/CodificacaoTexto.hpp"
+#include "korax/base/CodificacaoTexto.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
 namespace {

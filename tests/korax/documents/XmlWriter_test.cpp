@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "korax/api/CodificacaoTexto.hpp"
+#include "korax/base/CodificacaoTexto.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
 namespace {

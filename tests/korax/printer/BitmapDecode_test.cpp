@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "korax/printer/Bitmap.hpp"
+#include "korax/printer/image/Bitmap.hpp"
 
 namespace {
 

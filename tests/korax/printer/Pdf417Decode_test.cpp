@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "korax/printer/Pdf417.hpp"
-#include "korax/printer/Pdf417Patterns.hpp"
+#include "korax/printer/pdf417/Pdf417.hpp"
+#include "korax/printer/pdf417/Pdf417Patterns.hpp"
 #include "tests/korax/printer/ZXingReader.hpp"
 
 namespace {

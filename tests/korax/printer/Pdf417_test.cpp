@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "korax/printer/Pdf417.hpp"
-#include "korax/printer/Pdf417ErrorCorrection.hpp"
-#include "korax/printer/Pdf417Patterns.hpp"
-#include "korax/printer/Pdf417Segments.hpp"
+#include "korax/printer/pdf417/Pdf417.hpp"
+#include "korax/printer/pdf417/Pdf417ErrorCorrection.hpp"
+#include "korax/printer/pdf417/Pdf417Patterns.hpp"
+#include "korax/printer/pdf417/Pdf417Segments.hpp"
 
 namespace {
 

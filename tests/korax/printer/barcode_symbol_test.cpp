@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "korax/printer/RasterImage.hpp"
 #include "korax/printer/barcode/BarCodeGenerator.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 #include "tests/korax/printer/SymbolReader.hpp"
 
 namespace {

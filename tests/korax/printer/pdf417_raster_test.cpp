@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "korax/printer/Pdf417Raster.hpp"
+#include "korax/printer/pdf417/Pdf417Raster.hpp"
 #include "tests/korax/printer/SymbolReader.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 

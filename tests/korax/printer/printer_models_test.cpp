@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "korax/printer/Bitmap.hpp"
+#include "korax/printer/image/Bitmap.hpp"
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
 #include "korax/printer/models/VX462.hpp"

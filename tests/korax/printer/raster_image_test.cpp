@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "korax/printer/RasterImage.hpp"
+#include "korax/printer/image/RasterImage.hpp"
 
 namespace {
 

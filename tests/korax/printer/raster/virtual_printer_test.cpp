@@ -357,7 +357,7 @@ TEST_F(ComDir, RoutingOfTheOwnOperations) {
 
 }  // namespace
 
-#include "korax/api/VerificacaoLigacao.hpp"
+#include "korax/base/VerificacaoLigacao.hpp"
 
 namespace {
 

@@ -1,3 +1,0 @@
-#include "korax/api/VerificacaoLigacao.hpp"
-
-std::atomic<std::uint8_t> IgnorarVerificacaoLigacao{0};

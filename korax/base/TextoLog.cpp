@@ -1,0 +1,100 @@
+#include "korax/base/TextoLog.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+#include "korax/base/Texto.hpp"
+
+namespace {
+
+constexpr char DigitosHexMaiusculos[] = "0123456789ABCDEF";
+
+void AcrescentarHex(std::string& saida, std::uint64_t valor, int digitos)
+{
+    for (int i = digitos - 1; i >= 0; --i)
+        saida += DigitosHexMaiusculos[(valor >> (4 * i)) & 0xF];
+}
+
+}  // namespace
+
+std::string TextoInteiro(long long valor)
+{
+    return std::to_string(valor);
+}
+
+std::string TextoPonteiro(const void* ponteiro)
+{
+    const auto valor = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ponteiro));
+    const int metade = valor > 0xFFFFFFFFu ? 8 : 4;
+    std::string saida;
+    AcrescentarHex(saida, valor >> (4 * metade), metade);
+    saida += ':';
+    AcrescentarHex(saida, valor, metade);
+    saida += 'h';
+    return saida;
+}
+
+std::string TextoEntreAspas(const char* texto, int limite)
+{
+    if (texto == nullptr)
+        return TextoPonteiro(nullptr);
+    const std::size_t tamanho = std::strlen(texto);
+    const std::size_t tomados =
+        limite > 0 && tamanho > static_cast<std::size_t>(limite) ? static_cast<std::size_t>(limite) : tamanho;
+    std::string saida = "\"";
+    for (std::size_t i = 0; i < tomados; ++i) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        if (c >= 0x20 && c <= 0x7F) {
+            saida += static_cast<char>(c);
+        } else if (c == '\t') {
+            saida += "\\t";
+        } else if (c == '\n') {
+            saida += "\\n";
+        } else if (c == '\r') {
+            saida += "\\r";
+        } else {
+            saida += "\\x" + Misc::HexaByte(c);
+        }
+    }
+    saida += '"';
+    if (tomados < tamanho)
+        saida += "<+" + std::to_string(tamanho - tomados) + ">";
+    return saida;
+}
+
+std::string TextoEntreAspasLimitado(const char* texto, int limite)
+{
+    return TextoEntreAspas(texto, limite);
+}
+
+std::string CaractereEntreApostrofos(char c)
+{
+    return std::string("'") + c + "'";
+}
+
+std::string MensagemPonteiroNulo()
+{
+    return "Ponteiro nulo!";
+}
+
+std::string MensagemCampoVazio()
+{
+    return "Informado campo vazio!";
+}
+
+std::string MensagemTextoRecusado()
+{
+    return "Texto com caracteres não aceitos!";
+}
+
+std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo)
+{
+    return "O valor informado " + std::to_string(valor) + " está fora da faixa válida (" +
+           std::to_string(minimo) + " a " + std::to_string(maximo) + ").";
+}
+
+std::string MensagemForaDaFaixaCaractere(char valor, char minimo, char maximo)
+{
+    return "O valor informado " + CaractereEntreApostrofos(valor) + " está fora da faixa válida (" +
+           CaractereEntreApostrofos(minimo) + " a " + CaractereEntreApostrofos(maximo) + ").";
+}

@@ -1,0 +1,215 @@
+// The library context: the one object that holds all the state of korax for
+// one session (settings, logger, API mutex, printers).
+//
+// Building it starts the session (settings loaded, "log.txt" opened and cut
+// back, banner written); destroying it ends the session (printers deleted,
+// closing line written). The exported functions reach the single instance;
+// everything below them receives it by reference.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "korax/base/Logger.hpp"
+#include "korax/context/FabricaImpressora.hpp"
+#include "korax/printer/Driver.hpp"
+#include "korax/printer/Status.hpp"
+#include "korax/printer/engine/TickThread.hpp"
+#include "korax/printer/image/RasterImage.hpp"
+#include "korax/settings/ConfiguracaoPadrao.hpp"
+#include "korax/settings/DispositivoRede.hpp"
+#include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
+
+namespace PALVO_KORAX {
+
+// Version written in the session banner.
+inline constexpr int VersaoMaior = 3;
+inline constexpr int VersaoMenor = 0;
+inline constexpr int VersaoRevisao = 11;
+
+// Printer state codes of the frame's check (0: the printer may print).
+namespace EstadoImpressoraCodigo {
+constexpr int SemPapel = 18;
+constexpr int TampaAberta = 19;
+constexpr int OffLine = 20;
+constexpr int ErroRecuperavel = 21;
+constexpr int ErroIrrecuperavel = 22;
+constexpr int ErroGuilhotina = 23;
+constexpr int Travamento = 24;
+}  // namespace EstadoImpressoraCodigo
+
+// The state code of a status flags word; a printer whose output does not
+// reach the device (output mode 1 capture, 2 bitmap stream) is never refused.
+int CodigoEstadoImpressora(int flags, int modoSaida);
+// The message of a state code; null for a code that refuses nothing.
+const char* MensagemEstadoImpressora(int codigo);
+
+// No printer object can be made for the configured printer: an allocation
+// failure by type, as detection reports it.
+class ImpressoraIndisponivel : public std::bad_alloc {
+public:
+    const char* what() const noexcept override { return "Nenhuma impressora foi detectada!"; }
+};
+
+// A print service that this build does not hold yet.
+class ServicoIndisponivel : public std::runtime_error {
+public:
+    ServicoIndisponivel() : std::runtime_error("Serviço indisponível nesta versão da biblioteca.") {}
+};
+
+class ContextoBiblioteca {
+public:
+    // Builds the members and starts the session. The host program's path is
+    // read from /proc/self/exe unless given (tests).
+    ContextoBiblioteca();
+    explicit ContextoBiblioteca(std::string caminhoPrograma);
+    ~ContextoBiblioteca();
+    ContextoBiblioteca(const ContextoBiblioteca&) = delete;
+    ContextoBiblioteca& operator=(const ContextoBiblioteca&) = delete;
+
+    // Session.
+    void IniciarSessao();
+    void CarregarConfiguracao();
+    // Writes every setting to "CONVERSOR.ini" when that file exists.
+    bool SalvarConfiguracao();
+    void AplicarConfiguracaoDocumentos();
+    void RegistrarInicioSessao();
+    void EncerrarImpressoras();
+
+    // The current printer, created on first use; never null once it
+    // returns: a printer that cannot be made raises std::bad_alloc.
+    Palvo::Printer::Driver* ImpressoraAtual();
+    // Creates the local printer once: detection, the connection record and
+    // the start settings.
+    void IniciarImpressoraLocal();
+    // Builds the local printer and writes MODELO and PORTA back; raises
+    // ImpressoraIndisponivel when no printer object can be made.
+    std::unique_ptr<Palvo::Printer::Driver> DetectarImpressora();
+    // The detection attempts, the first with that type: the first printer
+    // that names a known model, or that answers with its cover open or its
+    // paper out; null when none does.
+    std::unique_ptr<Palvo::Printer::Driver> ProcurarModelo(int primeiroTipo);
+    // A printer of the model type on the configured port; null for a type
+    // without a printer object.
+    std::unique_ptr<Palvo::Printer::Driver> CriarImpressora(int tipo, bool sondar);
+    // Creates the raster thread when there is none.
+    void CriarTickThread();
+    // Deletes a printer once the raster thread no longer serves it.
+    static void ExcluirImpressora(std::unique_ptr<Palvo::Printer::Driver>& impressora);
+    // The connection record of the current printer.
+    void RegistrarConexao();
+    // Replaces the printer factory (tests).
+    void DefinirFabrica(std::unique_ptr<FabricaImpressora> nova) { fabrica = std::move(nova); }
+
+    // Makes a printer current (null: nothing).
+    void AtivarImpressora(Palvo::Printer::Driver* impressora);
+    // Connects a network printer at the address; true when it identified
+    // itself.
+    bool ConectarImpressoraRede(const std::string& endereco, const std::string& porta);
+    // Switches to a network device: an open connection to the same address
+    // and port is made current, otherwise the device is connected.
+    bool SelecionarDispositivoRede(DispositivoRede dispositivo);
+    // One of the eight network printer entries of the settings whose address
+    // equals the text, or whose name or machine address equals it ignoring
+    // case; null when none does.
+    const DispositivoRede* ProcurarImpressoraRede(const char* texto) const;
+    // The real-time status through a cache of 100 ms; false when the
+    // printer does not answer.
+    bool EstadoTempoReal(Palvo::Printer::Status& saida);
+
+    // The frame's state check on the current printer: the state code
+    // (0 when it may print).
+    int EstadoImpressora();
+    // True when printing must be refused; the state message is then set on
+    // the record at level 3.
+    bool VerificarEstadoImpressora(EntradaLog& registro);
+
+    // Print services behind the exports. Each returns the internal result
+    // of its service (ResultadoInterno) unless noted.
+    // Reads the whole text file; on failure closes the record itself and
+    // returns its export code, on success returns 1 with the content.
+    int ImprimirArquivoTexto(const char* caminho, EntradaLog& registro, std::string& conteudo);
+    // The markup interpreter over `tamanho` bytes of the text (which need not
+    // be terminated), printing literal runs through the literal-text sink.
+    void InterpretarMarcacao(const char* texto, std::size_t tamanho);
+    // The same, handing every literal run (possibly empty) to `saida`.
+    void InterpretarMarcacao(const char* texto, std::size_t tamanho,
+                             const std::function<void(const char*, unsigned)>& saida);
+    int ImprimirPDF(const char* caminho, EntradaLog& registro);
+    int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
+    void ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
+    // The logo at the left and the text beside it; null: the CABECALHO setting.
+    void ImprimirCabecalho(const char* texto);
+
+    // The sink of literal text: the configured character set, automatic
+    // line breaks within the column beside a picture, the pending line.
+    void ImprimirTextoQuebrado(const char* texto, unsigned tamanho);
+    // One line feed when a line is pending.
+    void FinalizarLinhaPendente();
+    // Named actions of the markup tags.
+    void AcaoTabulacao(const std::string& conteudo);
+    void AcaoLinhaHorizontal();
+    void AcaoPDF417(const std::string& conteudo);
+    void AcaoRepetirCaractere(const std::string& conteudo);
+    // Loads, converts and keeps the image, checks the printer and keeps the
+    // file copy; returns the export code with the record closed.
+    int CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro);
+    // Prints the kept raster; returns the export code with the record closed.
+    int ImprimirBMPMemoria(EntradaLog& registro);
+    // The fiscal XML service behind the three XML exports, past the checks
+    // of the document text; returns the export code with the record closed.
+    int ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
+                                      int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
+                                      const char* valorPago, EntradaLog& registro);
+
+    // Members, in the order in which they are built.
+    Palvo::Printer::RasterImage rasterGuardado;
+    // "CONVERSOR.ini" and the parameter set read from it.
+    ArquivoConfiguracao configuracao;
+    std::mutex mutexApi;
+    int tamanhoModuloQR = 0;
+    int larguraPendente = 0;
+    // The raster thread comes with the printers: it is created before the
+    // first printer object and stopped by EncerrarImpressoras.
+    std::unique_ptr<Palvo::Printer::TickThread> threadRaster;
+    Palvo::Printer::Driver* impressoraAtual = nullptr;
+    // The local printer: the detected one (owned by impressoraDetectada) or
+    // the network printer of IP_E_PORTA (owned by impressorasRede).
+    Palvo::Printer::Driver* impressoraLocal = nullptr;
+    std::unique_ptr<Palvo::Printer::Driver> impressoraDetectada;
+    std::vector<std::unique_ptr<Palvo::Printer::Driver>> impressorasRede;
+    int fonteTagCondensada = 1;
+    int fonteTagNormal = 4;
+    DispositivoRede dispositivoAtual;
+    RegistradorLog registrador;
+    std::mutex mutexCriacaoThread;
+    int deslocamentoTexto = 0;
+    // True while a header is printed: a header text holding the header tag
+    // (the CABECALHO setting among them) prints no header inside itself.
+    bool imprimindoCabecalho = false;
+    std::string inicioSessao;
+    ConfiguracaoPadrao configuracaoPadrao;
+
+    // The status cache of EstadoTempoReal; emptied whenever another printer
+    // becomes current, so that no printer answers with another's status.
+    Palvo::Printer::Status estadoGuardado;
+    std::int64_t momentoEstadoMs = 0;  // monotonic ms of the last answer, 0: never
+
+private:
+    // Makes the printer current and empties the status cache.
+    void TornarAtual(Palvo::Printer::Driver* impressora);
+    // The font and code page that every newly connected printer receives.
+    void AplicarAjustesIniciais();
+
+    std::string caminhoPrograma;
+    std::unique_ptr<FabricaImpressora> fabrica = CriarFabricaPadrao();
+};
+
+}  // namespace PALVO_KORAX

@@ -1,0 +1,174 @@
+// Switching printers, network printers and devices, the connection record
+// and the real-time status cache.
+
+#include <chrono>
+
+#include "korax/base/Texto.hpp"
+#include "korax/context/ContextoBiblioteca.hpp"
+
+namespace PALVO_KORAX {
+
+namespace {
+
+// The status cache answers for this long without asking the printer.
+constexpr std::int64_t ValidadeEstadoMs = 100;
+// Port of a network device whose PORTA is empty.
+constexpr const char* PortaRedePadrao = "6001";
+// Driver::GetPortType.
+constexpr int PortaSerial = 1;
+constexpr int PortaRede = 2;
+// The code page sent for UTF8 texts, which print with ISO 8859-1.
+constexpr int PaginaUtf8 = 25;
+constexpr int MaiorPaginaDireta = 255;
+// FONTE_PADRAO counts from the first of the library's fonts.
+constexpr int BaseFontePadrao = 8;
+
+std::int64_t AgoraMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void ContextoBiblioteca::TornarAtual(Palvo::Printer::Driver* impressora)
+{
+    impressoraAtual = impressora;
+    estadoGuardado = Palvo::Printer::Status{};
+    momentoEstadoMs = 0;
+}
+
+void ContextoBiblioteca::AplicarAjustesIniciais()
+{
+    impressoraAtual->SelectFont(configuracao.perfilAtivo.fontePadrao - BaseFontePadrao);
+    const int pagina = static_cast<int>(configuracao.conjuntoCaracteres);
+    if (configuracao.conjuntoCaracteres == ConjuntoCaracteres::UTF8)
+        impressoraAtual->SetCodePage(PaginaUtf8);
+    else if (pagina >= 0 && pagina <= MaiorPaginaDireta)
+        impressoraAtual->SetCodePage(pagina);
+}
+
+void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
+{
+    if (impressora == nullptr)
+        return;
+    if (impressora != impressoraAtual) {
+        if (impressoraAtual != nullptr) {
+            impressoraAtual->WaitUntilPrinted(10000);
+            impressoraAtual->Deactivate();
+        }
+        TornarAtual(impressora);
+        impressoraAtual->Activate();
+    }
+    if (impressoraAtual->modelName.empty())
+        impressoraAtual->Identify();
+    RegistrarConexao();
+    impressoraAtual->ResumePort();
+}
+
+bool ContextoBiblioteca::ConectarImpressoraRede(const std::string& endereco, const std::string& porta)
+{
+    CriarTickThread();
+    std::unique_ptr<Palvo::Printer::Driver> impressora =
+        fabrica->CriarRede(threadRaster.get(), Palvo::Printer::EnderecoRede{endereco, porta});
+    if (impressora == nullptr)
+        return false;
+    if (impressora->modelName.empty() && impressoraAtual != nullptr) {
+        // A new printer serves the raster thread from its construction on;
+        // once it is gone, the current one is served again.
+        ExcluirImpressora(impressora);
+        impressoraAtual->Activate();
+        return false;
+    }
+    impressorasRede.push_back(std::move(impressora));
+    TornarAtual(impressorasRede.back().get());
+    RegistrarConexao();
+    AplicarAjustesIniciais();
+    dispositivoAtual.enderecoIp = endereco;
+    dispositivoAtual.porta = porta;
+    return !impressoraAtual->modelName.empty();
+}
+
+bool ContextoBiblioteca::SelecionarDispositivoRede(DispositivoRede dispositivo)
+{
+    const std::string porta = dispositivo.porta.empty() ? PortaRedePadrao : dispositivo.porta;
+    const std::string chave = dispositivo.enderecoIp + ":" + porta;
+    for (const auto& impressora : impressorasRede) {
+        if (impressora->GetPortDescription() == chave) {
+            AtivarImpressora(impressora.get());
+            return true;
+        }
+    }
+    dispositivoAtual = dispositivo;
+    return ConectarImpressoraRede(dispositivo.enderecoIp, porta);
+}
+
+const DispositivoRede* ContextoBiblioteca::ProcurarImpressoraRede(const char* texto) const
+{
+    if (texto == nullptr || *texto == '\0')
+        return nullptr;
+    for (const DispositivoRede& entrada : configuracao.impressorasRede) {
+        if (entrada.enderecoIp == texto || Misc::IguaisSemCaixa(entrada.nome, texto) ||
+            Misc::IguaisSemCaixa(entrada.machineAddress, texto))
+            return &entrada;
+    }
+    return nullptr;
+}
+
+void ContextoBiblioteca::RegistrarConexao()
+{
+    if (impressoraAtual == nullptr)
+        return;
+    const int tipoPorta = impressoraAtual->GetPortType();
+    const std::string descricao = impressoraAtual->GetPortDescription();
+    const std::string modelo = Misc::Aparar(impressoraAtual->modelName);
+    if (modelo.empty()) {
+        EntradaLog entrada = registrador.AbrirFalha();
+        if (tipoPorta == PortaRede) {
+            entrada.DefinirMensagem("Não encontrada a impressora de rede: '" + descricao + "'");
+        } else {
+            std::string mensagem = "Nenhuma impressora foi detectada!";
+            if (!configuracao.porta.empty() && !configuracao.modelo.empty())
+                mensagem += " Foi ajustada a última configuração válida (" + configuracao.modelo + " em " + descricao +
+                            ").";
+            entrada.DefinirMensagem(mensagem);
+        }
+        return;
+    }
+    std::string mensagem;
+    if (tipoPorta == PortaSerial) {
+        mensagem = "Conectou impressora serial: " + modelo + " (Porta: " + descricao;
+    } else if (tipoPorta == PortaRede) {
+        const std::size_t separador = descricao.rfind(':');
+        const std::string endereco = descricao.substr(0, separador);
+        const std::string porta = separador == std::string::npos ? std::string() : descricao.substr(separador + 1);
+        mensagem = "Conectou impressora de rede: " + modelo;
+        const DispositivoRede* entrada = ProcurarImpressoraRede(endereco.c_str());
+        if (entrada != nullptr && !entrada->nome.empty())
+            mensagem += "/" + entrada->nome;
+        mensagem += " (Endereço IP: " + endereco + ", Porta: " + porta;
+    }
+    const std::string firmware = Misc::Aparar(impressoraAtual->firmwareVersion);
+    if (!firmware.empty())
+        mensagem += ", Versão Firmware: " + firmware;
+    mensagem += ")";
+    EntradaLog entrada = registrador.AbrirRastro();
+    entrada.DefinirSeparador(true);
+    entrada.DefinirMensagem(mensagem);
+}
+
+bool ContextoBiblioteca::EstadoTempoReal(Palvo::Printer::Status& saida)
+{
+    saida = estadoGuardado;
+    const std::int64_t agora = AgoraMs();
+    if (momentoEstadoMs != 0 && agora - momentoEstadoMs < ValidadeEstadoMs)
+        return true;
+    if (!ImpressoraAtual()->GetStatus(estadoGuardado))
+        return false;
+    saida = estadoGuardado;
+    momentoEstadoMs = agora;
+    return true;
+}
+
+}  // namespace PALVO_KORAX

@@ -1,0 +1,75 @@
+// The markup actions that take more than one driver call.
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "korax/context/ContextoBiblioteca.hpp"
+#include "korax/printer/pdf417/Pdf417Raster.hpp"
+
+namespace PALVO_KORAX {
+
+namespace {
+
+constexpr double MilimetrosPorPolegada = 25.4;
+constexpr double EspacoAntesRegua = 0.4;   // mm
+constexpr double EspacoDepoisRegua = 0.5;  // mm
+constexpr unsigned EspessuraRegua = 2;     // dots
+
+unsigned PontosDe(int resolucao, double milimetros)
+{
+    return resolucao > 0 ? static_cast<unsigned>(resolucao * milimetros / MilimetrosPorPolegada) : 0u;
+}
+
+}  // namespace
+
+void ContextoBiblioteca::AcaoTabulacao(const std::string& conteudo)
+{
+    const std::string texto = "\t" + conteudo;
+    ImprimirTextoQuebrado(texto.data(), static_cast<unsigned>(texto.size()));
+}
+
+void ContextoBiblioteca::AcaoLinhaHorizontal()
+{
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    const int resolucao = impressora.GetResolution();
+    const int largura = std::max(impressora.GetPrintableWidth(), 0);
+    const int caractere = impressora.GetCharacterWidth();
+    // A whole number of characters wide; a font without width leaves the
+    // whole printable width.
+    const int fim = caractere > 0 ? largura - largura % caractere : largura;
+    impressora.FeedDots(PontosDe(resolucao, EspacoAntesRegua));
+    impressora.PrintHorizontalLine(0, static_cast<unsigned>(fim), EspessuraRegua);
+    impressora.FeedDots(PontosDe(resolucao, EspacoDepoisRegua));
+}
+
+void ContextoBiblioteca::AcaoPDF417(const std::string& conteudo)
+{
+    Palvo::Printer::Pdf417Request pedido;
+    pedido.text = conteudo;
+    pedido.errorLevel = 0;
+    pedido.options = 0;
+    pedido.scale = 2;
+    pedido.rowHeight = 3;
+    ImpressoraAtual()->PrintPdf417(pedido);
+    larguraPendente = 0;
+}
+
+void ContextoBiblioteca::AcaoRepetirCaractere(const std::string& conteudo)
+{
+    if (conteudo.empty())
+        return;
+    if (configuracao.enterAutomatico)
+        FinalizarLinhaPendente();
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    const int largura = impressora.GetPrintableWidth();
+    const int fonte = impressora.GetFontWidth();
+    // A font without width would give no bound at all: nothing is printed.
+    if (fonte <= 0 || largura <= 0)
+        return;
+    std::ostringstream linha;
+    linha << std::string(static_cast<std::size_t>(largura / fonte), conteudo.front());
+    impressora.PrintTextStream(linha);
+}
+
+}  // namespace PALVO_KORAX

@@ -1,0 +1,177 @@
+// The tag table of the markup, in the order the interpreter tries the tags.
+//
+// Each row: the content rules, the name, and the actions (opening, closing,
+// content, number). Pair tags have an opening action; content tags act on
+// their content at the closing tag.
+
+#include <iostream>
+#include <string>
+
+#include "korax/base/DataHora.hpp"
+#include "korax/context/ContextoBiblioteca.hpp"
+#include "korax/services/Marcacao.hpp"
+
+namespace PALVO_KORAX {
+
+namespace {
+
+using Palvo::Printer::Driver;
+
+Driver& Impressora(ContextoBiblioteca& c)
+{
+    return *c.ImpressoraAtual();
+}
+
+// Bar-code systems of Driver::PrintBarcodeString.
+namespace Sistema {
+constexpr int UpcA = 0;
+constexpr int Ean13 = 2;
+constexpr int Ean8 = 3;
+constexpr int Code39 = 4;
+constexpr int Itf = 5;
+constexpr int Codabar = 6;
+constexpr int Code93 = 7;
+constexpr int Code128 = 8;
+}  // namespace Sistema
+
+constexpr int CorteMarcacao = 9;
+
+template <int sistema>
+void CodigoBarras(ContextoBiblioteca& c, const std::string& conteudo)
+{
+    Impressora(c).PrintBarcodeString(sistema, conteudo);
+    c.larguraPendente = 0;
+}
+
+void Intercalado2de5(ContextoBiblioteca& c, const std::string& conteudo)
+{
+    if (conteudo.size() % 2 != 0) {
+        std::cerr << "Erro tag '<i2of5>': Requer número par de dígitos." << std::endl;
+        return;
+    }
+    CodigoBarras<Sistema::Itf>(c, conteudo);
+}
+
+void Alinhar(ContextoBiblioteca& c, int justificacao)
+{
+    c.FinalizarLinhaPendente();
+    Impressora(c).SetJustification(justificacao);
+}
+
+void ImprimirTexto(ContextoBiblioteca& c, const std::string& texto)
+{
+    c.ImprimirTextoQuebrado(texto.data(), static_cast<unsigned>(texto.size()));
+}
+
+constexpr RegrasTag Livre{};
+constexpr RegrasTag Bruto{.bruto = true};
+
+constexpr RegrasTag Bytes(unsigned minimo, unsigned maximo)
+{
+    return {.tamanhoMinimo = minimo, .tamanhoMaximo = maximo};
+}
+
+constexpr RegrasTag Digitos(unsigned minimo, unsigned maximo)
+{
+    return {.numerico = 1,
+            .tamanhoMinimo = minimo,
+            .tamanhoMaximo = maximo,
+            .valorMinimo = 0,
+            .valorMaximo = RegrasTag::SemMaximo};
+}
+
+constexpr RegrasTag Numero(unsigned minimo, unsigned maximo)
+{
+    return {.numerico = 1, .tamanhoMinimo = 1, .valorMinimo = minimo, .valorMaximo = maximo};
+}
+
+using C = ContextoBiblioteca;
+using T = const std::string&;
+
+constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
+    // 1-9: pair tags
+    {Livre, "b", [](C& c) { Impressora(c).SetEmphasized(true); }, [](C& c) { Impressora(c).SetEmphasized(false); }},
+    {Livre, "c", [](C& c) { Impressora(c).SelectFont(c.fonteTagCondensada); },
+     [](C& c) { Impressora(c).SelectFont(c.fonteTagNormal); }},
+    {Livre, "s", [](C& c) { Impressora(c).SetUnderline(true); }, [](C& c) { Impressora(c).SetUnderline(false); }},
+    {Livre, "e", [](C& c) { Impressora(c).DoubleWidth(); }, [](C& c) { Impressora(c).HalveWidth(); }},
+    {Livre, "da", [](C& c) { Impressora(c).DoubleHeight(); }, [](C& c) { Impressora(c).HalveHeight(); }},
+    {Livre, "xl", [](C& c) { Impressora(c).SetCharacterSize(1, 1); },
+     [](C& c) { Impressora(c).SetCharacterSize(0, 0); }},
+    {Livre, "n",
+     [](C& c) {
+         Impressora(c).SelectFont(c.configuracao.perfilAtivo.fontePadrao - 8);
+         Impressora(c).SetCharacterSize(0, 0);
+     }},
+    {Livre, "ad", [](C& c) { Alinhar(c, 2); }, [](C& c) { Alinhar(c, 0); }},
+    {Livre, "ce", [](C& c) { Alinhar(c, 1); }, [](C& c) { Alinhar(c, 0); }},
+    // 10: opening only
+    {Livre, "l",
+     [](C& c) {
+         Impressora(c).FeedLines(1);
+         c.larguraPendente = 0;
+     }},
+    // 11-17: content tags
+    {.regras = Livre, .nome = "gui", .aoTexto = [](C& c, T) {
+         Impressora(c).Cut(CorteMarcacao);
+         c.larguraPendente = 0;
+     }},
+    {.regras = Livre, .nome = "ibmp", .aoTexto = [](C& c, T caminho) {
+         EntradaLog semRegistro(nullptr, NivelLog::Rastro);
+         (void)c.ImprimirArquivoImagem(caminho.c_str(), semRegistro);
+     }},
+    {.regras = Livre, .nome = "tb", .aoTexto = [](C& c, T conteudo) { c.AcaoTabulacao(conteudo); }},
+    {.regras = Livre, .nome = "mg", .aoTexto = [](C&, T) {}},
+    {.regras = Livre, .nome = "dt", .aoTexto = [](C& c, T) { ImprimirTexto(c, Misc::DataHora::Agora().TextoData()); }},
+    {.regras = Livre, .nome = "hr", .aoTexto = [](C& c, T) {
+         ImprimirTexto(c, Misc::DataHora::Agora().TextoHorario());
+     }},
+    {.regras = Livre, .nome = "ln", .aoTexto = [](C& c, T) { c.AcaoLinhaHorizontal(); }},
+    // 18-27: bar codes, PDF417, QR code
+    {.regras = Digitos(11, 12), .nome = "upc-a", .aoTexto = CodigoBarras<Sistema::UpcA>},
+    {.regras = Digitos(7, 8), .nome = "ean8", .aoTexto = CodigoBarras<Sistema::Ean8>},
+    {.regras = Digitos(12, 13), .nome = "ean13", .aoTexto = CodigoBarras<Sistema::Ean13>},
+    {.regras = Bytes(1, 64), .nome = "code39", .aoTexto = CodigoBarras<Sistema::Code39>},
+    {.regras = Bytes(1, 64), .nome = "code93", .aoTexto = CodigoBarras<Sistema::Code93>},
+    {.regras = Bytes(1, 0), .nome = "codabar", .aoTexto = CodigoBarras<Sistema::Codabar>},
+    {.regras = Bytes(1, 64), .nome = "code128", .aoTexto = CodigoBarras<Sistema::Code128>},
+    {.regras = Bytes(1, 0), .nome = "pdf", .aoTexto = [](C& c, T conteudo) { c.AcaoPDF417(conteudo); }},
+    {.regras = Digitos(1, 0), .nome = "i2of5", .aoTexto = Intercalado2de5},
+    {.regras = Bytes(1, 0), .nome = "qrcode", .aoTexto = [](C& c, T conteudo) {
+         Impressora(c).StoreQRData(conteudo);
+         Impressora(c).PrintStoredQRCode();
+         c.larguraPendente = 0;
+     }},
+    // 28: repeated character
+    {.regras = Bytes(1, 1), .nome = "tc", .aoTexto = [](C& c, T conteudo) { c.AcaoRepetirCaractere(conteudo); }},
+    // 29: the raw tag
+    {.regras = Bruto, .nome = "cabecalho", .aoTexto = [](C& c, T conteudo) {
+         c.ImprimirCabecalho(conteudo.empty() ? nullptr : conteudo.c_str());
+     }},
+    // 30-34: number tags
+    {.regras = Numero(0, 255), .nome = "cespl", .aoNumero = [](C& c, int valor) {
+         Impressora(c).SetLineSpacing(static_cast<unsigned>(valor / 2));
+     }},
+    {.regras = Numero(1, 255), .nome = "sl", .aoNumero = [](C& c, int valor) {
+         Impressora(c).FeedLines(static_cast<unsigned>(valor));
+         c.larguraPendente = 0;
+     }},
+    {.regras = Numero(1, 255), .nome = "sp", .aoNumero = [](C& c, int valor) {
+         ImprimirTexto(c, std::string(static_cast<std::size_t>(valor), ' '));
+     }},
+    {.regras = Numero(1, 255), .nome = "altbarras", .aoNumero = [](C& c, int valor) {
+         Impressora(c).SetBarcodeHeight(static_cast<unsigned>(valor));
+     }},
+    {.regras = Numero(1, 6), .nome = "largbarras", .aoNumero = [](C& c, int valor) {
+         Impressora(c).SetBarcodeWidth(static_cast<unsigned>(valor));
+     }},
+}};
+
+}  // namespace
+
+const std::array<DescritorTag, QuantidadeTags>& TabelaTags()
+{
+    return Tabela;
+}
+
+}  // namespace PALVO_KORAX

@@ -1,0 +1,106 @@
+// BMP image files: printed at once, or converted and kept in the context
+// (and copied to the image file in the current directory) for later.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "korax/base/SubstituicaoArquivo.hpp"
+#include "korax/context/ContextoBiblioteca.hpp"
+#include "korax/printer/image/Bitmap.hpp"
+#include "korax/services/CodigosRetorno.hpp"
+
+namespace PALVO_KORAX {
+
+namespace {
+
+namespace Opcao = Palvo::Printer::RasterOption;
+
+constexpr int Brilho = 128;
+// The copy of the last image loaded into memory; it outlasts the session.
+constexpr const char* ArquivoImagemMemoria = "VX693_iCarregarBMPMemoria.bmp";
+
+// Scaled down to the paper only when wider than it.
+int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
+{
+    return larguraImpressao >= 0 && imagem.Width() > static_cast<unsigned>(larguraImpressao)
+               ? Opcao::kScaleToPrintableWidth
+               : 0;
+}
+
+bool LerArquivo(const char* caminho, std::string& conteudo)
+{
+    std::ifstream arquivo(caminho, std::ios::binary);
+    if (!arquivo)
+        return false;
+    conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    return !arquivo.bad();
+}
+
+}  // namespace
+
+int ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
+{
+    if (caminho == nullptr)
+        return ResultadoInterno::ParametroNulo;
+    if (*caminho == '\0')
+        return ResultadoInterno::ParametroVazio;
+    Bitmap imagem;
+    if (!imagem.Load(caminho))
+        return ResultadoInterno::FalhaAberturaArquivo;
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    const int opcoes = Opcao::kThresholdOnlyBlackAndWhite | Opcao::kThreshold |
+                       OpcoesLargura(imagem, impressora.GetPrintableWidth());
+    impressora.PrintRaster(0, impressora.ImageToRaster(std::move(imagem), opcoes, Brilho), -1);
+    larguraPendente = 0;
+    return ResultadoInterno::Sucesso;
+}
+
+int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro)
+{
+    Bitmap imagem;
+    if (!imagem.Load(caminho)) {
+        registro.DefinirFalha("Falha de abertura do arquivo!");
+        return Retornar(registro, Retorno::FalhaAberturaArquivo);
+    }
+    // The file's bytes are taken now, before anything can replace them: the
+    // path may name the memory file itself.
+    std::string copia;
+    const bool lida = LerArquivo(caminho, copia);
+
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    const int opcoes = ((modo | 0x30) == '0' ? Opcao::kThreshold : Opcao::kThresholdOnlyBlackAndWhite) |
+                       OpcoesLargura(imagem, impressora.GetPrintableWidth());
+    rasterGuardado = impressora.ImageToRaster(std::move(imagem), opcoes, Brilho);
+    if (VerificarEstadoImpressora(registro))
+        return Retornar(registro, Retorno::Falso);
+    // Written beside and renamed over the old copy, so that a failure
+    // leaves the previous image whole.
+    if (lida)
+        (void)Misc::SubstituirArquivo(ArquivoImagemMemoria, copia);
+    return Retornar(registro, Retorno::Verdadeiro);
+}
+
+int ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog& registro)
+{
+    if (rasterGuardado.width == 0) {
+        Bitmap imagem;
+        if (imagem.Load(ArquivoImagemMemoria)) {
+            const int larguraImpressao = ImpressoraAtual()->GetPrintableWidth();
+            const int opcoes = Opcao::kThresholdOnlyBlackAndWhite | Opcao::kThreshold |
+                               OpcoesLargura(imagem, larguraImpressao);
+            rasterGuardado = ImpressoraAtual()->ImageToRaster(std::move(imagem), opcoes, Brilho);
+        }
+    }
+    if (rasterGuardado.width == 0) {
+        registro.DefinirFalha("Nenhuma imagem foi previamente carregada.");
+        return Retornar(registro, Retorno::Falso);
+    }
+    if (VerificarEstadoImpressora(registro))
+        return Retornar(registro, Retorno::Falso);
+    ImpressoraAtual()->PrintRaster(0, rasterGuardado, -1);
+    return Retornar(registro, Retorno::Verdadeiro);
+}
+
+}  // namespace PALVO_KORAX

@@ -1,0 +1,96 @@
+// A picture at the left of the paper with text flowing beside it, in the
+// printer's page mode: the QR code with text at its right, and the header
+// with the logo at its left.
+//
+// While the text is printed, deslocamentoTexto holds the width the picture
+// takes, so that the literal-text sink breaks lines within the column beside
+// it. Both are cleared when the service ends, however it ends.
+
+#include <cstring>
+
+#include "korax/context/ContextoBiblioteca.hpp"
+#include "korax/printer/QRCodeRaster.hpp"
+#include "korax/printer/image/Bitmap.hpp"
+#include "korax/services/SaidaTexto.hpp"
+
+namespace PALVO_KORAX {
+
+namespace {
+
+constexpr int AvancoQRCode = 8;       // dots fed above and below the QR code
+constexpr int TopoTextoQRCode = 5;    // dots below the page's top where the text starts
+constexpr int Brilho = 128;
+
+// Leaves the context with no column and no pending line.
+class ColunaAoLado {
+public:
+    explicit ColunaAoLado(ContextoBiblioteca& contexto) : contexto(contexto) {}
+    ~ColunaAoLado()
+    {
+        contexto.deslocamentoTexto = 0;
+        contexto.larguraPendente = 0;
+    }
+    ColunaAoLado(const ColunaAoLado&) = delete;
+    ColunaAoLado& operator=(const ColunaAoLado&) = delete;
+
+private:
+    ContextoBiblioteca& contexto;
+};
+
+}  // namespace
+
+void ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
+{
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    ColunaAoLado coluna(*this);
+    impressora.SelectPageMode();
+    const Palvo::Printer::RasterImage qr = Palvo::Printer::QRCodeToRaster(
+        {.model = 1, .data = dadosQR, .moduleSize = tamanhoModuloQR, .errorLevel = 0});
+    impressora.FeedDots(AvancoQRCode);
+    impressora.PrintRaster(0, qr, 0);
+    impressora.FeedDots(AvancoQRCode);
+    deslocamentoTexto = static_cast<int>(qr.width) + AvancoQRCode;
+    impressora.SetPagePosition(0, TopoTextoQRCode);
+    impressora.SetLeftMargin(deslocamentoTexto);
+    InterpretarMarcacao(texto, std::strlen(texto), SaidaTextoLiteral{*this});
+    impressora.PrintPageData();
+    impressora.SetLeftMargin(0);
+}
+
+void ContextoBiblioteca::ImprimirCabecalho(const char* texto)
+{
+    // A header inside a header (a CABECALHO setting that holds the header
+    // tag) would call itself without end.
+    if (imprimindoCabecalho)
+        return;
+    imprimindoCabecalho = true;
+    struct Fim {
+        bool& marca;
+        ~Fim() { marca = false; }
+    } fim{imprimindoCabecalho};
+
+    const std::string cabecalho = texto != nullptr ? std::string(texto) : configuracao.cabecalho;
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    ColunaAoLado coluna(*this);
+    impressora.SetJustification(0);
+    impressora.SelectPageMode();
+    Bitmap logo;
+    if (logo.Load(configuracao.perfilAtivo.arquivoImagemLogomarca.c_str())) {
+        const Palvo::Printer::RasterImage raster = impressora.ImageToRaster(
+            std::move(logo),
+            Palvo::Printer::RasterOption::kThresholdOnlyBlackAndWhite | Palvo::Printer::RasterOption::kThreshold,
+            Brilho);
+        impressora.PrintRaster(0, raster, -1);
+        deslocamentoTexto = impressora.GetCharacterWidth() + static_cast<int>(raster.width);
+        impressora.SetLeftMargin(deslocamentoTexto);
+        impressora.SetPagePosition(0, 0);
+    }
+    InterpretarMarcacao(cabecalho.data(), cabecalho.size(), SaidaTextoLiteral{*this});
+    impressora.PrintPageData();
+    impressora.SetLeftMargin(0);
+    deslocamentoTexto = 0;
+    larguraPendente = 0;
+    impressora.SetJustification(0);
+}
+
+}  // namespace PALVO_KORAX

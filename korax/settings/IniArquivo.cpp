@@ -1,0 +1,281 @@
+#include "korax/settings/IniArquivo.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "korax/base/SubstituicaoArquivo.hpp"
+#include "korax/settings/IniFormato.hpp"
+
+namespace Misc::ArquivoINI {
+namespace {
+
+// A settings file is a few kilobytes; anything past this is not one.
+constexpr std::size_t kTamanhoMaximo = std::size_t{4} << 20;
+
+class Descritor {
+ public:
+  explicit Descritor(int fd) : fd_(fd) {}
+  Descritor(const Descritor&) = delete;
+  Descritor& operator=(const Descritor&) = delete;
+  ~Descritor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens a regular file for reading (never blocks on a FIFO or device).
+int AbrirRegular(const std::string& caminho, off_t& tamanho) {
+  const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  tamanho = info.st_size;
+  return fd;
+}
+
+}  // namespace
+
+// The file's text for the passes of one load or save.
+class INIFileBase::Transacao {
+ public:
+  std::optional<std::string> texto;  // nullopt: the file could not be read
+  std::string original;
+  bool alterado = false;
+};
+
+INIFileBase::INIFileBase(std::string caminho) : caminho_(std::move(caminho)) {}
+
+bool INIFileBase::ArquivoExiste() const {
+  off_t tamanho = 0;
+  Descritor fd(AbrirRegular(caminho_, tamanho));
+  return fd.Get() >= 0;
+}
+
+std::optional<std::string> INIFileBase::LerArquivo() const {
+  off_t tamanho = 0;
+  Descritor fd(AbrirRegular(caminho_, tamanho));
+  if (fd.Get() < 0 || static_cast<std::size_t>(tamanho) > kTamanhoMaximo) return std::nullopt;
+  std::string texto;
+  char bloco[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), bloco, sizeof bloco);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    texto.append(bloco, static_cast<std::size_t>(n));
+    if (texto.size() > kTamanhoMaximo) return std::nullopt;
+  }
+  return texto;
+}
+
+bool INIFileBase::GravarArquivo(const std::string& conteudo) {
+  return SubstituirArquivo(caminho_, conteudo);
+}
+
+bool INIFileBase::IguaisNomes(std::string_view a, std::string_view b) const {
+  return sensivelCaixa_ ? a == b : IguaisSemCaixa(a, b);
+}
+
+bool INIFileBase::Executar(Modo modo, bool& gravou) {
+  Transacao transacao;
+  transacao.texto = LerArquivo();
+  if (transacao.texto) transacao.original = *transacao.texto;
+  const bool existia = transacao.texto.has_value();
+
+  // Whatever PercorrerChaves throws, the engine leaves the transaction and
+  // writes nothing.
+  struct Saida {
+    INIFileBase& ini;
+    ~Saida() {
+      ini.transacao_ = nullptr;
+      ini.modo_ = Modo::Nenhum;
+    }
+  } saida{*this};
+  secaoAtual_.clear();
+  modo_ = modo;
+  transacao_ = &transacao;
+  PercorrerChaves();
+
+  gravou = true;
+  if (transacao.alterado && *transacao.texto != transacao.original) {
+    gravou = GravarArquivo(*transacao.texto);
+  }
+  return existia;
+}
+
+bool INIFileBase::Carregar() {
+  bool gravou = false;
+  return Executar(Modo::Carregar, gravou);
+}
+
+bool INIFileBase::Salvar() {
+  if (!ArquivoExiste()) return false;
+  bool gravou = false;
+  const bool existia = Executar(Modo::Salvar, gravou);
+  return existia && gravou;
+}
+
+bool INIFileBase::SecaoExiste(const std::string& secao) {
+  const std::string secaoGuardada = secaoAtual_;
+  const Modo modoGuardado = modo_;
+  secaoAtual_ = secao;
+  modo_ = Modo::ProcurarSecao;
+  int campo = 0;
+  const int padrao = 0;
+  Chave<int> chave("", &campo, &padrao);
+  const bool existe = ProcessarChave(secao, chave, false);
+  secaoAtual_ = secaoGuardada;
+  modo_ = modoGuardado;
+  return existe;
+}
+
+bool INIFileBase::SelecionarSecao(const std::string& secao) {
+  secaoAtual_ = secao;
+  return SecaoExiste(secao);
+}
+
+bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave, bool gravar) {
+  if (transacao_ == nullptr) {
+    // A pass on its own, outside a load or a save: its own reading and write.
+    Transacao transacao;
+    transacao.texto = LerArquivo();
+    transacao_ = &transacao;
+    struct Saida {
+      INIFileBase& ini;
+      ~Saida() { ini.transacao_ = nullptr; }
+    } saida{*this};
+    const bool encontrada = ProcessarChave(secao, chave, gravar);
+    if (transacao.alterado) GravarArquivo(*transacao.texto);
+    return encontrada;
+  }
+  if (!transacao_->texto) return false;  // no file: the field is not touched
+
+  const std::string& texto = *transacao_->texto;
+  bool pendente = gravar && (modo_ == Modo::Salvar || modo_ == Modo::Carregar);
+  bool alterado = false;
+  bool encontrada = false;
+  bool naSecao = false;
+  bool algumaSecao = false;
+  std::string_view ultimaSecao;
+  const std::string guardado = chave.ParaTexto();
+  chave.Restaurar();
+
+  std::string saida;
+  saida.reserve(texto.size() + 128);
+  auto escreverPendente = [&] {
+    if (modo_ == Modo::Salvar) chave.DeTexto(guardado);
+    EscreverChave(saida, chave.Nome(), chave.ParaTexto());
+  };
+
+  std::size_t inicio = 0;
+  for (bool fim = false; !fim;) {
+    const std::size_t lf = texto.find('\n', inicio);
+    fim = lf == std::string::npos;
+    const std::string_view linha =
+        std::string_view(texto).substr(inicio, fim ? std::string::npos : lf - inicio);
+    inicio = lf + 1;
+
+    const Linha l = ClassificarLinha(linha);
+    if (l.tipo == TipoLinha::Secao) {
+      if (naSecao && pendente) {  // leaving the section without the key in it
+        escreverPendente();
+        alterado = true;
+        pendente = false;
+      }
+      naSecao = IguaisNomes(l.nome, secao);
+      if (l.nome.empty()) continue;  // ends a section, but is not written back
+      if (modo_ == Modo::ProcurarSecao && naSecao && chave.Nome().empty()) return true;
+      EscreverSecao(saida, l.nome);
+      algumaSecao = true;
+      ultimaSecao = l.nome;
+    } else if (l.tipo == TipoLinha::Chave) {
+      if (naSecao && IguaisNomes(l.nome, chave.Nome())) {
+        if (modo_ == Modo::ProcurarSecao) return true;
+        encontrada = true;
+        pendente = false;
+        chave.DeTexto(std::string(l.valor));
+        if (modo_ == Modo::Salvar) {
+          chave.DeTexto(guardado);
+          EscreverChave(saida, l.nome, chave.ParaTexto());
+          alterado = true;
+        } else {
+          EscreverChave(saida, l.nome, l.valor);
+        }
+      } else {
+        EscreverChave(saida, l.nome, l.valor);
+      }
+    }
+    // Invalid lines are dropped.
+  }
+
+  if (pendente) {
+    if (!algumaSecao || !IguaisNomes(ultimaSecao, secao)) EscreverSecao(saida, secao);
+    escreverPendente();
+    alterado = true;
+  }
+  if (alterado) {
+    transacao_->texto = std::move(saida);
+    transacao_->alterado = true;
+  }
+  return encontrada;
+}
+
+bool INIFileBase::ChaveInteiro(const std::string& secao, const char* nome, int* campo,
+                               const int* padrao, const int* minimo, const int* maximo,
+                               bool gravar, std::span<const int> permitidos) {
+  Chave<int> chave(nome, campo, padrao, minimo, maximo, permitidos);
+  return ProcessarChave(secao, chave, gravar);
+}
+
+bool INIFileBase::ChaveTexto(const std::string& secao, const char* nome, std::string* campo,
+                             const std::string* padrao, bool gravar) {
+  Chave<std::string> chave(nome, campo, padrao);
+  return ProcessarChave(secao, chave, gravar);
+}
+
+bool INIFileBase::ChaveLogico(const std::string& secao, const char* nome, bool* campo,
+                              const bool* padrao) {
+  Chave<bool> chave(nome, campo, padrao);
+  return ProcessarChave(secao, chave, true);
+}
+
+bool INIFileBase::ChaveConjuntoCaracteres(const std::string& secao,
+                                          PALVO_KORAX::ConjuntoCaracteres* campo,
+                                          const PALVO_KORAX::ConjuntoCaracteres* padrao) {
+  Chave<PALVO_KORAX::ConjuntoCaracteres> chave("CONJUNTO_CARACTERES", campo, padrao);
+  return ProcessarChave(secao, chave, true);
+}
+
+bool INIFileBase::ChaveMetodoComunicacao(const std::string& secao,
+                                         PALVO_KORAX::MetodoComunicacao* campo,
+                                         const PALVO_KORAX::MetodoComunicacao* padrao) {
+  Chave<PALVO_KORAX::MetodoComunicacao> chave("METODO_DE_COMUNICACAO", campo, padrao);
+  return ProcessarChave(secao, chave, true);
+}
+
+bool INIFileBase::ChaveInteiroSecaoAtual(const char* nome, int* campo, const int* padrao,
+                                         const int* minimo, const int* maximo) {
+  return ChaveInteiro(secaoAtual_, nome, campo, padrao, minimo, maximo, true);
+}
+
+bool INIFileBase::ChaveTextoSecaoAtual(const char* nome, std::string* campo,
+                                       const std::string* padrao, bool gravar) {
+  return ChaveTexto(secaoAtual_, nome, campo, padrao, gravar);
+}
+
+bool INIFileBase::ChaveLogicoSecaoAtual(const char* nome, bool* campo, const bool* padrao) {
+  return ChaveLogico(secaoAtual_, nome, campo, padrao);
+}
+
+}  // namespace Misc::ArquivoINI

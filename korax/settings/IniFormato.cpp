@@ -1,0 +1,90 @@
+#include "korax/settings/IniFormato.hpp"
+
+#include "korax/base/Texto.hpp"
+
+namespace Misc::ArquivoINI {
+namespace {
+
+constexpr bool Controle(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+constexpr bool QuebraLinha(char c) { return c == '\r' || c == '\n'; }
+
+// The header rule of ClassificarLinha.
+bool FormaDeSecao(std::string_view texto) {
+  const auto abre = texto.find('[');
+  const auto fecha = texto.find(']');
+  return abre != std::string_view::npos && fecha != std::string_view::npos && abre < fecha;
+}
+
+template <class Descartar>
+void Acrescentar(std::string& saida, std::string_view texto, Descartar descartar) {
+  for (const char c : texto) {
+    if (!descartar(c)) saida.push_back(c);
+  }
+}
+
+}  // namespace
+
+Linha ClassificarLinha(std::string_view linha) {
+  Linha resultado;
+  const auto abre = linha.find('[');
+  const auto fecha = linha.find(']');
+  if (abre != std::string_view::npos && fecha != std::string_view::npos && abre < fecha) {
+    resultado.tipo = TipoLinha::Secao;
+    resultado.nome = linha.substr(abre + 1, fecha - abre - 1);
+    return resultado;
+  }
+  const auto igual = linha.find('=');
+  if (igual == std::string_view::npos || igual == 0 || igual + 1 == linha.size()) {
+    return resultado;
+  }
+  const std::string_view chave = Aparar(linha.substr(0, igual));
+  if (chave.empty()) return resultado;
+  resultado.tipo = TipoLinha::Chave;
+  resultado.nome = chave;
+  resultado.valor = Aparar(linha.substr(igual + 1));
+  return resultado;
+}
+
+void EscreverSecao(std::string& saida, std::string_view nome) {
+  saida += "\r\n[";
+  Acrescentar(saida, nome, QuebraLinha);
+  saida += "]\r\n";
+}
+
+void EscreverChave(std::string& saida, std::string_view chave, std::string_view valor) {
+  const std::size_t inicio = saida.size();
+  saida += "   ";
+  Acrescentar(saida, chave, QuebraLinha);
+  saida += " = ";
+  const std::size_t inicioValor = saida.size();
+  Acrescentar(saida, valor, QuebraLinha);
+  if (FormaDeSecao(std::string_view(saida).substr(inicio))) {
+    // Only a value can give the line a header's shape: a key read from a
+    // key line cannot, and declared keys hold no brackets.
+    saida.resize(inicioValor);
+    Acrescentar(saida, valor, [](char c) { return QuebraLinha(c) || c == '[' || c == ']'; });
+  }
+  saida += "\r\n";
+}
+
+bool TextoAceitavel(std::string_view texto) {
+  for (const char c : texto) {
+    if (Controle(c)) return false;
+  }
+  return !FormaDeSecao(texto);
+}
+
+std::string LimparTexto(std::string_view texto) {
+  std::string saida;
+  saida.reserve(texto.size());
+  const bool semColchetes = FormaDeSecao(texto);
+  Acrescentar(saida, texto,
+              [&](char c) { return Controle(c) || (semColchetes && (c == '[' || c == ']')); });
+  return saida;
+}
+
+}  // namespace Misc::ArquivoINI

@@ -1,0 +1,120 @@
+// Code-page converters, case, trimming, replacement, hexadecimal texts, the
+// state table and the date and time texts.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "korax/base/CodificacaoTexto.hpp"
+#include "korax/base/DataHora.hpp"
+#include "korax/base/ExecutarComando.hpp"
+#include "korax/base/Texto.hpp"
+#include "korax/base/UnidadeFederativa.hpp"
+
+namespace {
+
+using namespace Misc;
+
+TEST(Utf8ParaLatin1, Cases) {
+  struct Caso {
+    std::string entrada, esperado;
+  } casos[] = {
+      {"\xC3\xA7\xC3\xA3o", "\xE7\xE3o"},
+      {"a\xC3", "a\xC3"},                      // lone lead byte at the end
+      {"\xC3" "A", "\xC3" "A"},                // lead byte followed by ASCII
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},        // three-byte sequence copied
+      {"\xC2\xA0\xC2\xBF", "\xA0\xBF"},
+      {"\xC3\x80\xC3\xBF", "\xC0\xFF"},
+      {"\xC4\x80", "\xC4\x80"},                // beyond Latin-1: copied
+      {"\xC1\x81", "\x41"},                    // overlong form wraps as it did
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Utf8ParaLatin1(c.entrada), c.esperado);
+}
+
+TEST(Latin1ParaUtf8, EveryByteRoundTrips) {
+  std::string todos;
+  for (int b = 0; b < 256; ++b) todos.push_back(static_cast<char>(b));
+  const std::string utf8 = Latin1ParaUtf8(todos);
+  EXPECT_EQ(utf8.size(), 128u + 2 * 128u);
+  EXPECT_EQ(utf8.substr(128, 4), "\xC2\x80\xC2\x81");
+  EXPECT_EQ(utf8.substr(utf8.size() - 2), "\xC3\xBF");
+  EXPECT_EQ(Utf8ParaLatin1(utf8), todos);
+}
+
+TEST(Maiusculas, AsciiOnly) {
+  EXPECT_EQ(Maiusculas("aZ09_z{\xE7\xC3\xA7"), "AZ09_Z{\xE7\xC3\xA7");
+  EXPECT_TRUE(IguaisSemCaixa("Sistema", "SISTEMA"));
+  EXPECT_FALSE(IguaisSemCaixa("\xE7", "\xC7"));  // no Latin-1 case folding
+  EXPECT_FALSE(IguaisSemCaixa("LOG", "LOGS"));
+}
+
+TEST(Aparar, Cases) {
+  EXPECT_EQ(Aparar(std::string("  \t\r\n")), "");
+  EXPECT_EQ(Aparar(std::string("\x01 a b \x20\r")), "a b");
+  EXPECT_EQ(Aparar(std::string("\xA0x\xA0")), "\xA0x\xA0");  // bytes >= 0x80 stay
+  EXPECT_EQ(Aparar(std::string("\0x\0", 3)), "x");
+}
+
+TEST(SubstituirTodos, Cases) {
+  struct Caso {
+    std::string texto, de, para;
+    unsigned limite;
+    std::string esperado;
+    int contagem;
+  } casos[] = {
+      {"a\nb\n", "\n", "\n\t", 3, "a\n\tb\n", 1},
+      {"a\nb\n", "\n", "\n\t", kSemLimite, "a\n\tb\n\t", 2},
+      {"//a//b", "//", "/", kSemLimite, "/a/b", 2},
+      {"aaa", "a", "aa", kSemLimite, "aaaaaa", 3},   // no rescan of inserted text
+      {"abcabc", "abc", "", 3, "abc", 1},            // the limit shrinks with the text
+      {"x", "", "y", kSemLimite, "x", 0},
+      {"x", "x", "y", 0, "x", 0},
+  };
+  for (auto& c : casos) {
+    EXPECT_EQ(SubstituirTodos(c.texto, c.de, c.para, 0, 0, c.limite), c.contagem);
+    EXPECT_EQ(c.texto, c.esperado);
+  }
+}
+
+TEST(TextoHexadecimal, LowerCaseHighNibbleFirst) {
+  EXPECT_EQ(TextoHexadecimal(std::string("\x00\x0F\xA5\xFF", 4)), "000fa5ff");
+  EXPECT_EQ(TextoHexadecimal(""), "");
+  EXPECT_EQ(HexaByte(0xC3), "c3");
+  EXPECT_EQ(HexaByte(0x07), "07");
+}
+
+TEST(UFPorCodigo, Table) {
+  EXPECT_STREQ(UFPorCodigo(35), "SP");
+  EXPECT_STREQ(UFPorCodigo(11), "RO");
+  EXPECT_STREQ(UFPorCodigo(53), "DF");
+  EXPECT_STREQ(UFPorCodigo(34), "");
+  EXPECT_STREQ(UFPorCodigo(0), "");
+}
+
+TEST(DataHora, Texts) {
+  DataHora d;
+  d.ano = 2026;
+  d.mes = 3;
+  d.dia = 7;
+  d.hora = 9;
+  d.minuto = 5;
+  d.segundo = 0;
+  EXPECT_EQ(d.TextoData(), "07/03/2026");
+  EXPECT_EQ(d.TextoHorario(), "09:05:00");
+  const DataHora agora = DataHora::Agora();
+  EXPECT_GE(agora.ano, 2024);
+  EXPECT_GE(agora.mes, 1);
+  EXPECT_LE(agora.mes, 12);
+}
+
+TEST(ExecutarComando, AppendsOutputAndReportsFailures) {
+  std::string saida = ">";
+  EXPECT_TRUE(ExecutarComando({"/bin/sh", "-c", "printf 'Page 1\\n'; exit 1"}, saida));
+  EXPECT_EQ(saida, ">Page 1\n");  // exit status not looked at
+  EXPECT_FALSE(ExecutarComando({"/no/such/gs"}, saida));
+  platform::ProcessLimits curto;
+  curto.timeLimit = std::chrono::milliseconds(100);
+  EXPECT_FALSE(ExecutarComando({"/bin/sleep", "10"}, saida, curto));
+}
+
+}  // namespace

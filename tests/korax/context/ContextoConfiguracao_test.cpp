@@ -1,0 +1,87 @@
+// The session and "CONVERSOR.ini": read at session start from the current
+// folder, the log level and folder taken from it, settings written back.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "korax/context/ContextoBiblioteca.hpp"
+#include "tests/korax/settings/ArquivosTeste.hpp"
+
+namespace fs = std::filesystem;
+using PALVO_KORAX::ContextoBiblioteca;
+
+namespace {
+
+class ContextoConfiguracaoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(pasta.Caminho().empty());
+    anterior = fs::current_path();
+    fs::current_path(pasta.Caminho());
+  }
+  void TearDown() override { fs::current_path(anterior); }
+
+  static std::string Golden() { return teste::LerFixture("conversor_vazio_carregado.ini"); }
+  static std::string Trocar(std::string texto, const std::string& de, const std::string& para) {
+    const auto posicao = texto.find(de);
+    EXPECT_NE(posicao, std::string::npos) << de;
+    if (posicao != std::string::npos) texto.replace(posicao, de.size(), para);
+    return texto;
+  }
+
+  teste::PastaTemporaria pasta;
+  fs::path anterior;
+};
+
+TEST_F(ContextoConfiguracaoTest, SessionStartReadsTheSettingsOfTheCurrentFolder) {
+  fs::create_directory("logs");
+  std::string texto = Trocar(Golden(), "   LOG = 0", "   LOG = 2");
+  texto = Trocar(texto, "PASTA_LOG = ./", "PASTA_LOG = " + pasta.Caminho() + "/logs/");
+  texto = Trocar(texto, "= SERIAL", "= ethernet");
+  texto = Trocar(texto, "TAMANHO_QRCODE = 3", "TAMANHO_QRCODE = 5");
+  teste::Escrever("CONVERSOR.ini", texto);
+  {
+    ContextoBiblioteca contexto("/opt/pdv/caixa");
+    EXPECT_EQ(contexto.registrador.Nivel(), 4);
+    EXPECT_EQ(contexto.tamanhoModuloQR, 5);
+    EXPECT_EQ(contexto.configuracao.metodoComunicacao, PALVO_KORAX::MetodoComunicacao::ETHERNET);
+  }
+  EXPECT_FALSE(fs::exists("log.txt"));
+  const std::string log = teste::Ler("logs/log.txt");
+  EXPECT_NE(log.find("\tM\xC3\xA9todo de comunica\xC3\xA7\xC3\xA3o configurado: ETHERNET\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\tN\xC3\xADvel de log: 2 (Rastro)\n"), std::string::npos) << log;
+  EXPECT_EQ(teste::Ler("CONVERSOR.ini"), texto);  // every key there: not rewritten
+}
+
+TEST_F(ContextoConfiguracaoTest, NoSettingsFileIsEverCreated) {
+  {
+    ContextoBiblioteca contexto("");
+    EXPECT_EQ(contexto.registrador.Nivel(), 0);
+    contexto.configuracao.tabulacao = "8";
+    EXPECT_FALSE(contexto.SalvarConfiguracao());
+    contexto.CarregarConfiguracao();  // no file: the value in memory stays
+    EXPECT_EQ(contexto.configuracao.tabulacao, "8");
+  }
+  EXPECT_FALSE(fs::exists("CONVERSOR.ini"));
+  EXPECT_TRUE(fs::exists("log.txt"));
+}
+
+TEST_F(ContextoConfiguracaoTest, AnEmptySettingsFileIsFilledAndSavesGoBackToIt) {
+  teste::Escrever("CONVERSOR.ini", "");
+  ContextoBiblioteca contexto("");
+  EXPECT_EQ(teste::Ler("CONVERSOR.ini"), Golden());
+  contexto.configuracao.tabulacao = "4,8";
+  contexto.configuracao.enterAutomatico = false;
+  EXPECT_TRUE(contexto.SalvarConfiguracao());
+  std::string esperado = Trocar(Golden(), "   TABULACAO = \r\n", "   TABULACAO = 4,8\r\n");
+  esperado = Trocar(esperado, "ENTERAUTOMATICO = 1", "ENTERAUTOMATICO = 0");
+  EXPECT_EQ(teste::Ler("CONVERSOR.ini"), esperado);
+  contexto.configuracao.tabulacao.clear();
+  contexto.CarregarConfiguracao();  // the reload before a fiscal printout
+  EXPECT_EQ(contexto.configuracao.tabulacao, "4,8");
+}
+
+}  // namespace
