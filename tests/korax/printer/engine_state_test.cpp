@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <thread>
 
 #include "korax/printer/engine/TickThread.hpp"
@@ -366,7 +368,7 @@ TEST(EngineState, PageHoldsTheRasterThreadBack) {
 namespace {
 
 TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
-    std::string path = testing::TempDir() + "engine_bitmap_test.bmp";
+    std::string path = testing::TempDir() + "engine_bitmap_test-" + std::to_string(::getpid()) + ".bmp";
     engine_test::Rig toFile(engine_test::Metrics(192)), toStream(engine_test::Metrics(192));
     ASSERT_TRUE(toFile.engine->BeginBitmapFile(path.c_str()));
     toFile.Feed("\x1bM4Hello\n");
@@ -374,6 +376,7 @@ TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream file;
     file << in.rdbuf();
+    std::remove(path.c_str());
     EXPECT_EQ(engine_test::Join(engine_test::DecodeBmp(file.str()).rows),
               engine_test::Join(toStream.Render("\x1bM4Hello\n").rows));
     EXPECT_FALSE(toFile.engine->BeginBitmapFile("/nonexistent-dir/x.bmp"));
