@@ -13,15 +13,17 @@ scripts/setup.sh
 
 jobs=$(nproc)
 
-# run_tree NAME DIR SANITIZER TARGET [CTEST-OPTION...]: configures DIR with
-# the sanitizers, builds TARGET ("all", or LABEL_tests for the programs of
-# one label) and runs the tests the options select; says how long it took.
+# run_tree NAME DIR TARGET "CMAKE-OPTIONS" [CTEST-OPTION...]: configures DIR
+# with the CMake options (words), builds TARGET ("all", or LABEL_tests for the
+# programs of one label) and runs the tests the ctest options select; says
+# how long it took.
 run_tree() {
-  local name=$1 dir=$2 san=$3 target=$4
+  local name=$1 dir=$2 target=$3 options
+  read -ra options <<<"$4"
   shift 4
   local start=$SECONDS
   echo "== $name"
-  cmake -S . -B "$dir" -DKX_SANITIZE="$san" >/dev/null
+  cmake -S . -B "$dir" "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs" --target "$target"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
   echo "== $name: $((SECONDS - start)) s"
@@ -36,6 +38,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-run_tree "normal build" build/release "" all
-run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan "address,undefined" all
-run_tree "ThreadSanitizer build, tests labelled threads" build/tsan thread threads_tests -L threads
+run_tree "normal build" build/release all "-DKX_SANITIZE="
+run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan all "-DKX_SANITIZE=address,undefined"
+run_tree "ThreadSanitizer build, tests labelled threads" build/tsan threads_tests "-DKX_SANITIZE=thread" -L threads
