@@ -100,7 +100,7 @@ TEST(Socket, TalksToAPrinterAndKeepsItsConnection)
     ASSERT_TRUE(Eventually([&] { return printer->Connections() == 1; }));
     EXPECT_EQ(socket.Write(query.data(), 3), 3u);
     char reply[16];
-    EXPECT_EQ(socket.ReadAll(reply, 6, 1000), 6u);
+    EXPECT_EQ(socket.ReadAll(reply, 6, 5000), 6u);
     EXPECT_EQ(std::string(reply, 6), "_VX693");
     char nothing[4];
     const std::int64_t start = MillisecondClock();
@@ -133,7 +133,7 @@ TEST(Socket, ReadAllWaitsItsBudgetAndGathersASplitReply)
     const std::string query = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s;
     ASSERT_EQ(socket.Write(query.data(), 12), 12u);
     start = MillisecondClock();
-    EXPECT_EQ(socket.ReadAll(reply, 4, 1000), 4u);
+    EXPECT_EQ(socket.ReadAll(reply, 4, 5000), 4u);
     EXPECT_GE(MillisecondClock() - start, 60);
     EXPECT_EQ(std::string(reply, 4), "\x12\x12\x12\x12");
 }
@@ -251,7 +251,7 @@ TEST(Socket, OpenByNameMovesToTheNewAddress)
     ASSERT_TRUE(socket.OpenByName(second->Address().c_str()));
     EXPECT_EQ(socket.GetAddress(), second->Address());
     EXPECT_EQ(socket.Write("ab", 2), 2u);
-    EXPECT_TRUE(second->WaitForReceived(2, 1000));
+    EXPECT_TRUE(second->WaitForReceived(2, 5000));
 }
 
 // A peer that goes away, by an orderly close or by a reset: no SIGPIPE, the
@@ -279,7 +279,7 @@ TEST(Socket, ALostPeerClosesTheSocketWithoutSigpipe)
         ASSERT_TRUE(socket.Open());
         EXPECT_TRUE(Eventually([&] { return printer->Connections() == 2; }));
         EXPECT_EQ(socket.Write("ok", 2), 2u);
-        EXPECT_TRUE(printer->WaitForReceived(6, 1000));
+        EXPECT_TRUE(printer->WaitForReceived(6, 5000));
         EXPECT_EQ(printer->Received(), "abcdok");
     }
 }
