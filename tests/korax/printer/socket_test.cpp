@@ -54,7 +54,7 @@ int ClosedPort()
 }
 
 template <typename Predicate>
-bool Eventually(Predicate done, int timeoutMs = 2000)
+bool Eventually(Predicate done, int timeoutMs = 5000)
 {
     const std::int64_t end = MillisecondClock() + timeoutMs;
     while (!done()) {

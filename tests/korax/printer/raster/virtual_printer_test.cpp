@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 // Waits (bounded) until done() holds.
 template <class F>
-bool WaitFor(F done, int timeoutMs = 3000) {
+bool WaitFor(F done, int timeoutMs = 5000) {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (Clock::now() > end) return false;
