@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is
-# missing. A rerun on a ready machine installs nothing.
+# missing, and the packages named as arguments (scripts/bench.sh names what
+# only the benchmarks link). A rerun on a ready machine installs nothing.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   # the free bitmap fonts the engine's glyph tables are generated from
   xfonts-base xfonts-terminus
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
