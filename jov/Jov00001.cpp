@@ -111,6 +111,7 @@ TdtmJOV::TdtmJOV(Component* owner) : Component(owner) {
                                      {{"P_CDFILIAL", FieldType::String},
                                       {"P_DATAINI", FieldType::DateTime},
                                       {"P_DATAFIM", FieldType::DateTime}});
+  AdicionarFormularioRegistroPaf(form, "netJOV", paf);
   form.Finish();
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jov/FormularioRegistroPaf.hpp"
 #include "jov/IdentificacaoRelatorio.hpp"
 #include "jov/XDb.hpp"
 #include "jov/XSqlStorage.hpp"
@@ -72,6 +73,8 @@ class TdtmJOV : public Component {
   platform::data::ClientDataSet* cdsArqEmpresa = nullptr;
   platform::data::ClientDataSet* cdsVendaCPFCNPJ = nullptr;
   platform::data::ClientDataSet* cdsReqExterna = nullptr;
+  // The registration file's queries, tables and product list.
+  FormularioRegistroPaf paf;
 
   void netJOVBeforeConnect(Component& sender);
   void netJOVAfterConnect(Component& sender);
@@ -98,6 +101,11 @@ class TdtmJOV : public Component {
                                const std::function<void(TXQuery&)>& parametros);
 
   void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida);
+
+  // Records the date of the latest cash-register shift in every stock
+  // position of the database; `saida` is that date's text, or the
+  // translated error when anything fails (RelatorioRegistroPaf.cpp).
+  void RegistrarDataEstoque(std::string& saida);
 
   // The date and time a file is generated at; the current ones unless a
   // test sets another clock.

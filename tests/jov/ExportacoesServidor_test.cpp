@@ -26,7 +26,9 @@ class ExportacoesServidor : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
-    banco_ = std::make_unique<teste::BancoTeste>();
+    banco_ = registroPaf_ ? std::make_unique<teste::BancoTeste>(std::initializer_list<std::string_view>{
+                                "schema.sql", "precos_esquema.sql", "registro_esquema.sql", "registro_dados.sql"})
+                          : std::make_unique<teste::BancoTeste>();
     temporaria_ = std::make_unique<teste::PastaTeste>("jov_exportacoes");
     dir_ = temporaria_->Caminho();
     fs::create_directories(dir_ / "relatorios");
@@ -65,6 +67,7 @@ class ExportacoesServidor : public ::testing::Test {
         dir_.string());
   }
 
+  bool registroPaf_ = false;  // the registration file's shop in place of BancoTeste's own
   std::unique_ptr<teste::BancoTeste> banco_;
   std::unique_ptr<teste::PastaTeste> temporaria_;
   fs::path dir_;
@@ -107,10 +110,43 @@ TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSu
   EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura libsign_bema.so n\xE3o carregada; arquivo n\xE3o assinado: " + pasta_ +
                          "W.txt\nRETORNO 0\n");
   EXPECT_EQ(Ler(dir_ / "relatorios" / "W.txt").find("EAD"), std::string::npos);
-  // And a report that cannot be written answers -1 with its reason.
+  // And a report that cannot be written (this shop has no registration
+  // tables) answers -1 with its reason.
   const auto registro = Chamar({"RegistroPaf", "0001", "001", "01/01/2026", "31/01/2026", pasta_, "R.txt"}, true);
-  EXPECT_EQ(registro.texto, "jov: Erro: RegistroPaf n\xE3o gerado: registros U1 a J2 ainda n\xE3o dispon\xEDveis nesta "
-                            "vers\xE3o\nRETORNO -1\n");
+  EXPECT_EQ(registro.texto.rfind("jov: Erro: RegistroPaf n\xE3o gerado: ", 0), 0u) << registro.texto;
+  EXPECT_EQ(registro.texto.substr(registro.texto.size() - 11), "RETORNO -1\n");
+  EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
+}
+
+// The registration file of the restaurant of registro_dados.sql, which
+// has the registration tables.
+class ExportacaoRegistroPaf : public ExportacoesServidor {
+ protected:
+  ExportacaoRegistroPaf() { registroPaf_ = true; }
+};
+
+TEST_F(ExportacaoRegistroPaf, TheRegistrationFileIsWrittenFromTheDatabaseWithPricesAndSigned) {
+  const auto r = Chamar({"RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R.txt"}, true);
+  EXPECT_EQ(r.texto, "RETORNO 0\n");
+  // The host's clock decides today's date (E2, 112-119) and the moment of
+  // the prices (P2, 109-120); the rest is the golden file's, then the
+  // signature.
+  std::string arquivo = Ler(dir_ / "relatorios" / "R.txt");
+  const std::string esperado = Ler(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt") + "EADSIMULADA\r\n";
+  ASSERT_EQ(arquivo.size(), esperado.size());
+  for (std::size_t pos = 0; pos < arquivo.size(); pos = arquivo.find("\r\n", pos) + 2) {
+    if (arquivo.compare(pos, 2, "E2") == 0) {
+      EXPECT_EQ(arquivo.substr(pos + 111, 8).find_first_not_of("0123456789"), std::string::npos);
+      arquivo.replace(pos + 111, 8, esperado.substr(pos + 111, 8));
+    } else if (arquivo.compare(pos, 2, "P2") == 0) {
+      EXPECT_EQ(arquivo.substr(pos + 108, 12).find_first_not_of("0123456789"), std::string::npos);
+      arquivo.replace(pos + 108, 12, esperado.substr(pos + 108, 12));
+    }
+  }
+  EXPECT_EQ(arquivo, esperado);
+  EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "R.txt " + std::string(256, 'c') + " " +
+                                            std::string(256, '7') + " saida=256 brancos modo=1\n");
+  EXPECT_EQ(banco_->Valor("SELECT COUNT(*) FROM POSESTATU WHERE DTHOMOLOGAFOS = DATE '2026-03-09'"), "5");
 }
 
 }  // namespace

@@ -208,11 +208,12 @@ TEST_F(RelatoriosServidor, TheFolderIsMadeOneLevelDeepAndThePathIsFolderAndNameJ
 }
 
 TEST_F(RelatoriosServidor, TheRegistrationReportRunsItsFrameUpToItsRecords) {
+  // This shop has no cash-register shifts to date its stock by.
   EXPECT_FALSE(dtm_->GerarRegistroPaf("0001", "001", "01/01/2026", "31/01/2026", pasta_ + "PAF/", "R.txt"));
   EXPECT_TRUE(fs::is_directory(dir_ / "PAF"));
   EXPECT_FALSE(fs::exists(dir_ / "PAF" / "R.txt"));
-  EXPECT_EQ(diario_, std::vector<std::string>{"Erro: RegistroPaf n\xE3o gerado: registros U1 a J2 ainda n\xE3o "
-                                              "dispon\xEDveis nesta vers\xE3o"});
+  ASSERT_EQ(diario_.size(), 1u);
+  EXPECT_EQ(diario_[0].rfind("Erro: RegistroPaf n\xE3o gerado: data do estoque n\xE3o registrada: ", 0), 0u) << diario_[0];
   // The company query ran on the connection.
   EXPECT_EQ(dtm_->cdsArqEmpresa->FieldByName("NMRAZSOCEMPR").AsString(), "Padaria P\xE3o Quente Ltda");
 }
