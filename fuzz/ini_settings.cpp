@@ -1,0 +1,98 @@
+// The INI engine: the input is a "CONVERSOR.ini", loaded with every key of
+// the settings declared as the library declares them. The file lives in a
+// folder of its own under the temporary folder; what the engine would write
+// back is kept in memory instead. A rewritten file holds only headers and
+// key lines, and loading what a load wrote, or saving what a save wrote,
+// writes nothing more.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/FuzzTarget.hpp"
+#include "korax/settings/IniFormato.hpp"
+#include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
+
+namespace {
+
+// The settings file whose rewrites are kept in memory.
+class Configuracao : public PALVO_KORAX::ArquivoConfiguracao {
+public:
+    using PALVO_KORAX::ArquivoConfiguracao::ArquivoConfiguracao;
+    std::optional<std::string> gravado;
+
+protected:
+    bool GravarArquivo(const std::string& conteudo) override {
+        gravado = conteudo;
+        return true;
+    }
+};
+
+std::filesystem::path pasta;
+
+std::string Caminho() { return (pasta / "CONVERSOR.ini").string(); }
+
+void Escrever(std::string_view conteudo) {
+    std::ofstream(Caminho(), std::ios::binary | std::ios::trunc).write(conteudo.data(),
+                                                                      static_cast<std::streamsize>(conteudo.size()));
+}
+
+// Every line of a rewritten file is empty, a header or a key line.
+bool SoLinhasValidas(std::string_view texto) {
+    for (std::size_t inicio = 0; inicio < texto.size();) {
+        std::size_t fim = texto.find('\n', inicio);
+        if (fim == std::string_view::npos) fim = texto.size();
+        std::string_view linha = texto.substr(inicio, fim - inicio);
+        if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+        if (!linha.empty() && Misc::ArquivoINI::ClassificarLinha(linha).tipo == Misc::ArquivoINI::TipoLinha::Invalida)
+            return false;
+        inicio = fim + 1;
+    }
+    return true;
+}
+
+void RemoverPasta() {
+    std::error_code erro;
+    std::filesystem::remove_all(pasta, erro);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string modelo = (std::filesystem::temp_directory_path() / "kx-fuzz-ini-XXXXXX").string();
+    fuzz::Require(::mkdtemp(modelo.data()) != nullptr, "a temporary folder can be made");
+    pasta = modelo;
+    std::atexit(RemoverPasta);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view texto(reinterpret_cast<const char*>(data), size);
+    Escrever(texto);
+
+    Configuracao primeira(Caminho());
+    fuzz::Require(primeira.Carregar(), "a load of an existing file reports it");
+    (void)primeira.SecaoExiste("IMPRESSORA_REDE_1");
+    if (!primeira.gravado) return 0;
+    fuzz::Require(SoLinhasValidas(*primeira.gravado), "a rewrite holds only headers and key lines");
+
+    Escrever(*primeira.gravado);
+    Configuracao segunda(Caminho());
+    segunda.Carregar();
+    fuzz::Require(!segunda.gravado, "loading what a load wrote writes nothing");
+
+    segunda.Salvar();
+    if (segunda.gravado) {
+        fuzz::Require(SoLinhasValidas(*segunda.gravado), "a save holds only headers and key lines");
+        Escrever(*segunda.gravado);
+    }
+    Configuracao terceira(Caminho());
+    terceira.Carregar();
+    fuzz::Require(!terceira.gravado, "loading what a save wrote writes nothing");
+    terceira.Salvar();
+    fuzz::Require(!terceira.gravado, "saving what a save wrote writes nothing");
+    return 0;
+}
