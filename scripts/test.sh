@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: one normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,6 +15,16 @@ run_suite() { # build-dir sanitizer
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
 }
 
+# The fuzz tree (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer): every target for about 20 seconds, two at a
+# time, from its seeds and regression inputs; the corpus grows in a
+# temporary folder.
+run_fuzz() {
+  echo "== fuzz tree"
+  local parallel=$((jobs >= 2 ? 2 : 1))
+  scripts/fuzz.sh -t "${KX_FUZZ_SECONDS:-20}" -j "$parallel"
+}
+
 # One PostgreSQL server for both suites, stopped whatever happens.
 pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
 trap 'scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
@@ -27,3 +37,4 @@ echo "== normal build"
 run_suite build/release ""
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 run_suite build/asan "address,undefined"
+run_fuzz
