@@ -4,13 +4,18 @@
 // invariant into a crash, and the reader that takes a target's parameters
 // from the front of its input.
 
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <streambuf>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 // One input; always returns 0. Every target defines it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -58,6 +63,21 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
 };
+
+// A new folder under the temporary folder, named from prefix, removed with
+// all it holds when the process exits: after every exit handler registered
+// later has run, so a target that works inside it can leave it first.
+inline std::filesystem::path TemporaryFolder(const char* prefix) {
+    static std::filesystem::path folder;
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    Require(::mkdtemp(pattern.data()) != nullptr, "a temporary folder can be made");
+    folder = pattern;
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    });
+    return folder;
+}
 
 // A stream buffer that drops everything: the library's messages to the
 // standard streams (refused tags, the PDF417 segment trace) would otherwise

@@ -4,10 +4,9 @@
 // back is kept in memory instead. A rewritten file holds only headers and
 // key lines, and loading what a load wrote, or saving what a save wrote,
 // writes nothing more.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +34,13 @@ std::filesystem::path pasta;
 
 std::string Caminho() { return (pasta / "CONVERSOR.ini").string(); }
 
-void Escrever(std::string_view conteudo) {
-    std::ofstream(Caminho(), std::ios::binary | std::ios::trunc).write(conteudo.data(),
-                                                                      static_cast<std::streamsize>(conteudo.size()));
+// The text written as the settings file, then loaded.
+std::unique_ptr<Configuracao> Carregada(std::string_view texto) {
+    std::ofstream(Caminho(), std::ios::binary | std::ios::trunc)
+        .write(texto.data(), static_cast<std::streamsize>(texto.size()));
+    auto configuracao = std::make_unique<Configuracao>(Caminho());
+    fuzz::Require(configuracao->Carregar(), "a load of an existing file reports it");
+    return configuracao;
 }
 
 // Every line of a rewritten file is empty, a header or a key line.
@@ -54,45 +57,28 @@ bool SoLinhasValidas(std::string_view texto) {
     return true;
 }
 
-void RemoverPasta() {
-    std::error_code erro;
-    std::filesystem::remove_all(pasta, erro);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string modelo = (std::filesystem::temp_directory_path() / "kx-fuzz-ini-XXXXXX").string();
-    fuzz::Require(::mkdtemp(modelo.data()) != nullptr, "a temporary folder can be made");
-    pasta = modelo;
-    std::atexit(RemoverPasta);
+    pasta = fuzz::TemporaryFolder("kx-fuzz-ini");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view texto(reinterpret_cast<const char*>(data), size);
-    Escrever(texto);
+    const auto primeira = Carregada(std::string_view(reinterpret_cast<const char*>(data), size));
+    (void)primeira->SecaoExiste("IMPRESSORA_REDE_1");
+    if (!primeira->gravado) return 0;
+    fuzz::Require(SoLinhasValidas(*primeira->gravado), "a rewrite holds only headers and key lines");
 
-    Configuracao primeira(Caminho());
-    fuzz::Require(primeira.Carregar(), "a load of an existing file reports it");
-    (void)primeira.SecaoExiste("IMPRESSORA_REDE_1");
-    if (!primeira.gravado) return 0;
-    fuzz::Require(SoLinhasValidas(*primeira.gravado), "a rewrite holds only headers and key lines");
+    const auto segunda = Carregada(*primeira->gravado);
+    fuzz::Require(!segunda->gravado, "loading what a load wrote writes nothing");
+    segunda->Salvar();
+    if (!segunda->gravado) return 0;
+    fuzz::Require(SoLinhasValidas(*segunda->gravado), "a save holds only headers and key lines");
 
-    Escrever(*primeira.gravado);
-    Configuracao segunda(Caminho());
-    segunda.Carregar();
-    fuzz::Require(!segunda.gravado, "loading what a load wrote writes nothing");
-
-    segunda.Salvar();
-    if (segunda.gravado) {
-        fuzz::Require(SoLinhasValidas(*segunda.gravado), "a save holds only headers and key lines");
-        Escrever(*segunda.gravado);
-    }
-    Configuracao terceira(Caminho());
-    terceira.Carregar();
-    fuzz::Require(!terceira.gravado, "loading what a save wrote writes nothing");
-    terceira.Salvar();
-    fuzz::Require(!terceira.gravado, "saving what a save wrote writes nothing");
+    const auto terceira = Carregada(*segunda->gravado);
+    fuzz::Require(!terceira->gravado, "loading what a save wrote writes nothing");
+    terceira->Salvar();
+    fuzz::Require(!terceira->gravado, "saving what a save wrote writes nothing");
     return 0;
 }

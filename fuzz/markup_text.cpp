@@ -10,8 +10,6 @@
 // tag names stay inside it; the folder holds one small BMP file ("a.bmp")
 // for the image tag and the logo. Refusals of tags go to the standard error
 // stream and PDF417 traces to the standard output: both are dropped.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -53,29 +51,23 @@ constexpr unsigned char kImagem[] = {
     0x00, 0, 0, 0, 0xFF, 0, 0, 0,                    // bottom row white, top row black
 };
 
-std::filesystem::path pasta;
 std::unique_ptr<PALVO_KORAX::ContextoBiblioteca> contexto;
 fuzz::Discard descarte;
-
-void Encerrar() {
-    contexto.reset();
-    std::filesystem::current_path(pasta.parent_path());
-    std::error_code erro;
-    std::filesystem::remove_all(pasta, erro);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string modelo = (std::filesystem::temp_directory_path() / "kx-fuzz-markup-XXXXXX").string();
-    fuzz::Require(::mkdtemp(modelo.data()) != nullptr, "a temporary folder can be made");
-    pasta = modelo;
+    const std::filesystem::path pasta = fuzz::TemporaryFolder("kx-fuzz-markup");
     std::filesystem::current_path(pasta);
     std::ofstream("a.bmp", std::ios::binary).write(reinterpret_cast<const char*>(kImagem), sizeof kImagem);
     std::cerr.rdbuf(&descarte);
     std::cout.rdbuf(&descarte);
     contexto = std::make_unique<PALVO_KORAX::ContextoBiblioteca>("");
-    std::atexit(Encerrar);
+    // The session ends, and the folder is left, before the folder goes.
+    std::atexit([] {
+        contexto.reset();
+        std::filesystem::current_path(std::filesystem::temp_directory_path());
+    });
     return 0;
 }
 

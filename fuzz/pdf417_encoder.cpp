@@ -18,9 +18,11 @@
 namespace {
 
 // Scale and row height of the raster: the markup's, the ends of 1..16 and
-// just past them. Any other value is refused as these are; the largest
-// raster (16 x 16) is drawn often enough among them.
-constexpr int kRasterSizes[] = {2, 3, 1, 16, 0, 17, -1};
+// just past them (any other value is refused as these are). The scale
+// stops at 2: a larger one only enlarges the same raster, at a cost that
+// would slow every run down.
+constexpr int kScales[] = {2, 1, 0, 17, -1};
+constexpr int kRowHeights[] = {3, 1, 16, 0, 17, -1};
 
 void CheckSymbol(const Pdf417Parameters& p) {
     if (p.error != Pdf417Error::None) {
@@ -58,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.aspectRatio = std::bit_cast<float>(input.DoubleWord());
     p.rowHeight = std::bit_cast<float>(input.DoubleWord());
     const bool upToZero = input.Bit();
-    const int scale = input.Pick(kRasterSizes);
-    const int rasterRowHeight = input.Pick(kRasterSizes);
+    const int scale = input.Pick(kScales);
+    const int rasterRowHeight = input.Pick(kRowHeights);
 
     std::string text;
     if ((p.options & Pdf417Option::GivenCodewords) != 0) {

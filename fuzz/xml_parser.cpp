@@ -5,34 +5,15 @@
 // destroyed. The entity decoder gets the raw input too: it never grows a
 // text.
 #include <string>
-#include <vector>
 
 #include "fuzz/FuzzTarget.hpp"
 #include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/xml/Xml.hpp"
+#include "tests/korax/documents/XmlLinks.hpp"
 
 namespace {
 
-// Parent, sibling and last-child links agree everywhere below root, and
-// attributes hang only from their element. Walked with a stack of its own,
-// since a tree may be deeper than the call stack allows.
-bool LinksAgree(const XML::_Node& root) {
-    std::vector<const XML::_Node*> pending{&root};
-    while (!pending.empty()) {
-        const XML::_Node* node = pending.back();
-        pending.pop_back();
-        const XML::_Node* previous = &XML::NullNode;
-        for (const XML::_Node* c = node->FirstChild(); !c->IsNull(); c = c->Next()) {
-            if (c->Parent() != node || c->Previous() != previous) return false;
-            previous = c;
-            pending.push_back(c);
-        }
-        if (node->LastChild() != previous) return false;
-        for (const XML::_Node* a = node->FirstAttribute(); !a->IsNull(); a = a->Next())
-            if (a->Parent() != node || a->Type() != XML::_Node::AttributeKind) return false;
-    }
-    return true;
-}
+bool LinksAgree(const XML::_Node& root) { return *xml_test::BrokenLink(root) == '\0'; }
 
 // The lookups the readers make, from the first element down.
 void Navigate(const XML::Document& document) {

@@ -70,8 +70,8 @@ def markup_seeds():
 def pdf417_seeds():
     # Front: options, error level, rows, columns (signed bytes), aspect ratio
     # and row height (floats), up-to-zero flag, raster scale and row height
-    # (indexes into the target's table: 0 is 2, 1 is 3).
-    def seed(name, text, options=0, level=0, rows=0, columns=0, aspect=0.5, height=3.0, upto=1, scale=0, rowh=1):
+    # (indexes into the target's tables: 0 is 2 and 3).
+    def seed(name, text, options=0, level=0, rows=0, columns=0, aspect=0.5, height=3.0, upto=1, scale=0, rowh=0):
         head = struct.pack("<BbbbffBbb", options, level, rows, columns, aspect, height, upto, scale, rowh)
         write("pdf417_encoder", name, head + text)
 
@@ -85,10 +85,11 @@ def pdf417_seeds():
 
 
 def barcode_seeds():
-    # Front: system (signed byte), module width, bar height (word),
-    # alignment, text position, wide ratio, text style (double word).
-    def seed(name, system, data, module=2, height=80, align=1, text=2, wide=0, style=1):
-        head = struct.pack("<bBHBBBi", system, module, height, align, text, wide, style)
+    # Front: system (signed byte), then what the bar-code setters get:
+    # module width, bar height (word), alignment, text position, wide ratio,
+    # text style (double word), text font.
+    def seed(name, system, data, module=2, height=80, align=1, text=2, wide=0, style=1, font=1):
+        head = struct.pack("<bBHbbbib", system, module, height, align, text, wide, style, font)
         write("barcode_1d", name, head + data)
 
     seed("upca", 0, b"03600029145", text=3)
@@ -97,7 +98,7 @@ def barcode_seeds():
     seed("ean8", 3, b"1234567", align=4)
     seed("code39", 4, b"Ab-1 %$", wide=1, text=1)
     seed("itf", 5, b"12345", align=0)
-    seed("codabar", 6, b"A40156B", style=0x1101)
+    seed("codabar", 6, b"A40156B", style=0x1101, font=0)
     seed("code93", 7, b"Code 93\x01", align=2)
     seed("code128", 8, bytes([104, 33, 34, 99, 12, 34]), module=1, height=1023)
 
