@@ -1,8 +1,8 @@
 #pragma once
 // What every fuzz target shares: the entry points that libFuzzer (or the
 // replay driver of the normal trees) calls, the check that turns a broken
-// invariant into a crash, and the reader that takes a target's parameters
-// from the front of its input.
+// invariant into a crash, the reader that takes a target's parameters from
+// the front of its input, a temporary folder and silenced streams.
 
 #include <stdlib.h>
 
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -79,13 +80,33 @@ inline std::filesystem::path TemporaryFolder(const char* prefix) {
     return folder;
 }
 
-// A stream buffer that drops everything: the library's messages to the
-// standard streams (refused tags, the PDF417 segment trace) would otherwise
-// flood the fuzzer's output with one line per input.
-class Discard : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
+// Drops what is written to the stream (the standard output or error) for
+// the rest of the run: the library's messages there (refused tags, the
+// PDF417 segment trace) would otherwise flood the fuzzer's output with a
+// line per input. The stream gets its own buffer back when the process
+// exits, before the standard streams are flushed for the last time.
+inline void Silence(std::ostream& stream) {
+    class Discard : public std::streambuf {
+    protected:
+        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    };
+    struct Saved {
+        std::ostream* stream;
+        std::streambuf* buffer;
+    };
+    static Discard nothing;
+    static Saved saved[4];
+    static int count = 0;
+    Require(count < 4, "at most four streams are silenced");
+    saved[count++] = {&stream, stream.rdbuf(&nothing)};
+    if (count == 1)
+        std::atexit([] {
+            while (count > 0) {
+                --count;
+                saved[count].stream->rdbuf(saved[count].buffer);
+            }
+        });
+}
 
 }  // namespace fuzz

@@ -52,7 +52,6 @@ constexpr unsigned char kImagem[] = {
 };
 
 std::unique_ptr<PALVO_KORAX::ContextoBiblioteca> contexto;
-fuzz::Discard descarte;
 
 }  // namespace
 
@@ -60,8 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::filesystem::path pasta = fuzz::TemporaryFolder("kx-fuzz-markup");
     std::filesystem::current_path(pasta);
     std::ofstream("a.bmp", std::ios::binary).write(reinterpret_cast<const char*>(kImagem), sizeof kImagem);
-    std::cerr.rdbuf(&descarte);
-    std::cout.rdbuf(&descarte);
+    fuzz::Silence(std::cerr);
+    fuzz::Silence(std::cout);
     contexto = std::make_unique<PALVO_KORAX::ContextoBiblioteca>("");
     // The session ends, and the folder is left, before the folder goes.
     std::atexit([] {

@@ -44,8 +44,7 @@ void CheckSymbol(const Pdf417Parameters& p) {
 
 // The raster path traces its segments on the standard output.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static fuzz::Discard nothing;
-    std::cout.rdbuf(&nothing);
+    fuzz::Silence(std::cout);
     return 0;
 }
 
