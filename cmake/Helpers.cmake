@@ -57,3 +57,43 @@ function(kx_gtest_glob name)
     kx_gtest(${name} SOURCES ${sources} LIBS ${arg_LIBS} LABELS "${arg_LABELS}")
   endif()
 endfunction()
+
+# kx_gtest_folder(NAME LIBS ...): one test program of every *_test.cpp in the
+# folder, linked with LIBS and the shared test support (fakes, recording
+# driver, pictures); then the child folders that have a CMakeLists.txt of
+# their own.
+function(kx_gtest_folder name)
+  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+  set(libs ${arg_LIBS})
+  foreach(dep test_fake_printer test_recording_driver test_picture)
+    if(TARGET ${dep})
+      list(APPEND libs ${dep})
+    endif()
+  endforeach()
+  kx_gtest_glob(${name} LIBS ${libs})
+  kx_add_child_directories()
+endfunction()
+
+# kx_install_pkg_config(TEMPLATE NAME): installs the pkg-config file NAME,
+# made from TEMPLATE (in the current source folder) when the tree is
+# installed, with @KX_PC_PREFIX@ the installation prefix of that moment and
+# @KX_PC_LIBDIR@, @KX_PC_INCLUDEDIR@ the library and header folders
+# (relative to ${prefix} unless they are absolute).
+function(kx_install_pkg_config template name)
+  foreach(kind LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+      set(pc_${kind} "${CMAKE_INSTALL_${kind}}")
+    else()
+      set(pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+    endif()
+  endforeach()
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${name})
+  # Bracket arguments: the install script must not expand ${prefix}.
+  install(CODE "
+    set(KX_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(KX_PC_LIBDIR [==[${pc_LIBDIR}]==])
+    set(KX_PC_INCLUDEDIR [==[${pc_INCLUDEDIR}]==])
+    set(PROJECT_VERSION [==[${PROJECT_VERSION}]==])
+    configure_file([==[${CMAKE_CURRENT_SOURCE_DIR}/${template}]==] [==[${output}]==] @ONLY)")
+  install(FILES ${output} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()

@@ -1,15 +1,11 @@
 #include "jov/ChaveCifraArquivo.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+
+#include "jov/ArquivoProtegido.hpp"
 
 #ifndef JOV_CHAVE_PADRAO
 #define JOV_CHAVE_PADRAO "/etc/jov/cipher.key"
@@ -22,23 +18,20 @@ namespace {
 constexpr std::string_view kPadrao = JOV_CHAVE_PADRAO;
 constexpr std::size_t kTamanhoMaximo = 64 * 1024;
 
-// Owns an open descriptor.
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  ~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 ErroChaveCifra Erro(std::string_view texto, const std::string& caminho) {
   return ErroChaveCifra(std::string(texto) + ": " + caminho);
+}
+
+// The fixed texts of the refusals, by their cause.
+std::string_view TextoDaFalha(FalhaArquivoProtegido falha) {
+  switch (falha) {
+    case FalhaArquivoProtegido::Inacessivel: return "Chave de cifra inacess\xEDvel";
+    case FalhaArquivoProtegido::NaoComum: return "Chave de cifra n\xE3o \xE9 um arquivo comum";
+    case FalhaArquivoProtegido::AbertoAOutros: return "Chave de cifra aberta a outros usu\xE1rios";
+    case FalhaArquivoProtegido::OutroDono: return "Chave de cifra de outro dono";
+    case FalhaArquivoProtegido::Grande: break;
+  }
+  return "Chave de cifra malformada";
 }
 
 int Hex(char c) {
@@ -64,30 +57,13 @@ std::string CaminhoChaveCifra() {
 ChaveCifra LerChaveCifra() { return LerChaveCifra(CaminhoChaveCifra()); }
 
 ChaveCifra LerChaveCifra(const std::string& caminho) {
-  Descritor arquivo(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (arquivo.Fd() < 0) throw Erro("Chave de cifra inacess\xEDvel", caminho);
-  struct stat st {};
-  if (::fstat(arquivo.Fd(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw Erro("Chave de cifra n\xE3o \xE9 um arquivo comum", caminho);
-  if ((st.st_mode & 077) != 0) throw Erro("Chave de cifra aberta a outros usu\xE1rios", caminho);
-  if (st.st_uid != 0 && st.st_uid != ::geteuid())
-    throw Erro("Chave de cifra de outro dono", caminho);
-  if (st.st_size > static_cast<off_t>(kTamanhoMaximo)) throw Erro("Chave de cifra malformada", caminho);
-
-  std::string texto(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t lidos = 0;
-  while (lidos < texto.size()) {
-    const ssize_t n = ::read(arquivo.Fd(), texto.data() + lidos, texto.size() - lidos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    lidos += static_cast<std::size_t>(n);
+  std::optional<TextoSecreto> arquivo;
+  try {
+    arquivo.emplace(LerArquivoProtegido(caminho, kTamanhoMaximo));
+  } catch (const ErroArquivoProtegido& e) {
+    throw Erro(TextoDaFalha(e.Falha()), caminho);
   }
-  texto.resize(lidos);
-  // The file's text holds the key: wiped however the parsing ends.
-  struct Apagar {
-    std::string& s;
-    ~Apagar() { ::explicit_bzero(s.data(), s.size()); }
-  } apagar{texto};
+  const std::string& texto = arquivo->Texto();
 
   ChaveCifra chave;
   bool temDeslocamento = false;

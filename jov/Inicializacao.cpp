@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "jov/Jov00001.hpp"
 #include "jov/Srv_Registro.hpp"
 
 namespace jov {
@@ -23,20 +24,31 @@ void IniciarUnidades() noexcept {
   Falha& f = Estado();
   f.falhou = false;
   f.mensagem.clear();
+  // The host has no other way to learn why every call fails.
+  const auto falhar = [&](const char* etapa, const char* mensagem) {
+    f.falhou = true;
+    try {
+      f.mensagem = mensagem;
+    } catch (...) {
+    }
+    std::fprintf(stderr, "jov: %s: %s\n", etapa, mensagem);
+  };
   try {
     CarregarConfiguracaoRegistro();
   } catch (const std::exception& e) {
-    f.falhou = true;
-    try {
-      f.mensagem = e.what();
-    } catch (...) {
-    }
+    falhar("configura\xE7\xE3o n\xE3o carregada", e.what());
+    return;
   } catch (...) {
-    f.falhou = true;
+    falhar("configura\xE7\xE3o n\xE3o carregada", "");
+    return;
   }
-  if (f.falhou) {
-    // The host has no other way to learn why every call fails.
-    std::fprintf(stderr, "jov: configura\xE7\xE3o n\xE3o carregada: %s\n", f.mensagem.c_str());
+  // The report data module, whose engine kind the configuration chose.
+  try {
+    CriarModuloRelatorios();
+  } catch (const std::exception& e) {
+    falhar("m\xF3" "dulo de relat\xF3rios n\xE3o criado", e.what());
+  } catch (...) {
+    falhar("m\xF3" "dulo de relat\xF3rios n\xE3o criado", "");
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the library does when it is loaded and unloaded: the unit
 // initialisations in their order (the configuration names and the cipher
-// need none; the registry configuration is read). A failure while loading
+// need none; the registry configuration is read, then the report data
+// module is made, which stays until the process ends). A failure while loading
 // is recorded, never thrown out of the loader: the host keeps running and
 // every export answers -1.
 

@@ -15,21 +15,38 @@ using platform::data::EngineKind;
 namespace {
 constexpr std::string_view kCoreLab = "CORELAB";
 constexpr std::string_view kOracle = "ORACLE";
+constexpr std::string_view kPostgreSQL = "POSTGRESQL";
+
+// The SQLSTATE as a number when its five characters are digits, else 0.
+std::int32_t NumeroDoEstado(std::string_view state) {
+  if (state.size() != 5) return 0;
+  std::int32_t n = 0;
+  for (char c : state) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
 }  // namespace
 
 TXDBType ChooseServerType(std::string_view connectionId) {
-  const bool oracle = BancoUtilizado(connectionId) == kOracle;
+  const std::string banco = BancoUtilizado(connectionId);
+  if (banco == kPostgreSQL) return TXDBType::xdtODBC_PostgreSQL;
+  const bool oracle = banco == kOracle;
   if (TipoConexaoBanco() == kCoreLab) return oracle ? TXDBType::xdtCR_Oracle : TXDBType::xdtCR_MSSQL;
   return oracle ? TXDBType::xdtADO_Oracle : TXDBType::xdtADO_MSSQL;
 }
 
 platform::data::EngineKind EngineOf(TXDBType type) {
-  constexpr EngineKind kEngines[] = {EngineKind::OracleSession, EngineKind::SqlServer, EngineKind::Ado, EngineKind::Ado};
+  constexpr EngineKind kEngines[] = {EngineKind::OracleSession, EngineKind::SqlServer, EngineKind::Ado, EngineKind::Ado,
+                                     EngineKind::Ado};
+  static_assert(std::size(kEngines) == static_cast<std::size_t>(TXDBType::xdtODBC_PostgreSQL) + 1);
   return kEngines[static_cast<std::size_t>(type)];
 }
 
 bool IsDevart(TXDBType type) { return type == TXDBType::xdtCR_Oracle || type == TXDBType::xdtCR_MSSQL; }
 bool IsOracle(TXDBType type) { return type == TXDBType::xdtCR_Oracle || type == TXDBType::xdtADO_Oracle; }
+bool IsPostgreSQL(TXDBType type) { return type == TXDBType::xdtODBC_PostgreSQL; }
 
 // ---------------------------------------------------------------- TXConnection
 
@@ -168,8 +185,13 @@ void TXConnection::SwitchConnectionId(std::string_view connectionId) {
 bool TXConnection::InTransaction() const { return inner_->InTransaction(); }
 void TXConnection::Rollback() { inner_->Rollback(); }
 
-std::int32_t TXConnection::LastNativeError() const { return IsDevart(type_) ? inner_->LastErrorCode() : 0; }
-std::string TXConnection::LastErrorText() const { return IsDevart(type_) ? inner_->LastErrorMessage() : std::string(); }
+std::int32_t TXConnection::LastNativeError() const {
+  if (IsPostgreSQL(type_)) return NumeroDoEstado(inner_->LastErrorState());
+  return IsDevart(type_) ? inner_->LastErrorCode() : 0;
+}
+std::string TXConnection::LastErrorText() const {
+  return IsDevart(type_) || IsPostgreSQL(type_) ? inner_->LastErrorMessage() : std::string();
+}
 
 std::size_t TXConnection::DataSetCount() const {
   std::size_t n = 0;

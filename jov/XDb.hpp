@@ -34,14 +34,19 @@ using platform::data::Param;
 using platform::data::Params;
 using platform::data::TraceFlag;
 
-enum class TXDBType : std::uint8_t { xdtCR_Oracle, xdtCR_MSSQL, xdtADO_Oracle, xdtADO_MSSQL };
+// The four kinds of the maker's engines, then PostgreSQL over its ODBC
+// driver, which runs on the generic engine.
+enum class TXDBType : std::uint8_t { xdtCR_Oracle, xdtCR_MSSQL, xdtADO_Oracle, xdtADO_MSSQL, xdtODBC_PostgreSQL };
 
-// From the registry: "CORELAB" selects the Devart kinds, anything else ADO;
-// a database kind of "ORACLE" (exactly) the Oracle ones.
+// From the registry: a database kind of "POSTGRESQL" (exactly) selects
+// PostgreSQL whatever the connection type; otherwise "CORELAB" selects the
+// Devart kinds, anything else ADO, and a database kind of "ORACLE"
+// (exactly) the Oracle ones.
 TXDBType ChooseServerType(std::string_view connectionId);
 platform::data::EngineKind EngineOf(TXDBType type);
 bool IsDevart(TXDBType type);
 bool IsOracle(TXDBType type);
+bool IsPostgreSQL(TXDBType type);
 
 class TXDataSet;
 
@@ -75,7 +80,10 @@ class TXConnection : public Component {
   bool InTransaction() const;
   void Rollback();
   // The database's number and text of the last error on the Devart kinds;
-  // 0 and "" on ADO.
+  // 0 and "" on ADO. PostgreSQL names its errors by SQLSTATE, not by number
+  // (its driver reports 1 for every one): there the number is the SQLSTATE
+  // read as a decimal number ("23505" is 23505), and 0 for a state that
+  // holds a letter.
   std::int32_t LastNativeError() const;
   std::string LastErrorText() const;
   // The inner connection's open data sets.

@@ -12,6 +12,7 @@ std::string_view TipoServidor(const TXDataSet& ds) {
     case TXDBType::xdtADO_Oracle: return "ORACLE";
     case TXDBType::xdtCR_MSSQL:
     case TXDBType::xdtADO_MSSQL: return "MSSQL";
+    case TXDBType::xdtODBC_PostgreSQL: return "OTHER";
   }
   return "OTHER";
 }

@@ -15,7 +15,7 @@ namespace jov {
 inline constexpr int kMensagemReaplicar = 1025;
 
 // "ORACLE", "MSSQL" or "OTHER": the connection's type when there is one,
-// else the data set's own.
+// else the data set's own. PostgreSQL takes the "OTHER" texts.
 std::string_view TipoServidor(const TXDataSet& ds);
 
 class TXSqlStorage : public Component {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is
-# missing. A rerun on a ready machine installs nothing.
+# missing, and the packages named as arguments (scripts/bench.sh names what
+# only the benchmarks link). A rerun on a ready machine installs nothing.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   # symbolizer that names the lines of a finding's stack
   clang libclang-rt-14-dev llvm
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

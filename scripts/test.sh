@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: one normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz tree.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz tree. The
+# include check comes first: an include that points up fails the run before
+# anything is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check_layers.sh
 scripts/setup.sh
 
 jobs=$(nproc)

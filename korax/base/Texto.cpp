@@ -72,4 +72,10 @@ std::string TextoHexadecimal(const std::string& bytes) {
   return saida;
 }
 
+void ApagarTexto(std::string& texto) {
+  volatile char* byte = texto.data();
+  for (std::size_t i = 0; i < texto.size(); ++i) byte[i] = '\0';
+  texto.clear();
+}
+
 }  // namespace Misc

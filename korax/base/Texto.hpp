@@ -28,6 +28,10 @@ inline constexpr unsigned kSemLimite = 0xFFFFFFFFu;
 int SubstituirTodos(std::string& texto, const std::string& de, const std::string& para, int,
                     int, unsigned limite);
 
+// Overwrites every byte of a secret with zeros (a write the compiler keeps),
+// then empties the text.
+void ApagarTexto(std::string& texto);
+
 // Two lower-case hexadecimal digits per byte, high nibble first.
 std::string TextoHexadecimal(const std::string& bytes);
 std::string HexaByte(unsigned char byte);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
+#include "korax/documents/layout/ModeloDocumento.hpp"
 
 namespace PALVO_KORAX {
 
@@ -80,6 +81,13 @@ bool ContextoBiblioteca::SalvarConfiguracao()
 void ContextoBiblioteca::AplicarConfiguracaoDocumentos()
 {
     tamanhoModuloQR = configuracao.tamanhoQRCode;
+    // Empty settings leave the texts as they are.
+    if (!configuracao.sat.aplicativoConsulta.empty())
+        Palvo::DocumentoFiscal::NomeAplicativoConsulta() = configuracao.sat.aplicativoConsulta;
+    if (!configuracao.nfce.urlConsulta.empty())
+        Palvo::DocumentoFiscal::UrlConsultaNFCe() = configuracao.nfce.urlConsulta;
+    if (!configuracao.nfce.wsConsultaQRCode.empty())
+        Palvo::DocumentoFiscal::UrlQRCodeNFCe() = configuracao.nfce.wsConsultaQRCode;
 }
 
 void ContextoBiblioteca::RegistrarInicioSessao()

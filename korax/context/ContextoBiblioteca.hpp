@@ -27,7 +27,18 @@
 #include "korax/settings/DispositivoRede.hpp"
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
 
+namespace Palvo::DocumentoFiscal {
+struct ParametrosImpressao;
+}
+
 namespace PALVO_KORAX {
+
+struct RegistroEmissaoNFCe;
+
+// Which tags the markup interpreter recognises: all of them, or only the
+// formatting ones (any other tag is then printed as text, like an unknown
+// one).
+enum class TagsAtivas { Todas, Formatacao };
 
 // Version written in the session banner.
 inline constexpr int VersaoMaior = 3;
@@ -56,12 +67,6 @@ const char* MensagemEstadoImpressora(int codigo);
 class ImpressoraIndisponivel : public std::bad_alloc {
 public:
     const char* what() const noexcept override { return "Nenhuma impressora foi detectada!"; }
-};
-
-// A print service that this build does not hold yet.
-class ServicoIndisponivel : public std::runtime_error {
-public:
-    ServicoIndisponivel() : std::runtime_error("Serviço indisponível nesta versão da biblioteca.") {}
 };
 
 class ContextoBiblioteca {
@@ -139,9 +144,11 @@ public:
     // The markup interpreter over `tamanho` bytes of the text (which need not
     // be terminated), printing literal runs through the literal-text sink.
     void InterpretarMarcacao(const char* texto, std::size_t tamanho);
-    // The same, handing every literal run (possibly empty) to `saida`.
+    // The same, handing every literal run (possibly empty) to `saida`; with
+    // TagsAtivas::Formatacao only the formatting tags act.
     void InterpretarMarcacao(const char* texto, std::size_t tamanho,
-                             const std::function<void(const char*, unsigned)>& saida);
+                             const std::function<void(const char*, unsigned)>& saida,
+                             TagsAtivas ativas = TagsAtivas::Todas);
     int ImprimirPDF(const char* caminho, EntradaLog& registro);
     int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
     void ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
@@ -168,6 +175,19 @@ public:
     int ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                       int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                       const char* valorPago, EntradaLog& registro);
+    // The fiscal print service past the exports' checks: reloads the
+    // settings, builds the print parameters and prints the document of the
+    // text (the emission record only for an NFC-e, with its size). An
+    // exception while the document is read or printed writes its text to
+    // the standard output and gives ErroIndefinido. The last argument is
+    // not read.
+    int ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
+                             int opcoesNFCe, int);
+    // The checks of the emission record, then the DANFE.
+    int ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho, int opcoesNFCe,
+                     Palvo::DocumentoFiscal::ParametrosImpressao parametros);
+    // The sale or the cancellation extract.
+    int ImprimirCFe(const char* xml, Palvo::DocumentoFiscal::ParametrosImpressao parametros);
 
     // Members, in the order in which they are built.
     Palvo::Printer::RasterImage rasterGuardado;

@@ -39,6 +39,9 @@ struct DescritorTag {
     void (*aoFechar)(ContextoBiblioteca&) = nullptr;
     void (*aoTexto)(ContextoBiblioteca&, const std::string&) = nullptr;
     void (*aoNumero)(ContextoBiblioteca&, int) = nullptr;
+    // The tag only changes how text looks or where it goes; these are the
+    // tags that act inside a fiscal document's own texts.
+    bool formatacao = false;
 
     // The content check; a refusal writes one line to `erros` and returns
     // false.
@@ -57,7 +60,10 @@ const std::array<DescritorTag, QuantidadeTags>& TabelaTags();
 unsigned ValorDecimal(std::string_view digitos);
 
 // The text filter of the fiscal printouts: interprets the text, handing each
-// literal run to `saida` as a text while the tags act on the printer.
+// literal run to `saida` as a text while the tags act on the printer. The
+// text comes from the document, so only the formatting tags act: no tag of
+// a fiscal document reads a file, prints a picture or a symbol, cuts the
+// paper or changes a setting of the printer.
 void FiltrarTextoComMarcacao(ContextoBiblioteca& contexto, const std::string& texto,
                              const std::function<void(std::string)>& saida);
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "korax/context/ContextoBiblioteca.hpp"
@@ -25,11 +26,13 @@ struct TagEncontrada {
     std::size_t comprimento;  // bytes of the tag itself, brackets included
 };
 
-// "<name>" or "</name>" at the start of `resto`; the first tag of the table
-// whose either form matches.
-std::optional<TagEncontrada> ReconhecerTag(std::string_view resto)
+// "<name>" or "</name>" at the start of `resto`; the first active tag of
+// the table whose either form matches.
+std::optional<TagEncontrada> ReconhecerTag(std::string_view resto, TagsAtivas ativas)
 {
     for (const DescritorTag& tag : TabelaTags()) {
+        if (ativas == TagsAtivas::Formatacao && !tag.formatacao)
+            continue;
         const std::size_t n = tag.nome.size();
         if (resto.size() >= n + 2 && resto.substr(1, n) == tag.nome && resto[n + 1] == '>')
             return TagEncontrada{&tag, Forma::Abertura, n + 2};
@@ -38,6 +41,9 @@ std::optional<TagEncontrada> ReconhecerTag(std::string_view resto)
     }
     return std::nullopt;
 }
+
+// No content is open.
+constexpr std::size_t SemConteudo = std::string_view::npos;
 
 std::string Fechamento(std::string_view nome)
 {
@@ -55,14 +61,15 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
 }
 
 void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tamanho,
-                                             const std::function<void(const char*, unsigned)>& saida)
+                                             const std::function<void(const char*, unsigned)>& saida,
+                                             TagsAtivas ativas)
 {
     if (texto == nullptr)
         return;
     const std::string_view bytes(texto, tamanho);
     std::size_t posicao = 0;
     std::size_t literal = 0;  // bytes of the literal run, ending at posicao
-    std::optional<std::size_t> inicioConteudo;
+    std::size_t inicioConteudo = SemConteudo;
 
     auto entregarLiteral = [&] {
         saida(bytes.data() + posicao - literal, static_cast<unsigned>(literal));
@@ -71,7 +78,7 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
 
     while (posicao < bytes.size()) {
         const std::optional<TagEncontrada> achada =
-            bytes[posicao] == '<' ? ReconhecerTag(bytes.substr(posicao)) : std::nullopt;
+            bytes[posicao] == '<' ? ReconhecerTag(bytes.substr(posicao), ativas) : std::nullopt;
         if (!achada) {
             ++literal;
             ++posicao;
@@ -101,10 +108,10 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
         if (tag.aoFechar != nullptr) {
             entregarLiteral();
             tag.aoFechar(*this);
-        } else if (inicioConteudo) {
+        } else if (inicioConteudo != SemConteudo) {
             // The literal run held the content: it is not printed. The
             // closing tag chooses the action, whatever tag opened it.
-            const std::string conteudo(bytes.substr(*inicioConteudo, posicao - *inicioConteudo));
+            const std::string conteudo(bytes.substr(inicioConteudo, posicao - inicioConteudo));
             literal = 0;
             if (tag.Validar(conteudo)) {
                 if (tag.aoTexto != nullptr)
@@ -115,7 +122,7 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
         } else {
             entregarLiteral();
         }
-        inicioConteudo.reset();
+        inicioConteudo = SemConteudo;
         posicao += achada->comprimento;
     }
     entregarLiteral();
@@ -126,9 +133,10 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
 void FiltrarTextoComMarcacao(ContextoBiblioteca& contexto, const std::string& texto,
                              const std::function<void(std::string)>& saida)
 {
-    contexto.InterpretarMarcacao(texto.data(), texto.size(), [&](const char* trecho, unsigned tamanho) {
-        saida(std::string(trecho, tamanho));
-    });
+    contexto.InterpretarMarcacao(
+        texto.data(), texto.size(),
+        [&](const char* trecho, unsigned tamanho) { saida(std::string(trecho, tamanho)); },
+        TagsAtivas::Formatacao);
 }
 
 }  // namespace PALVO_KORAX

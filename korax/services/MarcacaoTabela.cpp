@@ -85,32 +85,42 @@ constexpr RegrasTag Numero(unsigned minimo, unsigned maximo)
     return {.numerico = 1, .tamanhoMinimo = 1, .valorMinimo = minimo, .valorMaximo = maximo};
 }
 
+// A row whose tag may act inside a fiscal document's text.
+constexpr DescritorTag Formata(DescritorTag tag)
+{
+    tag.formatacao = true;
+    return tag;
+}
+
 using C = ContextoBiblioteca;
 using T = const std::string&;
 
 constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
+    // Formata(...): the row's tag also acts inside a fiscal document's text.
     // 1-9: pair tags
-    {Livre, "b", [](C& c) { Impressora(c).SetEmphasized(true); }, [](C& c) { Impressora(c).SetEmphasized(false); }},
-    {Livre, "c", [](C& c) { Impressora(c).SelectFont(c.fonteTagCondensada); },
-     [](C& c) { Impressora(c).SelectFont(c.fonteTagNormal); }},
-    {Livre, "s", [](C& c) { Impressora(c).SetUnderline(true); }, [](C& c) { Impressora(c).SetUnderline(false); }},
-    {Livre, "e", [](C& c) { Impressora(c).DoubleWidth(); }, [](C& c) { Impressora(c).HalveWidth(); }},
-    {Livre, "da", [](C& c) { Impressora(c).DoubleHeight(); }, [](C& c) { Impressora(c).HalveHeight(); }},
-    {Livre, "xl", [](C& c) { Impressora(c).SetCharacterSize(1, 1); },
-     [](C& c) { Impressora(c).SetCharacterSize(0, 0); }},
-    {Livre, "n",
+    Formata({Livre, "b", [](C& c) { Impressora(c).SetEmphasized(true); },
+             [](C& c) { Impressora(c).SetEmphasized(false); }}),
+    Formata({Livre, "c", [](C& c) { Impressora(c).SelectFont(c.fonteTagCondensada); },
+             [](C& c) { Impressora(c).SelectFont(c.fonteTagNormal); }}),
+    Formata({Livre, "s", [](C& c) { Impressora(c).SetUnderline(true); },
+             [](C& c) { Impressora(c).SetUnderline(false); }}),
+    Formata({Livre, "e", [](C& c) { Impressora(c).DoubleWidth(); }, [](C& c) { Impressora(c).HalveWidth(); }}),
+    Formata({Livre, "da", [](C& c) { Impressora(c).DoubleHeight(); }, [](C& c) { Impressora(c).HalveHeight(); }}),
+    Formata({Livre, "xl", [](C& c) { Impressora(c).SetCharacterSize(1, 1); },
+             [](C& c) { Impressora(c).SetCharacterSize(0, 0); }}),
+    Formata({Livre, "n",
      [](C& c) {
          Impressora(c).SelectFont(c.configuracao.perfilAtivo.fontePadrao - 8);
          Impressora(c).SetCharacterSize(0, 0);
-     }},
-    {Livre, "ad", [](C& c) { Alinhar(c, 2); }, [](C& c) { Alinhar(c, 0); }},
-    {Livre, "ce", [](C& c) { Alinhar(c, 1); }, [](C& c) { Alinhar(c, 0); }},
+     }}),
+    Formata({Livre, "ad", [](C& c) { Alinhar(c, 2); }, [](C& c) { Alinhar(c, 0); }}),
+    Formata({Livre, "ce", [](C& c) { Alinhar(c, 1); }, [](C& c) { Alinhar(c, 0); }}),
     // 10: opening only
-    {Livre, "l",
+    Formata({Livre, "l",
      [](C& c) {
          Impressora(c).FeedLines(1);
          c.larguraPendente = 0;
-     }},
+     }}),
     // 11-17: content tags
     {.regras = Livre, .nome = "gui", .aoTexto = [](C& c, T) {
          Impressora(c).Cut(CorteMarcacao);
@@ -120,13 +130,13 @@ constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
          EntradaLog semRegistro(nullptr, NivelLog::Rastro);
          (void)c.ImprimirArquivoImagem(caminho.c_str(), semRegistro);
      }},
-    {.regras = Livre, .nome = "tb", .aoTexto = [](C& c, T conteudo) { c.AcaoTabulacao(conteudo); }},
-    {.regras = Livre, .nome = "mg", .aoTexto = [](C&, T) {}},
+    Formata({.regras = Livre, .nome = "tb", .aoTexto = [](C& c, T conteudo) { c.AcaoTabulacao(conteudo); }}),
+    Formata({.regras = Livre, .nome = "mg", .aoTexto = [](C&, T) {}}),
     {.regras = Livre, .nome = "dt", .aoTexto = [](C& c, T) { ImprimirTexto(c, Misc::DataHora::Agora().TextoData()); }},
     {.regras = Livre, .nome = "hr", .aoTexto = [](C& c, T) {
          ImprimirTexto(c, Misc::DataHora::Agora().TextoHorario());
      }},
-    {.regras = Livre, .nome = "ln", .aoTexto = [](C& c, T) { c.AcaoLinhaHorizontal(); }},
+    Formata({.regras = Livre, .nome = "ln", .aoTexto = [](C& c, T) { c.AcaoLinhaHorizontal(); }}),
     // 18-27: bar codes, PDF417, QR code
     {.regras = Digitos(11, 12), .nome = "upc-a", .aoTexto = CodigoBarras<Sistema::UpcA>},
     {.regras = Digitos(7, 8), .nome = "ean8", .aoTexto = CodigoBarras<Sistema::Ean8>},
@@ -143,22 +153,23 @@ constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
          c.larguraPendente = 0;
      }},
     // 28: repeated character
-    {.regras = Bytes(1, 1), .nome = "tc", .aoTexto = [](C& c, T conteudo) { c.AcaoRepetirCaractere(conteudo); }},
+    Formata({.regras = Bytes(1, 1), .nome = "tc",
+             .aoTexto = [](C& c, T conteudo) { c.AcaoRepetirCaractere(conteudo); }}),
     // 29: the raw tag
     {.regras = Bruto, .nome = "cabecalho", .aoTexto = [](C& c, T conteudo) {
          c.ImprimirCabecalho(conteudo.empty() ? nullptr : conteudo.c_str());
      }},
     // 30-34: number tags
-    {.regras = Numero(0, 255), .nome = "cespl", .aoNumero = [](C& c, int valor) {
+    Formata({.regras = Numero(0, 255), .nome = "cespl", .aoNumero = [](C& c, int valor) {
          Impressora(c).SetLineSpacing(static_cast<unsigned>(valor / 2));
-     }},
-    {.regras = Numero(1, 255), .nome = "sl", .aoNumero = [](C& c, int valor) {
+     }}),
+    Formata({.regras = Numero(1, 255), .nome = "sl", .aoNumero = [](C& c, int valor) {
          Impressora(c).FeedLines(static_cast<unsigned>(valor));
          c.larguraPendente = 0;
-     }},
-    {.regras = Numero(1, 255), .nome = "sp", .aoNumero = [](C& c, int valor) {
+     }}),
+    Formata({.regras = Numero(1, 255), .nome = "sp", .aoNumero = [](C& c, int valor) {
          ImprimirTexto(c, std::string(static_cast<std::size_t>(valor), ' '));
-     }},
+     }}),
     {.regras = Numero(1, 255), .nome = "altbarras", .aoNumero = [](C& c, int valor) {
          Impressora(c).SetBarcodeHeight(static_cast<unsigned>(valor));
      }},

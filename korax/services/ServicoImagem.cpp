@@ -2,10 +2,9 @@
 // (and copied to the image file in the current directory) for later.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "korax/base/LeituraArquivo.hpp"
 #include "korax/base/SubstituicaoArquivo.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
@@ -27,15 +26,6 @@ int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
     return larguraImpressao >= 0 && imagem.Width() > static_cast<unsigned>(larguraImpressao)
                ? Opcao::kScaleToPrintableWidth
                : 0;
-}
-
-bool LerArquivo(const char* caminho, std::string& conteudo)
-{
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo)
-        return false;
-    conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
-    return !arquivo.bad();
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, Entrad
     // The file's bytes are taken now, before anything can replace them: the
     // path may name the memory file itself.
     std::string copia;
-    const bool lida = LerArquivo(caminho, copia);
+    const bool lida = Misc::LerArquivoInteiro(caminho, copia);
 
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
     const int opcoes = ((modo | 0x30) == '0' ? Opcao::kThreshold : Opcao::kThresholdOnlyBlackAndWhite) |

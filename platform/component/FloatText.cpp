@@ -176,15 +176,10 @@ ConvertError BadInteger(std::string_view text) {
   return ConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-}  // namespace
-
-std::string FloatToStr(double value) {
-  if (!std::isfinite(value)) return NonFinite(value);
-  Decimal d = ToDecimal(std::fabs(value));
-  RoundAt(d, 15);
-  StripTrailingZeros(d);
+// The general format of a magnitude already cut to its significant digits.
+std::string GeneralText(const Decimal& d, bool minus) {
   if (d.digits.empty()) return "0";
-  std::string out = value < 0 ? "-" : "";
+  std::string out = minus ? "-" : "";
   if (d.exponent > 15 || d.exponent < -3) {
     out.push_back(d.digits[0]);
     if (d.digits.size() > 1) {
@@ -209,25 +204,127 @@ std::string FloatToStr(double value) {
   return out;
 }
 
-std::string FormatFloat(std::string_view pattern, double value) {
-  if (!std::isfinite(value)) return NonFinite(value);
-  if (pattern.empty()) return FloatToStr(value);
+std::string FormatMagnitude(std::string_view pattern, const Decimal& magnitude, bool negative) {
   const std::vector<std::string_view> sections = SplitSections(pattern);
   const Section positive = ParseSection(sections[0]);
-  Decimal d = ToDecimal(std::fabs(value));
+  Decimal d = magnitude;
   RoundAt(d, d.exponent + positive.maxDecimals);
   const bool zero = d.digits.empty();
   if (zero && sections.size() == 3 && !sections[2].empty()) {
     const Section z = ParseSection(sections[2]);
     return Render(z, Decimal{}, false);
   }
-  if (value < 0 && !zero && sections.size() >= 2 && !sections[1].empty()) {
-    const Section negative = ParseSection(sections[1]);
-    Decimal n = ToDecimal(std::fabs(value));
-    RoundAt(n, n.exponent + negative.maxDecimals);
-    return Render(negative, n, false);
+  if (negative && !zero && sections.size() >= 2 && !sections[1].empty()) {
+    const Section neg = ParseSection(sections[1]);
+    Decimal n = magnitude;
+    RoundAt(n, n.exponent + neg.maxDecimals);
+    return Render(neg, n, false);
   }
-  return Render(positive, d, value < 0 && !zero);
+  return Render(positive, d, negative && !zero);
+}
+
+// A decimal text of the form "-123.45" (see TryParseDecimal) as a sign and
+// its magnitude's digits.
+Decimal ParseCanonical(std::string_view canonical, bool& negative) {
+  negative = !canonical.empty() && canonical.front() == '-';
+  if (negative) canonical.remove_prefix(1);
+  const std::size_t point = canonical.find('.');
+  const std::string_view integer = canonical.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : canonical.substr(point + 1);
+  Decimal d;
+  d.digits.append(integer);
+  d.digits.append(fraction);
+  d.exponent = static_cast<int>(integer.size());
+  std::size_t lead = 0;
+  while (lead < d.digits.size() && d.digits[lead] == '0') ++lead;
+  d.digits.erase(0, lead);
+  d.exponent -= static_cast<int>(lead);
+  StripTrailingZeros(d);
+  if (d.digits.empty()) negative = false;
+  return d;
+}
+
+}  // namespace
+
+std::string FloatToStr(double value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  Decimal d = ToDecimal(std::fabs(value));
+  RoundAt(d, 15);
+  StripTrailingZeros(d);
+  return GeneralText(d, value < 0);
+}
+
+std::string FormatFloat(std::string_view pattern, double value) {
+  if (!std::isfinite(value)) return NonFinite(value);
+  if (pattern.empty()) return FloatToStr(value);
+  return FormatMagnitude(pattern, ToDecimal(std::fabs(value)), value < 0);
+}
+
+bool TryParseDecimal(std::string_view text, std::string& canonical) {
+  std::string_view s = text;
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  std::string integer, fraction;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) integer.push_back(s[i]);
+  if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) fraction.push_back(s[i]);
+  }
+  if (integer.empty() && fraction.empty()) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool down = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) down = s[i++] == '-';
+    int exponent = 0;
+    const std::size_t start = i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      exponent = exponent * 10 + (s[i] - '0');
+      if (exponent > 400) return false;
+    }
+    if (i == start) return false;
+    // Move the point; the digits stay as they are.
+    for (; exponent > 0; --exponent) {
+      if (down) {
+        fraction.insert(fraction.begin(), integer.empty() ? '0' : integer.back());
+        if (!integer.empty()) integer.pop_back();
+      } else {
+        integer.push_back(fraction.empty() ? '0' : fraction.front());
+        if (!fraction.empty()) fraction.erase(fraction.begin());
+      }
+    }
+  }
+  if (i != s.size()) return false;
+  std::size_t lead = 0;
+  while (lead + 1 < integer.size() && integer[lead] == '0') ++lead;
+  integer.erase(0, lead);
+  if (integer.empty()) integer = "0";
+  const bool zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
+  canonical = (negative && !zero) ? "-" : "";
+  canonical += integer;
+  if (!fraction.empty()) canonical += "." + fraction;
+  return true;
+}
+
+std::string DecimalToStr(std::string_view canonical) {
+  bool negative = false;
+  Decimal d = ParseCanonical(canonical, negative);
+  RoundAt(d, 15);
+  return GeneralText(d, negative);
+}
+
+double DecimalToDouble(std::string_view canonical) {
+  double v = 0;
+  std::from_chars(canonical.data(), canonical.data() + canonical.size(), v);
+  return v;
+}
+
+std::string FormatDecimal(std::string_view pattern, std::string_view canonical) {
+  bool negative = false;
+  const Decimal d = ParseCanonical(canonical, negative);
+  if (pattern.empty()) return DecimalToStr(canonical);
+  return FormatMagnitude(pattern, d, negative);
 }
 
 bool TryStrToFloat(std::string_view text, double& value) {

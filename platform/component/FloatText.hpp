@@ -23,6 +23,25 @@ namespace platform::component {
 std::string FloatToStr(double value);
 std::string FormatFloat(std::string_view pattern, double value);
 
+// Decimal texts: exact numbers as the database keeps them (NUMERIC and
+// DECIMAL columns), never passed through a double. The canonical form is
+// an optional "-", the integer digits without leading zeros (at least
+// one), and "." with the decimals when there are any, as many as given:
+// "-1234.50", "0.5", "12". Zero carries no sign.
+//
+// TryParseDecimal accepts blanks around the number, a sign, digits, "." or
+// "," before the decimals (".5" too) and an exponent ("1.5E3" is "1500");
+// false for anything else.
+bool TryParseDecimal(std::string_view text, std::string& canonical);
+// The text FloatToStr gives for the same value (15 significant digits, the
+// decimal comma, trailing zeros dropped).
+std::string DecimalToStr(std::string_view canonical);
+// The nearest double.
+double DecimalToDouble(std::string_view canonical);
+// FormatFloat's patterns applied to the exact value: FormatDecimal("#.00",
+// "2.675") is "2,68" where FormatFloat gives "2,67".
+std::string FormatDecimal(std::string_view pattern, std::string_view canonical);
+
 // A number written with the decimal comma: optional blanks around it, a
 // sign, digits, "," and an exponent ("1,5E3"); no thousand separators.
 // ConvertError "'TEXT' is not a valid floating point value" otherwise.

@@ -31,12 +31,39 @@ bool RoundToInt64(double v, std::int64_t& out) {
 }  // namespace
 
 std::string_view VarTypeName(VarType type) {
-  static constexpr std::string_view kNames[] = {"Empty", "Null", "Boolean", "Integer",
-                                                "Int64", "Double", "Date", "String"};
+  static constexpr std::string_view kNames[] = {"Empty", "Null",   "Boolean", "Integer", "Int64",
+                                                "Double", "Date", "String",  "FMTBcd"};
   return kNames[static_cast<int>(type)];
 }
 
 Variant Variant::Null() { return Variant(Value(NullTag{})); }
+
+Variant Variant::Decimal(std::string_view text) {
+  std::string canonical;
+  if (!TryParseDecimal(text, canonical)) throw ConvertError("'" + std::string(text) + "' is not a valid BCD value");
+  return Variant(Value(DecimalValue{std::move(canonical)}));
+}
+
+std::string Variant::DecimalText() const {
+  switch (Type()) {
+    case VarType::Empty: return "0";
+    case VarType::Integer: return std::to_string(std::get<std::int32_t>(value_));
+    case VarType::Int64: return std::to_string(std::get<std::int64_t>(value_));
+    case VarType::Decimal: return std::get<DecimalValue>(value_).canonical;
+    case VarType::Double: {
+      std::string canonical;
+      if (TryParseDecimal(FloatToStr(std::get<double>(value_)), canonical)) return canonical;
+      break;
+    }
+    case VarType::String: {
+      std::string canonical;
+      if (TryParseDecimal(std::get<std::string>(value_), canonical)) return canonical;
+      break;
+    }
+    default: break;
+  }
+  CannotConvert(VarType::Decimal);
+}
 
 void Variant::CannotConvert(VarType to) const {
   throw ConvertError("Could not convert variant of type (" + std::string(VarTypeName(Type())) +
@@ -53,6 +80,7 @@ std::string Variant::AsString() const {
     case VarType::Double: return FloatToStr(std::get<double>(value_));
     case VarType::Date: return DateTimeToStr(std::get<DateTime>(value_));
     case VarType::String: return std::get<std::string>(value_);
+    case VarType::Decimal: return DecimalToStr(std::get<DecimalValue>(value_).canonical);
   }
   return {};
 }
@@ -65,7 +93,8 @@ std::int64_t Variant::AsInt64() const {
     case VarType::Integer: return std::get<std::int32_t>(value_);
     case VarType::Int64: return std::get<std::int64_t>(value_);
     case VarType::Double:
-    case VarType::Date: {
+    case VarType::Date:
+    case VarType::Decimal: {
       std::int64_t r = 0;
       if (!RoundToInt64(AsDouble(), r)) CannotConvert(VarType::Int64);
       return r;
@@ -110,6 +139,7 @@ double Variant::AsDouble() const {
       if (!TryStrToFloat(std::get<std::string>(value_), d)) CannotConvert(VarType::Double);
       return d;
     }
+    case VarType::Decimal: return DecimalToDouble(std::get<DecimalValue>(value_).canonical);
   }
   return 0;
 }
@@ -156,6 +186,7 @@ Variant Variant::AsType(VarType type) const {
     case VarType::Double: return Variant(AsDouble());
     case VarType::Date: return Variant(AsDateTime());
     case VarType::String: return Variant(AsString());
+    case VarType::Decimal: return Variant(Value(DecimalValue{DecimalText()}));
   }
   return *this;
 }

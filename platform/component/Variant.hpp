@@ -7,6 +7,11 @@
 // Empty (never assigned) converts to "", 0, false; Null (the database's
 // NULL) converts to nothing: every As... raises ConvertError "Could not
 // convert variant of type (Null) into type (String)", while VarToStr gives "".
+//
+// A Decimal (the class library's FMTBcd) is an exact number as the database
+// keeps it, held as its canonical decimal text (FloatText.hpp): it reads as
+// text the way a float would ("1234,5"), and DecimalText gives its exact
+// digits ("1234.50").
 
 #include <cstdint>
 #include <string>
@@ -17,7 +22,7 @@
 
 namespace platform::component {
 
-enum class VarType { Empty, Null, Boolean, Integer, Int64, Double, Date, String };
+enum class VarType { Empty, Null, Boolean, Integer, Int64, Double, Date, String, Decimal };
 
 // The class library's names of the types, as the conversion errors show them.
 std::string_view VarTypeName(VarType type);
@@ -35,6 +40,9 @@ class Variant {
   Variant(const char* v) : value_(std::string(v)) {}
 
   static Variant Null();
+  // ConvertError "'TEXT' is not a valid BCD value" when the text is no
+  // decimal number (TryParseDecimal).
+  static Variant Decimal(std::string_view text);
 
   VarType Type() const { return static_cast<VarType>(value_.index()); }
   bool IsEmpty() const { return Type() == VarType::Empty; }
@@ -46,6 +54,11 @@ class Variant {
   double AsDouble() const;
   bool AsBoolean() const;           // numbers: not 0; texts: "True"/"False" or a number
   DateTime AsDateTime() const;
+  // The exact number in canonical form: a Decimal's digits, an integer's,
+  // a Double's 15 significant digits, a text's number (decimal comma or
+  // point); "0" for Empty. ConvertError for Null, booleans, dates and texts
+  // that hold no number.
+  std::string DecimalText() const;
 
   // The same value converted to another type (Empty and Null stay as they are).
   Variant AsType(VarType type) const;
@@ -56,7 +69,12 @@ class Variant {
   struct NullTag {
     bool operator==(const NullTag&) const = default;
   };
-  using Value = std::variant<std::monostate, NullTag, bool, std::int32_t, std::int64_t, double, DateTime, std::string>;
+  struct DecimalValue {
+    std::string canonical;
+    bool operator==(const DecimalValue&) const = default;
+  };
+  using Value =
+      std::variant<std::monostate, NullTag, bool, std::int32_t, std::int64_t, double, DateTime, std::string, DecimalValue>;
   explicit Variant(Value v) : value_(std::move(v)) {}
   [[noreturn]] void CannotConvert(VarType to) const;
 

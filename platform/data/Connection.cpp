@@ -24,6 +24,7 @@ Backend& DbConnection::Engine() {
 
 void DbConnection::RecordError(Component& sender, const DatabaseError& e) {
   lastErrorCode_ = e.NativeError();
+  lastErrorState_ = e.SqlState();
   lastErrorMessage_ = e.what();
   if (kind_ != EngineKind::Ado && OnError) {
     bool fail = true;

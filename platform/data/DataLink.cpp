@@ -16,4 +16,14 @@ void DataSetLink::Notification(Component& c, component::Operation op) {
   if (op == component::Operation::Remove && static_cast<Component*>(dataSet_) == &c) dataSet_ = nullptr;
 }
 
+ResultSet DataSetProvider::Data() {
+  DbDataSet* ds = DataSet();
+  if (!ds) throw DataError("Missing data provider or data packet");
+  const bool opened = !ds->Active();
+  if (opened) ds->Open();
+  ResultSet packet = ds->ResultCount() ? ds->Result(0) : ResultSet{};
+  if (opened) ds->Close();
+  return packet;
+}
+
 }  // namespace platform::data

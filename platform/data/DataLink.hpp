@@ -4,6 +4,7 @@
 // dataset reads). Both only hold the link; the data set does not own them.
 
 #include "platform/component/Component.hpp"
+#include "platform/data/Backend.hpp"
 
 namespace platform::data {
 
@@ -30,6 +31,10 @@ class DataSource : public DataSetLink {
 class DataSetProvider : public DataSetLink {
  public:
   using DataSetLink::DataSetLink;
+  // The data packet of its data set: every column and row of the result it
+  // holds, opened first when it is closed (and closed again after). DataError
+  // "Missing data provider or data packet" without a data set.
+  ResultSet Data();
 };
 
 }  // namespace platform::data

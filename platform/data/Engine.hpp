@@ -66,8 +66,10 @@ class DbConnection : public Component {
   void Commit();
   void Rollback();
 
-  // The last database error the session received (number and message).
+  // The last database error the session received (number, SQLSTATE and
+  // message).
   std::int32_t LastErrorCode() const { return lastErrorCode_; }
+  const std::string& LastErrorState() const { return lastErrorState_; }
   const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   // Runs a statement for a data set or command (opening the connection on
@@ -113,7 +115,7 @@ class DbConnection : public Component {
   std::string connectString_;
   std::unique_ptr<Backend> backend_;
   std::int32_t lastErrorCode_ = 0;
-  std::string lastErrorMessage_;
+  std::string lastErrorState_, lastErrorMessage_;
   std::vector<Component*> dataSets_;
   std::vector<DbMonitor*> monitors_;
 };

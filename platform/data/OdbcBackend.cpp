@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "platform/component/DateTime.hpp"
+#include "platform/component/FloatText.hpp"
 #include "platform/data/Backend.hpp"
 #include "platform/odbc/Odbc.hpp"
 
@@ -29,9 +30,9 @@ FieldType TypeOfColumn(const odbc::ColumnInfo& c) {
     case -7 /* SQL_BIT */: return FieldType::Boolean;
     case SQL_REAL:
     case SQL_FLOAT:
-    case SQL_DOUBLE:
+    case SQL_DOUBLE: return FieldType::Float;
     case SQL_NUMERIC:
-    case SQL_DECIMAL: return FieldType::Float;  // no BCD: numbers arrive as floating point
+    case SQL_DECIMAL: return FieldType::BCD;  // exact: read as decimal text
     case SQL_TYPE_DATE: return FieldType::Date;
     case SQL_TYPE_TIME: return FieldType::Time;
     case SQL_TYPE_TIMESTAMP: return FieldType::DateTime;
@@ -41,6 +42,16 @@ FieldType TypeOfColumn(const odbc::ColumnInfo& c) {
     case -11 /* SQL_GUID */: return FieldType::Guid;
     default: return FieldType::String;
   }
+}
+
+bool IsExactNumber(std::int16_t sqlType) { return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL; }
+
+// The driver's text of a NUMERIC or DECIMAL value as a Decimal; a text that
+// is no number (a driver's odd form) stays a text rather than fail the read.
+Variant ExactNumber(const Variant& text) {
+  std::string canonical;
+  if (!component::TryParseDecimal(text.AsString(), canonical)) return text;
+  return Variant::Decimal(canonical);
 }
 
 odbc::CellValue ToCell(const Variant& v) {
@@ -59,6 +70,7 @@ odbc::CellValue ToCell(const Variant& v) {
                              static_cast<std::uint32_t>(t.millisecond) * 1000000u};
     }
     case VarType::String: return v.AsString();
+    case VarType::Decimal: return v.DecimalText();  // the exact digits, typed by the server
   }
   return {};
 }
@@ -118,6 +130,7 @@ class OdbcBackend final : public Backend {
             row.reserve(columns.size());
             for (std::size_t i = 0; i < columns.size(); ++i) {
               Variant v = FromCell(statement.Get(i, columns[i].sqlType));
+              if (IsExactNumber(columns[i].sqlType) && v.Type() == component::VarType::String) v = ExactNumber(v);
               if (columns[i].sqlType == SQL_TYPE_TIME && !v.IsNull())
                 v = Variant(component::DateTime{v.AsDateTime().days - static_cast<long long>(v.AsDateTime().days)});
               row.push_back(std::move(v));

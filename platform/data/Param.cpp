@@ -14,6 +14,7 @@ void Param::SetValue(component::Variant v) {
       case VarType::Double: dataType = FieldType::Float; break;
       case VarType::Date: dataType = FieldType::DateTime; break;
       case VarType::String: dataType = FieldType::String; break;
+      case VarType::Decimal: dataType = FieldType::BCD; break;
       default: break;
     }
   }

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -111,6 +112,11 @@ public:
             close(fd);
             return {nullptr, error, false};
         }
+        // A printer's status query and the cut after the last rows are small
+        // writes: with Nagle's algorithm on, each waits for the acknowledgement
+        // of the write before it, which the printer delays by up to 40 ms.
+        // Result not checked, as for the other options.
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         return {std::make_unique<TcpStream>(fd), 0, false};
     }
 };

@@ -279,9 +279,7 @@ CellValue Statement::Get(std::size_t column, std::int16_t sqlType) {
     }
     case SQL_REAL:
     case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_NUMERIC:
-    case SQL_DECIMAL: {
+    case SQL_DOUBLE: {
       double d = 0;
       if (!fixed(SQL_C_DOUBLE, &d, sizeof d)) return {};
       return d;

@@ -7,7 +7,9 @@
 // Parameters are bound by position ("?" markers); texts are sent as
 // character data of unknown server type, so that the server infers the type
 // from where the marker stands (a day/month/year text compares with a date).
-// Results are read column by column with SQLGetData into a CellValue.
+// Results are read column by column with SQLGetData into a CellValue;
+// NUMERIC and DECIMAL columns as their text, so that no digit is lost to a
+// binary double.
 
 #include <cstdint>
 #include <optional>

@@ -8,36 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
+#include "platform/file/WholeFile.hpp"
 #include "platform/registry/RegFile.hpp"
 #include "platform/registry/RegistryError.hpp"
 
 namespace platform::registry {
 
 namespace {
-
-// Closes a descriptor and, unless released, removes the temporary file.
-class TempFile {
- public:
-  TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  int Fd() const { return fd_; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-  void Release() { path_.clear(); }
-
- private:
-  int fd_;
-  std::string path_;
-};
 
 RegistryError WriteFailed() { return RegistryError("Failed to write the registry file"); }
 
@@ -112,28 +91,15 @@ void FileStore::Write(std::string_view path, const Value& value) {
 }
 
 void FileStore::Save(const Hive& hive) const {
-  const std::string text = FormatRegFile(hive);
-  std::string pattern = path_ + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw WriteFailed();
-  TempFile temp(fd, pattern);
   // The new file keeps the old one's permissions; a new hive is readable by
   // its owner alone, since it may hold connection strings.
   struct stat old {};
   const mode_t mode = ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
-  if (::fchmod(fd, mode) != 0) throw WriteFailed();
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw WriteFailed();
-    }
-    done += static_cast<std::size_t>(n);
+  try {
+    file::WriteWholeFile(path_, FormatRegFile(hive), 0600, mode);
+  } catch (const std::system_error&) {
+    throw WriteFailed();
   }
-  if (::fsync(fd) != 0 || !temp.Close()) throw WriteFailed();
-  if (::rename(pattern.c_str(), path_.c_str()) != 0) throw WriteFailed();
-  temp.Release();
 }
 
 }  // namespace platform::registry

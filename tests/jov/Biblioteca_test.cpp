@@ -14,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,18 @@ class CargaTest : public ::testing::Test {
   std::string key_;
 };
 
-TEST_F(CargaTest, LoadsAndAnswersUntilTheWritersExist) {
+TEST_F(CargaTest, LoadsAndEveryExportAnswersMinusOneWithAReasonWhenTheDatabaseIsNotThere) {
   const std::string reg = (dir_ / "registry.reg").string();
   std::filesystem::copy_file(KX_FIXTURES_DIR "/jov/registro_completo.reg", reg);
   const Result r = LoadWith(reg);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.stderrText, "");
+  // One line per call, naming the report; the stored password never shows.
+  std::istringstream linhas(r.stderrText);
+  std::vector<std::string> relatorios;
+  for (std::string l; std::getline(linhas, l);) relatorios.push_back(l.substr(0, l.find(" n\xE3o gerado: ")));
+  EXPECT_EQ(relatorios, (std::vector<std::string>{"jov: Erro: VendasCPFCNPJ", "jov: Erro: VendasCPFCNPJ",
+                                                  "jov: Erro: RegistroPaf", "jov: Erro: RequisicaoExterna"}));
+  EXPECT_EQ(r.stderrText.find("s3nha"), std::string::npos);
 }
 
 TEST_F(CargaTest, AFailedLoadIsRecordedAndTheHostRuns) {

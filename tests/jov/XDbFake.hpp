@@ -3,6 +3,7 @@
 // script: the statements run with their values, the connection strings
 // connected with, and an error to raise on the next call.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ struct Gravacao {
   std::vector<std::vector<platform::component::Variant>> valores;  // one list per run
   std::optional<platform::data::DatabaseError> falha;  // raised by the next connect or run
   std::vector<platform::data::ResultSet> resposta;  // what every run returns
+  // When set, answers each run in place of `resposta` (it may raise).
+  std::function<std::vector<platform::data::ResultSet>(std::string_view sql,
+                                                       const std::vector<platform::component::Variant>& valores)>
+      responder;
 };
 
 class BackendGravador final : public platform::data::Backend {
@@ -36,7 +41,7 @@ class BackendGravador final : public platform::data::Backend {
     g_->eventos.push_back("run:" + std::string(sql));
     g_->valores.push_back(v);
     Falhar();
-    return g_->resposta;
+    return g_->responder ? g_->responder(sql, v) : g_->resposta;
   }
   void StartTransaction() override { inTx_ = true; }
   void Commit() override { inTx_ = false; }

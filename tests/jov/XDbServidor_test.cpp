@@ -9,6 +9,8 @@
 #include "jov/SqlMonitorSwitch.hpp"
 #include "jov/Srv_Registro.hpp"
 #include "jov/XDb.hpp"
+#include "platform/data/ClientDataSet.hpp"
+#include "platform/data/DataLink.hpp"
 #include "platform/component/DateTime.hpp"
 #include "platform/component/FormBuilder.hpp"
 #include "platform/registry/RegFile.hpp"
@@ -91,12 +93,59 @@ TEST_P(XDbServidor, NumbersDatesAndWindows1252TextsKeepTheirValues) {
   q.Open();
   ASSERT_FALSE(q.IsEmpty());
   EXPECT_EQ(q.FieldByName("i")->AsInteger(), -42);
-  EXPECT_EQ(q.FieldByName("n")->ClassName(), "TXFloatField");
+  EXPECT_EQ(q.FieldByName("n")->ClassName(), "TXBCDField");
   EXPECT_DOUBLE_EQ(q.FieldByName("n")->AsFloat(), 1234.56);
+  EXPECT_EQ(q.FieldByName("n")->AsString(), "1234,56");
+  EXPECT_EQ(q.FieldByName("n")->Value().DecimalText(), "1234.56");
   EXPECT_EQ(q.FieldByName("d")->AsString(), "16/12/2026");
   EXPECT_EQ(q.FieldByName("t")->AsString(), "01/02/2026 13:45:10");
   EXPECT_EQ(q.FieldByName("s")->AsString(), "CAF\xC9 A\xC7\xDA" "CAR");
   EXPECT_EQ(q.FieldByName("c")->AsInteger(), 11);  // characters, not bytes of another encoding
+}
+
+TEST_P(XDbServidor, NumericColumnsKeepEveryDigit) {
+  // Values a double cannot hold: the cents of a large total, a half cent
+  // that a double keeps just below the half.
+  auto& q = Consulta(
+      "SELECT CAST('12345678901234567.89' AS NUMERIC(19,2)) AS GRANDE, CAST(2.675 AS NUMERIC(6,3)) AS MEIO, "
+      "CAST(-0.50 AS NUMERIC(5,2)) AS NEG, CAST(NULL AS NUMERIC(5,2)) AS NADA, SUM(x) AS SOMA "
+      "FROM (VALUES (CAST(0.1 AS NUMERIC(3,1))), (0.2)) AS t(x)");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("GRANDE")->Value().DecimalText(), "12345678901234567.89");
+  EXPECT_EQ(q.FieldByName("MEIO")->Value().DecimalText(), "2.675");
+  EXPECT_EQ(q.FieldByName("NEG")->Value().DecimalText(), "-0.50");
+  EXPECT_EQ(q.FieldByName("NEG")->AsString(), "-0,5");
+  EXPECT_TRUE(q.FieldByName("NADA")->IsNull());
+  EXPECT_EQ(q.FieldByName("SOMA")->Value().DecimalText(), "0.3");
+  EXPECT_EQ(q.FieldByName("SOMA")->AsInteger(), 0);
+}
+
+TEST_P(XDbServidor, AConstantTextColumnReadsAsItsText) {
+  // PostgreSQL's driver gives a literal in the select list as a long text
+  // column (a memo field), also inside a union and next to a parameter.
+  auto& q = Consulta("SELECT 'R' AS STATUS, :P_X AS X UNION SELECT 'A', 'y' ORDER BY 1");
+  q.ParamByName("P_X").SetAsString("x");
+  q.Open();
+  ASSERT_EQ(q.Inner()->RecordCount(), 2u);
+  EXPECT_EQ(q.FieldByName("STATUS")->AsString(), "A");
+  q.Inner()->Next();
+  EXPECT_EQ(q.FieldByName("STATUS")->AsString(), "R");
+  EXPECT_EQ(q.FieldByName("X")->AsString(), "x");
+  // And so it stays in a client dataset loaded through a provider.
+  auto& dsp = Create<platform::data::DataSetProvider>(*modulo_);
+  dsp.SetDataSet(q.Inner());
+  auto& cds = Create<platform::data::ClientDataSet>(*modulo_);
+  cds.SetData(dsp.Data());
+  ASSERT_EQ(cds.RecordCount(), 2u);
+  EXPECT_EQ(cds.FieldByName("STATUS").AsString(), "A");
+  cds.Next();
+  EXPECT_EQ(cds.FieldByName("STATUS").AsString(), "R");
+  // A long one comes whole, past the driver's announced size.
+  auto& longo = Consulta("SELECT repeat('ab', 6000) AS T");
+  longo.Open();
+  std::string esperado;
+  for (int i = 0; i < 6000; ++i) esperado += "ab";
+  EXPECT_EQ(longo.FieldByName("T")->AsString(), esperado);
 }
 
 TEST_P(XDbServidor, ServerErrorsPassOnWithTheirNumberAndTheConnectionStaysUsable) {
@@ -112,6 +161,9 @@ TEST_P(XDbServidor, ServerErrorsPassOnWithTheirNumberAndTheConnectionStaysUsable
     EXPECT_NE(e.NativeError(), 0);
     if (IsDevart(con_->ServerType())) {
       EXPECT_EQ(con_->LastNativeError(), e.NativeError());
+      EXPECT_EQ(con_->LastErrorText(), e.what());
+    } else if (IsPostgreSQL(con_->ServerType())) {
+      EXPECT_EQ(con_->LastNativeError(), 23505);
       EXPECT_EQ(con_->LastErrorText(), e.what());
     } else {
       EXPECT_EQ(con_->LastNativeError(), 0);
@@ -139,7 +191,8 @@ TEST_P(XDbServidor, AStatementWithSeveralResultsOpensOnTheFirstAndKeepsTheOthers
 
 INSTANTIATE_TEST_SUITE_P(Motores, XDbServidor,
                          ::testing::Values("\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"MSSQL\"\n",
-                                           "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"ORACLE\"\n"));
+                                           "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"ORACLE\"\n",
+                                           "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n"));
 
 }  // namespace
 }  // namespace jov

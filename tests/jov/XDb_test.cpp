@@ -58,6 +58,10 @@ TEST_F(XDbTest, TheRegistryChoosesTheEngineWhateverTheFormSays) {
       {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"oracle\"\n", TXDBType::xdtCR_MSSQL, EngineKind::SqlServer},
       {"\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"ORACLE\"\n", TXDBType::xdtADO_Oracle, EngineKind::Ado},
       {"\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"MSSQL\"\n", TXDBType::xdtADO_MSSQL, EngineKind::Ado},
+      // PostgreSQL whatever the connection type; the name is compared exactly.
+      {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n", TXDBType::xdtODBC_PostgreSQL, EngineKind::Ado},
+      {"\"DBConnType\"=\"ADO\"\n\"UsedDatabase211\"=\"POSTGRESQL\"\n", TXDBType::xdtODBC_PostgreSQL, EngineKind::Ado},
+      {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"PostgreSQL\"\n", TXDBType::xdtCR_MSSQL, EngineKind::SqlServer},
   };
   for (const auto& c : casos) {
     Configurar(c.linhas);
@@ -72,6 +76,10 @@ TEST_F(XDbTest, TheRegistryChoosesTheEngineWhateverTheFormSays) {
   // A registry that could not be read leaves DBConnType empty: ADO.
   LiberarConfiguracaoRegistro();
   EXPECT_EQ(ChooseServerType(""), TXDBType::xdtADO_MSSQL);
+  // Per connection id.
+  Configurar("\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"ORACLE\"\n\"UsedDatabase5\"=\"POSTGRESQL\"\n");
+  EXPECT_EQ(ChooseServerType("5"), TXDBType::xdtODBC_PostgreSQL);
+  EXPECT_EQ(ChooseServerType("6"), TXDBType::xdtCR_Oracle);
 }
 
 // A data module as a form builds it: a connection and a query on it.
@@ -161,6 +169,22 @@ TEST_F(XDbTest, BeforeConnectIsAskedBeforeEveryConnectAndEventsComeFromTheInnerC
   EXPECT_EQ(fake_.g->eventos[3], "connect:user/pw2@ORCL");
   EXPECT_FALSE(m->qry->IsEmpty());
   EXPECT_EQ(m->qry->FieldByName("CDFILIAL")->ClassName(), "TXIntegerField");
+}
+
+TEST_F(XDbTest, PostgreSQLGivesTheSqlStateAsItsNativeNumber) {
+  Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n");
+  auto m = MakeComponent<Modulo>("cs");
+  const struct {
+    const char* estado;
+    std::int32_t numero;
+  } casos[] = {{"23503", 23503}, {"42P01", 0}, {"", 0}, {"2350", 0}};
+  for (const auto& c : casos) {
+    // The driver's own number is the same for every error.
+    fake_.g->falha = DatabaseError("ERROR: texto do servidor", c.estado, 1);
+    EXPECT_THROW(m->cmd->Execute(), DatabaseError);
+    EXPECT_EQ(m->con->LastNativeError(), c.numero) << c.estado;
+    EXPECT_EQ(m->con->LastErrorText(), "ERROR: texto do servidor");
+  }
 }
 
 TEST_F(XDbTest, EngineErrorsReachOnErrorAndTheNativeNumberOnTheDevartKindsOnly) {

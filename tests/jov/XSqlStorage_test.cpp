@@ -33,6 +33,7 @@ class Modulo : public Component {
     sto = &form.Add<TXSqlStorage>("astParamGeral");
     sto->SQLORACLE.SetText("SELECT * FROM PARAMGERAL WHERE ROWNUM = 1 AND A = :P_A");
     sto->SQLMSSQL.SetText("SET ROWCOUNT 1 SELECT * FROM PARAMGERAL");
+    sto->SQLOTHER.SetText("SELECT * FROM PARAMGERAL LIMIT 1");
     sto->InsertCmdORA.SetText("INSERT INTO T VALUES (:P_ORA)");
     sto->InsertCmdMSSQL.SetText("INSERT INTO T VALUES (:P_MS)");
     form.Link<TXConnection>("netJOV", [this](TXConnection* c) { qry->SetConnection(c); ins->SetConnection(c); });
@@ -57,6 +58,7 @@ TEST_F(XSqlStorageTest, LinkedComponentsGetTheTextOfTheirServerKind) {
       {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"ORACLE\"\n", "SELECT * FROM PARAMGERAL WHERE ROWNUM = 1 AND A = :P_A\r\n"},
       {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"MSSQL\"\n", "SET ROWCOUNT 1 SELECT * FROM PARAMGERAL\r\n"},
       {"\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"MSSQL\"\n", "SET ROWCOUNT 1 SELECT * FROM PARAMGERAL\r\n"},
+      {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n", "SELECT * FROM PARAMGERAL LIMIT 1\r\n"},
   };
   for (const auto& [linhas, sql] : casos) {
     Configurar(linhas);

@@ -2,12 +2,15 @@
  * folder as a point-of-sale program would, calls a few exports, unloads it
  * and prints "log.txt".
  *
- *   korax_demo_host [--printer HOST:PORT] [LIBRARY]
+ *   korax_demo_host [--printer HOST:PORT] [--samples DIR --csc TEXT --id-csc TEXT] [LIBRARY]
  *
  * With --printer the settings point the library at a network printer (the
  * printer simulator of tools/printer_simulator) and a sample receipt is
- * printed on it; without, no printer is reached. LIBRARY defaults to the
- * libkorax.so of this build. */
+ * printed on it; without, no printer is reached. With --samples as well,
+ * the CF-e SAT sale of DIR/cfe_sat_venda.xml is printed from its path and
+ * the NFC-e of DIR/nfce_autorizada.xml from its text, its QR code signed
+ * with the security code of --csc and --id-csc (a sample's, never a shop's).
+ * LIBRARY defaults to the libkorax.so of this build. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -47,13 +50,77 @@ static const char kRecibo[] =
     "<ce>Obrigado e volte sempre!</ce>\n"
     "<gui></gui>";
 
+/* The whole file as a text; NULL when it cannot be read. */
+static char* LerArquivo(const char* caminho)
+{
+    FILE* arquivo = fopen(caminho, "rb");
+    if (arquivo == NULL)
+        return NULL;
+    char* texto = NULL;
+    size_t tamanho = 0;
+    char bloco[4096];
+    size_t lidos;
+    while ((lidos = fread(bloco, 1, sizeof bloco, arquivo)) > 0) {
+        char* maior = realloc(texto, tamanho + lidos + 1);
+        if (maior == NULL) {
+            free(texto);
+            fclose(arquivo);
+            return NULL;
+        }
+        texto = maior;
+        memcpy(texto + tamanho, bloco, lidos);
+        tamanho += lidos;
+        texto[tamanho] = '\0';
+    }
+    fclose(arquivo);
+    return texto;
+}
+
+/* The two sample fiscal documents; 0 when both printed. */
+static int ImprimirDocumentosFiscais(const char* amostras, const char* csc, const char* idCsc)
+{
+    char cfe[4096];
+    char nfce[4096];
+    snprintf(cfe, sizeof cfe, "%s/cfe_sat_venda.xml", amostras);
+    snprintf(nfce, sizeof nfce, "%s/nfce_autorizada.xml", amostras);
+    const int codigoCFe = EXPORT(VX693_iImprimirXML)(cfe, NULL, NULL, 0, NULL, NULL, 0, 0);
+    printf("VX693_iImprimirXML(\"%s\", ...) = %d\n", cfe, codigoCFe);
+    char* texto = LerArquivo(nfce);
+    if (texto == NULL) {
+        perror("demo: sample NFC-e");
+        return 1;
+    }
+    const int codigoNFCe = EXPORT(VX693_iImprimirXML_NFCe)(texto, NULL, NULL, 0, idCsc, csc, 0, 0, NULL);
+    printf("VX693_iImprimirXML_NFCe(<text of %s>, ...) = %d\n", nfce, codigoNFCe);
+    free(texto);
+    return codigoCFe == 1 && codigoNFCe == 1 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     const char* impressora = NULL;
+    const char* amostras = NULL;
+    const char* csc = NULL;
+    const char* idCsc = NULL;
     int argumento = 1;
-    if (argc > 2 && strcmp(argv[1], "--printer") == 0) {
-        impressora = argv[2];
-        argumento = 3;
+    for (; argumento + 1 < argc && strncmp(argv[argumento], "--", 2) == 0; argumento += 2) {
+        const char* valor = argv[argumento + 1];
+        if (strcmp(argv[argumento], "--printer") == 0)
+            impressora = valor;
+        else if (strcmp(argv[argumento], "--samples") == 0)
+            amostras = valor;
+        else if (strcmp(argv[argumento], "--csc") == 0)
+            csc = valor;
+        else if (strcmp(argv[argumento], "--id-csc") == 0)
+            idCsc = valor;
+        else {
+            fprintf(stderr, "demo: unknown option %s\n", argv[argumento]);
+            return 2;
+        }
+    }
+    if (amostras != NULL && (impressora == NULL || csc == NULL || idCsc == NULL)) {
+        fprintf(stderr, "demo: --samples needs --printer, --csc and --id-csc\n");
+        return 2;
     }
     const char* caminho = argc > argumento ? argv[argumento] : KORAX_BIBLIOTECA;
     char pasta[] = "/tmp/korax_demo_XXXXXX";
@@ -67,7 +134,10 @@ int main(int argc, char** argv)
     if (ini != NULL) {
         fputs("[SISTEMA]\r\n   LOG = 3\r\n   PASTA_LOG = ./\r\n", ini);
         if (impressora != NULL)
-            fprintf(ini, "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = %s\r\n",
+            fprintf(ini,
+                    "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = %s\r\n"
+                    "   VERIFICAR_CALCULOS_XML = 1\r\n"
+                    "[NFCE]\r\n   WS_CONSULTA_QRCODE = https://nfce.exemplo.invalid/qrcode\r\n",
                     impressora);
         fclose(ini);
     }
@@ -79,10 +149,13 @@ int main(int argc, char** argv)
         return 1;
     }
     char estado[KORAX_TAMANHO_SAIDA];
+    int falhou = 0;
     if (impressora != NULL) {
         char modelo[KORAX_TAMANHO_SAIDA] = "";
         printf("VX693_ModeloImpressora(modelo) = %d (%s)\n", EXPORT(VX693_ModeloImpressora)(modelo), modelo);
         printf("VX693_iImprimirTexto(receipt, 0) = %d\n", EXPORT(VX693_iImprimirTexto)(kRecibo, 0));
+        if (amostras != NULL)
+            falhou = ImprimirDocumentosFiscais(amostras, csc, idCsc);
     }
     printf("VX693_fecharPorta() = %d\n", EXPORT(VX693_fecharPorta)());
     printf("VX693_regEnterFinal(\"1\") = %d\n", EXPORT(VX693_regEnterFinal)("1"));
@@ -113,5 +186,5 @@ int main(int argc, char** argv)
     remove("CONVERSOR.ini");
     if (chdir("/") == 0)
         rmdir(pasta);
-    return 0;
+    return falhou;
 }

@@ -15,14 +15,16 @@ Simulator::Simulator(const SimulatorSettings& settings, Report report)
 {
     using fake_printer::FakePrinter;
     using fake_printer::Replies;
+    fake_printer::Behaviour behaviour;
+    behaviour.bytesPerSecond = settings_.bytesPerSecond;
     if (settings_.line == SimulatorSettings::Line::Loopback) {
-        printer_ = FakePrinter::OnLoopback(Replies::VX693(), {}, settings_.port);
+        printer_ = FakePrinter::OnLoopback(Replies::VX693(), behaviour, settings_.port);
         port_ = printer_->Port();
     } else {
         if (settings_.comNumber < 1)
             throw std::invalid_argument("the serial line number must be 1 or more");
         printer_ = FakePrinter::OnPseudoTerminal(settings_.comFolder, settings_.comNumber,
-                                                 Replies::VX693());
+                                                 Replies::VX693(), behaviour);
         linkPath_ = printer_->LinkPath();
         terminalPath_ = printer_->TerminalPath();
     }

@@ -24,6 +24,7 @@ struct SimulatorSettings {
     std::string outputPattern = "receipt-%d.bmp";
     std::uint32_t paperWidth = 512;  // dots per line of a VX693
     unsigned dotsPerInch = 180;
+    std::uint32_t bytesPerSecond = 0;  // > 0: reads no faster than a line of this rate
 };
 
 // Answers the status queries (ready) and the identification queries as a

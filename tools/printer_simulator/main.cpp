@@ -23,6 +23,7 @@ constexpr const char* kName = "korax_printer_sim";
 constexpr const char* kUsage =
     "usage: korax_printer_sim [--tcp PORT | --pty DIR/COMn] [--port-file FILE]\n"
     "                         [--output PATTERN] [--pages N] [--seconds S] [--width DOTS]\n"
+    "                         [--rate BYTES]\n"
     "  --tcp PORT        listen on 127.0.0.1:PORT (0, the default: a free port)\n"
     "  --pty DIR/COMn    a pseudo-terminal linked as DIR/COMn (KORAX_COM_DIR=DIR, port COMn)\n"
     "  --port-file FILE  once ready, write the TCP port (or the link path) to FILE\n"
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
     "  --pages N         stop after N pages\n"
     "  --seconds S       stop after S seconds\n"
     "  --width DOTS      paper width in dots (default 512)\n"
+    "  --rate BYTES      read no faster than BYTES per second, as a slow line delivers\n"
     "It stops on SIGINT, SIGTERM or SIGHUP too, and then writes the page in progress.\n";
 
 struct Options {
@@ -76,7 +78,7 @@ bool SplitComPath(const std::string& path, printer_sim::SimulatorSettings& setti
 // Options into `options`; false after telling what is wrong.
 bool Parse(int argc, char** argv, Options& options)
 {
-    enum { kTcp = 1, kPty, kPortFile, kOutput, kPages, kSeconds, kWidth, kHelp };
+    enum { kTcp = 1, kPty, kPortFile, kOutput, kPages, kSeconds, kWidth, kRate, kHelp };
     static const option kOptions[] = {
         {"tcp", required_argument, nullptr, kTcp},
         {"pty", required_argument, nullptr, kPty},
@@ -85,6 +87,7 @@ bool Parse(int argc, char** argv, Options& options)
         {"pages", required_argument, nullptr, kPages},
         {"seconds", required_argument, nullptr, kSeconds},
         {"width", required_argument, nullptr, kWidth},
+        {"rate", required_argument, nullptr, kRate},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -140,6 +143,13 @@ bool Parse(int argc, char** argv, Options& options)
                 return false;
             }
             options.settings.paperWidth = static_cast<std::uint32_t>(*n);
+            break;
+        case kRate:
+            if (!(n = WholeNumber(optarg, 1, 100000000))) {
+                std::fprintf(stderr, "%s: --rate takes bytes per second from 1 to 100000000\n", kName);
+                return false;
+            }
+            options.settings.bytesPerSecond = static_cast<std::uint32_t>(*n);
             break;
         case kHelp:
             std::fputs(kUsage, stdout);

@@ -15,13 +15,6 @@ void IniciarVersaoXML(DocumentoFiscal::VersaoXML& versao) {
 
 namespace {
 
-// The processing instruction "xml" among the document's top-level nodes.
-const XML::_Node* Declaracao(const XML::_Node& documento) {
-    for (const XML::_Node* no = documento.FirstChild(); !no->IsNull(); no = no->Next())
-        if (no->Type() == XML::_Node::ProcessingInstructionKind && no->Value() == "xml") return no;
-    return &XML::NullNode;
-}
-
 void LerIdentificacao(const XML::_Node* ide, DadosCupomFiscalEletronico& c) {
     LerInteiro(ide->Child("cUF"), c.cUF);
     LerTexto(ide->Child("cNF"), c.cNF);
@@ -38,12 +31,6 @@ void LerIdentificacao(const XML::_Node* ide, DadosCupomFiscalEletronico& c) {
 }
 
 }  // namespace
-
-void LerDeclaracaoXML(const XML::_Node& documento, DocumentoFiscal::VersaoXML& versao) {
-    const XML::_Node* xml = Declaracao(documento);
-    LerTexto(xml->GetAttribute("version"), versao.version);
-    LerTexto(xml->GetAttribute("encoding"), versao.encoding);
-}
 
 void LerCabecalhoCFe(const XML::_Node& documento, DadosCupomFiscalEletronico& c) {
     LerDeclaracaoXML(documento, c.versaoXML);

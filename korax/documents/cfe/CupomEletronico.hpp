@@ -16,9 +16,6 @@ namespace Palvo::CFe {
 // is then taken from the state code.
 void LerCabecalhoCFe(const XML::_Node& documento, DadosCupomFiscalEletronico& cabecalho);
 
-// "version" and "encoding" of the document's declaration into versao.
-void LerDeclaracaoXML(const XML::_Node& documento, DocumentoFiscal::VersaoXML& versao);
-
 // The version and encoding of a new document's XML declaration.
 void IniciarVersaoXML(DocumentoFiscal::VersaoXML& versao);
 

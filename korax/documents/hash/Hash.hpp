@@ -73,8 +73,12 @@ protected:
     Hash& operator=(const Hash&) = default;
 
 private:
+    // The buffer may hold secret bytes (the NFC-e security code): the writes
+    // go through a volatile pointer so that they are not dropped as dead
+    // stores when the object is about to end.
     void Clear() {
-        std::memset(buffer_, 0, sizeof buffer_);
+        volatile std::uint8_t* byte = buffer_;
+        for (std::size_t i = 0; i < sizeof buffer_; ++i) byte[i] = 0;
         count_ = 0;
     }
 

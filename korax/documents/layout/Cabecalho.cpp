@@ -191,12 +191,7 @@ void ImpressaoDocumento::ImprimirConsumidor(const Destinatario& consumidor) {
     }
     ImprimirEndereco(consumidor.endereco);
     FinalizarLinhaPendente();
-    if (modeloPadrao == 1) {
-        AvancarMeiaLinha();
-    } else {
-        FinalizarLinhaPendente();
-        FinalizarLinha();
-    }
+    AvancarLinhaVazia();
 }
 
 }  // namespace Palvo::DocumentoFiscal

@@ -239,6 +239,11 @@ void ImpressaoDocumento::AvancarMeiaLinha() {
     }
 }
 
+void ImpressaoDocumento::AvancarLinhaVazia() {
+    AvancarMeiaLinha();
+    if (modeloPadrao == 0) FinalizarLinha();
+}
+
 void ImpressaoDocumento::ImprimirLinha(unsigned de, unsigned ate) {
     AvancarSeparacao();
     Impressora().PrintHorizontalLine(de, ate, 2);

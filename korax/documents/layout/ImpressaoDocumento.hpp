@@ -97,6 +97,8 @@ public:
     // The gap after a block: half a line with modeloPadrao 1, the end of a
     // pending line with 0.
     void AvancarMeiaLinha();
+    // The same gap, followed by an empty line on a Talma printer.
+    void AvancarLinhaVazia();
     std::string ConverterQuebrasLinha(std::string texto) const;
     // A logo at the left of the lines the content prints, without page mode.
     void ImprimirImagemComTexto(const Printer::RasterImage& imagem, const Acao& conteudo,

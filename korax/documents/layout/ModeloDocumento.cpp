@@ -19,8 +19,19 @@ const ModeloDocumento ModeloDANFE{
     "", "", Leiaute::kCabecalhoNegrito,
     {"#", "C\xF3" "digo", "Descri\xE7\xE3" "o", "Qtde", "UN", "Vl Item", "", "Vl Total"}};
 
-std::string NomeAplicativoConsulta = "De olho na nota";
-std::string UrlConsultaNFCe;
-std::string UrlQRCodeNFCe;
+std::string& NomeAplicativoConsulta() {
+    static std::string texto = "De olho na nota";
+    return texto;
+}
+
+std::string& UrlConsultaNFCe() {
+    static std::string texto;
+    return texto;
+}
+
+std::string& UrlQRCodeNFCe() {
+    static std::string texto;
+    return texto;
+}
 
 }  // namespace Palvo::DocumentoFiscal

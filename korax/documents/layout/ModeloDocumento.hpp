@@ -34,9 +34,11 @@ extern const ModeloDocumento ModeloCFeVenda;
 extern const ModeloDocumento ModeloDANFE;
 
 // Texts the library context replaces from the settings when the setting is
-// not empty; a printout reads them unchanged while it prints.
-extern std::string NomeAplicativoConsulta;  // default "De olho na nota"
-extern std::string UrlConsultaNFCe;         // default empty
-extern std::string UrlQRCodeNFCe;           // default empty
+// not empty; a printout reads them unchanged while it prints. Each is built
+// on first use: the library context writes them while the library loads,
+// before the globals of other files may have been built.
+std::string& NomeAplicativoConsulta();  // default "De olho na nota"
+std::string& UrlConsultaNFCe();         // default empty
+std::string& UrlQRCodeNFCe();           // default empty
 
 }  // namespace Palvo::DocumentoFiscal

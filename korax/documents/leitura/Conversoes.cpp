@@ -19,6 +19,14 @@ int InteiroDoTexto(const std::string& texto) {
     return static_cast<int>(n);
 }
 
+std::string SemBytesControle(std::string texto) {
+    for (char& c : texto) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') c = ' ';
+    }
+    return texto;
+}
+
 int VersaoDoTexto(const std::string& texto) {
     std::uint32_t n = 0;
     for (const char c : texto)

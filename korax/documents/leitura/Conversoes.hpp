@@ -19,8 +19,14 @@ long long Inteiro64DoTexto(const std::string& texto);
 // number wraps modulo 2^32 on absurdly long texts.
 int VersaoDoTexto(const std::string& texto);
 
+// The text with its control bytes (below 0x20, but tab, line feed and
+// carriage return) made blanks. The texts of a document are printed, and
+// such a byte would reach the printer as a command of its own (a cut, the
+// drawer, a reset); XML has no place for them either.
+std::string SemBytesControle(std::string texto);
+
 inline void LerTexto(const XML::_Node* no, std::string& campo) {
-    if (!no->IsNull()) campo = no->Value();
+    if (!no->IsNull()) campo = SemBytesControle(no->Value());
 }
 
 inline void LerInteiro(const XML::_Node* no, int& campo) {

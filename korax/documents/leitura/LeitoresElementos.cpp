@@ -6,6 +6,23 @@
 
 namespace Palvo::DocumentoFiscal::Leitura {
 
+namespace {
+
+// The processing instruction "xml" among the document's top-level nodes.
+const XML::_Node* Declaracao(const XML::_Node& documento) {
+    for (const XML::_Node* no = documento.FirstChild(); !no->IsNull(); no = no->Next())
+        if (no->Type() == XML::_Node::ProcessingInstructionKind && no->Value() == "xml") return no;
+    return &XML::NullNode;
+}
+
+}  // namespace
+
+void LerDeclaracaoXML(const XML::_Node& documento, VersaoXML& versao) {
+    const XML::_Node* xml = Declaracao(documento);
+    LerTexto(xml->GetAttribute("version"), versao.version);
+    LerTexto(xml->GetAttribute("encoding"), versao.encoding);
+}
+
 void LerEmitente(const XML::_Node* emit, Emitente& emitente) {
     emitente = Emitente();
     LerTexto(emit->Child("CNPJ"), emitente.CNPJ);

@@ -1,6 +1,6 @@
-// The element readers shared by the CF-e and the NFC-e: parties, addresses,
-// items with their tax groups, totals, the tax authority's observations and
-// the signature. Every reader takes the element (possibly the null node)
+// The element readers shared by the CF-e and the NFC-e: the XML declaration,
+// parties, addresses, items with their tax groups, totals, the tax
+// authority's observations and the signature. Every reader takes the element (possibly the null node)
 // and reads only what exists below it.
 #pragma once
 
@@ -17,6 +17,10 @@
 #include "korax/documents/xml/Node.hpp"
 
 namespace Palvo::DocumentoFiscal::Leitura {
+
+// "version" and "encoding" of the document's declaration (the processing
+// instruction "xml" among its top-level nodes) into versao.
+void LerDeclaracaoXML(const XML::_Node& documento, VersaoXML& versao);
 
 // Resets the issuer, then reads it ("enderEmit" by LerEndereco).
 void LerEmitente(const XML::_Node* emit, Emitente& emitente);

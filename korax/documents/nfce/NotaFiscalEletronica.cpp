@@ -1,7 +1,6 @@
 #include "korax/documents/nfce/NotaFiscalEletronica.hpp"
 
 #include "korax/base/UnidadeFederativa.hpp"
-#include "korax/documents/cfe/CupomEletronico.hpp"
 #include "korax/documents/leitura/Conversoes.hpp"
 #include "korax/documents/leitura/LeitoresElementos.hpp"
 
@@ -37,7 +36,7 @@ void LerProtocolo(const XML::_Node* infProt, DocumentoFiscal::ProtocoloAutorizac
 }  // namespace
 
 void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& c) {
-    CFe::LerDeclaracaoXML(documento, c.versaoXML);
+    LerDeclaracaoXML(documento, c.versaoXML);
     const XML::_Node* raiz = XML::Find(documento, {"nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"});
     const XML::_Node* inf = raiz->Child("infNFe");
     LerTexto(inf->GetAttribute("Id"), c.Id);

@@ -22,6 +22,8 @@ std::string ImpressaoCFe::SemPrefixo(const std::string& chave) {
     return chave.size() > kTamanhoPrefixo ? chave.substr(kTamanhoPrefixo) : std::string();
 }
 
+bool ImpressaoCFe::SemChave(const std::string& chave) { return chave.size() < kTamanhoPrefixo; }
+
 std::string ImpressaoCFe::DocumentoConsumidor() {
     return !Cabecalho().dest.CNPJ.empty() ? Cabecalho().dest.CNPJ : Cabecalho().dest.CPF;
 }
@@ -32,6 +34,7 @@ std::string ImpressaoCFe::NumeroExtrato() { return AmbienteTeste() ? "000000" : 
 
 std::string ImpressaoCFe::TextoQRCode() {
     const DadosCupomFiscalEletronico& h = Cabecalho();
+    if (SemChave(h.Id)) return {};
     return SemPrefixo(h.Id) + "|" + h.dEmi + h.hEmi + "|" + ValorTotal().Texto() + "|" +
            DocumentoConsumidor() + "|" + h.assinaturaQRCODE;
 }
@@ -128,7 +131,7 @@ void ImpressaoCFe::ImprimirQRCode(const std::string& texto) {
 
 void ImpressaoCFe::ImprimirTextoConsulta() {
     ImprimirQuebrandoLinhas("Consulte o QR Code pelo aplicativo ");
-    ImprimirCampo("\"" + NomeAplicativoConsulta + "\",", Campo::kValorNovaLinha, " ", {});
+    ImprimirCampo("\"" + NomeAplicativoConsulta() + "\",", Campo::kValorNovaLinha, " ", {});
     ImprimirQuebrandoLinhas(" dispon\xEDvel na AppStore (Apple) e PlayStore (Android)\n");
 }
 

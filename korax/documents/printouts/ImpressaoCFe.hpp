@@ -43,6 +43,9 @@ protected:
     void UsarCabecalho(const DadosCupomFiscalEletronico& cabecalho) { cabecalhoCFe = &cabecalho; }
     // The text after the first three characters; empty for a shorter text.
     static std::string SemPrefixo(const std::string& chave);
+    // A key too short to hold even its prefix: the document has none, and
+    // its QR text is empty (no symbol is printed).
+    static bool SemChave(const std::string& chave);
 
 private:
     const DadosCupomFiscalEletronico* cabecalhoCFe = &semCabecalho;

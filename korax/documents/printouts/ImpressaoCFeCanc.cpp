@@ -25,6 +25,7 @@ A2 ImpressaoCFeCanc::ValorTotal() { return documento.Cabecalho().vCFe; }
 
 std::string ImpressaoCFeCanc::TextoQRCodeVenda() {
     const DadosCupomFiscalCancelamento& c = documento.Dados();
+    if (SemChave(c.chCanc)) return {};
     return SemPrefixo(c.chCanc) + "|" + c.dEmi + c.hEmi + "|" + ValorTotal().Texto() + "|" +
            DocumentoConsumidor() + "|" + documento.Cabecalho().assinaturaQRCODE;
 }
@@ -39,15 +40,6 @@ void ImpressaoCFeCanc::Imprimir() {
     Printer::Driver& p = Impressora();
     const DadosCupomFiscalEletronico& h = documento.Cabecalho();
     const DadosCupomFiscalCancelamento& c = documento.Dados();
-    auto lacunaA = [this] {
-        if (modeloPadrao == 1) {
-            AvancarMeiaLinha();
-        } else {
-            FinalizarLinhaPendente();
-            FinalizarLinha();
-        }
-    };
-    auto lacunaB = [this] { AvancarMeiaLinha(); };
     const int paginaAnterior = p.GetCodePage();
     const int fonteAnterior = p.GetCurrentFont();
     p.SetCodePage(kPaginaLatin1);
@@ -61,13 +53,13 @@ void ImpressaoCFeCanc::Imprimir() {
     p.SetEmphasized(true);
     ImprimirQuebrandoLinhas("DADOS DO CUPOM FISCAL ELETR\xD4" "NICO CANCELADO\n");
     p.SetEmphasized(false);
-    lacunaA();
+    AvancarLinhaVazia();
     ImprimirConsumidorCFe(h.dest);
     ImprimirTotalCancelado();
-    lacunaA();
+    AvancarLinhaVazia();
     ImprimirNumeroSerieSAT();
     ImprimirDataHora(c.dEmi, c.hEmi);
-    lacunaB();
+    AvancarMeiaLinha();
     ImprimirChaveAcesso(c.chCanc);
     ImprimirQRCode(TextoQRCodeVenda());
     ImprimirSeparador();
@@ -75,10 +67,10 @@ void ImpressaoCFeCanc::Imprimir() {
     p.SetEmphasized(true);
     ImprimirQuebrandoLinhas("DADOS DO CUPOM FISCAL ELETR\xD4" "NICO DE CANCELAMENTO\n");
     p.SetEmphasized(false);
-    lacunaB();
+    AvancarMeiaLinha();
     ImprimirNumeroSerieSAT();
     ImprimirDataHora(h.dEmi, h.hEmi);
-    lacunaA();
+    AvancarLinhaVazia();
     ImprimirChaveAcesso(h.Id);
     ImprimirQRCode(TextoQRCode());
     ImprimirTextoConsulta();

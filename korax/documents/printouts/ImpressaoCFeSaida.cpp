@@ -68,12 +68,7 @@ void ImpressaoCFeSaida::Imprimir() {
     if (impresso) ImprimirSeparador();
     ImprimirNumeroSerieSAT();
     ImprimirDataHora(h.dEmi, h.hEmi);
-    if (modeloPadrao == 1) {
-        AvancarMeiaLinha();
-    } else {
-        FinalizarLinhaPendente();
-        FinalizarLinha();
-    }
+    AvancarLinhaVazia();
     ImprimirChaveAcesso(h.Id);
     ImprimirQRCode(TextoQRCode());
     ImprimirTextoConsulta();

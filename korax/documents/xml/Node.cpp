@@ -10,11 +10,21 @@ constinit NullNodeType NullNode;
 
 std::string NoConversion(const std::string& text) { return text; }
 
-const std::string& _Node::EmptyText() {
-    // Never destroyed, so that nodes destroyed at exit can still answer.
-    static const std::string* const empty = new std::string;
-    return *empty;
-}
+namespace {
+
+// The empty text of every node that has none: constant-initialised and
+// never destroyed, so that nodes destroyed at exit can still answer, and
+// holding no allocation, so that unloading the library loses nothing.
+union EmptyString {
+    std::string text;
+    constexpr EmptyString() : text() {}
+    ~EmptyString() {}
+};
+constinit const EmptyString kEmpty;
+
+}  // namespace
+
+const std::string& _Node::EmptyText() { return kEmpty.text; }
 
 _Node::~_Node() {
     if (IsNull()) return;

@@ -261,12 +261,14 @@ void Engine::FeedDots(unsigned n) {
         TrackPageEnd();
     }
     TrackPageEnd();
+    Rendered();
 }
 
 void Engine::Cut(int flags) {
     SelectStandardMode();
     FeedDots(static_cast<unsigned>(std::max(0, cutFeed1)));
     events_.Push({(flags & 8) ? kPartialCut : kFullCut, RowStart(WritePosition())});
+    Rendered();
 }
 
 // --- Stored images -----------------------------------------------------------

@@ -17,6 +17,7 @@
 // then the event-queue mutex.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -192,8 +193,9 @@ public:
     void ClearBandRows(uint32_t from, uint32_t to);
     void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
     bool IsIdle() const;
-    // Waits (sleeping 5 ms at a time) until every finished row and every cut
-    // has gone out; 0 = no limit. Prints a page in progress first.
+    // Waits (5 ms at a time, woken as soon as the output catches up) until
+    // every finished row and every cut has gone out; 0 = no limit. Prints a
+    // page in progress first.
     bool WaitUntilDrained(int64_t timeoutMs);
     void SetTickThread(TickThread* thread) { thread_ = thread; }
     void SetClock(ClockFunction clock);
@@ -308,6 +310,17 @@ private:
     std::mutex bandMutex_;
     std::mutex deviceMutex_;
     EventQueue events_;
+
+    // Wakes the raster thread's idle pause when rows or a cut are rendered,
+    // and the callers waiting for the drain when the output has caught up,
+    // so neither waits out its whole pause. A leaf lock: nothing is locked
+    // inside it but the event queue's own mutex (through IsIdle).
+    std::mutex activityMutex_;
+    std::condition_variable activity_;
+    uint64_t rendered_ = 0;  // rows or cuts rendered so far (under activityMutex_)
+    void Rendered();
+    void WaitForRendering(int milliseconds);
+    void WaitForDrain(int milliseconds);
 
     // ESC & collector.
     int userReceived_ = 0;

@@ -142,7 +142,7 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs) {
         } else {
             // A stopped thread or another current engine drains nothing.
             if (!thread_->Serves(this)) return IsIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            WaitForDrain(5);
         }
         if (timeoutMs != 0 && MillisecondClock() - start >= timeoutMs) return IsIdle();
     }
@@ -173,6 +173,24 @@ void Engine::ReleaseDevice() {
 
 void Engine::Pause(int milliseconds) {
     if (thread_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void Engine::Rendered() {
+    std::lock_guard lock(activityMutex_);
+    ++rendered_;
+    activity_.notify_all();
+}
+
+void Engine::WaitForRendering(int milliseconds) {
+    if (!thread_) return;
+    std::unique_lock lock(activityMutex_);
+    const uint64_t seen = rendered_;
+    activity_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return rendered_ != seen; });
+}
+
+void Engine::WaitForDrain(int milliseconds) {
+    std::unique_lock lock(activityMutex_);
+    activity_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return IsIdle(); });
 }
 
 // --- Output ----------------------------------------------------------------
@@ -225,7 +243,7 @@ void Engine::OutputToPrinter(uint32_t rows) {
             if (device_->port && !device_->port->IsClosed()) device_->port->Close();
         }
         link_.IsReady();
-        Pause(5);
+        WaitForRendering(5);
         return;
     }
     {
@@ -272,6 +290,10 @@ void Engine::OutputToPrinter(uint32_t rows) {
             link_.Restart(now);
         }
         ReleaseDevice();
+    }
+    if (IsIdle()) {
+        std::lock_guard lock(activityMutex_);
+        activity_.notify_all();  // the callers waiting for the drain
     }
 }
 

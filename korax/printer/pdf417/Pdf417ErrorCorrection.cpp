@@ -52,11 +52,14 @@ void ComputeErrorCorrection(std::span<const int> data, int level, std::span<int>
     const std::size_t k = a.size();
     assert(out.size() == k);
     // Division of data(x) x^k by g(x); the register e holds the negated remainder.
+    // t * a[j] stays below 929^2, so adding 929^2 keeps each step positive
+    // with a single reduction (929^2 + 929 fits an int).
+    constexpr int kSquare = kPrime * kPrime;
     std::array<int, 512> e{};
     for (int d : data) {
         const int t = (d + e[k - 1]) % kPrime;
-        for (std::size_t j = k - 1; j > 0; --j) e[j] = (e[j - 1] + kPrime - t * a[j] % kPrime) % kPrime;
-        e[0] = (kPrime - t * a[0] % kPrime) % kPrime;
+        for (std::size_t j = k - 1; j > 0; --j) e[j] = (e[j - 1] + kSquare - t * a[j]) % kPrime;
+        e[0] = (kSquare - t * a[0]) % kPrime;
     }
     for (std::size_t j = 0; j < k; ++j) out[j] = (kPrime - e[k - 1 - j]) % kPrime;
 }

@@ -319,6 +319,14 @@ TEST(CFeLeitura, Cases) {
          }},
         {"a longer UTF-8 sequence is kept as it is", Venda("<infAdic><infCpl>\xE2\x82\xAC 1</infCpl></infAdic>"),
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.infCpl, "\xE2\x82\xAC 1"); }},
+        // Printed, a control byte would be a printer command: a blank in
+        // its place; tab, line feed and carriage return stay.
+        {"control bytes become blanks",
+         Venda("<emit><xNome>A&#27;p&#0;B</xNome></emit><infAdic><infCpl>x&#29;V&#1;\t\ny&#13;</infCpl></infAdic>"),
+         [](const CupomFiscalEletronico& c) {
+             EXPECT_EQ(c.emit.xNome, "A p B");
+             EXPECT_EQ(c.infCpl, "x V \t\ny\r");
+         }},
     };
     for (const CasoLeitura& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korax/documents/printouts/ImpressaoCFeCanc.hpp"
 #include "korax/documents/printouts/ImpressaoCFeSaida.hpp"
+#include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/documents/Papel.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
@@ -19,12 +18,7 @@ using Palvo::CFe::ImpressaoCFeSaida;
 using test_support::RecordingDriver;
 using Linhas = std::vector<std::string>;
 
-std::string Fixture(const char* nome) {
-    std::ifstream f(std::string(KX_FIXTURES_DIR) + "/documents/" + nome, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string Fixture(const char* nome) { return documentos_teste::Texto(nome); }
 
 ParametrosImpressao Parametros(RecordingDriver& d, int opcoes) {
     return ParametrosImpressao(ParametrosCabecalho("", 24, 128, 0), "R$", opcoes, 1, 1, 80, 0, 0, 0, &d);
@@ -146,6 +140,48 @@ TEST(ExtratoCFeCancelamento, DoisBlocosComSuasDatasEChaves) {
     EXPECT_EQ(extrato.TextoQRCodeVenda().substr(0, 60),
               "35261211111111000191590000123450000012345671|20261216101530|");
     EXPECT_EQ(d.Find("Cut")->args[0], 9);
+}
+
+}  // namespace
+
+namespace {
+
+// A key missing or too short to hold its prefix: no key, no QR code, and
+// the extract still ends with its cut.
+TEST(ExtratoCFe, ChaveAusenteOuCurta) {
+    const std::string venda = Fixture("extrato_cfe_venda.xml");
+    const std::string cancelamento = Fixture("cfe_cancelamento.xml");
+    const std::string idVenda = "Id=\"CFe35261211111111000191590000123450000012345671\"";
+    const std::string idCancelamento = "Id=\"CFe35261211111111000191590000123450000012400017\"";
+    const std::string chCanc = "chCanc=\"CFe35261211111111000191590000123450000012345671\"";
+    const auto trocar = documentos_teste::Trocar;
+    struct Caso {
+        const char* nome;
+        bool cancelamento;
+        std::string xml;
+        std::size_t qrCodes;
+    } casos[] = {
+        {"sale without Id", false, trocar(venda, idVenda, ""), 0},
+        {"sale with Id C", false, trocar(venda, idVenda, "Id=\"C\""), 0},
+        {"sale with Id CFe", false, trocar(venda, idVenda, "Id=\"CFe\""), 1},  // the other fields remain
+        {"cancellation of a sale without key", true, trocar(cancelamento, chCanc, "chCanc=\"CF\""), 1},
+        {"cancellation without keys", true,
+         trocar(trocar(cancelamento, chCanc, ""), idCancelamento, "Id=\"\""), 0},
+    };
+    for (const Caso& c : casos) {
+        RecordingDriver d;
+        if (c.cancelamento) {
+            ImpressaoCFeCanc extrato(Parametros(d, 0));
+            ASSERT_NO_THROW(extrato.ImprimirXML(c.xml)) << c.nome;
+        } else {
+            ImpressaoCFeSaida extrato(Parametros(d, 0));
+            ASSERT_NO_THROW(extrato.ImprimirXML(c.xml)) << c.nome;
+        }
+        const std::vector<std::string> nomes = d.TopLevelNames();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(nomes.begin(), nomes.end(), "PrintRaster")), c.qrCodes)
+            << c.nome;
+        EXPECT_EQ(d.Count("Cut"), 1u) << c.nome;
+    }
 }
 
 }  // namespace

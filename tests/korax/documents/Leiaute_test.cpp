@@ -109,8 +109,8 @@ TEST(ModeloDocumento, OsTresModelos) {
     EXPECT_EQ(ModeloDANFE.cabecalhosColunas[2], "Descri\xE7\xE3" "o");
     EXPECT_EQ(ModeloDANFE.cabecalhosColunas[6], "");
     EXPECT_EQ(ModeloDANFE.cabecalhosColunas[7], "Vl Total");
-    EXPECT_EQ(NomeAplicativoConsulta, "De olho na nota");
-    EXPECT_TRUE(UrlConsultaNFCe.empty());
+    EXPECT_EQ(NomeAplicativoConsulta(), "De olho na nota");
+    EXPECT_TRUE(UrlConsultaNFCe().empty());
 }
 
 // --- Regions ---------------------------------------------------------------------------

@@ -7,39 +7,18 @@
 #include <vector>
 
 #include "korax/printer/image/Bitmap.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
 
 namespace {
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
+using test_support::Rgb;
 
 // A 24-bit top-down BMP of the rows, read into a Bitmap.
 Bitmap MakeImage(const std::vector<std::vector<Rgb>>& rows) {
-    const auto w = static_cast<std::uint32_t>(rows.empty() ? 0 : rows[0].size());
-    const auto h = static_cast<std::uint32_t>(rows.size());
-    const std::uint32_t rowBytes = (24 * w + 31) / 32 * 4;
-    std::string b(54 + std::size_t{rowBytes} * h, '\0');
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, w);
-    put32(22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(h)));
-    b[26] = 1;
-    b[28] = 24;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::size_t at = 54 + std::size_t{y} * rowBytes + 3 * x;
-            b[at] = static_cast<char>(rows[y][x].b);
-            b[at + 1] = static_cast<char>(rows[y][x].g);
-            b[at + 2] = static_cast<char>(rows[y][x].r);
-        }
-    std::istringstream in(b);
+    const auto w = static_cast<unsigned>(rows.empty() ? 0 : rows[0].size());
+    const auto h = static_cast<unsigned>(rows.size());
+    std::istringstream in(test_support::Bmp24(
+        w, h, [&](unsigned x, unsigned y) { return rows[y][x]; }, test_support::RowOrder::TopDown));
     Bitmap image;
     EXPECT_TRUE(image.Read(in));
     return image;

@@ -12,6 +12,7 @@
 
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/fonts/EngineFont.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
 namespace engine_test {
@@ -29,27 +30,13 @@ struct Picture {
     std::vector<std::string> rows;
 };
 
-// Decodes the engine's BMP (bottom-up or top-down, palette entry 1 black).
+// Decodes the engine's BMP (bottom-up or top-down, palette entry 1 black);
+// an empty picture when the file is no one-bit BMP.
 inline Picture DecodeBmp(const std::string& file) {
-    auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
-               uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
-    };
     Picture p;
-    if (file.size() < 62 || file.compare(0, 2, "BM") != 0) return p;
-    p.width = u32(18);
-    int32_t height = int32_t(u32(22));
-    uint32_t offset = u32(10);
-    uint32_t stride = (p.width + 31) / 32 * 4;
-    uint32_t rows = uint32_t(height < 0 ? -height : height);
-    for (uint32_t r = 0; r < rows; ++r) {
-        uint32_t stored = height < 0 ? r : rows - 1 - r;
-        std::string line(p.width, '.');
-        for (uint32_t x = 0; x < p.width; ++x) {
-            size_t at = offset + size_t(stored) * stride + x / 8;
-            if (at < file.size() && (uint8_t(file[at]) >> (7 - x % 8)) & 1) line[x] = '#';
-        }
-        p.rows.push_back(line);
+    if (const auto read = test_support::ReadOneBitBmp(file)) {
+        p.width = read->width;
+        p.rows = read->Rows();
     }
     return p;
 }

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -14,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/picture/PictureBmp.hpp"
 
 namespace zxing_test {
 
@@ -27,36 +27,11 @@ using Modules = std::vector<std::vector<bool>>;
 // Writes a bottom-up one-bit BMP (entry 0 white, entry 1 black), each module
 // `scale` pixels square, with a quiet zone of `quiet` modules.
 inline void WriteOneBitBmp(const std::string& path, const Modules& modules, int scale, int quiet) {
-    const int mw = modules.empty() ? 0 : static_cast<int>(modules[0].size());
-    const int mh = static_cast<int>(modules.size());
-    const int width = (mw + 2 * quiet) * scale;
-    const int height = (mh + 2 * quiet) * scale;
-    const int rowBytes = (width + 31) / 32 * 4;
-    std::vector<std::uint8_t> bmp(62 + static_cast<std::size_t>(rowBytes) * height, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(bmp.size()));
-    put32(10, 62);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 1;
-    put32(46, 2);
-    bmp[54] = bmp[55] = bmp[56] = 0xFF;  // entry 0 white, entry 1 black
-    for (int y = 0; y < height; ++y) {
-        const int my = y / scale - quiet;
-        std::uint8_t* row = bmp.data() + 62 + static_cast<std::size_t>(height - 1 - y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            const int mx = x / scale - quiet;
-            if (my >= 0 && my < mh && mx >= 0 && mx < mw && modules[my][mx]) row[x / 8] |= 0x80 >> (x % 8);
-        }
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
-                                                static_cast<std::streamsize>(bmp.size()));
+    const unsigned width = modules.empty() ? 0 : static_cast<unsigned>(modules[0].size());
+    const unsigned height = static_cast<unsigned>(modules.size());
+    test_support::WriteFile(path, test_support::OneBitBmp(
+                                      width, height, [&](unsigned x, unsigned y) { return bool(modules[y][x]); },
+                                      {static_cast<unsigned>(scale), static_cast<unsigned>(quiet)}));
 }
 
 struct Decoded {

@@ -12,6 +12,7 @@
 
 #include "korax/printer/barcode/VirtualBarCodePrinter.hpp"
 #include "tests/korax/printer/EngineRig.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
 
 namespace {
 
@@ -89,40 +90,8 @@ bool HaveZbar() { return access("/usr/bin/zbarimg", X_OK) == 0; }
 // white border of `border` dots all round (the engine's picture ends at the
 // band's edges).
 std::string WithBorder(const Picture& p, unsigned border, unsigned zoom = 1) {
-    const unsigned width = (p.width + 2 * border) * zoom;
-    const unsigned height = (static_cast<unsigned>(p.rows.size()) + 2 * border) * zoom;
-    const unsigned stride = (width + 31) / 32 * 4;
-    std::string file = "BM";
-    auto put = [&](unsigned long v, int bytes) {
-        for (int i = 0; i < bytes; ++i) file.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    put(62 + stride * height, 4);
-    put(0, 4);
-    put(62, 4);
-    put(40, 4);
-    put(width, 4);
-    put(height, 4);  // positive: bottom-up rows
-    put(1, 2);
-    put(1, 2);
-    put(0, 4);
-    put(stride * height, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(2, 4);
-    put(0, 4);
-    file += std::string("\xFF\xFF\xFF\x00\x00\x00\x00\x00", 8);
-    for (unsigned y = height; y-- > 0;) {
-        std::string row(stride, '\0');
-        const unsigned line = y / zoom;
-        if (line >= border && line - border < p.rows.size())
-            for (unsigned x = 0; x < width; ++x) {
-                const unsigned column = x / zoom;
-                if (column >= border && column - border < p.width && p.rows[line - border][column - border] == '#')
-                    row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
-            }
-        file += row;
-    }
-    return file;
+    return test_support::OneBitBmp(p.width, static_cast<unsigned>(p.rows.size()),
+                                   [&](unsigned x, unsigned y) { return p.rows[y][x] == '#'; }, {zoom, border});
 }
 
 // Rows of the picture that hold bars: identical rows, the most frequent

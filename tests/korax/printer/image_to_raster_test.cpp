@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "korax/printer/image/Bitmap.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
 namespace {
@@ -13,33 +14,15 @@ namespace {
 using Palvo::Printer::RasterImage;
 using test_support::RecordingDriver;
 
-void Put(std::string& out, unsigned long value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A 24-bit top-down BMP whose pixel (x, y) has the grey level grey(x, y).
 Bitmap GreyBitmap(unsigned width, unsigned height, const std::function<int(unsigned, unsigned)>& grey) {
-    const unsigned rowBytes = (width * 3 + 3) / 4 * 4;
-    std::string file = "BM";
-    Put(file, 54 + rowBytes * height, 4);
-    Put(file, 0, 4);
-    Put(file, 54, 4);
-    Put(file, 40, 4);
-    Put(file, width, 4);
-    Put(file, static_cast<unsigned long>(-static_cast<long>(height)), 4);  // top-down
-    Put(file, 1, 2);
-    Put(file, 24, 2);
-    Put(file, 0, 4);
-    Put(file, rowBytes * height, 4);
-    Put(file, 2835, 4);
-    Put(file, 2835, 4);
-    Put(file, 0, 4);
-    Put(file, 0, 4);
-    for (unsigned y = 0; y < height; ++y) {
-        std::string row(rowBytes, '\0');
-        for (unsigned x = 0; x < width; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = static_cast<char>(grey(x, y));
-        file += row;
-    }
+    const std::string file = test_support::Bmp24(
+        width, height,
+        [&](unsigned x, unsigned y) {
+            const auto level = static_cast<std::uint8_t>(grey(x, y));
+            return test_support::Rgb{level, level, level};
+        },
+        test_support::RowOrder::TopDown);
     std::istringstream in(file);
     Bitmap image;
     EXPECT_TRUE(image.Read(in));

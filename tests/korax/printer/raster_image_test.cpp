@@ -63,6 +63,38 @@ TEST(RasterImageScale, Cases) {
     }
 }
 
+// Every target dot is the source dot at (j * width / w, i * height / h),
+// across byte boundaries and rows shared by several target rows, both ways,
+// and a short buffer reads white past its end.
+TEST(RasterImageScale, EveryDotIsItsNearestNeighbour) {
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const struct {
+        std::uint32_t width, height, w, h;
+        bool shortBuffer;
+    } cases[] = {
+        {13, 7, 26, 14, false}, {13, 7, 5, 3, false},   {64, 9, 137, 20, false},
+        {200, 31, 97, 11, false}, {9, 9, 9, 40, false}, {17, 5, 51, 15, true},
+    };
+    for (const auto& c : cases) {
+        RasterImage image(c.width, c.height);
+        for (auto& byte : image.bits) byte = static_cast<std::uint8_t>(next());
+        if (c.shortBuffer) image.bits.resize(image.bits.size() / 2);
+        const RasterImage source = image;
+        image.Scale(c.w, c.h);
+        ASSERT_EQ(image.width, c.w);
+        ASSERT_EQ(image.height, c.h);
+        for (std::uint32_t i = 0; i < c.h; ++i)
+            for (std::uint32_t j = 0; j < c.w; ++j)
+                ASSERT_EQ(image.Dot(j, i), source.Dot(j * c.width / c.w, i * c.height / c.h))
+                    << c.width << "x" << c.height << " to " << c.w << "x" << c.h << " at " << j << "," << i;
+        // The padding bits of each row stay white.
+        for (std::uint32_t i = 0; i < c.h; ++i)
+            for (std::uint32_t j = c.w; j < image.BytesPerRow() * 8; ++j)
+                ASSERT_EQ(image.bits[i * image.BytesPerRow() + j / 8] & (0x80u >> (j % 8)), 0u);
+    }
+}
+
 TEST(RasterImageScale, HeightZeroKeepsTheAspectRatio) {
     RasterImage image(200, 50);
     image.Scale(100, 0);

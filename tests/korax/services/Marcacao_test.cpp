@@ -149,6 +149,42 @@ TEST_F(MarcacaoTest, TheSinkReceivesEveryRunEvenEmptyOnes)
     EXPECT_EQ(trechos, (std::vector<std::string>{"", "sub", "linha"}));
 }
 
+// A fiscal document's own text: its formatting tags act, every other tag is
+// printed as the text it is.
+TEST_F(MarcacaoTest, InADocumentsTextOnlyFormattingTagsAct)
+{
+    teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(16, 8, [](unsigned x, unsigned) { return x % 2 == 0; }));
+    const std::string imagem = "<ibmp>" + Arquivo("logo.bmp") + "</ibmp>";
+    const struct {
+        std::string texto;
+        std::vector<std::string> trechos;
+        const char* chamadas;
+    } casos[] = {
+        {"<b>a</b><ce>b</ce>", {"", "a", "", "b", ""}, "SetEmphasized(1) SetEmphasized(0) SetJustification(1) "
+                                                        "SetJustification(0)"},
+        {"x<l>y<sp>2</sp>", {"x", "y", ""}, "FeedLines(1) PrintText(\"  \")"},
+        {"<gui></gui>", {"<gui></gui>"}, ""},
+        {imagem, {imagem}, ""},
+        {"<qrcode>https://outro.exemplo</qrcode>", {"<qrcode>https://outro.exemplo</qrcode>"}, ""},
+        {"<ean13>789100031550</ean13>", {"<ean13>789100031550</ean13>"}, ""},
+        {"<cabecalho>LOJA</cabecalho>fim", {"<cabecalho>LOJA</cabecalho>fim"}, ""},
+        {"<altbarras>80</altbarras><largbarras>3</largbarras>",
+         {"<altbarras>80</altbarras><largbarras>3</largbarras>"}, ""},
+        {"<dt></dt>", {"<dt></dt>"}, ""},
+        // A closing tag that may not act cannot choose its action for a
+        // content a formatting tag opened: the content stays text.
+        {"<tb>x</gui>", {"", "x</gui>"}, ""},
+    };
+    contexto->configuracao.enterAutomatico = false;
+    for (const auto& caso : casos) {
+        impressora->Clear();
+        std::vector<std::string> trechos;
+        FiltrarTextoComMarcacao(*contexto, caso.texto, [&](std::string trecho) { trechos.push_back(trecho); });
+        EXPECT_EQ(trechos, caso.trechos) << caso.texto;
+        EXPECT_EQ(Chamadas(), caso.chamadas) << caso.texto;
+    }
+}
+
 TEST_F(MarcacaoTest, NothingIsReadPastTheGivenLength)
 {
     // Exactly sized buffers, no terminator: the sanitizer build sees any
@@ -204,7 +240,7 @@ TEST_F(MarcacaoTest, ARepeatedCharacterNeedsAFontWithWidth)
 
 TEST_F(MarcacaoTest, ContentTagsPrintAnImageFile)
 {
-    teste::Escrever(Arquivo("logo.bmp"), teste::BmpUmBit(40, 10, [](int x, int) { return x < 20; }));
+    teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(40, 10, [](int x, int) { return x < 20; }));
     const auto [chamadas, erros] = Interpretar("ab<ibmp>" + Arquivo("logo.bmp") + "</ibmp><ibmp>nada.bmp</ibmp>");
     EXPECT_EQ(chamadas, "PrintText(\"ab\") PrintRaster(0,40,10,-1)");
     EXPECT_EQ(contexto->larguraPendente, 0);

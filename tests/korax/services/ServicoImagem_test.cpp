@@ -46,7 +46,7 @@ TEST_F(ServicoImagemTest, AnImageWiderThanThePaperIsScaledDownToIt)
         SCOPED_TRACE(caso.largura);
         impressora->Clear();
         contexto->larguraPendente = 36;
-        teste::Escrever(Arquivo("imagem.bmp"), teste::BmpUmBit(caso.largura, caso.altura, Listra));
+        teste::Escrever(Arquivo("imagem.bmp"), test_support::OneBitBmp(caso.largura, caso.altura, Listra));
         EntradaLog registro(registrador, NivelLog::Rastro);
         EXPECT_EQ(contexto->ImprimirArquivoImagem(Arquivo("imagem.bmp").c_str(), registro), 0);
         EXPECT_EQ(Chamadas(), caso.chamadas);
@@ -77,7 +77,7 @@ TEST_F(ServicoImagemTest, ImagePathsThatPrintNothing)
 
 TEST_F(ServicoImagemTest, TheKeptImageComesBackFromItsFileInTheNextSession)
 {
-    const std::string imagem = teste::BmpUmBit(64, 24, Listra);
+    const std::string imagem = test_support::OneBitBmp(64, 24, Listra);
     teste::Escrever(Arquivo("logo.bmp"), imagem);
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
@@ -116,7 +116,7 @@ TEST_F(ServicoImagemTest, TheKeptImageComesBackFromItsFileInTheNextSession)
 
 TEST_F(ServicoImagemTest, LoadingTheImageFileItselfKeepsIt)
 {
-    const std::string imagem = teste::BmpUmBit(16, 8, Listra);
+    const std::string imagem = test_support::OneBitBmp(16, 8, Listra);
     teste::Escrever(ArquivoMemoria, imagem);
     EntradaLog registro(registrador, NivelLog::Rastro);
     EXPECT_EQ(contexto->CarregarBMPMemoria(ArquivoMemoria, 1, registro), 1);
@@ -126,7 +126,7 @@ TEST_F(ServicoImagemTest, LoadingTheImageFileItselfKeepsIt)
 TEST_F(ServicoImagemTest, WideImagesAreScaledAndTheModeChoosesTheConversion)
 {
     // A grey image: mode 0 thresholds it, mode 1 dithers it.
-    teste::Escrever(Arquivo("cinza.bmp"), teste::Bmp24Bits(240, 16, [](int, int) { return 0x90; }));
+    teste::Escrever(Arquivo("cinza.bmp"), test_support::Bmp24(240, 16, [](unsigned, unsigned) { return test_support::Rgb{0x90, 0x90, 0x90}; }));
     for (int modo : {0, int{'0'}, 1, int{'1'}}) {
         SCOPED_TRACE(modo);
         EntradaLog registro(registrador, NivelLog::Rastro);
@@ -163,7 +163,7 @@ TEST_F(ServicoImagemTest, KeptImageRefusals)
     }
     // Paper out: the raster is kept, the file is not written, nothing prints.
     impressora->SetStatusReply(Palvo::Printer::Status{0x1000, 0});
-    teste::Escrever(Arquivo("logo.bmp"), teste::BmpUmBit(16, 8, Listra));
+    teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(16, 8, Listra));
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
         EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("logo.bmp").c_str(), 0, registro), 0);

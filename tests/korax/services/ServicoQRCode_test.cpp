@@ -51,7 +51,7 @@ TEST_F(ServicoQRCodeTest, MarkupIsInterpretedInsideTheColumn)
 
 TEST_F(ServicoQRCodeTest, TheHeaderTagPrintsTheLogoAndTheTextBesideIt)
 {
-    teste::Escrever(Arquivo("logo.bmp"), teste::BmpUmBit(40, 16, [](int x, int y) { return (x + y) % 3 == 0; }));
+    teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(40, 16, [](int x, int y) { return (x + y) % 3 == 0; }));
     teste::Escrever(Arquivo("texto.bmp"), "nao e imagem");
     contexto->configuracao.cabecalho = "LOJA";
     const std::string longo(45, 'y');

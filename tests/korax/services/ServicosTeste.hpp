@@ -20,6 +20,7 @@
 #include "korax/base/ExecutarComando.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/RasterImage.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
 namespace teste {
@@ -123,78 +124,19 @@ inline void Escrever(const std::string& caminho, const std::string& conteudo)
     std::ofstream(caminho, std::ios::binary) << conteudo;
 }
 
-// A bottom-up one-bit BMP file (entry 0 white, entry 1 black) of
-// preto(column, row) with row 0 at the top.
-inline std::string BmpUmBit(int largura, int altura, const std::function<bool(int, int)>& preto)
-{
-    const int porLinha = (largura + 31) / 32 * 4;
-    std::string bmp(62 + static_cast<std::size_t>(porLinha) * altura, '\0');
-    auto p32 = [&](std::size_t em, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[em + i] = static_cast<char>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    p32(2, static_cast<std::uint32_t>(bmp.size()));
-    p32(10, 62);
-    p32(14, 40);
-    p32(18, static_cast<std::uint32_t>(largura));
-    p32(22, static_cast<std::uint32_t>(altura));
-    bmp[26] = 1;
-    bmp[28] = 1;
-    p32(46, 2);
-    bmp[54] = bmp[55] = bmp[56] = static_cast<char>(0xFF);
-    for (int y = 0; y < altura; ++y) {
-        const std::size_t linha = 62 + static_cast<std::size_t>(altura - 1 - y) * porLinha;
-        for (int x = 0; x < largura; ++x)
-            if (preto(x, y))
-                bmp[linha + x / 8] = static_cast<char>(bmp[linha + x / 8] | (0x80 >> (x % 8)));
-    }
-    return bmp;
-}
-
-// A bottom-up 24-bit BMP file of the grey level cinza(column, row), row 0
-// at the top.
-inline std::string Bmp24Bits(int largura, int altura, const std::function<int(int, int)>& cinza)
-{
-    const int porLinha = (largura * 3 + 3) / 4 * 4;
-    std::string bmp(54 + static_cast<std::size_t>(porLinha) * altura, '\0');
-    auto p32 = [&](std::size_t em, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[em + i] = static_cast<char>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    p32(2, static_cast<std::uint32_t>(bmp.size()));
-    p32(10, 54);
-    p32(14, 40);
-    p32(18, static_cast<std::uint32_t>(largura));
-    p32(22, static_cast<std::uint32_t>(altura));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    for (int y = 0; y < altura; ++y) {
-        const std::size_t linha = 54 + static_cast<std::size_t>(altura - 1 - y) * porLinha;
-        for (int x = 0; x < largura; ++x)
-            for (int c = 0; c < 3; ++c)
-                bmp[linha + 3 * static_cast<std::size_t>(x) + c] = static_cast<char>(cinza(x, y));
-    }
-    return bmp;
-}
-
 // A raster of rows (most significant bit leftmost, 1 black), with a white
 // border of `margem` dots, as a one-bit BMP file.
 inline void EscreverRaster(const std::string& caminho, const std::string& linhas, int largura, int altura,
                            int margem = 16)
 {
     const int porLinha = (largura + 7) / 8;
-    Escrever(caminho, BmpUmBit(largura + 2 * margem, altura + 2 * margem, [&](int x, int y) {
-                 x -= margem;
-                 y -= margem;
-                 if (x < 0 || y < 0 || x >= largura || y >= altura)
-                     return false;
-                 const auto byte = static_cast<unsigned char>(linhas[static_cast<std::size_t>(y) * porLinha + x / 8]);
-                 return (byte & (0x80 >> (x % 8))) != 0;
-             }));
+    const auto preto = [&](unsigned x, unsigned y) {
+        const auto byte = static_cast<unsigned char>(linhas[static_cast<std::size_t>(y) * porLinha + x / 8]);
+        return (byte & (0x80 >> (x % 8))) != 0;
+    };
+    test_support::WriteFile(caminho, test_support::OneBitBmp(static_cast<unsigned>(largura),
+                                                             static_cast<unsigned>(altura), preto,
+                                                             {1, static_cast<unsigned>(margem)}));
 }
 
 // What the independent reader finds in the image: its text, or "" when it

@@ -131,5 +131,59 @@ TEST(FloatText, ReadingNumbers) {
   EXPECT_THROW(StrToInt64("x"), ConvertError);
 }
 
+// Decimal texts. Expected roundings from python3's decimal on the exact
+// value (quantize with ROUND_HALF_UP), where a double would give another.
+TEST(FloatText, DecimalTextsParseToOneCanonicalForm) {
+  const struct {
+    const char* text;
+    const char* canonical;  // nullptr: not a number
+  } cases[] = {
+      {"1234.50", "1234.50"}, {"1234,50", "1234.50"}, {" -0012.3 ", "-12.3"}, {".5", "0.5"},
+      {"-.50", "-0.50"},      {"-0.00", "0.00"},      {"+7", "7"},          {"000", "0"},
+      {"1.5E3", "1500"},      {"1.25e-3", "0.00125"}, {"12E+1", "120"},     {"5.", "5"},
+      {"", nullptr},          {"-", nullptr},         {"1.2.3", nullptr},   {"1 2", nullptr},
+      {"1e", nullptr},        {"abc", nullptr},       {"1,5E-7", "0.00000015"},
+  };
+  for (const auto& c : cases) {
+    std::string canonical;
+    const bool ok = TryParseDecimal(c.text, canonical);
+    EXPECT_EQ(ok, c.canonical != nullptr) << c.text;
+    if (ok && c.canonical) {
+      EXPECT_EQ(canonical, c.canonical) << c.text;
+    }
+  }
+}
+
+TEST(FloatText, DecimalsFormatFromTheirExactDigits) {
+  const struct {
+    const char* pattern;
+    const char* canonical;
+    const char* text;
+  } cases[] = {
+      {"0.00", "2.675", "2,68"},  // FormatFloat of the double gives 2,67
+      {"0.00", "-0.005", "-0,01"},
+      {"0.00", "0.004", "0,00"},
+      {"0.00", "-0.004", "0,00"},  // no sign on what rounds to zero
+      {"0.00", "99.995", "100,00"},
+      {"#.00", "0.5", ",50"},
+      {"#.00", "1234", "1234,00"},
+      {"#.000", "1.0005", "1,001"},
+      {"0000000000.00", "1234.5", "0000001234,50"},
+      {"000000000000.00", "12345678901234567.885", "12345678901234567,89"},
+      {"00000000000.00", "-7.25", "-00000000007,25"},
+      {"#.00", "0", ",00"},
+      {"", "1234.50", "1234,5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDecimal(c.pattern, c.canonical), c.text) << c.pattern << " " << c.canonical;
+  EXPECT_EQ(FormatFloat("0.00", 2.675), "2,67");
+  // As text they read like the float of the same value.
+  const std::pair<const char*, const char*> texts[] = {
+      {"1234.50", "1234,5"}, {"-0.50", "-0,5"}, {"0", "0"}, {"1000000000000000000", "1E18"},
+      {"0.00001", "1E-5"},   {"2.675", "2,675"}, {"1234567890.123456789", "1234567890,12346"},
+  };
+  for (const auto& [canonical, text] : texts) EXPECT_EQ(DecimalToStr(canonical), text) << canonical;
+  EXPECT_DOUBLE_EQ(DecimalToDouble("-1234.5"), -1234.5);
+}
+
 }  // namespace
 }  // namespace platform::component

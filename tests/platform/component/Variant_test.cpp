@@ -83,5 +83,38 @@ TEST(Variant, BooleansDatesAndTypes) {
   EXPECT_NE(Variant(std::int32_t{1}), Variant(std::int64_t{1}));  // same number, other type
 }
 
+TEST(Variant, DecimalsKeepTheirDigitsAndConvertLikeNumbers) {
+  const Variant d = Variant::Decimal("1234.50");
+  EXPECT_EQ(d.Type(), VarType::Decimal);
+  EXPECT_EQ(d.DecimalText(), "1234.50");
+  EXPECT_EQ(d.AsString(), "1234,5");
+  EXPECT_DOUBLE_EQ(d.AsDouble(), 1234.5);
+  EXPECT_EQ(d.AsInteger(), 1234);
+  EXPECT_EQ(Variant::Decimal("2.5").AsInteger(), 2);  // half to even, as a float
+  EXPECT_TRUE(Variant::Decimal("0.01").AsBoolean());
+  EXPECT_EQ(d.AsType(VarType::Double), Variant(1234.5));
+  EXPECT_EQ(Variant(std::int32_t{7}).AsType(VarType::Decimal), Variant::Decimal("7"));
+  // The exact digits of the other kinds of value.
+  EXPECT_EQ(Variant().DecimalText(), "0");
+  EXPECT_EQ(Variant(std::int64_t{-9000000000}).DecimalText(), "-9000000000");
+  EXPECT_EQ(Variant(0.1).DecimalText(), "0.1");
+  EXPECT_EQ(Variant("12,30").DecimalText(), "12.30");
+  EXPECT_THROW(Variant::Null().DecimalText(), ConvertError);
+  EXPECT_THROW(Variant("x").DecimalText(), ConvertError);
+  EXPECT_THROW(Variant(true).DecimalText(), ConvertError);
+  try {
+    Variant::Decimal("1,2,3");
+    ADD_FAILURE();
+  } catch (const ConvertError& e) {
+    EXPECT_STREQ(e.what(), "'1,2,3' is not a valid BCD value");
+  }
+  try {
+    Variant::Null().DecimalText();
+    ADD_FAILURE();
+  } catch (const ConvertError& e) {
+    EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (FMTBcd)");
+  }
+}
+
 }  // namespace
 }  // namespace platform::component

@@ -5,12 +5,16 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace platform::net {
 namespace {
@@ -130,6 +134,43 @@ TEST(SystemConnector, StreamMovesBytesAndSeesThePeerGo)
     }
     EXPECT_EQ(sent.outcome, IoResult::Outcome::Failed);
     EXPECT_TRUE(sent.error == EPIPE || sent.error == ECONNRESET) << sent.error;
+    close(listener);
+}
+
+// The descriptors of this process whose peer is 127.0.0.1:port: the stream
+// hides its own, so the test finds it among them all.
+std::vector<int> SocketsConnectedTo(std::uint16_t port)
+{
+    std::vector<int> found;
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr)
+        return found;
+    while (const dirent* entry = readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || fd == dirfd(fds))
+            continue;
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET
+            && peer.sin_addr.s_addr == Loopback() && ntohs(peer.sin_port) == port)
+            found.push_back(fd);
+    }
+    closedir(fds);
+    return found;
+}
+
+TEST(SystemConnector, ConnectedSocketSendsSmallWritesAtOnce)
+{
+    std::uint16_t port = 0;
+    const int listener = Listener(port);
+    ConnectResult r = SystemConnector().Connect(Loopback(), port, 1000);
+    ASSERT_NE(r.stream, nullptr);
+    const std::vector<int> sockets = SocketsConnectedTo(port);
+    ASSERT_EQ(sockets.size(), 1u);
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(getsockopt(sockets[0], IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
     close(listener);
 }
 

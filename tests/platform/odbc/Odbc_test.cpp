@@ -51,7 +51,7 @@ TEST_F(OdbcServer, ValuesOfEachTypeGoAndComeBack) {
   ASSERT_TRUE(s.Fetch());
   EXPECT_EQ(std::get<std::int32_t>(s.Get(0, cols[0].sqlType)), -7);
   EXPECT_EQ(std::get<std::int64_t>(s.Get(1, cols[1].sqlType)), 9000000000);
-  EXPECT_DOUBLE_EQ(std::get<double>(s.Get(2, cols[2].sqlType)), 1234.5);
+  EXPECT_EQ(std::get<std::string>(s.Get(2, cols[2].sqlType)), "1234.50");  // exact, with its scale
   EXPECT_EQ(std::get<Timestamp>(s.Get(3, cols[3].sqlType)), (Timestamp{2026, 12, 16, 9, 5, 30, 0}));
   EXPECT_EQ(std::get<std::string>(s.Get(4, cols[4].sqlType)), latin1);
   EXPECT_EQ(std::get<Bytes>(s.Get(5, cols[5].sqlType)).data, std::string("\0\1\xFF", 3));

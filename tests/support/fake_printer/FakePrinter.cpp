@@ -1,5 +1,6 @@
 #include "tests/support/fake_printer/FakePrinter.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -312,10 +313,28 @@ void FakePrinter::Accept()
 void FakePrinter::Receive()
 {
     const int source = kind_ == Kind::PseudoTerminal ? master_ : connection_;
+    std::uint32_t rate;
+    {
+        std::lock_guard lock(mutex_);
+        rate = behaviour_.bytesPerSecond;
+    }
+    // A paced line is read in pieces of about 5 ms of its time, so that what
+    // the printer sees lags what the line has carried by no more than that.
+    const std::size_t piece = rate == 0 ? kChunk : std::clamp<std::size_t>(rate / 200, 1, kChunk);
     std::uint8_t buffer[kChunk];
-    const ssize_t n = read(source, buffer, sizeof buffer);
+    const ssize_t n = read(source, buffer, piece);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
+    if (n > 0 && rate > 0) {
+        // The line carries the piece once it is free: back to back with the
+        // piece before when the bytes were waiting, from now when it was idle.
+        const auto now = std::chrono::steady_clock::now();
+        lineFree_ = std::max(now, lineFree_)
+                    + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(static_cast<double>(n) / rate));
+        if (!PauseUntil(lineFree_))
+            return;
+    }
     if (n <= 0) {
         if (kind_ == Kind::Loopback) {  // the host closed or reset the connection
             std::lock_guard writing(writeMutex_);
@@ -437,19 +456,27 @@ bool FakePrinter::WriteToHost(const std::string& bytes)
 
 bool FakePrinter::Pause(int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    return PauseUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool FakePrinter::PauseUntil(std::chrono::steady_clock::time_point end)
+{
     for (;;) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
                 return false;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
             end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return true;
+        // ppoll: a paced line waits fractions of a millisecond, and poll's
+        // whole milliseconds would add up to a slower line.
+        const timespec wait{static_cast<time_t>(left.count() / 1000000000),
+                            static_cast<long>(left.count() % 1000000000)};
         pollfd p{wake_[0], POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left.count()));
+        ppoll(&p, 1, &wait, nullptr);
         if (p.revents != 0) {
             std::lock_guard lock(mutex_);
             if (stopping_)

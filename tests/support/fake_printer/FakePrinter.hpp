@@ -3,6 +3,7 @@
 #include "tests/support/fake_printer/EscPosScanner.hpp"
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,10 @@ struct Behaviour {
     bool stopReading = false;       // leaves the line unread, as a busy printer
                                     //   does, so that the host's writes back up
     unsigned userCharacterWidth = 12;  // see EscPosScanner
+    std::uint32_t bytesPerSecond = 0;  // > 0: takes the bytes in no faster than
+                                       //   a line of this rate delivers them,
+                                       //   and sees (records, answers, hooks)
+                                       //   each piece once it has arrived
 };
 
 // A receipt printer for device tests. It runs on its own thread, on a
@@ -133,6 +138,7 @@ private:
                 const Behaviour& behaviour);
     bool WriteToHost(const std::string& bytes);
     bool Pause(int ms);  // false when the printer is stopping
+    bool PauseUntil(std::chrono::steady_clock::time_point end);
     void Wake();
 
     const Kind kind_;
@@ -156,6 +162,7 @@ private:
     std::string received_;
     std::vector<Query> queries_;
     std::size_t connectionBytes_ = 0;
+    std::chrono::steady_clock::time_point lineFree_{};  // paced line: busy until then
     int connections_ = 0;
     bool hungUp_ = false;
     bool stopping_ = false;

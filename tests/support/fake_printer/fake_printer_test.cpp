@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -314,6 +315,36 @@ TEST(FakePrinterTcp, ReceiveHookAndGivenPort)
     }
     std::lock_guard lock(m);
     EXPECT_EQ(seen, "1:ab;2:cd;");
+}
+
+// A paced line: the printer sees the bytes no sooner than the line's rate
+// delivers them, in pieces of about 5 ms of the line, and answers a query
+// only once the bytes before it have come through. Only lower bounds are
+// checked: a loaded machine makes the line slower, never faster.
+TEST(FakePrinterTcp, PacedLineDeliversNoFasterThanItsRate)
+{
+    Behaviour b;
+    b.bytesPerSecond = 20000;  // pieces of 100 bytes
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), b);
+    std::mutex m;
+    std::size_t largest = 0;
+    printer->SetReceiveHook([&](int, std::string_view bytes) {
+        std::lock_guard lock(m);
+        largest = std::max(largest, bytes.size());
+    });
+    const int host = Connect(printer->Port());
+    ASSERT_GE(host, 0);
+    const std::string data(3000, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    WriteAll(host, data + "\x10\x04\x01"s);
+    EXPECT_EQ(ReadFor(host, 1, 3000), "\x12");
+    const auto answered = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(printer->WaitForReceived(data.size() + 3, 1000));
+    // 3003 bytes at 20,000 bytes a second take 150 ms.
+    EXPECT_GE(answered, std::chrono::microseconds(3003 * 1000000LL / 20000));
+    std::lock_guard lock(m);
+    EXPECT_LE(largest, 100u);
+    close(host);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // streams built by hand, and a reader of the simulator's BMP files.
 #pragma once
 
+#include "tests/support/picture/PictureBmp.hpp"
 #include "tools/printer_simulator/PageImage.hpp"
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,32 +42,21 @@ inline std::string Raster(int mode, int widthBytes, const std::vector<std::uint8
 }
 
 // A one-bit BMP as the simulator writes it (bottom-up, 62-byte header,
-// entry 0 white): nothing when the file is not of that form.
+// entry 0 white, entry 1 black): nothing when the file is not of that form.
 inline std::optional<printer_sim::PageImage> ReadBmp(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string b((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto u32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
-        return v;
-    };
-    if (b.size() < 62 || b[0] != 'B' || b[1] != 'M' || u32(2) != b.size() || u32(10) != 62
-        || u32(14) != 40 || (u32(28) & 0xFFFF) != 1 || u32(30) != 0)
+    const auto read = test_support::ReadOneBitBmpFile(path);
+    if (!read || read->topDown || !read->exactSize || read->dataOffset != 62 || read->declaredSize != read->fileSize)
         return std::nullopt;
-    if (static_cast<std::uint8_t>(b[54]) != 0xFF || b[58] != 0)
+    if ((read->palette[0] & 0xFF) != 0xFF || (read->palette[1] & 0xFF) != 0)
         return std::nullopt;  // entry 0 white, entry 1 black
     printer_sim::PageImage page;
-    page.width = u32(18);
-    page.height = u32(22);
-    const std::size_t stride = (std::size_t{page.width} + 31) / 32 * 4;
-    if (b.size() != 62 + stride * page.height)
-        return std::nullopt;
+    page.width = read->width;
+    page.height = read->height;
     page.bits.assign(std::size_t{page.RowBytes()} * page.height, 0);
     for (std::uint32_t y = 0; y < page.height; ++y)
         for (std::uint32_t x = 0; x < page.width; ++x)
-            if (static_cast<std::uint8_t>(b[62 + stride * (page.height - 1 - y) + x / 8]) & (0x80 >> x % 8))
+            if (read->Dot(x, y))
                 page.bits[std::size_t{y} * page.RowBytes() + x / 8] |= static_cast<std::uint8_t>(0x80 >> x % 8);
     return page;
 }

@@ -297,6 +297,27 @@ TEST(PrinterSimulator, PrintsFromAPseudoTerminal)
     EXPECT_FALSE(fs::exists(dir.path + "/COM3")) << "the link goes with the program";
 }
 
+// --rate: the answer to a status query that follows 600 bytes on a line of
+// 2,000 bytes a second comes no sooner than the line has carried them.
+TEST(PrinterSimulator, ReadsAtTheGivenRate)
+{
+    Folder dir;
+    const std::string ready = dir.path + "/ready";
+    Program program({"--port-file", ready, "--output", dir.path + "/p-%d.bmp", "--rate", "2000",
+                     "--seconds", "20"},
+                    dir.path + "/log");
+    const std::string port = WaitForFile(ready, 5000);
+    ASSERT_FALSE(port.empty()) << ReadFile(dir.path + "/log");
+    Connection host(std::stoi(port));
+    ASSERT_TRUE(host.Connected());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.Send(std::string(600, '\n') + "\x10\x04\x01"s));
+    EXPECT_EQ(host.Receive(1, 5000), "\x12");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(603 * 1000 / 2000));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(5000), 0) << ReadFile(dir.path + "/log");
+}
+
 TEST(PrinterSimulator, RefusesBadOptions)
 {
     Folder dir;
@@ -312,6 +333,7 @@ TEST(PrinterSimulator, RefusesBadOptions)
         {{"--pages", "0"}, "korax_printer_sim: --pages takes a count from 1\n"},
         {{"--seconds", "-1"}, "korax_printer_sim: --seconds takes a time above 0\n"},
         {{"--width", "4"}, "korax_printer_sim: --width takes dots from 8 to 4096\n"},
+        {{"--rate", "0"}, "korax_printer_sim: --rate takes bytes per second from 1 to 100000000\n"},
         {{"extra"}, "korax_printer_sim: unexpected argument extra\n"},
     };
     for (const auto& c : cases) {

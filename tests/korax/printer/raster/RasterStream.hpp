@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/picture/PictureBmp.hpp"
 
 namespace raster_test {
 
@@ -58,26 +59,9 @@ inline Stream Read(const std::string& bytes) {
 
 // The rows [first, first + count) as a one-bit BMP (top-down).
 inline void WriteBmp(const std::string& path, const Stream& s, std::size_t first, std::size_t count) {
-    const unsigned width = s.widthBytes * 8;
-    const unsigned stride = (width + 31) / 32 * 4;
-    std::string bmp(62 + std::size_t(stride) * count, '\0');
-    auto put = [&](std::size_t p, uint32_t v) {
-        for (int k = 0; k < 4; ++k) bmp[p + k] = static_cast<char>(v >> (8 * k));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, uint32_t(bmp.size()));
-    put(10, 62);
-    put(14, 40);
-    put(18, width);
-    put(22, uint32_t(-int32_t(count)));
-    bmp[26] = 1;
-    bmp[28] = 1;
-    put(54, 0x00FFFFFF);  // entry 0 white, entry 1 black
-    for (std::size_t r = 0; r < count && first + r < s.rows.size(); ++r)
-        for (unsigned x = 0; x < width; ++x)
-            if (s.rows[first + r][x]) bmp[62 + r * stride + x / 8] |= char(0x80 >> (x % 8));
-    std::ofstream(path, std::ios::binary) << bmp;
+    const auto dark = [&](unsigned x, unsigned y) { return first + y < s.rows.size() && s.rows[first + y][x]; };
+    test_support::WriteFile(path, test_support::OneBitBmp(s.widthBytes * 8, static_cast<unsigned>(count), dark,
+                                                          {1, 0, test_support::RowOrder::TopDown}));
 }
 
 // The text of the QR code found by /usr/bin/ZXingReader; empty when none.

@@ -1,0 +1,27 @@
+#pragma once
+// The EAD signature of the report files, made by the outside signing
+// library of a fiscal-printer vendor, which signs a file in place. The
+// library is found by the system's library search alone (dlopen of the
+// bare name: LD_LIBRARY_PATH, the loader's cache, the system folders),
+// never in the current folder; it is loaded again at every signature and
+// never unloaded.
+//
+// A missing library, a missing entry point or a missing or malformed EAD
+// key file (ChaveEADArquivo.hpp) leaves the file unsigned: the report is
+// still written, and the reason is logged at error level.
+
+#include <string>
+#include <string_view>
+
+namespace jov {
+
+inline constexpr const char* kBibliotecaAssinatura = "libsign_bema.so";
+// Its four entry points, looked up in this order; only generateEAD is called.
+inline constexpr const char* kFuncoesAssinatura[] = {"setLibType", "genkkey", "generateEAD", "validateFile"};
+
+// Signs the file at `caminho`: generateEAD(path, first key text, second key
+// text, `saida` set to 256 blanks, the mode as an integer). A mode that is
+// no whole number raises ConvertError, as does nothing else here.
+void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida);
+
+}  // namespace jov

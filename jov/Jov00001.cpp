@@ -1,0 +1,187 @@
+#include "jov/Jov00001.hpp"
+
+#include <unistd.h>
+
+#include "jov/ArquivoRelatorio.hpp"
+#include "jov/AssinaturaEAD.hpp"
+#include "jov/CamposRelatorio.hpp"
+#include "jov/Diario.hpp"
+#include "jov/Srv_Kalvori.hpp"
+#include "jov/Srv_Registro.hpp"
+#include "jov/SqlRelatorios.hpp"
+#include "platform/component/FormBuilder.hpp"
+
+namespace jov {
+
+using platform::component::FormBuilder;
+using platform::component::StringList;
+using platform::data::ClientDataSet;
+using platform::data::DataError;
+using platform::data::DataPacket;
+using platform::data::DataSetProvider;
+using platform::data::FieldType;
+
+// ----------------------------------------------------------- PacoteDados
+
+PacoteDados PacoteDados::Dados(DataPacket dados) {
+  PacoteDados p;
+  p.dados_ = std::move(dados);
+  return p;
+}
+
+PacoteDados PacoteDados::Erro(std::string texto) {
+  PacoteDados p;
+  p.erro_ = std::move(texto);
+  return p;
+}
+
+void PacoteDados::CarregarEm(ClientDataSet& cds) const {
+  if (!dados_) throw DataError(erro_);
+  cds.SetData(*dados_);
+}
+
+void RegistrosRelatorio::Adicionar(std::string registro, std::size_t largura) {
+  linhas.push_back(ConferirRegistro(std::move(registro), largura));
+}
+
+void RegistrosRelatorio::AdicionarIdentificacao(char letra, std::string_view nomePaf, std::string_view versaoPaf) {
+  const std::string tipo(1, letra);
+  Adicionar(tipo + "1" + empresa.Bloco(), 2 + kLarguraBlocoEmpresa);
+  Adicionar(tipo + "2" + BlocoSoftwareHouse(), 2 + kLarguraBlocoSoftwareHouse);
+  Adicionar(tipo + "3" + BlocoAplicativo(nomePaf, versaoPaf), 2 + kLarguraBlocoAplicativo);
+}
+
+// ----------------------------------------------------------------- form
+
+namespace {
+
+struct Consulta {
+  const char* nome;
+  const char* store;
+  const char* provedor;
+  const char* cliente;
+  std::string_view oracle, mssql, postgresql;
+};
+
+// A query of the form with its store, provider and client dataset, and the
+// parameters it declares.
+TXQuery& AdicionarConsulta(FormBuilder& form, const Consulta& c, TXSqlStorage*& store,
+                           DataSetProvider*& provedor, ClientDataSet*& cliente,
+                           std::initializer_list<std::pair<const char*, FieldType>> parametros) {
+  auto& q = form.Add<TXQuery>(c.nome);
+  for (const auto& [nome, tipo] : parametros) q.GetParams().Add(nome, tipo);
+  store = &form.Add<TXSqlStorage>(c.store);
+  store->SQLORACLE.SetText(c.oracle);
+  store->SQLMSSQL.SetText(c.mssql);
+  store->SQLOTHER.SetText(c.postgresql);
+  provedor = &form.Add<DataSetProvider>(c.provedor);
+  cliente = &form.Add<ClientDataSet>(c.cliente);
+  form.Link<TXConnection>("netJOV", [&q](TXConnection* con) { q.SetConnection(con); });
+  form.Link<TXQuery>(c.nome, [s = store](TXQuery* x) { s->SetXQuery(x); });
+  form.Link<platform::data::DbDataSet>(std::string(c.nome) + ".Query", [p = provedor](platform::data::DbDataSet* d) {
+    p->SetDataSet(d);
+  });
+  return q;
+}
+
+}  // namespace
+
+TdtmJOV::TdtmJOV(Component* owner) : Component(owner) {
+  SetName("dtmJOV");
+  relogio = [] { return platform::component::Now(); };
+  FormBuilder form(*this);
+  netJOV = &form.Add<TXConnection>("netJOV");
+  netJOV->BeforeConnect = [this](Component& s) { netJOVBeforeConnect(s); };
+  netJOV->AfterConnect = [this](Component& s) { netJOVAfterConnect(s); };
+  adqArqEmpresa = &AdicionarConsulta(
+      form, {"adqArqEmpresa", "assArqEmpresa", "dspArqEmpresa", "cdsArqEmpresa", sql::kArqEmpresa, sql::kArqEmpresa, sql::kArqEmpresa},
+      assArqEmpresa, dspArqEmpresa, cdsArqEmpresa, {{"P_CDFILIAL", FieldType::String}});
+  adqVendaCPFCNPJ = &AdicionarConsulta(form,
+                                       {"adqVendaCPFCNPJ", "assVendaCPFCNPJ", "dspVendaCPFCNPJ", "cdsVendaCPFCNPJ",
+                                        sql::kVendaCPFCNPJ_ORACLE, sql::kVendaCPFCNPJ_MSSQL, sql::kVendaCPFCNPJ_POSTGRESQL},
+                                       assVendaCPFCNPJ, dspVendaCPFCNPJ, cdsVendaCPFCNPJ,
+                                       {{"P_MESANO", FieldType::String},
+                                        {"P_NRINSCRCONS", FieldType::String},
+                                        {"P_TNRINSCRCONS", FieldType::String},
+                                        {"P_CDFILIAL", FieldType::String}});
+  adqReqExterna = &AdicionarConsulta(form,
+                                     {"adqReqExterna", "assReqExterna", "dspReqExterna", "cdsReqExterna",
+                                      sql::kReqExterna_ORACLE, sql::kReqExterna_MSSQL, sql::kReqExterna_POSTGRESQL},
+                                     assReqExterna, dspReqExterna, cdsReqExterna,
+                                     {{"P_CDFILIAL", FieldType::String},
+                                      {"P_DATAINI", FieldType::DateTime},
+                                      {"P_DATAFIM", FieldType::DateTime}});
+  AdicionarFormularioRegistroPaf(form, "netJOV", paf);
+  form.Finish();
+}
+
+TdtmJOV::~TdtmJOV() = default;
+
+void TdtmJOV::netJOVBeforeConnect(Component&) { netJOV->SetConnectString(StringConexao("")); }
+
+void TdtmJOV::netJOVAfterConnect(Component&) { AplicarSessaoOracle(*netJOV); }
+
+// ---------------------------------------------------------------- queries
+
+PacoteDados TdtmJOV::Consultar(TXQuery& consulta, DataSetProvider& provedor,
+                               const std::function<void(TXQuery&)>& parametros) {
+  try {
+    consulta.Close();
+    parametros(consulta);
+    consulta.Open();
+    return PacoteDados::Dados(provedor.Data());
+  } catch (const std::exception& e) {
+    return PacoteDados::Erro(e.what());
+  }
+}
+
+PacoteDados TdtmJOV::ConsultarEmpresa(std::string_view CdFilial) {
+  return Consultar(*adqArqEmpresa, *dspArqEmpresa,
+                   [&](TXQuery& q) { q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial)); });
+}
+
+void TdtmJOV::AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida) {
+  jov::AssinarArquivoEAD(caminho, modo, saida);
+}
+
+// ------------------------------------------------------------------ frame
+
+bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
+                                std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros) {
+  try {
+    CriarPastaRelatorio(Diretorio);
+    const std::string caminho = std::string(Diretorio) + std::string(NomeArquivo);
+    ConsultarEmpresa(CdFilial).CarregarEm(*cdsArqEmpresa);
+    RegistrosRelatorio r;
+    r.empresa = LerIdentificacaoEmpresa(*cdsArqEmpresa);
+    if (!registros(r)) return false;
+    GravarArquivoRelatorio(caminho, r.linhas);
+    if (::access(caminho.c_str(), F_OK) == 0) {
+      std::string saida;
+      AssinarArquivoEAD(caminho, "1", saida);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " + e.what());
+  } catch (...) {
+    RegistrarErro(std::string(relatorio) + " n\xE3o gerado");
+  }
+  return false;
+}
+
+// -------------------------------------------------------------- instance
+
+namespace {
+TdtmJOV*& Instancia() {
+  static TdtmJOV* instancia = nullptr;
+  return instancia;
+}
+}  // namespace
+
+TdtmJOV* ModuloRelatorios() { return Instancia(); }
+
+void CriarModuloRelatorios() {
+  if (!Instancia()) Instancia() = platform::component::MakeComponent<TdtmJOV>().release();
+}
+
+}  // namespace jov

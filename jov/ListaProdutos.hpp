@@ -1,0 +1,42 @@
+#pragma once
+// The product list of the registration file (its P2 records): the products
+// the branch sells, from the catalogue its sale parameters choose, each
+// with its price from the price lookup and its tax, into the report data
+// module's table cdsProdutosRev.
+
+#include <string>
+#include <string_view>
+
+#include "platform/component/Variant.hpp"
+
+namespace jov {
+
+class TdtmJOV;
+class PacoteDados;
+
+// A product's tax: its code, type and rate; empty texts and no rate when
+// the product has none, or when it cannot be read.
+struct AliquotaProduto {
+  std::string codigo, tipo;
+  platform::component::Variant aliquota;  // Null when there is none
+};
+
+// The data packet of the branch's catalogue: the catalogue of product
+// models when the branch uses them; otherwise every product of the highest
+// level, the products of its market segment, of its point-of-sale group,
+// or of both, as the branch has a segment and a group. An error gives its
+// translated text in place of the data.
+PacoteDados ConsultarProdutos(TdtmJOV& m, std::string_view CdFilial);
+// The store of the cash register; empty when it has none or on any error.
+std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
+// The first tax row of the product in the branch. Raises what the query
+// raises.
+AliquotaProduto ConsultarAliquota(TdtmJOV& m, std::string_view CdFilial, std::string_view CdProduto);
+
+// Fills cdsProdutosRev anew. Raises when the catalogue cannot be read; a
+// store, a price or a tax that cannot be found leaves the store empty, the
+// price 0 and the tax empty ("N" in the record), never another product's.
+// Every product is priced at one moment of the report module's clock.
+void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
+
+}  // namespace jov

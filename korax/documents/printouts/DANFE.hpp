@@ -1,0 +1,108 @@
+// Palvo::NFCe::DANFE: the auxiliary printout of an NFC-e, laid out from its
+// XML: header, title (or contingency notice, or cancellation mark), item
+// table, totals and payments, the access-key query line, the key, the QR
+// code with the consumer and authorisation blocks beside or above it, and
+// the contributor's information.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "korax/base/DataHora.hpp"
+#include "korax/documents/layout/ImpressaoDocumento.hpp"
+#include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
+#include "korax/documents/printouts/QRCodeNFCe.hpp"
+#include "korax/documents/xml/Document.hpp"
+
+namespace Palvo::NFCe {
+
+// What the caller of the NFC-e print export supplies for one DANFE. The
+// security code (csc) and its identifier are the issuer's secrets: the code
+// enters only the QR-code hash, and both are overwritten when the record is
+// destroyed, so no copy of them outlives the print call.
+struct ParametrosEmissaoDANFE {
+    std::string csc;
+    std::string idCsc;  // printed in the QR text as cIdToken
+    int situacao = 0;   // Situacao below
+    int opcaoExibicao = 0;  // 1 + the export's display option; read by no printout
+    bool omitirConsumidor = false;
+    DocumentoFiscal::A2 valorPago;  // for the change when the XML gives none
+
+    ParametrosEmissaoDANFE() = default;
+    ParametrosEmissaoDANFE(const ParametrosEmissaoDANFE&) = default;
+    ParametrosEmissaoDANFE& operator=(const ParametrosEmissaoDANFE&) = default;
+    ~ParametrosEmissaoDANFE();
+};
+
+namespace Situacao {
+inline constexpr int kCompleto = 0;
+inline constexpr int kSemItens = 1;   // no item table; count, totals and payments stay
+inline constexpr int kCancelado = 2;  // "CANCELAMENTO" with the printing date and time
+}  // namespace Situacao
+
+class DANFE : public DocumentoFiscal::ImpressaoDocumento, public ParametrosEmissaoDANFE {
+public:
+    // The local date and time of the cancellation mark; tests set their own.
+    using Relogio = std::function<Misc::DataHora()>;
+
+    // Reads the file when a path is given (a failed totals check throws).
+    // The caller's protocol stands for the document's own whenever the
+    // document read carries none.
+    DANFE(const DocumentoFiscal::ParametrosImpressao& parametros,
+          const ParametrosEmissaoDANFE& emissao,
+          const DocumentoFiscal::ProtocoloAutorizacao& protocolo, const std::string& caminho);
+
+    // Loads the file, checks its totals with option 0x400; true when read.
+    bool LerArquivo(const std::string& caminho);
+    // Reads the text, checks its totals with option 0x400 (std::runtime_error
+    // on the first mismatch, before anything is printed), then prints.
+    void ImprimirXML(const std::string& xml);
+
+    void Imprimir() override;
+    void ImprimirEmitente(const DocumentoFiscal::Emitente& emitente) override;
+    void ImprimirTotal() override;
+    DocumentoFiscal::A2 ValorItem(int posicao) override;
+    DocumentoFiscal::A2 ValorTotal() override;
+    DocumentoFiscal::A2 ValorTotalItens() override;
+
+    // The change: the XML's vTroco when it has detPag, else what the amount
+    // paid exceeds the items' total after the subtotal adjustments.
+    DocumentoFiscal::A2 ValorTroco();
+    // Whole units of items sold by the unit ("UN" in any case) with a whole
+    // quantity; every other item counts 1.
+    int QuantidadeTotalItens();
+
+    std::string TextoQRCode();
+    QRCodePreparado PrepararQRCode();
+
+    // Sections, in the order Imprimir calls them.
+    void ImprimirTituloDANFE();
+    void ImprimirContingencia();
+    void ImprimirItensTotais();
+    void ImprimirTotais();
+    void ImprimirPagamentos();
+    void ImprimirPagamento(int codigo, DocumentoFiscal::A2 valor);
+    void ImprimirConsultaChave();
+    void ImprimirConsumidorEAutorizacao();
+    void ImprimirAutorizacao();
+    void ImprimirAmbiente(int tpAmb);
+    void ImprimirNumeroSerie();
+    void ImprimirProtocolo();
+    void ImprimirInformacoesComplementares();
+
+    NotaFiscalEletronicaSaida documento;
+    Relogio relogio = Misc::DataHora::Agora;
+
+private:
+    // After every reading: the caller's protocol when the document has none,
+    // then the totals check with option 0x400.
+    void ConcluirLeitura(const XML::Document& arvore);
+    // The QR code centred below the consumer and authorisation blocks, at
+    // the left with the blocks beside it (page mode), or in a canvas with
+    // the blocks beside it (Talma).
+    void ImprimirQRCodeEBlocos(const QRCodePreparado& qr);
+
+    DocumentoFiscal::ProtocoloAutorizacao protocoloChamador;
+};
+
+}  // namespace Palvo::NFCe

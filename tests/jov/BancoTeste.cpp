@@ -1,0 +1,82 @@
+#include "tests/jov/BancoTeste.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace jov::teste {
+
+namespace {
+
+std::string Ambiente(const char* nome) {
+  const char* v = std::getenv(nome);
+  return v ? std::string(v) : std::string();
+}
+
+std::string Base(std::string_view extra) {
+  return "Driver={PostgreSQL ANSI};Servername=" + Ambiente("KX_PG_HOST") + ";Port=" + Ambiente("KX_PG_PORT") +
+         ";Database=" + Ambiente("KX_PG_DATABASE") + ";Uid=" + Ambiente("KX_PG_USER") + ";ConnSettings={SET client_encoding TO 'WIN1252'" +
+         std::string(extra) + "};";
+}
+
+void Rodar(platform::odbc::Connection& c, std::string_view sql) {
+  platform::odbc::Statement s(c);
+  s.ExecDirect(sql, {});
+}
+
+}  // namespace
+
+bool BancoTeste::Disponivel() { return !Ambiente("KX_PG_HOST").empty(); }
+
+BancoTeste::BancoTeste(std::initializer_list<std::string_view> arquivos) {
+  static std::atomic<int> contador{0};
+  esquema_ = "jov_t" + std::to_string(::getpid()) + "_" + std::to_string(contador++);
+  conexao_.Connect(Base(""));
+  Rodar(conexao_, "DROP SCHEMA IF EXISTS " + esquema_ + " CASCADE; CREATE SCHEMA " + esquema_);
+  Rodar(conexao_, "SET search_path TO " + esquema_);
+  for (std::string_view a : arquivos) Carregar(a);
+}
+
+BancoTeste::~BancoTeste() {
+  try {
+    Rodar(conexao_, "DROP SCHEMA IF EXISTS " + esquema_ + " CASCADE");
+  } catch (...) {
+  }
+}
+
+void BancoTeste::Carregar(std::string_view arquivo) {
+  const std::string caminho = std::string(KX_FIXTURES_DIR "/jov/banco/") + std::string(arquivo);
+  std::ifstream in(caminho, std::ios::binary);
+  if (!in) throw std::runtime_error("fixture missing: " + caminho);
+  std::ostringstream texto;
+  texto << in.rdbuf();
+  // The encoding must change before the server reads the file's text.
+  Rodar(conexao_, "SET client_encoding TO 'UTF8'");
+  try {
+    Rodar(conexao_, texto.str());
+  } catch (...) {
+    Rodar(conexao_, "SET client_encoding TO 'WIN1252'");
+    throw;
+  }
+  Rodar(conexao_, "SET client_encoding TO 'WIN1252'");
+}
+
+std::string BancoTeste::StringConexao() const { return Base(";SET search_path TO " + esquema_); }
+
+void BancoTeste::Executar(std::string_view sql) { Rodar(conexao_, sql); }
+
+std::string BancoTeste::Valor(std::string_view sql) {
+  platform::odbc::Statement s(conexao_);
+  s.ExecDirect(sql, {});
+  const auto colunas = s.Columns();
+  if (colunas.empty() || !s.Fetch()) return {};
+  const auto v = s.Get(0, 12 /* SQL_VARCHAR: read as text */);
+  const auto* texto = std::get_if<std::string>(&v);
+  return texto ? *texto : std::string();
+}
+
+}  // namespace jov::teste

@@ -1,0 +1,45 @@
+#pragma once
+// A schema of its own on the test server ($KX_PG_HOST, $KX_PG_PORT,
+// $KX_PG_DATABASE, $KX_PG_USER, from scripts/postgres.sh) for one test,
+// with fixture files of tests/fixtures/jov/banco loaded into it in the
+// order given, and dropped again at the end. Tests run side by side, each
+// in its own schema, so they never see one another's rows.
+//
+// Fixture files are UTF-8 and may hold several statements; the sessions of
+// the library see the schema through the search path of StringConexao and
+// speak Windows-1252, as a shop's do.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/odbc/Odbc.hpp"
+
+namespace jov::teste {
+
+class BancoTeste {
+ public:
+  // Whether the test server is there (tests skip when not).
+  static bool Disponivel();
+
+  explicit BancoTeste(std::initializer_list<std::string_view> arquivos = {"schema.sql", "loja.sql"});
+  ~BancoTeste();
+  BancoTeste(const BancoTeste&) = delete;
+  BancoTeste& operator=(const BancoTeste&) = delete;
+
+  const std::string& Esquema() const { return esquema_; }
+  // An ODBC connection string whose sessions work in this schema.
+  std::string StringConexao() const;
+  // Runs Windows-1252 statements in this schema.
+  void Executar(std::string_view sql);
+  // The first column of the first row of a query, as text ("" for NULL).
+  std::string Valor(std::string_view sql);
+
+ private:
+  void Carregar(std::string_view arquivo);
+  platform::odbc::Environment ambiente_;
+  platform::odbc::Connection conexao_{ambiente_};
+  std::string esquema_;
+};
+
+}  // namespace jov::teste

@@ -1,0 +1,46 @@
+#pragma once
+// A folder of the test's own under the system's temporary folder, named
+// after the process and the running test, emptied at the start and
+// removed at the end; and a file's bytes.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace jov::teste {
+
+class PastaTeste {
+ public:
+  explicit PastaTeste(std::string_view prefixo)
+      : caminho_(std::filesystem::temp_directory_path() /
+                 (std::string(prefixo) + "_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::remove_all(caminho_);
+    std::filesystem::create_directories(caminho_);
+  }
+  ~PastaTeste() {
+    std::error_code ignorado;
+    std::filesystem::remove_all(caminho_, ignorado);
+  }
+  PastaTeste(const PastaTeste&) = delete;
+  PastaTeste& operator=(const PastaTeste&) = delete;
+  const std::filesystem::path& Caminho() const { return caminho_; }
+  std::filesystem::path operator/(std::string_view nome) const { return caminho_ / nome; }
+
+ private:
+  std::filesystem::path caminho_;
+};
+
+inline std::string LerArquivo(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace jov::teste

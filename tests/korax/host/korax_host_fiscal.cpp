@@ -1,0 +1,281 @@
+// A host that loads the library with dlopen and prints fiscal XML through
+// the three XML exports on the fake printer, over loopback TCP and over a
+// pseudo-terminal. The raster the printer receives is decoded back into a
+// page, and its QR codes and access-key bar codes are read by ZXingReader;
+// the NFC-e QR hash is recomputed by python3's hashlib.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/fixtures/documents/Documentos.hpp"
+#include "tests/korax/host/HostBiblioteca.hpp"
+#include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/fake_printer/FakePrinter.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fake_printer::FakePrinter;
+using fake_printer::Replies;
+using host_teste::Escrever;
+using host_teste::Ler;
+
+using documentos_teste::Trocar;
+using documentos_teste::Caminho;
+using documentos_teste::Texto;
+
+// The standard output of a command line (our own, with quoted paths).
+std::string Executar(const std::string& comando)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(comando.c_str(), "r"), ::pclose);
+    std::string saida;
+    if (!pipe)
+        return saida;
+    char bloco[4096];
+    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, pipe.get())) > 0;)
+        saida.append(bloco, n);
+    return saida;
+}
+
+// A symbol found on a page: its format ("QRCode", "Code128") and its text.
+using Simbolo = std::pair<std::string, std::string>;
+using Simbolos = std::vector<Simbolo>;
+
+constexpr const char* kCsc = "SEGREDO-DO-CSC-42";
+constexpr const char* kIdCsc = "ID7Q3Z";
+const std::string kChaveVenda = "35261211111111000191590000123450000012345671";
+const std::string kChaveCancelamento = "35261211111111000191590000123450000012400017";
+const std::string kQRVenda = kChaveVenda + "|20261216101530|15.00||QRSIG";
+
+class HostFiscal : public host_teste::HostBiblioteca {
+protected:
+    // The library with its settings pointed at a network printer (extra:
+    // more settings, in the file's form).
+    void Conectar(const std::string& extra = "")
+    {
+        impressora = FakePrinter::OnLoopback(Replies::VX693());
+        Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n"
+                                          "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
+                                              impressora->Address() + "\r\n" + extra);
+        Carregar();
+    }
+    // The page the printer received up to its next cut, its symbols read by
+    // ZXingReader, in the order the reader finds them.
+    Simbolos Pagina()
+    {
+        raster_test::Stream pagina;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((pagina = raster_test::Read(impressora->Received())).cutsAfterRow.empty() &&
+               std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
+        EXPECT_FALSE(pagina.malformed);
+        impressora->ClearReceived();
+        const fs::path arquivo = pasta / ("pagina-" + std::to_string(++paginas) + ".bmp");
+        raster_test::WriteBmp(arquivo.string(), pagina, 0, pagina.rows.size());
+        Simbolos simbolos;
+        const std::string comando = "/usr/bin/ZXingReader -1 -format QRCode,Code128 '" + arquivo.string() + "'";
+        std::istringstream linhas(Executar(comando));
+        for (std::string linha; std::getline(linhas, linha);) {
+            const std::size_t formato = arquivo.string().size() + 1;
+            const std::size_t aspas = linha.find(" \"", formato);
+            if (linha.rfind(arquivo.string(), 0) != 0 || aspas == std::string::npos || linha.back() != '"')
+                continue;
+            simbolos.emplace_back(linha.substr(formato, aspas - formato),
+                                  linha.substr(aspas + 2, linha.size() - aspas - 3));
+        }
+        return simbolos;
+    }
+    static std::vector<std::string> Textos(const Simbolos& simbolos, const std::string& formato)
+    {
+        std::vector<std::string> textos;
+        for (const auto& [f, texto] : simbolos)
+            if (f == formato)
+                textos.push_back(texto);
+        return textos;
+    }
+    // SHA-1 of the parameters and the security code, by python3's hashlib.
+    std::string HashPython(const std::string& parametros, const std::string& csc)
+    {
+        Escrever(pasta / "hash.txt", parametros + csc);
+        return Executar("/usr/bin/python3 -c 'import hashlib,sys; "
+                        "print(hashlib.sha1(open(sys.argv[1],\"rb\").read()).hexdigest().upper(), end=\"\")' '" +
+                        (pasta / "hash.txt").string() + "'");
+    }
+    // The NFC-e QR text checked against its own parameters: the hash is
+    // python3's, and the security code is nowhere in it.
+    void ConferirQRCodeNFCe(const std::string& texto, const std::string& inicio)
+    {
+        EXPECT_EQ(texto.rfind(inicio, 0), 0u) << texto;
+        const std::size_t marca = texto.find("&cHashQRCode=");
+        ASSERT_NE(marca, std::string::npos) << texto;
+        const std::size_t parametros = texto.find("chNFe=");
+        EXPECT_EQ(texto.substr(marca + 13), HashPython(texto.substr(parametros, marca - parametros), kCsc));
+        EXPECT_EQ(texto.find(kCsc), std::string::npos);
+        EXPECT_NE(texto.find(std::string("&cIdToken=") + kIdCsc + "&"), std::string::npos);
+    }
+
+    std::unique_ptr<FakePrinter> impressora;
+    int paginas = 0;
+};
+
+TEST_F(HostFiscal, CFeSaleFromAPathAndCancellationFromAText)
+{
+    Conectar();
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML)(Caminho("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
+                                         nullptr, 0, 0),
+              1);
+    EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
+
+    const std::string cancelamento = Texto("cfe_cancelamento.xml");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(cancelamento.c_str(), "", "", 1, "", "", 2, 9), 1);
+    const Simbolos simbolos = Pagina();
+    EXPECT_EQ(Textos(simbolos, "Code128"), (std::vector<std::string>{kChaveVenda, kChaveCancelamento}));
+    EXPECT_EQ(Textos(simbolos, "QRCode"),
+              (std::vector<std::string>{kChaveVenda + "|20261216101530|12.40|12345678909|bXkgZmFrZSBRUiBzaWduYXR1cmU=",
+                                        kChaveCancelamento +
+                                            "|20261216102045|12.40|12345678909|bXkgZmFrZSBRUiBzaWduYXR1cmU="}));
+    Descarregar();
+
+    const std::string log = Ler(pasta / "log.txt");
+    EXPECT_NE(log.find("Retorno = 1 (TRUE). \n\tChave de acesso: CFe" + kChaveVenda + "\n"), std::string::npos);
+    EXPECT_EQ(log.find("Chave de acesso: CFe" + kChaveCancelamento), std::string::npos);  // given as text
+}
+
+TEST_F(HostFiscal, NFCeDanfeFromATextWithTheCallersProtocolAndFromAPath)
+{
+    Conectar("[NFCE]\r\n   WS_CONSULTA_QRCODE = https://nfce.exemplo.gov.br/qrcode\r\n");
+    const std::string nota = Texto("danfe_nfce.xml");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), "135260000000777", "2026-12-16T10:15:32", 0, kIdCsc,
+                                              kCsc, 0, 0, "55,00"),
+              1);
+    Simbolos simbolos = Pagina();
+    ASSERT_EQ(simbolos.size(), 1u);  // no bar code for the key on a DANFE
+    EXPECT_EQ(simbolos[0].first, "QRCode");
+    ConferirQRCodeNFCe(simbolos[0].second,
+                       "https://nfce.exemplo.gov.br/qrcode?chNFe=35261212345678000195650010000012341000012342"
+                       "&nVersao=100&tpAmb=1&cDest=12345678909&dhEmi=");
+
+    // The cancelled note, from its file; its own QR text is printed as it stands.
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML)(Caminho("nfce_proc.xml").c_str(), nullptr, nullptr, 2, kIdCsc, kCsc, 1, 0),
+              1);
+    simbolos = Pagina();
+    EXPECT_EQ(simbolos, (Simbolos{{"QRCode", "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="
+                                             "35261211111111000191650010000004561000004567|2|2|1|"
+                                             "3A1D9A7C2B4E6F8091A2B3C4D5E6F708192A3B4C"}}));
+}
+
+// The documents the demonstration prints, with the settings it gives.
+TEST_F(HostFiscal, TheDemonstrationSamplesPrint)
+{
+    Conectar("   VERIFICAR_CALCULOS_XML = 1\r\n"
+             "[NFCE]\r\n   WS_CONSULTA_QRCODE = https://nfce.exemplo.invalid/qrcode\r\n");
+    const std::string amostras = KX_AMOSTRAS_DIR;
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML)((amostras + "/cfe_sat_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
+                                         nullptr, 0, 0),
+              1);
+    const std::string chave = "35261143219876000136599000043210000872718280";
+    EXPECT_EQ(Pagina(), (Simbolos{{"Code128", chave},
+                                  {"QRCode", chave + "|20261120143205|50.52|39053344705|"
+                                                     "QU1PU1RSQS1ERS1BU1NJTkFUVVJBLVFSQ09ERQ=="}}));
+    const std::string nota = Ler(amostras + "/nfce_autorizada.xml");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr), 1);
+    const Simbolos simbolos = Pagina();
+    ASSERT_EQ(simbolos.size(), 1u);
+    ConferirQRCodeNFCe(simbolos[0].second, "https://nfce.exemplo.invalid/qrcode?chNFe="
+                                           "35261143219876000136650010000003211314159267&nVersao=100&tpAmb=2");
+}
+
+TEST_F(HostFiscal, OnASerialPrinter)
+{
+    impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 3, Replies::VX693());
+    Escrever(pasta / "CONVERSOR.ini", "[VX693]\r\n   PORTA = COM3\r\n   MODELO = VX693\r\n");
+    Carregar();
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
+                                               nullptr, nullptr, 0, 0),
+              1);
+    EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(Caminho("danfe_nfce.xml").c_str(), nullptr, nullptr, 1, kIdCsc, kCsc,
+                                              2, 0, nullptr),
+              1);
+    const Simbolos simbolos = Pagina();
+    ASSERT_EQ(simbolos.size(), 1u);
+    ConferirQRCodeNFCe(simbolos[0].second, "chNFe=35261212345678000195650010000012341000012342&nVersao=100");
+}
+
+TEST_F(HostFiscal, AFailedTotalsCheckPrintsNothing)
+{
+    Conectar("   VERIFICAR_CALCULOS_XML = 1\r\n");
+    const std::string errada = Trocar(Texto("danfe_nfce.xml"), "<vNF>50.00", "<vNF>51.00");
+    ::testing::internal::CaptureStdout();
+    const int codigo = EXPORT(VX693_iImprimirXML_NFCe)(errada.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, "");
+    const std::string saida = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(codigo, VX693_ERRO_GENERICO);
+    EXPECT_EQ(saida, "O valor do documento (51.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do "
+                     "itens registrados (50.00).\n\n");
+    // The next printout's page is the first the printer receives.
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
+                                               nullptr, nullptr, 0, 0),
+              1);
+    EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
+    Descarregar();
+    EXPECT_TRUE(RegistroTermina("Erro indefinido Retorno = -27 (VX693_ERRO_GENERICO). "));
+}
+
+// Texts of a document holding printer control bytes (as character
+// references) print them as blanks: no command of a document cuts the paper,
+// opens the drawer or resets the printer.
+TEST_F(HostFiscal, ControlBytesInADocumentAreNoPrinterCommands)
+{
+    Conectar();
+    std::string nota = Texto("danfe_nfce.xml");
+    nota = Trocar(nota, "<xProd>Suco de uva</xProd>", "<xProd>Suco&#29;V&#0;de&#27;p&#0;&#25;&#250;uva</xProd>");
+    nota = Trocar(nota, "<xNome>Maria Teste</xNome>", "<xNome>Maria&#x1B;@&#x1D;V1Teste</xNome>");
+    nota = Trocar(nota, "<infCpl>Volte sempre</infCpl>", "<infCpl>Volte&#16;&#4;&#1;sempre&#x1D;(A</infCpl>");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr), 1);
+    // A second printout behind it: once its cut has come, everything the
+    // first one sent has come too.
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
+                                               nullptr, nullptr, 0, 0),
+              1);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string recebido;
+    while (raster_test::Read(recebido = impressora->Received()).cutsAfterRow.size() < 2 &&
+           std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(raster_test::Read(recebido).cutsAfterRow.size(), 2u);  // each printout's own
+    EXPECT_EQ(recebido.find("\x1Bp"), std::string::npos);            // no drawer pulse
+    EXPECT_EQ(recebido.find("\x1B@"), std::string::npos);            // no reset
+}
+
+TEST_F(HostFiscal, TheSecurityCodeAndItsIdentifierNeverReachTheLog)
+{
+    Conectar();  // LOG = 3: every record, with the hex dump of each printed XML
+    const std::string nota = Texto("danfe_nfce.xml");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, "55.00"), 1);
+    Pagina();
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, "ID7Q3", kCsc, 0, 0, nullptr),
+              VX693_ERRO_PARAMETRO_INVALIDO);
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(nota.c_str(), nullptr, nullptr, 0, nullptr, kCsc, 0, 0, nullptr),
+              VX693_ERRO_PARAMETRO_INVALIDO);
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(nota.c_str(), nullptr, nullptr, 0, kIdCsc, nullptr, 0, 0),
+              VX693_ERRO_PARAMETRO_INVALIDO);
+    Descarregar();
+
+    const std::string log = Ler(pasta / "log.txt");
+    EXPECT_NE(log.find("XML:("), std::string::npos);
+    EXPECT_NE(log.find("0, \"######\", \"######\", 0, 0, \"55.00\"). Retorno = 1 (TRUE)."), std::string::npos);
+    EXPECT_EQ(log.find(kCsc), std::string::npos);
+    EXPECT_EQ(log.find("ID7Q3"), std::string::npos);
+    EXPECT_TRUE(RegistroTermina("Parametro 5: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "));
+    EXPECT_TRUE(RegistroTermina("Parametro 6: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "));
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The fiscal XML print service on a recording printer: the document's kind
+// and key, the checks of the export body and of the emission record with
+// their codes, the settings reload before each printout, the option bits,
+// the markup of a document's text, and a failed totals check.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "korax/services/CodigosRetorno.hpp"
+#include "korax/services/DocumentoXML.hpp"
+#include "korax/documents/layout/ModeloDocumento.hpp"
+#include "tests/fixtures/documents/Documentos.hpp"
+#include "tests/korax/services/ServicosTeste.hpp"
+
+using namespace PALVO_KORAX;
+
+namespace {
+
+using documentos_teste::Trocar;
+using documentos_teste::Caminho;
+
+const std::string kVenda = documentos_teste::Texto("extrato_cfe_venda.xml");
+const std::string kCancelamento = documentos_teste::Texto("cfe_cancelamento.xml");
+const std::string kNFCe = documentos_teste::Texto("danfe_nfce.xml");
+constexpr const char* kCsc = "CSC-DE-TESTE-0001";
+constexpr const char* kIdCsc = "000001";
+
+TEST(DocumentoXML, KindAndAccessKey)
+{
+    const struct {
+        const char* texto;
+        int tipo;
+        const char* chave;
+    } casos[] = {
+        {"<CFe><infCFe Id=\"CFe123\">", TipoXML::CFeVenda, "CFe123"},
+        {"<CFeCanc><infCFe Id=\"CFe456\" chCanc=\"CFe123\">", TipoXML::CFeCancelamento, "CFe456"},
+        // "<infNFe" is tested first.
+        {"<NFe><infNFe Id=\"NFe789\"><infCFe/>", TipoXML::NFCe, "NFe789"},
+        {"<infCFe versao=\"0.08\">", TipoXML::CFeVenda, ""},  // no Id after the anchor
+        {"<infCFe Id='CFe1'>", TipoXML::CFeVenda, ""},        // only a double quote opens the key
+        {"<infCFe Id=\"CFe12-34\">", TipoXML::CFeVenda, "CFe12"},
+        {"<CFeCanc/>", TipoXML::Nenhum, ""},
+        {"", TipoXML::Nenhum, ""},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(TipoDocumentoXML(c.texto), c.tipo) << c.texto;
+        EXPECT_EQ(ChaveAcessoXML(c.texto), c.chave) << c.texto;
+    }
+    EXPECT_EQ(TipoDocumentoXML(nullptr), TipoXML::Nenhum);
+    EXPECT_EQ(ChaveAcessoXML(nullptr), "");
+}
+
+TEST(DocumentoXML, ATextOrThePathOfARegularFile)
+{
+    std::string conteudo;
+    const std::string caminho = Caminho("cfe_cancelamento.xml");
+    const char* texto = caminho.c_str();
+    EXPECT_EQ(LerDocumentoXML(texto, conteudo), TipoXML::CFeCancelamento);
+    EXPECT_EQ(texto, conteudo.c_str());
+    EXPECT_EQ(conteudo, kCancelamento);
+
+    for (const char* nada : {"/nao/existe.xml", "/dev/null", "/dev/zero", KX_FIXTURES_DIR}) {
+        const char* t = nada;
+        std::string lido;
+        EXPECT_EQ(LerDocumentoXML(t, lido), TipoXML::Nenhum) << nada;
+        EXPECT_EQ(t, nada);
+    }
+}
+
+class ServicoXMLTest : public teste::ServicosTest {
+protected:
+    struct Resultado {
+        int codigo = 0;
+        int nivel = 0;
+        std::string mensagem;
+        std::string registro;  // the record as the log writes it at level 5
+        std::string saida;     // the standard output
+    };
+    Resultado Imprimir(const char* xml, const char* protocolo, const char* dataHora, int opcaoDANFE,
+                       const char* idCsc, const char* csc, int opcaoExibicao, const char* valorPago = nullptr)
+    {
+        impressora->Clear();
+        contexto->registrador.DefinirNivel(NivelLog::Depurar);
+        Resultado r;
+        ::testing::internal::CaptureStdout();
+        {
+            EntradaLog registro = contexto->registrador.AbrirRastro();
+            registro.IniciarChamada("VX693_iImprimirXML", 0);
+            r.codigo = contexto->ImprimirDocumentoXMLExportado(xml, protocolo, dataHora, opcaoDANFE, idCsc, csc,
+                                                                 opcaoExibicao, valorPago, registro);
+            r.nivel = registro.Nivel();
+            r.mensagem = registro.Mensagem();
+            r.registro = registro.Formatar();
+        }
+        r.saida = ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+    std::vector<std::string> Textos() const
+    {
+        std::vector<std::string> textos;
+        for (const auto& chamada : impressora->TopLevel())
+            if (chamada.name == "PrintTextStream" && !chamada.bytes.empty())
+                textos.push_back(chamada.bytes);
+        return textos;
+    }
+    bool Imprimiu(const std::string& texto) const
+    {
+        const auto textos = Textos();
+        return std::find(textos.begin(), textos.end(), texto) != textos.end();
+    }
+};
+
+TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
+{
+    const std::string dezoito = "2026-12-16T10:15:3";
+    const std::string dezenove = "2026-12-16T10:15:32";
+    const char* p = "135260000000777";
+    const std::string faixa7 = "Parametro 7: O valor informado ";
+    const struct {
+        const char* nome;
+        std::string xml;
+        const char* protocolo;
+        const char* dataHora;
+        int p4;
+        const char* idCsc;
+        const char* csc;
+        int p7;
+        int codigo;
+        std::string mensagem;
+    } casos[] = {
+        {"neither a document nor a file", "nada", nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0,
+         "Arquivo ou documento inválido!"},
+        {"a missing file", "/nao/existe.xml", nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0,
+         "Arquivo ou documento inválido!"},
+        {"p7 above 2", kVenda, nullptr, nullptr, 0, kIdCsc, kCsc, 3, -99,
+         faixa7 + "3 está fora da faixa válida (0 a 2)."},
+        {"p7 negative, compared unsigned", kNFCe, nullptr, nullptr, 0, kIdCsc, kCsc, -1, -99,
+         faixa7 + "-1 está fora da faixa válida (0 a 2)."},
+        {"p4 2 for a CF-e", kVenda, nullptr, nullptr, 2, kIdCsc, kCsc, 0, -99,
+         "Parametro 4: O valor informado 2 está fora da faixa válida (0 a 1)."},
+        {"p4 3 for an NFC-e", kNFCe, nullptr, nullptr, 3, kIdCsc, kCsc, 0, -99,
+         "Parametro 4: O valor informado 3 está fora da faixa válida (0 a 1)."},
+        {"p4 2 for an NFC-e", kNFCe, nullptr, nullptr, 2, kIdCsc, kCsc, 0, 1, ""},
+        {"a CF-e reads neither p5 nor p6", kVenda, nullptr, nullptr, 1, nullptr, nullptr, 2, 1, ""},
+        {"a cancellation", kCancelamento, nullptr, nullptr, 0, nullptr, nullptr, 0, 1, ""},
+        {"idCsc of 5 characters", kNFCe, nullptr, nullptr, 0, "12345", kCsc, 0, -99, ""},
+        {"idCsc null", kNFCe, nullptr, nullptr, 0, nullptr, kCsc, 0, -99, ""},
+        {"csc empty", kNFCe, nullptr, nullptr, 0, kIdCsc, "", 0, -99, ""},
+        {"csc null", kNFCe, nullptr, nullptr, 0, kIdCsc, nullptr, 0, -99, ""},
+        {"a protocol without its date", kNFCe, p, nullptr, 0, kIdCsc, kCsc, 0, -99, ""},
+        {"a protocol with an empty date", kNFCe, p, "", 0, kIdCsc, kCsc, 0, -99, ""},
+        {"a protocol with a date of 18 characters", kNFCe, p, dezoito.c_str(), 0, kIdCsc, kCsc, 0, -99, ""},
+        {"an empty protocol: the date is not read", kNFCe, "", nullptr, 0, kIdCsc, kCsc, 0, 1, ""},
+        {"a protocol with its date", kNFCe, p, dezenove.c_str(), 1, kIdCsc, kCsc, 1, 1, ""},
+    };
+    for (const auto& c : casos) {
+        const Resultado r = Imprimir(c.xml.c_str(), c.protocolo, c.dataHora, c.p4, c.idCsc, c.csc, c.p7);
+        EXPECT_EQ(r.codigo, c.codigo) << c.nome;
+        EXPECT_EQ(r.mensagem, c.mensagem) << c.nome;
+        EXPECT_EQ(r.nivel, c.codigo == 1 ? NivelLog::Rastro : c.codigo == 0 ? NivelLog::Falha : NivelLog::Erro)
+            << c.nome;
+        EXPECT_EQ(impressora->Count("Cut") == 1, c.codigo == 1) << c.nome;
+    }
+}
+
+TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)
+{
+    const RegistroEmissaoNFCe certo{TipoXML::NFCe, kCsc, kIdCsc, nullptr, nullptr, "55,00"};
+    RegistroEmissaoNFCe outroTipo = certo;
+    outroTipo.tipo = TipoXML::CFeVenda;
+    const struct {
+        const char* nome;
+        const char* xml;
+        const RegistroEmissaoNFCe* registro;
+        unsigned tamanho;
+        int resultado;
+    } casos[] = {
+        {"null text", nullptr, &certo, sizeof certo, ResultadoInterno::ParametroNulo},
+        {"no record with a size", kNFCe.c_str(), nullptr, 4, ResultadoInterno::ParametroNulo},
+        {"empty text", "", &certo, sizeof certo, ResultadoInterno::ParametroVazio},
+        {"no kind", "<nada/>", &certo, sizeof certo, ResultadoInterno::FalhaAberturaArquivo},
+        {"a record of another kind", kNFCe.c_str(), &outroTipo, sizeof outroTipo,
+         ResultadoInterno::TipoDocumentoDiferente},
+        {"only the type field, of another kind", kNFCe.c_str(), &outroTipo, 4,
+         ResultadoInterno::TipoDocumentoDiferente},
+        {"an NFC-e without record", kNFCe.c_str(), nullptr, 0, ResultadoInterno::ParametroNulo},
+        // The six fields of a 32-bit build are 24 bytes; this build's record is larger.
+        {"the size of a 32-bit record", kNFCe.c_str(), &certo, 24, ResultadoInterno::ParametroForaDaFaixa},
+        {"the record of this build", kNFCe.c_str(), &certo, sizeof certo, ResultadoInterno::Sucesso},
+        {"a CF-e takes no record", kVenda.c_str(), nullptr, 0, ResultadoInterno::Sucesso},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(contexto->ImprimirDocumentoXML(c.xml, c.registro, c.tamanho, 0, 0), c.resultado) << c.nome;
+}
+
+TEST_F(ServicoXMLTest, APathNamesTheKeyInTheRecordAndSuccessDumpsTheXML)
+{
+    const Resultado porCaminho = Imprimir(Caminho("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0, nullptr,
+                                          nullptr, 0);
+    EXPECT_EQ(porCaminho.codigo, 1);
+    EXPECT_NE(porCaminho.registro.find("\n\tChave de acesso: CFe35261211111111000191590000123450000012345671\n"),
+              std::string::npos)
+        << porCaminho.registro;
+    EXPECT_NE(porCaminho.registro.find("\tXML:("), std::string::npos);
+
+    const Resultado porTexto = Imprimir(kVenda.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0);
+    EXPECT_EQ(porTexto.codigo, 1);
+    EXPECT_EQ(porTexto.registro.find("Chave de acesso"), std::string::npos);
+    EXPECT_NE(porTexto.registro.find("\tXML:("), std::string::npos);
+
+    // A document without key by path adds no key line.
+    teste::Escrever(Arquivo("sem_chave.xml"),
+                    Trocar(kVenda, "Id=\"CFe35261211111111000191590000123450000012345671\"", ""));
+    const Resultado semChave = Imprimir(Arquivo("sem_chave.xml").c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0);
+    EXPECT_EQ(semChave.codigo, 1);
+    EXPECT_EQ(semChave.registro.find("Chave de acesso"), std::string::npos);
+
+    // The secrets of the NFC-e reach neither the record nor the output.
+    const Resultado nfce = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0);
+    EXPECT_EQ(nfce.codigo, 1);
+    EXPECT_EQ(nfce.registro.find(kCsc), std::string::npos);
+    EXPECT_EQ(nfce.saida, "");
+}
+
+TEST_F(ServicoXMLTest, AFailedTotalsCheckPrintsNothingAndAnswersGenericError)
+{
+    teste::Escrever(Arquivo("CONVERSOR.ini"), "[VX693]\r\n   VERIFICAR_CALCULOS_XML = 1\r\n");
+    const struct {
+        const char* nome;
+        std::string xml;
+        std::string saida;
+    } casos[] = {
+        {"NFC-e", Trocar(kNFCe, "<vNF>50.00", "<vNF>51.00"),
+         "O valor do documento (51.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens "
+         "registrados (50.00).\n\n"},
+        {"CF-e", Trocar(kVenda, "<vCFe>15.00", "<vCFe>16.00"),
+         "O valor do documento (16.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens "
+         "registrados (15.00).\n\n"},
+    };
+    for (const auto& c : casos) {
+        const Resultado r = Imprimir(c.xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0);
+        EXPECT_EQ(r.codigo, -27) << c.nome;
+        EXPECT_EQ(r.mensagem, "Erro indefinido") << c.nome;
+        EXPECT_EQ(r.nivel, NivelLog::Erro) << c.nome;
+        EXPECT_EQ(r.saida, c.saida) << c.nome;
+        EXPECT_TRUE(Textos().empty()) << c.nome;
+        EXPECT_EQ(impressora->Count("Cut"), 0u) << c.nome;
+        EXPECT_EQ(r.registro.find("XML:("), std::string::npos) << c.nome;
+    }
+    // The same documents print once the setting is off again.
+    teste::Escrever(Arquivo("CONVERSOR.ini"), "[VX693]\r\n   VERIFICAR_CALCULOS_XML = 0\r\n");
+    EXPECT_EQ(Imprimir(casos[0].xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0).codigo, 1);
+}
+
+TEST_F(ServicoXMLTest, TheSettingsFileIsReadAgainBeforeEveryPrintout)
+{
+    ASSERT_EQ(Imprimir(kVenda.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0).codigo, 1);
+    EXPECT_TRUE(Imprimiu("R$"));
+    teste::Escrever(Arquivo("CONVERSOR.ini"), "[VX693]\r\n   SIMBOLO_MOEDA = US$\r\n"
+                                              "[NFCE]\r\n   WS_CONSULTA_QRCODE = https://qr.exemplo.gov.br/nfce\r\n"
+                                              "[SAT]\r\n   APLICATIVO_CONSULTA = Nota Certa\r\n");
+    ASSERT_EQ(Imprimir(kVenda.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0).codigo, 1);
+    EXPECT_TRUE(Imprimiu("US$"));
+    EXPECT_FALSE(Imprimiu("R$"));
+    EXPECT_TRUE(Imprimiu("\"Nota Certa\","));
+    EXPECT_EQ(Palvo::DocumentoFiscal::UrlQRCodeNFCe(), "https://qr.exemplo.gov.br/nfce");
+    Palvo::DocumentoFiscal::UrlQRCodeNFCe().clear();
+    Palvo::DocumentoFiscal::NomeAplicativoConsulta() = "De olho na nota";
+}
+
+TEST_F(ServicoXMLTest, OptionBitsFromTheSettings)
+{
+    const std::string vendaComObservacao =
+        Trocar(kVenda, "<infAdic>", "<infAdic><infCpl>Obrigado pela visita</infCpl>");
+    const std::string observacoes = "OBSERVA\xC7\xD5" "ES DO CONTRIBUINTE";
+    const struct {
+        const char* nome;
+        const char* ini;
+        const std::string& xml;
+        bool paginaDoQRCode;  // the QR code beside the blocks, in page mode
+        bool observacoes;
+    } casos[] = {
+        {"defaults", "", kNFCe, true, false},
+        {"LEIAUTE_PADRAO", "[NFCE]\r\n   LEIAUTE_PADRAO = 1\r\n", kNFCe, false, false},
+        {"CF-e without INFO_DETALHE_VENDA", "", vendaComObservacao, false, false},
+        {"CF-e with INFO_DETALHE_VENDA", "[SAT]\r\n   INFO_DETALHE_VENDA = 1\r\n", vendaComObservacao, false, true},
+    };
+    for (const auto& c : casos) {
+        teste::Escrever(Arquivo("CONVERSOR.ini"), c.ini);
+        ASSERT_EQ(Imprimir(c.xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0).codigo, 1) << c.nome;
+        EXPECT_EQ(impressora->Count("SelectPageMode") == 1, c.paginaDoQRCode) << c.nome;
+        EXPECT_EQ(Imprimiu(observacoes), c.observacoes) << c.nome;
+    }
+}
+
+TEST_F(ServicoXMLTest, MarkupInsideTheDocumentOnlyFormats)
+{
+    const std::string xml = Trocar(kNFCe, "<infCpl>Volte sempre</infCpl>",
+                                   "<infCpl>&lt;b&gt;Volte&lt;/b&gt; sempre&lt;gui&gt;&lt;/gui&gt;"
+                                   "&lt;ibmp&gt;/etc/passwd&lt;/ibmp&gt;</infCpl>");
+    ASSERT_EQ(Imprimir(xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0).codigo, 1);
+    const std::string chamadas = Chamadas();
+    EXPECT_NE(chamadas.find("SetEmphasized(1) PrintTextStream(\"Volte\") SetEmphasized(0)"), std::string::npos)
+        << chamadas;
+    EXPECT_EQ(impressora->Count("Cut"), 1u);  // the printout's own
+    EXPECT_TRUE(Imprimiu(" sempre<gui></gui><ibmp>/etc/passwd</ibmp>")) << chamadas;
+}
+
+}  // namespace

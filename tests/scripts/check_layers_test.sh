@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# scripts/check_layers.sh over a small tree of its own: each case is one
+# include in one file, and the check's verdict on it (an empty verdict: the
+# include is allowed). Then the check over this repository, which must pass.
+set -euo pipefail
+check=${1:?path of check_layers.sh}
+repo=${2:?root of the repository}
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+
+# file | include line | the check's verdict
+cases=(
+  'korax/api/exports/E.cpp|#include "korax/korax.h"|'
+  'korax/api/F.cpp|#include "korax/services/S.hpp"|'
+  'korax/services/S.cpp|#include "korax/context/C.hpp"|'
+  'korax/context/C.cpp|#include "korax/documents/xml/Xml.hpp"|'
+  'korax/documents/D.cpp|#include "korax/printer/image/Bitmap.hpp"|'
+  'korax/printer/P.cpp|#include "korax/settings/I.hpp"|'
+  'korax/settings/I.cpp|#include "korax/base/Texto.hpp"|'
+  'korax/base/B.cpp|#include "platform/process/Process.hpp"|'
+  'korax/base/Sys.cpp|#include <string>|'
+  'korax/korax_library.cpp|#include "korax/api/exports/Exportacao.hpp"|'
+  'korax/base/Up.cpp|#include "korax/settings/I.hpp"|base may not include settings, a layer above it'
+  'korax/printer/ports/Up.cpp|  #  include <korax/api/Logger.hpp>|printer may not include api, a layer above it'
+  'korax/documents/Up.cpp|#include "korax/services/S.hpp"|documents may not include services, a layer above it'
+  'korax/context/Up.cpp|#include "korax/korax.h"|context may not include api, a layer above it'
+  'korax/novo/N.cpp|#include "korax/base/Texto.hpp"|korax/novo is no layer of korax (add it to scripts/check_layers.sh)'
+  'korax/base/T.cpp|#include "tools/printer_simulator/BmpFile.hpp"|a library or program never includes tools/'
+  'jov/Tests.cpp|#include "tests/support/fake_printer/FakePrinter.hpp"|a library or program never includes tests/'
+  'jov/K.cpp|#include "korax/base/Texto.hpp"|jov never includes korax/'
+  'kx_mopra/J.cpp|#include "jov/Biblioteca.hpp"|kx_mopra never includes jov/'
+  'korax/printer/J.cpp|#include "kx_mopra/Procedures.hpp"|korax never includes kx_mopra/'
+  'platform/net/K.cpp|#include "korax/base/Logger.hpp"|platform/ includes only platform/'
+)
+
+failures=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r file include verdict <<<"$entry"
+  rm -rf "${tree:?}"/*
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '// one include\n%s\n' "$include" >"$tree/$file"
+  set +e
+  output=$("$check" "$tree")
+  status=$?
+  set -e
+  if [[ -z $verdict ]]; then
+    expected_output="check_layers: every include points down"
+    expected_status=0
+  else
+    expected_output="$file:2: $include: $verdict"
+    expected_status=1
+  fi
+  if [[ $status != "$expected_status" || $output != "$expected_output" ]]; then
+    echo "FAIL $file: $include"
+    echo "  expected ($expected_status): $expected_output"
+    echo "  got      ($status): $output"
+    failures=$((failures + 1))
+  fi
+done
+
+if ! "$check" "$repo" >/dev/null; then
+  echo "FAIL: the repository has includes that point up:"
+  "$check" "$repo" || true
+  failures=$((failures + 1))
+fi
+exit $((failures > 0))
