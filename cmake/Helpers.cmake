@@ -39,14 +39,27 @@ function(kx_static_library name)
   add_library(${name} STATIC ${sources})
 endfunction()
 
-# kx_gtest(NAME SOURCES... LIBS ...): one GoogleTest program registered with
-# CTest, test by test.
+# kx_label_target(LABEL TARGET...): the target LABEL_tests builds the given
+# targets, which the tests of that label need; a tree that runs only them
+# (ctest -L LABEL) builds that target and nothing more.
+function(kx_label_target label)
+  if(NOT TARGET ${label}_tests)
+    add_custom_target(${label}_tests)
+  endif()
+  add_dependencies(${label}_tests ${ARGN})
+endfunction()
+
+# kx_gtest(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest program
+# registered with CTest, test by test; each label's target builds it.
 function(kx_gtest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 LABELS "${arg_LABELS}")
+  foreach(label IN LISTS arg_LABELS)
+    kx_label_target(${label} ${name})
+  endforeach()
 endfunction()
 
 # kx_gtest_glob(NAME LIBS ...): kx_gtest over every *_test.cpp in the folder.
@@ -58,19 +71,19 @@ function(kx_gtest_glob name)
   endif()
 endfunction()
 
-# kx_gtest_folder(NAME LIBS ...): one test program of every *_test.cpp in the
-# folder, linked with LIBS and the shared test support (fakes, recording
-# driver, pictures); then the child folders that have a CMakeLists.txt of
-# their own.
+# kx_gtest_folder(NAME LIBS ... [LABELS ...]): one test program of every
+# *_test.cpp in the folder, linked with LIBS and the shared test support
+# (fakes, recording driver, pictures); then the child folders that have a
+# CMakeLists.txt of their own.
 function(kx_gtest_folder name)
-  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "LIBS;LABELS" ${ARGN})
   set(libs ${arg_LIBS})
   foreach(dep test_fake_printer test_recording_driver test_picture)
     if(TARGET ${dep})
       list(APPEND libs ${dep})
     endif()
   endforeach()
-  kx_gtest_glob(${name} LIBS ${libs})
+  kx_gtest_glob(${name} LIBS ${libs} LABELS "${arg_LABELS}")
   kx_add_child_directories()
 endfunction()
 

@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: one normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz tree. The
-# include check comes first: an include that points up fails the run before
-# anything is built.
+# Sets everything up and runs every test once, in four trees: a normal
+# build and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
+# with the whole suite, one with ThreadSanitizer that builds and runs the
+# tests labelled "threads" (the raster thread, the ports, the tick thread and
+# the library's hosts), and the fuzz tree (clang, libFuzzer), where every
+# target runs for a bounded time. No test is run a second time: one that
+# fails now and then has found a fault. The include check comes first: an
+# include that points up fails the run before anything is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check_layers.sh
 scripts/setup.sh
 
 jobs=$(nproc)
-run_suite() { # build-dir sanitizer
-  local dir=$1 san=$2
-  cmake -S . -B "$dir" -DKX_SANITIZE="$san" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  # A test that fails is run once more: a few device and thread tests keep
-  # time, and a loaded machine can make one miss; a real fault fails twice.
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+
+# run_tree NAME DIR TARGET "CMAKE-OPTIONS" [CTEST-OPTION...]: configures DIR
+# with the CMake options (words), builds TARGET ("all", or LABEL_tests for the
+# programs of one label) and runs the tests the ctest options select; says
+# how long it took.
+run_tree() {
+  local name=$1 dir=$2 target=$3 options
+  read -ra options <<<"$4"
+  shift 4
+  local start=$SECONDS
+  echo "== $name"
+  cmake -S . -B "$dir" "${options[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target "$target"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
+  echo "== $name: $((SECONDS - start)) s"
 }
 
 # The fuzz tree (clang, libFuzzer, AddressSanitizer and
@@ -28,16 +40,16 @@ run_fuzz() {
   scripts/fuzz.sh -t "${KX_FUZZ_SECONDS:-20}" -j "$parallel"
 }
 
-# One PostgreSQL server for both suites, stopped whatever happens.
+# One PostgreSQL server for every tree, stopped whatever happens.
 pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
 trap 'scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
 eval "$(scripts/postgres.sh start "$pgdir")"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-echo "== normal build"
-run_suite build/release ""
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-run_suite build/asan "address,undefined"
+run_tree "normal build" build/release all "-DKX_SANITIZE="
+run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan all "-DKX_SANITIZE=address,undefined"
+run_tree "ThreadSanitizer build, tests labelled threads" build/tsan threads_tests "-DKX_SANITIZE=thread" -L threads
 run_fuzz

@@ -9,6 +9,8 @@ namespace {
 
 class FabricaModelos final : public FabricaImpressora {
 public:
+    explicit FabricaModelos(const Palvo::Printer::QuerySettings& consultas) : consultas(consultas) {}
+
     std::unique_ptr<Palvo::Printer::Driver> CriarLocal(int tipo, const std::string& porta,
                                                        Palvo::Printer::TickThread* thread, bool sondar) override
     {
@@ -16,11 +18,11 @@ public:
         switch (tipo) {
         case TipoVX462:
         case TipoVX4780:
-            return std::make_unique<VirtualPrinter<VX462>>(porta.c_str(), thread, sondar);
+            return std::make_unique<VirtualPrinter<VX462>>(porta.c_str(), thread, sondar, consultas);
         case TipoVX693:
-            return std::make_unique<VirtualPrinter<VX693>>(porta.c_str(), thread, sondar);
+            return std::make_unique<VirtualPrinter<VX693>>(porta.c_str(), thread, sondar, consultas);
         case TipoVX478:
-            return std::make_unique<VirtualPrinter<VX478>>(porta.c_str(), thread, sondar);
+            return std::make_unique<VirtualPrinter<VX478>>(porta.c_str(), thread, sondar, consultas);
         default:
             return nullptr;
         }
@@ -31,13 +33,16 @@ public:
     {
         return std::make_unique<Palvo::Printer::VirtualPrinter<Palvo::Printer::VX693>>(thread, endereco);
     }
+
+private:
+    const Palvo::Printer::QuerySettings consultas;
 };
 
 }  // namespace
 
-std::unique_ptr<FabricaImpressora> CriarFabricaPadrao()
+std::unique_ptr<FabricaImpressora> CriarFabricaPadrao(const Palvo::Printer::QuerySettings& consultasSeriais)
 {
-    return std::make_unique<FabricaModelos>();
+    return std::make_unique<FabricaModelos>(consultasSeriais);
 }
 
 }  // namespace PALVO_KORAX

@@ -10,6 +10,7 @@
 
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/models/EnderecoRede.hpp"
+#include "korax/printer/models/ModelTables.hpp"
 
 namespace Palvo::Printer {
 class TickThread;
@@ -30,7 +31,9 @@ public:
                                                               const Palvo::Printer::EnderecoRede& endereco) = 0;
 };
 
-// The factory of the printer models.
-std::unique_ptr<FabricaImpressora> CriarFabricaPadrao();
+// The factory of the printer models; its serial printers ask with the given
+// query settings (the models' own unless a test makes them patient).
+std::unique_ptr<FabricaImpressora> CriarFabricaPadrao(
+    const Palvo::Printer::QuerySettings& consultasSeriais = Palvo::Printer::kSerialQueries);
 
 }  // namespace PALVO_KORAX

@@ -72,6 +72,20 @@ std::vector<std::string_view> CortarPaginasPDF(std::string_view saida)
     }
 }
 
+std::string_view ImagemDaPagina(std::string_view pagina)
+{
+    // "BM", the file size (4 bytes), the two reserved words (4 zero bytes).
+    constexpr std::size_t Reservados = 6;
+    constexpr std::string_view Zeros("\0\0\0\0", 4);
+    for (std::size_t inicio = pagina.find("BM"); inicio != std::string_view::npos;
+         inicio = pagina.find("BM", inicio + 1)) {
+        const std::string_view cabecalho = pagina.substr(inicio);
+        if (cabecalho.size() >= Reservados + Zeros.size() && cabecalho.substr(Reservados, Zeros.size()) == Zeros)
+            return cabecalho;
+    }
+    return {};
+}
+
 bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster)
 {
     const std::size_t porLinha = raster.BytesPerRow();
@@ -86,7 +100,7 @@ bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster)
     return true;
 }
 
-int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog&)
+int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
         return ResultadoInterno::ParametroNulo;
@@ -110,11 +124,13 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog&)
         return ResultadoInterno::ErroIndefinidoServico;
 
     const std::vector<std::string_view> paginas = CortarPaginasPDF(saida);
+    std::size_t lidas = 0;
     for (std::size_t i = 0; i < paginas.size(); ++i) {
         Bitmap pagina;
-        std::istringstream dados{std::string(paginas[i])};
+        std::istringstream dados{std::string(ImagemDaPagina(paginas[i]))};
         if (!pagina.Read(dados))
             continue;  // an empty raster prints nothing
+        ++lidas;
         Palvo::Printer::RasterImage raster = impressora.ImageToRaster(
             std::move(pagina),
             Palvo::Printer::RasterOption::kScaleToPrintableWidth | Palvo::Printer::RasterOption::kThreshold,
@@ -124,6 +140,12 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog&)
         if (raster.IsEmpty())
             continue;
         impressora.PrintRaster(0, raster, -1);
+    }
+    // A document of which nothing could be read was not printed: the host
+    // must not take it for printed.
+    if (lidas == 0) {
+        registro.DefinirFalha(MensagemPDFSemPaginas);
+        return ResultadoPDFSemPaginas;
     }
     return ResultadoInterno::Sucesso;
 }

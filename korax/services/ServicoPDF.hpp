@@ -10,8 +10,13 @@
 
 namespace PALVO_KORAX {
 
-// Internal result of ContextoBiblioteca::ImprimirPDF when the renderer is missing.
+// Internal results of ContextoBiblioteca::ImprimirPDF (both give 0 "FALSE"):
+// the renderer is missing; no page of its output read as an image (a file
+// it refused, or output of another form), with MensagemPDFSemPaginas on the
+// call record.
 inline constexpr int ResultadoRenderizadorAusente = 26;
+inline constexpr int ResultadoPDFSemPaginas = 27;
+inline constexpr const char* MensagemPDFSemPaginas = "Nenhuma página do documento PDF foi lida.";
 
 // The renderer: $KORAX_GS when set and not empty, else /usr/bin/gs.
 std::string CaminhoRenderizadorPDF();
@@ -27,6 +32,13 @@ std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, 
 // (n = 1, 2, ...) up to the next mark, the last page up to the end. Each mark
 // is searched after the previous one; nothing before the first mark counts.
 std::vector<std::string_view> CortarPaginasPDF(std::string_view saida);
+
+// A page's image: its bytes from the start of the BMP file header ("BM",
+// the file size and four zero bytes) on. The renderer may write messages
+// between a page mark and the image ("Loading font Helvetica (or substitute)
+// from ..."); text holds no zero bytes, so they are never taken for the
+// header. Empty when the page holds no header.
+std::string_view ImagemDaPagina(std::string_view pagina);
 
 // Removes the rows at the bottom that hold no dot; false when no row does.
 bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster);

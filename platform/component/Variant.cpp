@@ -36,7 +36,13 @@ std::string_view VarTypeName(VarType type) {
   return kNames[static_cast<int>(type)];
 }
 
-Variant Variant::Null() { return Variant(Value(NullTag{})); }
+Variant Variant::Null() {
+  // Built in place: no variant is moved (GCC warns of a moved-from string
+  // member that is never read).
+  Variant null;
+  null.value_.emplace<NullTag>();
+  return null;
+}
 
 Variant Variant::Decimal(std::string_view text) {
   std::string canonical;

@@ -45,8 +45,6 @@ std::string Simulator::Where() const
 void Simulator::Received(int connection, std::string_view bytes)
 {
     std::lock_guard lock(mutex_);
-    if (stopping_)
-        return;  // the printer may be going away: not touched any more
     if (connection != connection_) {
         if (connection_ != 0)
             page_.Restart();
@@ -55,7 +53,11 @@ void Simulator::Received(int connection, std::string_view bytes)
     page_.Feed(bytes);
     for (const PageImage& page : page_.TakeFinished())
         Write(page);
-    printer_->ClearReceived();  // the bytes live on in the page only
+    // The bytes live on in the page only. While Finish takes the printer
+    // down it is not touched any more, but what it has read still prints:
+    // a host that had its answer has sent everything before it.
+    if (!stopping_)
+        printer_->ClearReceived();
 }
 
 void Simulator::Write(const PageImage& page)
@@ -90,7 +92,7 @@ void Simulator::Finish()
             return;
         stopping_ = true;
     }
-    printer_.reset();  // joins the printer's thread; no call of Received runs after
+    printer_.reset();  // joins the printer's thread, which may still call Received
     std::lock_guard lock(mutex_);
     if (page_.UnfinishedRows() > 0)
         Write(page_.TakeUnfinished());

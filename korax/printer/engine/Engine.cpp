@@ -384,7 +384,12 @@ void Engine::ClearPrinterID() {
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
 }
 
-void Engine::ResumePort() { device_->ResumePort(); }
+// Under the device mutex: the raster thread may be opening the connection
+// for rows that wait.
+void Engine::ResumePort() {
+    auto lock = LockDevice();
+    device_->ResumePort();
+}
 int Engine::GetPortNumber() const { return device_->GetPortNumber(); }
 std::string Engine::GetPortDescription() const { return device_->GetPortDescription(); }
 const char* Engine::GetModelName() const { return device_->GetModelName(); }

@@ -148,7 +148,9 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
     case Command::kPrintPage: PrintPageData(); break;
     case Command::kCancelPage: CancelPageData(); break;
     case Command::kRelativeVertical: SetRelativeVerticalPosition(Word(p)); break;
-    case Command::kDrawer: OpenDrawer(p[0], p[1], p[2]); break;
+    // ESC p gives the pulse in units of 2 ms; the driver operation takes
+    // milliseconds, which the device turns back into the same units.
+    case Command::kDrawer: OpenDrawer(p[0], p[1] * 2, p[2] * 2); break;
     case Command::kStatusBack: SetStatusBackMask(p[0]); break;
     case Command::kDefineNVImage:
         if (p[0] > 7) {

@@ -114,6 +114,10 @@ public:
     // False only when there is no port or the command did not go whole.
     virtual bool Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
                           unsigned maxReply);
+    // As Transact for a reply of a known length (at most 255): it is read
+    // until all of it came, however it is cut, or until timeoutMs ran out.
+    bool TransactExact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                       unsigned length);
     virtual void DownloadNVImage(int n, const Bitmap& image, int options);
 
     void RealTimeRequest(int n);
@@ -126,6 +130,12 @@ public:
     UART::Base* OwnPort() const { return ownPort.get(); }
 
 protected:
+    // How a reply ends: at the first read slice that brings nothing after
+    // something came, or once the limit is reached.
+    enum class ReplyEnd { kFirstPause, kLimit };
+    bool Exchange(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                  unsigned maxReply, ReplyEnd end);
+
     bool Send(const std::string& bytes) { return WriteString(bytes); }
     bool SendRaw(const std::string& bytes) { return WriteRawString(bytes); }
 

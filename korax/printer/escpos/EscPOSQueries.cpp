@@ -14,6 +14,8 @@ using namespace Palvo::Printer::StatusFlag;
 
 constexpr unsigned kMaxReply = 255;
 constexpr unsigned kPrimeBytes = 4096;
+// DLE EOT 1 to 4 in one command.
+constexpr char kStatusRequest[] = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
 
 bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
 
@@ -53,6 +55,16 @@ EscPOS::~EscPOS() {
 
 bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
                       unsigned maxReply) {
+    return Exchange(command, reply, timeoutMs, maxReply, ReplyEnd::kFirstPause);
+}
+
+bool EscPOS::TransactExact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                           unsigned length) {
+    return Exchange(command, reply, timeoutMs, length, ReplyEnd::kLimit);
+}
+
+bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                      unsigned maxReply, ReplyEnd end) {
     UART::Base* device = port;
     if (!device) return false;
     const unsigned limit = std::min(maxReply, kMaxReply);
@@ -69,16 +81,21 @@ bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64
     for (std::int64_t step = 0; step <= rounds && received < limit; ++step) {
         const unsigned n = device->ReadAll(buffer + received, limit - received, slice);
         received += n;
-        if (received > 0 && n == 0) break;  // the reply has ended
+        // A reply of unknown length has ended at the first quiet slice.
+        if (end == ReplyEnd::kFirstPause && received > 0 && n == 0) break;
     }
     reply.assign(buffer, received);
     return true;
 }
 
 bool EscPOS::ReadStatus(Status& out) {
-    static const std::string kRequest("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", 12);
+    // No static object: the raster thread of a library being unloaded may
+    // still ask after function-local statics are gone.
+    const std::string request(kStatusRequest, sizeof kStatusRequest - 1);
     std::string reply;
-    if (!Transact(kRequest, reply, statusTimeout, 4) || reply.size() != 4) return false;
+    // Four replies of one byte each, which a printer may send apart (a
+    // network printer's Nagle delay puts tens of milliseconds between them).
+    if (!TransactExact(request, reply, statusTimeout, 4) || reply.size() != 4) return false;
     std::uint8_t bytes[4];
     std::copy(reply.begin(), reply.end(), bytes);
     out = DecodeRealTimeStatus(bytes);

@@ -27,7 +27,9 @@ inline constexpr UART::Timeouts kStartupTimeouts{-1, 0, 0, 0, 20};
 inline constexpr UART::Timeouts kVX478Timeouts{-1, 0, 0, 20, 1000};
 
 // EscPOS query settings: status time-out, identification time-out, read
-// slice (ms).
+// slice (ms). A serial model takes kSerialQueries unless it is given others
+// (tests give patient ones, so that a loaded machine does not decide what
+// they see).
 struct QuerySettings {
     int statusTimeout;
     int identificationTimeout;

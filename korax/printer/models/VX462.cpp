@@ -29,10 +29,10 @@ bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
 }
 
 void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int flowControl,
-                                           const UART::Timeouts* after) {
-    statusTimeout = kSerialQueries.statusTimeout;
-    identificationTimeout = kSerialQueries.identificationTimeout;
-    readSlice = kSerialQueries.readSlice;
+                                           const UART::Timeouts* after, const QuerySettings& queries) {
+    statusTimeout = queries.statusTimeout;
+    identificationTimeout = queries.identificationTimeout;
+    readSlice = queries.readSlice;
     ownPort = std::make_unique<UART::UART>();
     port = ownPort.get();
 
@@ -46,14 +46,14 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     ownPort->SetTimeouts(after ? *after : saved);
 }
 
-VX462::VX462(const char* portName, bool probe)
+VX462::VX462(const char* portName, bool probe, const QuerySettings& queries)
     : ShortIdentificationModel(ModelSpecification(Model::VX462), ModelProperties(Model::VX462)) {
-    StartSerial(portName, probe, UART::kFlowNone, nullptr);
+    StartSerial(portName, probe, UART::kFlowNone, nullptr, queries);
 }
 
-VX478::VX478(const char* portName, bool probe)
+VX478::VX478(const char* portName, bool probe, const QuerySettings& queries)
     : ShortIdentificationModel(ModelSpecification(Model::VX478), ModelProperties(Model::VX478)) {
-    StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts);
+    StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts, queries);
 }
 
 }  // namespace Palvo::Printer

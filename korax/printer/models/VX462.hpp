@@ -4,6 +4,7 @@
 // control and long write time-outs.
 
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "korax/printer/models/ModelTables.hpp"
 
 namespace Palvo::Printer {
 
@@ -17,20 +18,21 @@ public:
     bool QueryPrinterID(PrinterID& out) override;
 
 protected:
-    // Serial start-up with the given flow control; the time-outs after it
-    // are `after` (or the saved ones when null).
-    void StartSerial(const char* portName, bool probe, int flowControl, const UART::Timeouts* after);
+    // Serial start-up with the given flow control and query settings; the
+    // port's time-outs after it are `after` (or the saved ones when null).
+    void StartSerial(const char* portName, bool probe, int flowControl, const UART::Timeouts* after,
+                     const QuerySettings& queries);
 };
 
 class VX462 : public ShortIdentificationModel {
 public:
-    VX462(const char* portName, bool probe);
+    VX462(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries);
     const char* GetModelName() const override { return "VX462"; }
 };
 
 class VX478 : public ShortIdentificationModel {
 public:
-    VX478(const char* portName, bool probe);
+    VX478(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries);
     const char* GetModelName() const override { return "VX478"; }
 };
 

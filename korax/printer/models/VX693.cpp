@@ -21,11 +21,11 @@ void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(m
 
 }  // namespace
 
-VX693::VX693(const char* portName, bool probe)
+VX693::VX693(const char* portName, bool probe, const QuerySettings& queries)
     : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)), sleep_(RealSleep) {
-    statusTimeout = kSerialQueries.statusTimeout;
-    identificationTimeout = kSerialQueries.identificationTimeout;
-    readSlice = kSerialQueries.readSlice;
+    statusTimeout = queries.statusTimeout;
+    identificationTimeout = queries.identificationTimeout;
+    readSlice = queries.readSlice;
     ownPort = std::make_unique<IO>();
     port = ownPort.get();
 

@@ -7,6 +7,7 @@
 
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "korax/printer/models/EnderecoRede.hpp"
+#include "korax/printer/models/ModelTables.hpp"
 
 namespace Palvo::Printer {
 
@@ -15,7 +16,7 @@ public:
     // The pauses of the slow operations; tests replace it.
     using Sleeper = std::function<void(int milliseconds)>;
 
-    VX693(const char* portName, bool probe);
+    VX693(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries);
     explicit VX693(const EnderecoRede& address);
 
     bool QueryPrinterID(PrinterID& out) override;

@@ -13,9 +13,10 @@ constexpr QuerySettings kOwnQueries{100, 100, 4};
 }  // namespace
 
 template <class M>
-VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool probe)
+VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool probe,
+                                  const QuerySettings& queries)
     : EscPOS(ModelSpecification(ModelKind<M>::value), ModelProperties(ModelKind<M>::value)),
-      engine_(thread, portName, probe) {
+      engine_(thread, portName, probe, queries) {
     statusTimeout = kOwnQueries.statusTimeout;
     identificationTimeout = kOwnQueries.identificationTimeout;
     readSlice = kOwnQueries.readSlice;

@@ -44,8 +44,9 @@ template <class M>
 class VirtualPrinter final : public EscPOSPrinter::EscPOS {
 public:
     // A serial printer: the model driver opens portName (probing the other
-    // serial ports when probe is set).
-    VirtualPrinter(const char* portName, TickThread* thread, bool probe);
+    // serial ports when probe is set) and asks with the query settings.
+    VirtualPrinter(const char* portName, TickThread* thread, bool probe,
+                   const QuerySettings& queries = kSerialQueries);
     // The network printer. A constructor template, so that instantiating the
     // serial models' classes never instantiates it (clang 14 would).
     template <class Network = M>

@@ -11,6 +11,7 @@
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "tests/korax/settings/ArquivosTeste.hpp"
 #include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tests/support/fake_printer/PatientQueries.hpp"
 
 namespace fs = std::filesystem;
 using fake_printer::FakePrinter;
@@ -59,6 +60,8 @@ TEST_F(DeteccaoDispositivoTest, OtherModelsAreTriedAfterTheConfiguredOneAndTheFi
     // A VX478 on COM2; the settings name no model and the port COM1.
     auto dispositivo = FakePrinter::OnPseudoTerminal(pasta.Caminho(), 2, Replies::VX478());
     ContextoBiblioteca contexto("");
+    // The VX693 asks names the VX478 does not give: only its status is patient.
+    contexto.DefinirFabrica(CriarFabricaPadrao(fake_printer::kPatientStatusQueries));
     contexto.configuracao.porta = "COM1";
     Palvo::Printer::Driver* impressora = contexto.ImpressoraAtual();
     // The VX693 (type 2) found the port but not its name; the VX462 object
@@ -76,6 +79,7 @@ TEST_F(DeteccaoDispositivoTest, ConfiguredModelIsTriedFirst)
 {
     auto dispositivo = FakePrinter::OnPseudoTerminal(pasta.Caminho(), 3, Replies::VX693());
     ContextoBiblioteca contexto("");
+    contexto.DefinirFabrica(CriarFabricaPadrao(fake_printer::kPatientQueries));
     contexto.configuracao.modelo = "VX693";
     contexto.configuracao.porta = "COM3";
     Palvo::Printer::Driver* impressora = contexto.ImpressoraAtual();

@@ -30,6 +30,7 @@ TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
     auto impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 2, respostas);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   PORTA = COM1\r\n");
     Carregar();
+    Simbolo<void()>("korax_teste_ConsultasPacientes")();
     char saida[KORAX_TAMANHO_SAIDA];
 
     EXPECT_EQ(EXPORT(VX693_eBuscarPortaVelocidade)(), 1);
@@ -48,7 +49,8 @@ TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
     EXPECT_EQ(EXPORT(VX693_fecharPorta)(), 1);
     Descarregar();
 
-    EXPECT_NE(impressora->Received().find("\x1B" "p"), std::string::npos);
+    // The printer's thread reads the line in its own time.
+    EXPECT_TRUE(impressora->WaitForBytes("\x1B" "p", 5000));
     const std::string ini = Ler(pasta / "CONVERSOR.ini");
     EXPECT_NE(ini.find("   PORTA = COM2\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("   MODELO = VX693\r\n"), std::string::npos) << ini;
@@ -92,6 +94,47 @@ TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
                             porta + ", Versão Firmware: 03.00.11) "));
     EXPECT_TRUE(TemRegistro(" *Falha     VX693_Set_Dispositivo(2). Indice inválido. Retorno = 0 (FALSE). "));
     EXPECT_TRUE(TemRegistro("  Rastro    VX693_Set_DispositivoPorNome(\"CAIXA\"). Retorno = 1 (TRUE). "));
+}
+
+// A network printer that answers DLE EOT 1 to 4 with four writes tens of
+// milliseconds apart (Nagle's delay on its side) reads as ready: printing
+// after the first query is not refused as off line.
+TEST_F(HostDispositivos, NetworkStatusSentInPiecesIsNotOffline)
+{
+    fake_printer::Behaviour separadas;
+    separadas.answersApartMs = 40;
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), separadas);
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
+                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+
+    EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    EXPECT_STREQ(saida, "VX693");
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
+    EXPECT_STREQ(saida, "Impressora operacional");
+    for (int vez = 0; vez < 3; ++vez)
+        EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("Ola\n", 0), 1) << vez;
+    Descarregar();
+
+    EXPECT_EQ(Ler(pasta / "log.txt").find("Impressora off-line!"), std::string::npos);
+    EXPECT_TRUE(RegistroTermina("Retorno = 1 (TRUE). "));
+}
+
+// The drawer pulse of 300 ms on and 500 ms off reaches the printer in its
+// 2 ms units, as the host asked for it.
+TEST_F(HostDispositivos, DrawerPulseReachesThePrinterAsAskedFor)
+{
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
+                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+    ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    impressora->ClearReceived();
+    EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 1);
+    const std::string pulso("\x1Bp\x00\x96\xFA", 5);  // ESC p 0 150 250
+    EXPECT_TRUE(impressora->WaitForBytes(pulso, 5000)) << impressora->Received().size();
 }
 
 TEST_F(HostDispositivos, SettingsExportsChangeOnlyTheirLineOfTheFile)

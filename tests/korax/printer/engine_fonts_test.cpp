@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 #include "korax/printer/fonts/EngineFont.hpp"
 #include "tests/korax/printer/EngineRig.hpp"
@@ -158,7 +159,8 @@ TEST(EngineFonts, RenderedGlyphsMatchTheSourceFonts) {
         GTEST_SKIP() << "the source fonts are not installed";
     Rig rig;
     Engine& e = *rig.engine;
-    std::string dump = testing::TempDir() + "engine_glyph_dump.txt";
+    // Named by the process: the same test may run in another tree at once.
+    std::string dump = testing::TempDir() + "engine_glyph_dump-" + std::to_string(::getpid()) + ".txt";
     std::ofstream out(dump);
     const uint32_t kRows = 26;
     for (int slot = 0; slot < Fonts::kSlots; ++slot) {
@@ -190,6 +192,7 @@ TEST(EngineFonts, RenderedGlyphsMatchTheSourceFonts) {
     std::string report = RunCommand("/usr/bin/python3 " + kSourceDir + "/tools/fontgen/verify_render.py " +
                                  kFontDir + " " + dump + " 2>&1",
                              status);
+    std::remove(dump.c_str());
     EXPECT_EQ(status, 0) << report;
     EXPECT_NE(report.find("checked 2808 glyphs, 0 rows differ"), std::string::npos) << report;
 }
@@ -203,7 +206,7 @@ TEST(EngineFonts, CommittedTablesAreTheGeneratorsOutput) {
     if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
     if (!std::filesystem::exists(std::string(kFontDir) + "/ter-u20b_unicode.pcf.gz"))
         GTEST_SKIP() << "the source fonts are not installed";
-    std::string out = testing::TempDir() + "fontgen_out";
+    std::string out = testing::TempDir() + "fontgen_out-" + std::to_string(::getpid());
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     int status = 0;
@@ -221,6 +224,7 @@ TEST(EngineFonts, CommittedTablesAreTheGeneratorsOutput) {
         ++files;
     }
     EXPECT_EQ(files, 6);
+    std::filesystem::remove_all(out);
 }
 
 }  // namespace

@@ -110,6 +110,26 @@ TEST(EngineInterpreter, CommandEdgeCases) {
     }
 }
 
+// ESC p gives the pulse in 2 ms units; the device operation takes
+// milliseconds, so that the device sends the units it was given.
+TEST(EngineInterpreter, DrawerPulseReachesTheDeviceInMilliseconds) {
+    struct Row {
+        std::string bytes;
+        std::vector<long long> args;
+    };
+    const Row rows[] = {
+        {B("\x1bp\x00\x96\xfa"), {0, 300, 500}},
+        {B("\x1bp\x01\xff\x00"), {1, 510, 0}},
+    };
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.Feed(r.bytes);
+        const auto* call = rig.device.Find("OpenDrawer");
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->args, r.args);
+    }
+}
+
 TEST(EngineInterpreter, QRCommands) {
     Rig rig;
     rig.Feed(B("\x1d(k\x03\x00\x31\x45\x32" "\x1d(k\x03\x00\x31\x43\x05" "\x1d(k\x03\x00\x31\x41\x31"));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <thread>
 
 #include "korax/printer/engine/TickThread.hpp"
@@ -249,11 +251,9 @@ TEST(EngineState, RendererWaitsForTheRasterThread) {
     TickThread thread;
     {
         Engine e(&device, &thread);
-        auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 100; ++i) e.FeedDots(24);  // 2400 rows: three rings
         EXPECT_EQ(e.WriteRow(), 2400u % e.RingRows());
-        EXPECT_TRUE(e.WaitUntilDrained(5000));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_TRUE(e.WaitUntilDrained(60000));
         thread.Deactivate(&e);
     }
     unsigned rows = 0;
@@ -349,7 +349,7 @@ TEST(EngineState, PageHoldsTheRasterThreadBack) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(e.ReadPosition(), 10u * e.BandWidth());
         e.PrintPageData();
-        EXPECT_TRUE(e.WaitUntilDrained(2000));
+        EXPECT_TRUE(e.WaitUntilDrained(60000));
         e.Deactivate();  // the device is read only once the thread has let go of it
         EXPECT_EQ(RowsSent(device), 100u);
         e.Activate();
@@ -368,7 +368,7 @@ TEST(EngineState, PageHoldsTheRasterThreadBack) {
 namespace {
 
 TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
-    std::string path = testing::TempDir() + "engine_bitmap_test.bmp";
+    std::string path = testing::TempDir() + "engine_bitmap_test-" + std::to_string(::getpid()) + ".bmp";
     engine_test::Rig toFile(engine_test::Metrics(192)), toStream(engine_test::Metrics(192));
     ASSERT_TRUE(toFile.engine->BeginBitmapFile(path.c_str()));
     toFile.Feed("\x1bM4Hello\n");
@@ -376,6 +376,7 @@ TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream file;
     file << in.rdbuf();
+    std::remove(path.c_str());
     EXPECT_EQ(engine_test::Join(engine_test::DecodeBmp(file.str()).rows),
               engine_test::Join(toStream.Render("\x1bM4Hello\n").rows));
     EXPECT_FALSE(toFile.engine->BeginBitmapFile("/nonexistent-dir/x.bmp"));

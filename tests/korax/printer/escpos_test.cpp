@@ -276,6 +276,36 @@ TEST_F(EscPos, RealTimeStatus) {
     }
 }
 
+// The four status bytes may come in pieces with quiet slices between them:
+// the read waits for all four until the status time-out, and only then fails.
+TEST_F(EscPos, RealTimeStatusInPiecesIsWaitedFor) {
+    struct Case {
+        const char* name;
+        std::deque<std::string> steps;
+        bool ok;
+        int readAlls;
+    } cases[] = {
+        {"one byte a write, quiet slices between", {"\x16", "", "", "\x16", "", "\x12", "", "\x1E"}, true, 8},
+        {"three bytes, then nothing", {"\x12\x12", "", "\x12"}, false, 100 / 10 + 1},
+        {"one late byte after the time-out", {"\x12\x12\x12", "", "", "", "", "", "", "", "", "", "", "\x12"},
+         false, 100 / 10 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.steps = c.steps;
+        port.readAlls = 0;
+        Status status{0x7777, 1};
+        EXPECT_EQ(printer.ReadStatus(status), c.ok);
+        EXPECT_EQ(port.readAlls, c.readAlls);
+        EXPECT_EQ(status, c.ok ? (Status{0x205, 0}) : (Status{0x7777, 1}));
+    }
+    // A reply of unknown length still ends at its first quiet slice.
+    port.steps = {"_VX", "", "693"};
+    std::string name;
+    EXPECT_TRUE(printer.TransmitPrinterID(67, name));
+    EXPECT_EQ(name, "VX");
+}
+
 TEST_F(EscPos, IdentificationHeadersAreDropped) {
     struct Case {
         int n;

@@ -14,11 +14,13 @@
 #include "korax/printer/models/VX693.hpp"
 #include "korax/printer/ports/Socket.hpp"
 #include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tests/support/fake_printer/PatientQueries.hpp"
 
 namespace {
 
 using fake_printer::Behaviour;
 using fake_printer::FakePrinter;
+using fake_printer::kPatientQueries;
 using fake_printer::Replies;
 using namespace Palvo::Printer;
 
@@ -39,7 +41,7 @@ struct ComDir : ::testing::Test {
 
 TEST_F(ComDir, SerialVX693ProbesIdentifiesAndKeepsThePortOpen) {
     auto printer = FakePrinter::OnPseudoTerminal(dir, 5, Replies::VX693());
-    VX693 model("COM3", true);  // nothing at COM3: the search goes on to COM5
+    VX693 model("COM3", true, kPatientQueries);  // nothing at COM3: the search goes on to COM5
     EXPECT_EQ(model.modelName, "VX693");
     EXPECT_EQ(model.maker, "Palvo");
     EXPECT_EQ(model.serialNumber, "000123456789");
@@ -62,7 +64,7 @@ TEST_F(ComDir, VX693WithoutAMakerStillCountsAsIdentifiedByItsName) {
     Replies replies = Replies::VX693();
     replies.identification.erase(66);  // the maker query goes unanswered
     auto printer = FakePrinter::OnPseudoTerminal(dir, 3, replies);
-    VX693 model("COM3", true);
+    VX693 model("COM3", true, kPatientQueries);
     EXPECT_EQ(model.modelName, "VX693");
     EXPECT_EQ(model.maker, "");
     EXPECT_EQ(model.version, "");  // only the name came through; the rest stays empty
@@ -83,7 +85,7 @@ TEST_F(ComDir, VX478TakesFiveBytesOfItsNameAndKeepsFlowControl) {
     Replies replies;
     replies.identification = {{16, "VX478-LONG"}};
     auto printer = FakePrinter::OnPseudoTerminal(dir, 4, replies);
-    VX478 model("COM4", true);
+    VX478 model("COM4", true, kPatientQueries);
     EXPECT_EQ(model.modelName, "VX478");
     EXPECT_EQ(model.maker, "");
     EXPECT_EQ(model.OwnPort()->flowControl, UART::kFlowRtsCts);
@@ -92,15 +94,46 @@ TEST_F(ComDir, VX478TakesFiveBytesOfItsNameAndKeepsFlowControl) {
 
 TEST_F(ComDir, VX462AndItsWaitForThePrinter) {
     auto printer = FakePrinter::OnPseudoTerminal(dir, 2, Replies::VX462());
-    VX462 model("COM2", true);
+    VX462 model("COM2", true, kPatientQueries);
     EXPECT_EQ(model.modelName, "VX462");
     EXPECT_EQ(std::string(model.commandSetText), "Esc/POS for VX462");
     EXPECT_EQ(model.cutFeed1, 44);
-    EXPECT_TRUE(model.WaitUntilPrinted(500));
+    EXPECT_TRUE(model.WaitUntilPrinted(5000));
     Behaviour silent;
     silent.silent = true;
     printer->SetBehaviour(silent);
     EXPECT_FALSE(model.WaitUntilPrinted(50));
+}
+
+// A printer that sends each of the four status bytes in a write of its own,
+// tens of milliseconds apart (a network printer's Nagle delay does this),
+// reads as the status it sent on both transports, and not as off line.
+TEST_F(ComDir, StatusBytesSentApartAreOneStatus) {
+    Behaviour apart;
+    apart.answersApartMs = 30;
+    Replies replies = Replies::VX693();
+    replies.status = {"\x16", "\x16", "\x12", "\x1e"};  // flags 0x205
+    struct Case {
+        const char* name;
+        std::unique_ptr<FakePrinter> printer;
+        std::unique_ptr<VX693> model;
+    } cases[2];
+    cases[0].name = "serial";
+    cases[0].printer = FakePrinter::OnPseudoTerminal(dir, 3, replies, apart);
+    cases[0].model = std::make_unique<VX693>("COM3", true, kPatientQueries);
+    cases[1].name = "network";
+    cases[1].printer = FakePrinter::OnLoopback(replies, apart);
+    cases[1].model = std::make_unique<VX693>(
+        EnderecoRede{"127.0.0.1", std::to_string(cases[1].printer->Port())});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.model->modelName, "VX693");
+        for (int round = 0; round < 3; ++round) {
+            Status status;
+            EXPECT_TRUE(c.model->GetStatus(status)) << round;
+            EXPECT_EQ(status, (Status{0x205, 0})) << round;
+        }
+    }
 }
 
 // A port that records the numbers it was opened with; only `answering`

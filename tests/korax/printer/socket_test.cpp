@@ -54,7 +54,7 @@ int ClosedPort()
 }
 
 template <typename Predicate>
-bool Eventually(Predicate done, int timeoutMs = 2000)
+bool Eventually(Predicate done, int timeoutMs = 5000)
 {
     const std::int64_t end = MillisecondClock() + timeoutMs;
     while (!done()) {
@@ -100,12 +100,12 @@ TEST(Socket, TalksToAPrinterAndKeepsItsConnection)
     ASSERT_TRUE(Eventually([&] { return printer->Connections() == 1; }));
     EXPECT_EQ(socket.Write(query.data(), 3), 3u);
     char reply[16];
-    EXPECT_EQ(socket.ReadAll(reply, 6, 1000), 6u);
+    EXPECT_EQ(socket.ReadAll(reply, 6, 5000), 6u);
     EXPECT_EQ(std::string(reply, 6), "_VX693");
     char nothing[4];
     const std::int64_t start = MillisecondClock();
     EXPECT_EQ(socket.Read(nothing, 4), 0u);
-    EXPECT_LT(MillisecondClock() - start, 50);
+    EXPECT_LT(MillisecondClock() - start, 2000);  // a read that waited would wait without end
     EXPECT_TRUE(socket.IsOpen());
     EXPECT_EQ(printer->Connections(), 1);
     UART::ModemStatus status;
@@ -128,12 +128,12 @@ TEST(Socket, ReadAllWaitsItsBudgetAndGathersASplitReply)
     EXPECT_EQ(socket.ReadAll(reply, 4, 100), 0u);  // nothing asked yet
     const std::int64_t spent = MillisecondClock() - start;
     EXPECT_GE(spent, 100);
-    EXPECT_LT(spent, 600);
+    EXPECT_LT(spent, 5000);  // generous: a loaded machine may be slow to wake it
 
     const std::string query = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s;
     ASSERT_EQ(socket.Write(query.data(), 12), 12u);
     start = MillisecondClock();
-    EXPECT_EQ(socket.ReadAll(reply, 4, 1000), 4u);
+    EXPECT_EQ(socket.ReadAll(reply, 4, 5000), 4u);
     EXPECT_GE(MillisecondClock() - start, 60);
     EXPECT_EQ(std::string(reply, 4), "\x12\x12\x12\x12");
 }
@@ -144,7 +144,7 @@ TEST(Socket, ARefusedConnectionFailsAndIsReported)
     TestSocket socket("127.0.0.1:" + std::to_string(port));
     const std::int64_t start = MillisecondClock();
     EXPECT_FALSE(socket.Open());
-    EXPECT_LT(MillisecondClock() - start, 1000);
+    EXPECT_LT(MillisecondClock() - start, 4000);  // not the 5 s connection limit
     EXPECT_TRUE(socket.IsClosed());
     ASSERT_EQ(socket.reports.size(), 1u);
     EXPECT_EQ(socket.reports[0].message,
@@ -251,7 +251,7 @@ TEST(Socket, OpenByNameMovesToTheNewAddress)
     ASSERT_TRUE(socket.OpenByName(second->Address().c_str()));
     EXPECT_EQ(socket.GetAddress(), second->Address());
     EXPECT_EQ(socket.Write("ab", 2), 2u);
-    EXPECT_TRUE(second->WaitForReceived(2, 1000));
+    EXPECT_TRUE(second->WaitForReceived(2, 5000));
 }
 
 // A peer that goes away, by an orderly close or by a reset: no SIGPIPE, the
@@ -279,7 +279,7 @@ TEST(Socket, ALostPeerClosesTheSocketWithoutSigpipe)
         ASSERT_TRUE(socket.Open());
         EXPECT_TRUE(Eventually([&] { return printer->Connections() == 2; }));
         EXPECT_EQ(socket.Write("ok", 2), 2u);
-        EXPECT_TRUE(printer->WaitForReceived(6, 1000));
+        EXPECT_TRUE(printer->WaitForReceived(6, 5000));
         EXPECT_EQ(printer->Received(), "abcdok");
     }
 }

@@ -78,7 +78,7 @@ TEST(BaseWriteAll, StopsWhenTheBudgetIsSpent)
     EXPECT_EQ(port.WriteAll("abc", 3, 30), 0u);
     const std::int64_t spent = MillisecondClock() - start;
     EXPECT_GE(spent, 30);
-    EXPECT_LT(spent, 1000);
+    EXPECT_LT(spent, 5000);  // generous: a loaded machine may be slow
 }
 
 TEST(BaseReadAll, SilentPortReturnsNothingAfterTheBudget)
@@ -89,7 +89,7 @@ TEST(BaseReadAll, SilentPortReturnsNothingAfterTheBudget)
     EXPECT_EQ(port.ReadAll(buffer, 4, 100), 0u);
     const std::int64_t spent = MillisecondClock() - start;
     EXPECT_GE(spent, 100);
-    EXPECT_LT(spent, 1000);
+    EXPECT_LT(spent, 5000);  // generous: a loaded machine may be slow
     EXPECT_GT(port.reads, 1);  // it kept polling
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -226,9 +225,13 @@ TEST_F(MarcacaoTest, DateAndTimeArePrintedAsText)
 {
     NovoContexto();
     const auto [chamadas, erros] = Interpretar("<dt>x</dt> <hr></hr>");
-    EXPECT_TRUE(std::regex_match(chamadas, std::regex(R"(PrintText\("\d\d/\d\d/\d{4}"\) PrintText\(" "\) )"
-                                                      R"(PrintText\("\d\d:\d\d:\d\d"\) FeedLines\(1\))")))
-        << chamadas;
+    // Every digit read as 9: the date and the time keep only their shape.
+    std::string forma = chamadas;
+    for (char& c : forma)
+        if (c >= '0' && c <= '9')
+            c = '9';
+    EXPECT_EQ(forma, R"(PrintText("99/99/9999") PrintText(" ") PrintText("99:99:99") FeedLines(9))") << chamadas;
+    EXPECT_TRUE(chamadas.ends_with("FeedLines(1)")) << chamadas;
     EXPECT_EQ(erros, "");
 }
 

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,6 +29,44 @@ constexpr const char* DocumentoPS =
     "<< /PageSize [144 72] >> setpagedevice\n"
     "newpath 10 10 moveto 60 0 rlineto 0 30 rlineto -60 0 rlineto closepath fill showpage\n"
     "newpath 20 20 moveto 40 0 rlineto 0 20 rlineto -40 0 rlineto closepath fill showpage\n";
+
+// A PDF as simple report generators write it: the standard font Helvetica
+// named but not embedded, one content stream a page of 144 x 72 points.
+std::string PdfSemFonteEmbutida(const std::vector<std::string>& conteudos)
+{
+    std::vector<std::string> objetos{"<< /Type /Catalog /Pages 2 0 R >>"};
+    const std::size_t fonte = 3 + 2 * conteudos.size();
+    std::string filhos;
+    for (std::size_t i = 0; i < conteudos.size(); ++i)
+        filhos += (i ? " " : "") + std::to_string(3 + 2 * i) + " 0 R";
+    objetos.push_back("<< /Type /Pages /Kids [" + filhos + "] /Count " + std::to_string(conteudos.size()) + " >>");
+    for (std::size_t i = 0; i < conteudos.size(); ++i) {
+        objetos.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 72] /Resources << /Font << /F1 " +
+                          std::to_string(fonte) + " 0 R >> >> /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
+        objetos.push_back("<< /Length " + std::to_string(conteudos[i].size()) + " >>\nstream\n" + conteudos[i] +
+                          "\nendstream");
+    }
+    objetos.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> posicoes;
+    for (std::size_t n = 0; n < objetos.size(); ++n) {
+        posicoes.push_back(pdf.size());
+        pdf += std::to_string(n + 1) + " 0 obj\n" + objetos[n] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objetos.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t posicao : posicoes) {
+        char linha[21];
+        std::snprintf(linha, sizeof linha, "%010zu 00000 n \n", posicao);
+        pdf += linha;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+constexpr const char* TextoNaFonte = "BT /F1 24 Tf 10 30 Td (Ola) Tj ET";
+constexpr const char* Retangulo = "10 10 60 30 re f";
 
 // Sets an environment variable for one test.
 class Ambiente {
@@ -140,20 +179,58 @@ TEST_F(ServicoPDFTest, APathIsAlwaysOneFileNameForTheRenderer)
     EXPECT_FALSE(std::filesystem::exists(Arquivo("outro.pdf")));
 
     // A name the renderer would take for its pipe device is a file name it
-    // declines to read under -dSAFER: no command runs, nothing prints.
+    // declines to read under -dSAFER: no command runs, nothing prints, and
+    // the document is not reported as printed.
     const std::string dispositivo = "%pipe%touch invadido;.pdf";
     std::filesystem::copy_file(Arquivo("doc.pdf"), Arquivo(dispositivo));
     impressora->Clear();
-    EXPECT_EQ(Imprimir(dispositivo), 0);
-    EXPECT_EQ(Imprimir(Arquivo(dispositivo)), 0);
+    EXPECT_EQ(Imprimir(dispositivo), ResultadoPDFSemPaginas);
+    EXPECT_EQ(Imprimir(Arquivo(dispositivo)), ResultadoPDFSemPaginas);
+    EXPECT_EQ(impressora->Count("PrintRaster"), 0u);
     EXPECT_FALSE(std::filesystem::exists(Arquivo("invadido")));
 }
 
-TEST_F(ServicoPDFTest, WhatTheRendererRefusesPrintsNothing)
+// The renderer tells which font it loads between a page's mark and its
+// image: the page still prints, also when only a later page loads one.
+TEST_F(ServicoPDFTest, PagesWithAStandardFontThatIsNotEmbeddedPrint)
+{
+    const struct {
+        const char* nome;
+        std::vector<std::string> conteudos;
+    } casos[] = {
+        {"one page of text", {TextoNaFonte}},
+        {"the second page loads the font", {Retangulo, TextoNaFonte}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        impressora->Clear();
+        teste::Escrever(Arquivo("relatorio.pdf"), PdfSemFonteEmbutida(caso.conteudos));
+        ASSERT_EQ(Imprimir(Arquivo("relatorio.pdf")), 0);
+        const auto paginas = Paginas();
+        ASSERT_EQ(paginas.size(), caso.conteudos.size());
+        for (const auto& pagina : paginas) {
+            bool tinta = false;
+            for (unsigned y = 0; y < pagina.height && !tinta; ++y)
+                for (unsigned x = 0; x < pagina.width && !tinta; ++x)
+                    tinta = pagina.Dot(x, y);
+            EXPECT_TRUE(tinta);
+        }
+    }
+}
+
+// A document of which no page reads as an image was not printed, and the
+// call record says so; the frame maps the result to 0 "FALSE", not success.
+TEST_F(ServicoPDFTest, WhatTheRendererRefusesIsNotReportedAsPrinted)
 {
     teste::Escrever(Arquivo("falso.pdf"), "isto nao e um PDF\n");
-    EXPECT_EQ(Imprimir(Arquivo("falso.pdf")), 0);
-    EXPECT_EQ(Imprimir(Arquivo("nao-existe.pdf")), 0);
+    for (const std::string& caminho : {Arquivo("falso.pdf"), Arquivo("nao-existe.pdf")}) {
+        SCOPED_TRACE(caminho);
+        EntradaLog registro(contexto->registrador, NivelLog::Rastro);
+        const int resultado = contexto->ImprimirPDF(caminho.c_str(), registro);
+        EXPECT_EQ(resultado, ResultadoPDFSemPaginas);
+        EXPECT_EQ(registro.Nivel(), NivelLog::Falha);
+        EXPECT_EQ(registro.Mensagem(), "Nenhuma página do documento PDF foi lida.");
+    }
     EXPECT_EQ(impressora->Count("PrintRaster"), 0u);
 }
 
@@ -216,6 +293,30 @@ TEST(PaginasPDF, PagesAreCutAtTheirMarksInOrder)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.saida);
         EXPECT_EQ(CortarPaginasPDF(caso.saida), caso.paginas);
+    }
+}
+
+TEST(PaginasPDF, APagesImageStartsAtItsFileHeader)
+{
+    using namespace std::string_view_literals;
+    const std::string_view cabecalho = "BM\x3e\x00\x00\x00\x00\x00\x00\x00\x3e"sv;
+    const std::string mensagem = "Loading font Helvetica (or substitute) from /usr/share/BMfonts/n019003l.pfb\n";
+    struct Caso {
+        const char* nome;
+        std::string pagina;
+        std::string imagem;
+    } casos[] = {
+        {"the image at once", std::string(cabecalho), std::string(cabecalho)},
+        {"after the renderer's message", mensagem + std::string(cabecalho), std::string(cabecalho)},
+        {"BM inside a message is not a header", "BMP\n" + std::string(cabecalho) + "x",
+         std::string(cabecalho) + "x"},
+        {"a message only", mensagem, ""},
+        {"a header cut short", "BM\x3e\x00\x00\x00\x00\x00\x00", ""},
+        {"nothing", "", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(ImagemDaPagina(caso.pagina), caso.imagem);
     }
 }
 

@@ -107,7 +107,7 @@ TEST(SystemConnector, StreamMovesBytesAndSeesThePeerGo)
     std::signal(SIGPIPE, SIG_DFL);
     std::uint16_t port = 0;
     const int listener = Listener(port);
-    ConnectResult r = SystemConnector().Connect(Loopback(), port, 1000);
+    ConnectResult r = SystemConnector().Connect(Loopback(), port, 5000);
     ASSERT_NE(r.stream, nullptr);
     const int peer = accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
@@ -117,13 +117,13 @@ TEST(SystemConnector, StreamMovesBytesAndSeesThePeerGo)
     EXPECT_EQ(r.stream->Send("ping", 4).count, 4u);
     EXPECT_EQ(read(peer, buffer, 8), 4);
     EXPECT_EQ(write(peer, "pong", 4), 4);
-    EXPECT_TRUE(r.stream->WaitReadable(1000));
+    EXPECT_TRUE(r.stream->WaitReadable(5000));
     const IoResult got = r.stream->Receive(buffer, 8);
     EXPECT_EQ(got.outcome, IoResult::Outcome::Moved);
     EXPECT_EQ(got.count, 4u);
 
     close(peer);
-    EXPECT_TRUE(r.stream->WaitReadable(1000));
+    EXPECT_TRUE(r.stream->WaitReadable(5000));
     EXPECT_EQ(r.stream->Receive(buffer, 8).outcome, IoResult::Outcome::PeerClosed);
     // Sending into the closed connection fails (EPIPE or ECONNRESET), and
     // the process lives on.

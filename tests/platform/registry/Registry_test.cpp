@@ -3,7 +3,10 @@
 
 #include "platform/registry/Registry.hpp"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -159,16 +162,44 @@ TEST_F(FileStoreTest, DamagedFileRaisesAndIsNotReplaced) {
   EXPECT_EQ(ReadFile(), "REGEDIT4\n[K]\n\"x\"=dword:zz\n");
 }
 
-TEST_F(FileStoreTest, ReadOnlyFileOpensOnlyForReading) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  WriteFile(kFile);
-  ::chmod(path_.c_str(), 0444);
-  FileStore store(path_);
+// What a user without rights to write (bit 0: refused for writing, bit 1:
+// opened for reading) or to read the file (bit 2: refused for reading) gets.
+int ReadOnlyOutcomes(const std::string& path) {
+  FileStore store(path);
   Registry reg(store);
-  EXPECT_FALSE(reg.OpenKey("Software\\M\\App", true));
-  EXPECT_TRUE(reg.OpenKeyReadOnly("Software\\M\\App"));
-  ::chmod(path_.c_str(), 0200);
-  EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\M\\App"));
+  int outcomes = 0;
+  ::chmod(path.c_str(), 0444);
+  if (!reg.OpenKey("Software\\M\\App", true)) outcomes |= 1;
+  if (reg.OpenKeyReadOnly("Software\\M\\App")) outcomes |= 2;
+  ::chmod(path.c_str(), 0200);
+  if (!reg.OpenKeyReadOnly("Software\\M\\App")) outcomes |= 4;
+  return outcomes;
+}
+
+// Root may read and write any file: as root the case runs in a child under
+// the unprivileged user "nobody", who then owns the folder and the file as
+// the test's own user does otherwise. A child that cannot drop root fails.
+int AsUnprivilegedOwner(const std::filesystem::path& dir, const std::string& path,
+                        int (*work)(const std::string&)) {
+  if (::geteuid() != 0) return work(path);
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  if (::chown(dir.c_str(), uid, gid) != 0 || ::chown(path.c_str(), uid, gid) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
+      ::_exit(100);
+    ::_exit(work(path));
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(FileStoreTest, ReadOnlyFileOpensOnlyForReading) {
+  WriteFile(kFile);
+  EXPECT_EQ(AsUnprivilegedOwner(dir_, path_, ReadOnlyOutcomes), 1 | 2 | 4);
 }
 
 }  // namespace

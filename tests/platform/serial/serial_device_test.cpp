@@ -165,7 +165,7 @@ TEST_F(PseudoTerminal, WriteDeadlineWhenNobodyReads)
     const long ms = (b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000;
     EXPECT_LT(sent, block.size());
     EXPECT_GE(ms, 79);
-    EXPECT_LT(ms, 1000);
+    EXPECT_LT(ms, 5000);  // without the deadline it would wait without end
 }
 
 TEST(SystemOpener, RefusesEverythingButTerminals)

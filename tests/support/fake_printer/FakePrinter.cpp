@@ -220,6 +220,13 @@ bool FakePrinter::WaitForReceived(std::size_t count, int timeoutMs) const
                              [&] { return received_.size() >= count; });
 }
 
+bool FakePrinter::WaitForBytes(std::string_view bytes, int timeoutMs) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return received_.find(bytes) != std::string::npos; });
+}
+
 std::vector<Query> FakePrinter::Queries() const
 {
     std::lock_guard lock(mutex_);
@@ -380,20 +387,31 @@ void FakePrinter::Receive()
 void FakePrinter::Answer(const std::vector<Query>& queries, const Replies& replies,
                          const Behaviour& behaviour)
 {
-    std::string answer;
+    std::vector<std::string> answers;
     for (const Query& q : queries) {
         if (q.kind == QueryKind::Status && q.n >= 1 && q.n <= 4)
-            answer += replies.status[q.n - 1];
+            answers.push_back(replies.status[q.n - 1]);
         if (q.kind == QueryKind::Identification) {
             const auto it = replies.identification.find(q.n);
             if (it != replies.identification.end())
-                answer += it->second;
+                answers.push_back(it->second);
         }
     }
-    if (answer.empty())
+    std::erase_if(answers, [](const std::string& a) { return a.empty(); });
+    if (answers.empty())
         return;
     if (behaviour.replyDelayMs > 0 && !Pause(behaviour.replyDelayMs))
         return;
+    if (behaviour.answersApartMs > 0) {
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if ((i > 0 && !Pause(behaviour.answersApartMs)) || !WriteToHost(answers[i]))
+                return;
+        }
+        return;
+    }
+    std::string answer;
+    for (const std::string& a : answers)
+        answer += a;
     if (behaviour.splitAfter > 0 && behaviour.splitAfter < answer.size()) {
         if (!WriteToHost(answer.substr(0, behaviour.splitAfter)) || !Pause(behaviour.splitPauseMs))
             return;

@@ -40,6 +40,10 @@ struct Behaviour {
     int replyDelayMs = 0;           // waits this long before each answer
     std::size_t splitAfter = 0;     // > 0: an answer goes in two pieces, the
     int splitPauseMs = 0;           //   first of splitAfter bytes, then a pause
+    int answersApartMs = 0;         // > 0: the answer to each query goes in a
+                                    //   write of its own, this long after the
+                                    //   one before (as Nagle's delay spaces a
+                                    //   network printer's four status bytes)
     std::string staleBytes;         // sent before anything else: at start on a
                                     //   pseudo-terminal, on each TCP connection
     std::size_t closeAfterBytes = 0;  // > 0: hangs up once this many bytes
@@ -112,6 +116,8 @@ public:
     void ClearReceived();
     // Waits until at least count bytes were received; false on time-out.
     bool WaitForReceived(std::size_t count, int timeoutMs) const;
+    // Waits until the bytes are among those received; false on time-out.
+    bool WaitForBytes(std::string_view bytes, int timeoutMs) const;
 
     // The requests found in the stream so far, in order (answered or not).
     std::vector<Query> Queries() const;

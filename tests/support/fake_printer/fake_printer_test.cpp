@@ -180,10 +180,10 @@ TEST(FakePrinterPty, AnswersStatusAndIdentificationThroughItsLink)
     const int host = OpenHost(printer->LinkPath());
     ASSERT_GE(host, 0);
     WriteAll(host, "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s);
-    EXPECT_EQ(ReadFor(host, 4, 1000), "\x16\x16\x12\x1e");
+    EXPECT_EQ(ReadFor(host, 4, 5000), "\x16\x16\x12\x1e");
     WriteAll(host, "\x1dI\x43"s);
-    EXPECT_EQ(ReadFor(host, 6, 1000), "_VX693");
-    EXPECT_TRUE(printer->WaitForReceived(15, 1000));
+    EXPECT_EQ(ReadFor(host, 6, 5000), "_VX693");
+    EXPECT_TRUE(printer->WaitForReceived(15, 5000));
     EXPECT_EQ(printer->Received().size(), 15u);
     close(host);
 }
@@ -195,13 +195,13 @@ TEST(FakePrinterPty, SilentLateSplitAndStale)
     b.staleBytes = "old";
     auto printer = FakePrinter::OnPseudoTerminal(dir.path(), 1, Replies::VX693(), b);
     const int host = OpenHost(printer->LinkPath());
-    EXPECT_EQ(ReadFor(host, 3, 1000), "old");
+    EXPECT_EQ(ReadFor(host, 3, 5000), "old");
 
     b = {};
     b.silent = true;
     printer->SetBehaviour(b);
     WriteAll(host, "\x10\x04\x01"s);
-    EXPECT_TRUE(printer->WaitForQueries(1, 1000));
+    EXPECT_TRUE(printer->WaitForQueries(1, 5000));
     EXPECT_EQ(ReadFor(host, 1, 100), "");
 
     b = {};
@@ -211,12 +211,22 @@ TEST(FakePrinterPty, SilentLateSplitAndStale)
     printer->SetBehaviour(b);
     const auto start = std::chrono::steady_clock::now();
     WriteAll(host, "\x1dI\x43"s);
-    EXPECT_EQ(ReadFor(host, 1, 1000), "_");
+    EXPECT_EQ(ReadFor(host, 1, 5000), "_");
     const auto first = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(ReadFor(host, 5, 1000), "VX693");
+    EXPECT_EQ(ReadFor(host, 5, 5000), "VX693");
     const auto all = std::chrono::steady_clock::now() - start;
     EXPECT_GE(first, std::chrono::milliseconds(140));
     EXPECT_GE(all - first, std::chrono::milliseconds(80));
+
+    // Each status byte by itself, spaced as Nagle's delay spaces them.
+    b = {};
+    b.answersApartMs = 60;
+    printer->SetBehaviour(b);
+    const auto asked = std::chrono::steady_clock::now();
+    WriteAll(host, "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"s);
+    EXPECT_EQ(ReadFor(host, 1, 5000), "\x12");
+    EXPECT_EQ(ReadFor(host, 3, 5000), "\x12\x12\x12");
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(170));
     close(host);
 }
 
@@ -228,8 +238,8 @@ TEST(FakePrinterPty, HangsUpAfterTheGivenCount)
     auto printer = FakePrinter::OnPseudoTerminal(dir.path(), 2, Replies::VX693(), b);
     const int host = OpenHost(printer->LinkPath());
     WriteAll(host, "abcdefgh");
-    EXPECT_TRUE(printer->WaitForReceived(5, 1000));
-    for (int i = 0; i < 100 && !printer->HungUp(); ++i)
+    EXPECT_TRUE(printer->WaitForReceived(5, 5000));
+    for (int i = 0; i < 500 && !printer->HungUp(); ++i)
         usleep(10000);
     EXPECT_TRUE(printer->HungUp());
     EXPECT_EQ(printer->Received(), "abcde");
@@ -261,18 +271,18 @@ TEST(FakePrinterTcp, AnswersAndAcceptsTheNextConnection)
     EXPECT_EQ(printer->Address(), "127.0.0.1:" + std::to_string(printer->Port()));
     int host = Connect(printer->Port());
     ASSERT_GE(host, 0);
-    EXPECT_EQ(ReadFor(host, 2, 1000), "zz");
+    EXPECT_EQ(ReadFor(host, 2, 5000), "zz");
     WriteAll(host, "\x10\x04\x04"s);
-    EXPECT_EQ(ReadFor(host, 1, 1000), "\x12");
+    EXPECT_EQ(ReadFor(host, 1, 5000), "\x12");
     WriteAll(host, "xyz");
     EXPECT_EQ(ReadFor(host, 1, 300), "");  // hung up: end of stream
     close(host);
 
     host = Connect(printer->Port());
     ASSERT_GE(host, 0);
-    EXPECT_EQ(ReadFor(host, 2, 1000), "zz");
+    EXPECT_EQ(ReadFor(host, 2, 5000), "zz");
     WriteAll(host, "\x10\x04\x01"s);
-    EXPECT_EQ(ReadFor(host, 1, 1000), "\x12");
+    EXPECT_EQ(ReadFor(host, 1, 5000), "\x12");
     EXPECT_EQ(printer->Connections(), 2);
     EXPECT_EQ(printer->Received(), "\x10\x04\x04xyz\x10\x04\x01"s);
     close(host);
@@ -301,7 +311,7 @@ TEST(FakePrinterTcp, ReceiveHookAndGivenPort)
         const int host = Connect(port);
         ASSERT_GE(host, 0);
         WriteAll(host, text);
-        ASSERT_TRUE(printer->WaitForReceived(before + 2, 1000));
+        ASSERT_TRUE(printer->WaitForReceived(before + 2, 5000));
         close(host);
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);

@@ -18,6 +18,7 @@
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tests/support/fake_printer/PatientQueries.hpp"
 
 namespace {
 
@@ -33,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 // Waits (bounded) until done() holds.
 template <class F>
-bool WaitFor(F done, int timeoutMs = 3000) {
+bool WaitFor(F done, int timeoutMs = 5000) {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (Clock::now() > end) return false;
@@ -69,13 +70,15 @@ struct Bench {
     std::unique_ptr<VirtualPrinter<VX693>> printer;
 };
 
-Bench Open(Link link, const std::string& dir, TickThread& thread, Replies replies = Replies::VX693()) {
+// A serial printer asks with the patient settings: its printer answers.
+Bench Open(Link link, const std::string& dir, TickThread& thread,
+           const Palvo::Printer::QuerySettings& queries = fake_printer::kPatientQueries) {
     Bench b;
     if (link == Link::kSerial) {
-        b.fake = FakePrinter::OnPseudoTerminal(dir, 3, replies);
-        b.printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false);
+        b.fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693());
+        b.printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries);
     } else {
-        b.fake = FakePrinter::OnLoopback(replies);
+        b.fake = FakePrinter::OnLoopback(Replies::VX693());
         b.printer = std::make_unique<VirtualPrinter<VX693>>(
             &thread, EnderecoRede{"127.0.0.1", std::to_string(b.fake->Port())});
     }
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Links, Streaming, ::testing::Values(Link::kSerial, Link
 TEST_F(ComDir, VX462SendsBurstsOf32RowsInOneCommandEach) {
     TickThread thread;
     auto fake = FakePrinter::OnPseudoTerminal(dir, 2, Replies::VX462());
-    VirtualPrinter<VX462> vp("COM2", &thread, false);
+    VirtualPrinter<VX462> vp("COM2", &thread, false, fake_printer::kPatientQueries);
     fake->ClearReceived();
     vp.Deactivate();
     const std::string block(72 * 100, '\xFF');
@@ -234,7 +237,9 @@ TEST_F(ComDir, RowsWaitForPaperAndThenGoOut) {
 // A silent printer reads as off line, never as the last good status.
 TEST_F(ComDir, SilentPrinterReadsOffline) {
     TickThread thread;
-    Bench b = Open(Link::kSerial, dir, thread);
+    // Patient enough for the first answer; every read of the silent printer
+    // then waits its time-out.
+    Bench b = Open(Link::kSerial, dir, thread, Palvo::Printer::QuerySettings{1000, 1000, 4});
     auto& vp = *b.printer;
     Palvo::Printer::Status s;
     ASSERT_TRUE(vp.ReadStatus(s));
@@ -248,6 +253,29 @@ TEST_F(ComDir, SilentPrinterReadsOffline) {
     EXPECT_FALSE(vp.GetEngine().GetStatus(engineView));  // the link is down
     EXPECT_NE(engineView.flags & Palvo::Printer::StatusFlag::kOffline, 0);
     b.printer.reset();
+    thread.Stop();
+}
+
+// A network printer whose first connection failed is suspended and its rows
+// wait. The library resumes it each time it makes the printer current, while
+// the raster thread keeps trying to connect for those rows: the two never
+// touch the connection at once.
+TEST_F(ComDir, ResumingWhileTheRasterThreadTriesToConnect) {
+    int freePort;
+    {
+        auto probe = FakePrinter::OnLoopback();
+        freePort = probe->Port();  // just free: a connection is refused at once
+    }
+    TickThread thread;
+    VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(freePort)});
+    ASSERT_EQ(vp.modelName, "");
+    vp.PrintText("held\n");
+    for (int i = 0; i < 50; ++i) {
+        vp.ResumePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(vp.WaitUntilPrinted(1));  // nobody listens: the rows still wait
+    vp.Deactivate();
     thread.Stop();
 }
 
