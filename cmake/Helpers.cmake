@@ -1,9 +1,10 @@
 # Small helpers shared by every folder of the tree.
 
-# Adds DIR when it holds a CMakeLists.txt.
+# Adds DIR when it holds a CMakeLists.txt; further arguments (such as
+# EXCLUDE_FROM_ALL) go to add_subdirectory.
 function(kx_add_subdirectory_if_present dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
+    add_subdirectory(${dir} ${ARGN})
   endif()
 endfunction()
 

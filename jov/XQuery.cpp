@@ -112,7 +112,7 @@ void TXQuery::ApplyInner() {
   q.SQL().OnChange = nullptr;
   q.SQL().Assign(sql_);
   q.RefreshParams();
-  q.SQL().OnChange = [this, &q](platform::component::StringList&) {
+  q.SQL().OnChange = [&q](platform::component::StringList&) {
     if (q.Active()) q.Close();
     q.RefreshParams();
   };

@@ -13,6 +13,9 @@ packages=(
   umockdev libxml2-utils libssl-dev
   # the free bitmap fonts the engine's glyph tables are generated from
   xfonts-base xfonts-terminus
+  # the fuzz tree: clang, its libFuzzer and sanitizer run-times, and the
+  # symbolizer that names the lines of a finding's stack
+  clang libclang-rt-14-dev llvm
 )
 packages+=("$@")
 

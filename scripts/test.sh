@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test once, in three trees: a normal
+# Sets everything up and runs every test once, in four trees: a normal
 # build and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
-# with the whole suite, and one with ThreadSanitizer that builds and runs the
-# tests labelled "threads" (those of the raster thread, the fake printer and
-# the library's hosts). No test is run a second time: one that fails now and
-# then has found a fault. The include check comes first: an include that
-# points up fails the run before anything is built.
+# with the whole suite, one with ThreadSanitizer that builds and runs the
+# tests labelled "threads" (the raster thread, the ports, the tick thread and
+# the library's hosts), and the fuzz tree (clang, libFuzzer), where every
+# target runs for a bounded time. No test is run a second time: one that
+# fails now and then has found a fault. The include check comes first: an
+# include that points up fails the run before anything is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check_layers.sh
@@ -29,6 +30,16 @@ run_tree() {
   echo "== $name: $((SECONDS - start)) s"
 }
 
+# The fuzz tree (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer): every target for about 20 seconds, two at a
+# time, from its seeds and regression inputs; the corpus grows in a
+# temporary folder.
+run_fuzz() {
+  echo "== fuzz tree"
+  local parallel=$((jobs >= 2 ? 2 : 1))
+  scripts/fuzz.sh -t "${KX_FUZZ_SECONDS:-20}" -j "$parallel"
+}
+
 # One PostgreSQL server for every tree, stopped whatever happens.
 pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
 trap 'scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
@@ -41,3 +52,4 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 run_tree "normal build" build/release all "-DKX_SANITIZE="
 run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan all "-DKX_SANITIZE=address,undefined"
 run_tree "ThreadSanitizer build, tests labelled threads" build/tsan threads_tests "-DKX_SANITIZE=thread" -L threads
+run_fuzz

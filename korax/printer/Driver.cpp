@@ -1,5 +1,6 @@
 #include "korax/printer/Driver.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,16 @@ constexpr std::size_t kFormatBufferSize = 4095;
 
 // The dump file of AppendToDumpFile, in the current directory.
 constexpr const char* kDumpFileName = "data.bin";
+
+// Doubling a size stops at this 0-based multiplier: eight doublings, past
+// the eight sizes a printer has, and small enough that no width or height
+// computed from it overflows (a text could otherwise open the double-width
+// tag without end).
+constexpr unsigned kMaxDoubledMultiplier = 255;
+
+unsigned Doubled(int multiplier) {
+    return std::min(2u * static_cast<unsigned>(multiplier) + 1u, kMaxDoubledMultiplier);
+}
 
 }  // namespace
 
@@ -218,8 +229,7 @@ int Driver::GetPrintableWidth() const { return dotsPerLine; }
 // --- Character size ------------------------------------------------------------------
 
 void Driver::DoubleWidth() {
-    SetCharacterSize(2u * static_cast<unsigned>(widthMultiplier) + 1u,
-                     static_cast<unsigned>(heightMultiplier));
+    SetCharacterSize(Doubled(widthMultiplier), static_cast<unsigned>(heightMultiplier));
 }
 
 void Driver::HalveWidth() {
@@ -229,8 +239,7 @@ void Driver::HalveWidth() {
 }
 
 void Driver::DoubleHeight() {
-    SetCharacterSize(static_cast<unsigned>(widthMultiplier),
-                     2u * static_cast<unsigned>(heightMultiplier) + 1u);
+    SetCharacterSize(static_cast<unsigned>(widthMultiplier), Doubled(heightMultiplier));
 }
 
 void Driver::HalveHeight() {

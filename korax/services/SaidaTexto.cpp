@@ -7,6 +7,9 @@
 // keeps, so that text after a tag, or in the next exported call, continues
 // the same line.
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -59,7 +62,10 @@ void ContextoBiblioteca::ImprimirTextoQuebrado(const char* texto, unsigned taman
     std::size_t ultimaQuebra = Nenhuma;
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         const auto c = static_cast<unsigned char>(bytes[k]);
-        larguraPendente += largura;
+        // Held at the largest int: a long text without line breaks must not
+        // wrap the width round.
+        larguraPendente = static_cast<int>(
+            std::min<std::int64_t>(std::int64_t{larguraPendente} + largura, std::numeric_limits<int>::max()));
 
         // The line ends after position fimLinha - 1; fimLinha == k + 1 when c
         // itself ends it, k when the line ends just before c.

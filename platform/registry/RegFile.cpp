@@ -235,6 +235,8 @@ Hive ParseRegFile(std::string_view text) {
         hive.Remove(path.substr(1));
         key = nullptr;
       } else {
+        // Separators alone name no key; such a key could not be written.
+        if (NormalisePath(path).empty()) throw BadLine(lineNumber);
         key = &hive.Create(path);
       }
       continue;
@@ -267,6 +269,9 @@ std::string FormatRegFile(const Hive& hive) {
   out += "\r\n";
   for (const Key& key : hive.Keys()) {
     out += "\r\n[";
+    // A name that starts with '-' would read back as a removal: a leading
+    // separator, which the reader drops, keeps it a key.
+    if (key.path.starts_with('-')) out.push_back('\\');
     out += key.path;
     out += "]\r\n";
     for (const Value& v : key.values) {

@@ -27,8 +27,6 @@ constexpr std::string_view kInclusao = "Inclus\xE3o n\xE3o permitida. Esta infor
 constexpr std::string_view kRequerida = "Coluna requerida n\xE3o foi informada.";
 constexpr std::string_view kOperacao =
     "Opera\xE7\xE3o n\xE3o permitida. Existe alguma informa\xE7\xE3o n\xE3o cadastrada no sistema.";
-constexpr std::string_view kExclusao =
-    "Exclus\xE3o n\xE3o permitida. Estas informa\xE7\xF5" "es s\xE3o utilizadas em outros locais do sistema.";
 constexpr std::string_view kInvalido = "Valor inv\xE1lido para a coluna.";
 std::string Nativo(std::string_view linha, std::string_view mensagem) {
   return std::string(linha) + "\r\n\r\nErro nativo:\r\n\r\n" + std::string(mensagem);

@@ -1,6 +1,7 @@
 #include "korax/documents/xml/Node.hpp"
 
 #include <cassert>
+#include <new>
 
 namespace XML {
 
@@ -10,21 +11,17 @@ constinit NullNodeType NullNode;
 
 std::string NoConversion(const std::string& text) { return text; }
 
-namespace {
-
-// The empty text of every node that has none: constant-initialised and
-// never destroyed, so that nodes destroyed at exit can still answer, and
-// holding no allocation, so that unloading the library loses nothing.
-union EmptyString {
-    std::string text;
-    constexpr EmptyString() : text() {}
-    ~EmptyString() {}
-};
-constinit const EmptyString kEmpty;
-
-}  // namespace
-
-const std::string& _Node::EmptyText() { return kEmpty.text; }
+// The empty text of every node that has none: built on first use in
+// storage of its own and never destroyed, so that nodes destroyed at exit
+// can still answer, and holding no allocation (an empty text is kept inside
+// the string), so that unloading the library loses nothing. (A constinit
+// string would do the same, but clang 14 cannot build libstdc++'s string in
+// a constant expression.)
+const std::string& _Node::EmptyText() {
+    alignas(std::string) static unsigned char storage[sizeof(std::string)];
+    static const std::string* const empty = new (storage) std::string();
+    return *empty;
+}
 
 _Node::~_Node() {
     if (IsNull()) return;

@@ -82,7 +82,8 @@ public:
     void Clear();
 
     // Reads the BMP file at path; on success path becomes the file name.
-    // False when the file cannot be opened or read as a BMP image.
+    // False when the path names no regular file (a FIFO or a device is never
+    // opened) or the file cannot be opened or read as a BMP image.
     bool Load(const char* path);
     // Reads a BMP image from the stream; positions are taken from its start.
     // False, and the image cleared, for a stream in a bad state, a file that

@@ -6,6 +6,7 @@
 // announce is refused.
 #include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 
@@ -325,6 +326,13 @@ bool Bitmap::Read(std::istream& in) {
 
 bool Bitmap::Load(const char* path) {
     if (path == nullptr) {
+        Clear();
+        return false;
+    }
+    // Only a regular file can hold an image. Opening anything else could
+    // block for good (a FIFO without a writer) or act on a device.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
         Clear();
         return false;
     }

@@ -24,8 +24,9 @@ VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool
 }
 
 template <class M>
+template <class Network>
+    requires std::is_same_v<Network, VX693>
 VirtualPrinter<M>::VirtualPrinter(TickThread* thread, EnderecoRede address)
-    requires std::is_same_v<M, VX693>
     : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)),
       engine_(thread, address) {
     statusTimeout = kOwnQueries.statusTimeout;
@@ -218,5 +219,6 @@ FontMetrics VirtualPrinter<M>::GetFontMetrics(int font) const {
 template class VirtualPrinter<VX462>;
 template class VirtualPrinter<VX478>;
 template class VirtualPrinter<VX693>;
+template VirtualPrinter<VX693>::VirtualPrinter(TickThread*, EnderecoRede);
 
 }  // namespace Palvo::Printer

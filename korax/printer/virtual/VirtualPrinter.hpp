@@ -47,9 +47,11 @@ public:
     // serial ports when probe is set) and asks with the query settings.
     VirtualPrinter(const char* portName, TickThread* thread, bool probe,
                    const QuerySettings& queries = kSerialQueries);
-    // The network printer.
-    VirtualPrinter(TickThread* thread, EnderecoRede address)
-        requires std::is_same_v<M, VX693>;
+    // The network printer. A constructor template, so that instantiating the
+    // serial models' classes never instantiates it (clang 14 would).
+    template <class Network = M>
+        requires std::is_same_v<Network, VX693>
+    VirtualPrinter(TickThread* thread, EnderecoRede address);
     ~VirtualPrinter() override;
 
     // --- Routed operations -------------------------------------------------

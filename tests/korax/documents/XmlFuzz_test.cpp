@@ -16,31 +16,11 @@
 #include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/amounts/Acumulador.hpp"
 #include "korax/documents/xml/Xml.hpp"
+#include "tests/korax/documents/XmlLinks.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Parent, sibling and last-child links agree everywhere in the tree.
-::testing::AssertionResult LinksAgree(const XML::_Node& root) {
-    std::vector<const XML::_Node*> pending{&root};
-    while (!pending.empty()) {
-        const XML::_Node* node = pending.back();
-        pending.pop_back();
-        const XML::_Node* previous = &XML::NullNode;
-        for (const XML::_Node* c = node->FirstChild(); !c->IsNull(); c = c->Next()) {
-            if (c->Parent() != node) return ::testing::AssertionFailure() << "child's parent";
-            if (c->Previous() != previous) return ::testing::AssertionFailure() << "previous link";
-            previous = c;
-            pending.push_back(c);
-        }
-        if (node->LastChild() != previous) return ::testing::AssertionFailure() << "last child";
-        for (const XML::_Node* a = node->FirstAttribute(); !a->IsNull(); a = a->Next())
-            if (a->Parent() != node || a->Type() != XML::_Node::AttributeKind)
-                return ::testing::AssertionFailure() << "attribute link";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::string ReadFixture(const char* name) {
     std::ifstream in(std::string(KX_FIXTURES_DIR) + "/documents/" + name, std::ios::binary);
@@ -91,14 +71,14 @@ TEST(XmlFuzz, ParserSurvivesHostileInput) {
             rng() % 3 == 0 ? RandomSoup(rng) : Mutate(seeds[rng() % std::size(seeds)], rng);
         XML::Document doc;
         doc.LoadText(input, inputs % 2 ? Misc::Utf8ParaLatin1 : XML::NoConversion);
-        ASSERT_TRUE(LinksAgree(doc)) << "input " << inputs;
+        ASSERT_STREQ(xml_test::BrokenLink(doc), "") << "input " << inputs;
         const std::string written = doc.Write(inputs % 3 == 0 ? XML::WriteIndented : 0, XML::NoConversion);
         XML::Document again;
         again.LoadText(written, XML::NoConversion);
-        ASSERT_TRUE(LinksAgree(again)) << "input " << inputs;
+        ASSERT_STREQ(xml_test::BrokenLink(again), "") << "input " << inputs;
         XML::AppendClone(again, *doc.FirstChild());
-        ASSERT_TRUE(LinksAgree(again)) << "input " << inputs;
-        ASSERT_TRUE(LinksAgree(doc)) << "input " << inputs;
+        ASSERT_STREQ(xml_test::BrokenLink(again), "") << "input " << inputs;
+        ASSERT_STREQ(xml_test::BrokenLink(doc), "") << "input " << inputs;
     }
     EXPECT_GT(inputs, 100);
 }

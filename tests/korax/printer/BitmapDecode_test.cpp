@@ -1,6 +1,11 @@
 // The BMP reader against fixtures made by tests/fixtures/bmp/make_fixtures.py,
 // which also wrote the pixels each one must give.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -116,6 +121,34 @@ TEST(BitmapRead, FilesThatCannotBeRead) {
     std::istringstream bad(ReadFile(kFolder + "32bit.bmp"));
     bad.setstate(std::ios::failbit);
     EXPECT_FALSE(image.Read(bad));
+}
+
+// A FIFO or a device is refused without being opened: opening a FIFO that
+// has no writer would block for good. inotify reports every open of the
+// FIFO; the test holds it open for reading and writing itself, so that an
+// open by Load could not block either.
+TEST(BitmapRead, OnlyRegularFilesAreOpened) {
+    char folder[] = "/tmp/kx-bitmap-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/image.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
+    Bitmap image;
+    EXPECT_FALSE(image.Load(fifo.c_str()));
+    ExpectCleared(image);
+    EXPECT_FALSE(image.Load("/dev/null"));
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+
+    ::close(watch);
+    ::close(held);
+    ::unlink(fifo.c_str());
+    ::rmdir(folder);
 }
 
 TEST(BitmapRead, RunLengthFourIsRefused) {

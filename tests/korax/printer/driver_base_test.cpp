@@ -303,6 +303,11 @@ TEST(DriverSize, DoubleAndHalveSteps) {
         {0, 0, kHalveHeight, ""},
         {2, 1, kHalveHeight, "SetCharacterSize(2,0)"},
         {0, 3, kDoubleHeight, "SetCharacterSize(0,7)"},
+        // Doubling stops at 255, so no size computed from it overflows.
+        {127, 0, kDoubleWidth, "SetCharacterSize(255,0)"},
+        {255, 0, kDoubleWidth, "SetCharacterSize(255,0)"},
+        {0, 255, kDoubleHeight, "SetCharacterSize(0,255)"},
+        {255, 0, kHalveWidth, "SetCharacterSize(127,0)"},
     };
     for (const Case& c : cases) {
         RecordingDriver driver;

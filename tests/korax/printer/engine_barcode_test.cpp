@@ -24,7 +24,6 @@ using Palvo::Printer::GlyphImage;
 using Palvo::Printer::PrintSettings;
 
 constexpr char GS = 0x1D;
-constexpr char ESC = 0x1B;
 
 // GS k m n d1..dn for a system 0-8.
 std::string GsK(int system, const std::string& data) {

@@ -2,6 +2,7 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,18 @@ TEST_F(SaidaTextoTest, WithoutAutomaticBreaksOnlyLineFeedsSplit)
     const std::string texto = "abcdefghijklmno\npq";
     contexto->ImprimirTextoQuebrado(texto.data(), static_cast<unsigned>(texto.size()));
     EXPECT_EQ(Chamadas(), "PrintText(\"abcdefghijklmno\\n\") PrintText(\"pq\")");
+}
+
+// Without breaks the pending width only grows: it stops at the largest int
+// instead of wrapping round to a negative width.
+TEST_F(SaidaTextoTest, ThePendingWidthIsHeldAtTheLargestInt)
+{
+    contexto->configuracao.quebraLinhaAutomatica = false;
+    impressora->SetFontSize(1 << 29, 24);
+    contexto->ImprimirTextoQuebrado("abcdefgh", 8);
+    EXPECT_EQ(contexto->larguraPendente, std::numeric_limits<int>::max());
+    contexto->FinalizarLinhaPendente();
+    EXPECT_EQ(Chamadas(), "PrintText(\"abcdefgh\") FeedLines(1)");
 }
 
 TEST_F(SaidaTextoTest, ThePendingLineIsEndedOnceAndSurvivesBetweenTexts)

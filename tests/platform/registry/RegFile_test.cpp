@@ -76,8 +76,11 @@ TEST(RegFile, FormatThenParseGivesTheSameHive) {
   k.Set(Value{"Bare", 1, "abc"});
   k.Set(Value{"ShortDword", 4, "ab"});
   k.Set(Value{"Long", 3, std::string(100, '\x5a')});
+  // A top-level name that starts like a removal.
+  changed.Create("-Dash").Set(Value::Text("v", "1"));
   const std::string text = FormatRegFile(changed);
   EXPECT_EQ(ParseRegFile(text), changed);
+  EXPECT_NE(text.find("\r\n[\\-Dash]\r\n"), std::string::npos);
   EXPECT_NE(text.find("\"ReportDir\"=\"C:\\\\Rel\\\\\"\r\n"), std::string::npos);
   EXPECT_NE(text.find("\"MaxThreads\"=dword:0000000a\r\n"), std::string::npos);
   EXPECT_NE(text.find("\"Lines\"=hex(1):61,0d,0a,62,00\r\n"), std::string::npos);
@@ -111,6 +114,7 @@ TEST(RegFile, DamagedFilesAreRefusedWithTheLine) {
       {"REGEDIT4\n[K]\n\"x\"=hex(zz):00\n", "Invalid registry file at line 3"},
       {"REGEDIT4\n[K]\n\"x\"=\"a\" junk\n", "Invalid registry file at line 3"},
       {"REGEDIT4\n[K\n", "Invalid registry file at line 2"},
+      {"REGEDIT4\n\n[\\\\]\n", "Invalid registry file at line 3"},
       {"REGEDIT4\n[K]\nx=\"1\"\n", "Invalid registry file at line 3"},
   };
   for (const Case& c : cases) {
