@@ -105,6 +105,8 @@ struct Printed {
     double toReturnMs = 0;
     double cutAfterRowsMs = -1;  // when the cut came in a piece of its own
     std::uint64_t bytes = 0;
+    // From the call to the line's first byte.
+    double toFirstByteMs = 0;
 };
 
 template <class Call>
@@ -120,10 +122,18 @@ bool Measure(PrinterProcess& printer, std::uint64_t& bytesBefore, Call call, Pri
         return false;
     out.toCutMs = static_cast<double>(cut.atNs - start) / 1e6;
     out.bytes = cut.bytes - bytesBefore;
+    out.toFirstByteMs = static_cast<double>(cut.firstByteNs - start) / 1e6;
     bytesBefore = cut.bytes;
     if (cut.cutPieceBytes <= 8 && cut.rowsDoneNs > start)
         out.cutAfterRowsMs = static_cast<double>(cut.atNs - cut.rowsDoneNs) / 1e6;
     return true;
+}
+
+// The time the line stood idle between the print's first byte and its
+// cut's last: what the call took beyond its start and the line's own time.
+double IdleMs(const Printed& p, std::uint32_t rate)
+{
+    return rate == 0 ? 0 : p.toCutMs - p.toFirstByteMs - static_cast<double>(p.bytes) * 1000.0 / rate;
 }
 
 int Latency(const char* library)
@@ -178,17 +188,22 @@ int Lines(const char* library, std::uint32_t rate)
         text += "Linha " + std::to_string(i) + ": 7891234567895 Pao frances kg 3,000 x 3,335 10,01\n";
     text += "<gui></gui>";
     std::uint64_t bytes = 0;
-    std::vector<double> ratios;
+    std::vector<double> ratios, toFirstByte, idle;
     for (int i = 0; i < 12; ++i) {
         Printed p;
         if (!Measure(printer, bytes, [&] { return korax.imprimirTexto(text.c_str(), 0); }, p)) {
             std::printf("unavailable VX693_iImprimirTexto returned %d or its cut did not come\n", p.result);
             return 0;
         }
-        if (i >= 2)
+        if (i >= 2) {
             ratios.push_back(p.toCutMs / (static_cast<double>(p.bytes) * 1000.0 / rate));
+            toFirstByte.push_back(p.toFirstByteMs);
+            idle.push_back(IdleMs(p, rate));
+        }
     }
     Say("ratio", Median(ratios));
+    Say("first_byte_ms", Median(toFirstByte));
+    Say("idle_ms", Median(idle));
     return 0;
 }
 
@@ -197,7 +212,12 @@ int Receipt(const char* library, PrinterModel model, PrinterLine line, std::uint
     kx_bench::BenchFolder folder("receipt");
     if (line == PrinterLine::PseudoTerminal)
         setenv("KORAX_COM_DIR", folder.Path().c_str(), 1);
-    PrinterProcess printer(model, line, rate, folder.Path().string());
+    // The first receipt finds and identifies the printer on an unpaced line:
+    // a serial port's close waits until its output has gone, a pseudo-
+    // terminal's does not, and at 9,600 B/s the identification's status query
+    // would wait 427 ms behind the 4,096 bytes that prime the port, past the
+    // models' 100 ms. The receipts measured go over the paced line.
+    PrinterProcess printer(model, line, 0, folder.Path().string());
     folder.Write("CONVERSOR.ini", Settings(model, line, printer.Port()));
     Exports korax(library);
     const std::string xml = kx_bench::CfeSale(100);
@@ -208,7 +228,10 @@ int Receipt(const char* library, PrinterModel model, PrinterLine line, std::uint
         std::printf("unavailable VX693_iImprimirXMLString returned %d or its cut did not come\n", first.result);
         return 0;
     }
-    std::vector<double> ratios, toCut;
+    if (rate > 0 && !printer.SetRate(rate))
+        throw std::runtime_error("the printer process has gone");
+    std::vector<double> ratios, toCut, toFirstByte, idle;
+    std::uint64_t receiptBytes = 0;
     const double cpuStart = CpuSeconds();
     for (int i = 0; i < count; ++i) {
         Printed p;
@@ -217,14 +240,20 @@ int Receipt(const char* library, PrinterModel model, PrinterLine line, std::uint
             return 0;
         }
         toCut.push_back(p.toCutMs);
+        receiptBytes = p.bytes;
+        toFirstByte.push_back(p.toFirstByteMs);
+        idle.push_back(IdleMs(p, rate));
         if (rate > 0)
             ratios.push_back(p.toCutMs / (static_cast<double>(p.bytes) * 1000.0 / rate));
     }
     Say("cpu_ms", (CpuSeconds() - cpuStart) * 1000.0 / count);
     Say("to_cut_ms", Median(toCut));
-    Say("bytes", static_cast<double>(first.bytes));
-    if (rate > 0)
+    Say("bytes", static_cast<double>(receiptBytes));
+    if (rate > 0) {
         Say("ratio", Median(ratios));
+        Say("first_byte_ms", Median(toFirstByte));
+        Say("idle_ms", Median(idle));
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -39,7 +40,8 @@ bool WriteWhole(int fd, const void* data, std::size_t size)
     return true;
 }
 
-// Reads exactly size bytes within the time; false on time-out or end.
+// Reads exactly size bytes within the time (timeoutMs < 0: without limit);
+// false on time-out or end.
 bool ReadWhole(int fd, void* data, std::size_t size, int timeoutMs)
 {
     auto* p = static_cast<char*>(data);
@@ -47,7 +49,9 @@ bool ReadWhole(int fd, void* data, std::size_t size, int timeoutMs)
     while (size > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd pfd{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
+        if (timeoutMs >= 0 && left.count() <= 0)
+            return false;
+        if (poll(&pfd, 1, timeoutMs < 0 ? -1 : static_cast<int>(left.count())) <= 0)
             return false;
         const ssize_t n = read(fd, p, size);
         if (n <= 0)
@@ -83,22 +87,34 @@ fake_printer::Replies RepliesOf(PrinterModel model)
         printer_sim::RasterPage page;
         std::uint64_t total = 0;
         std::int64_t previousPiece = 0;
+        std::int64_t firstByte = 0;  // of the receipt in progress; 0 before its first piece
+        std::atomic<std::uint32_t> lineRate{rate};
         printer->SetReceiveHook([&](int, std::string_view bytes) {
             const std::int64_t now = NowNs();
+            if (firstByte == 0) {
+                const std::uint32_t r = lineRate.load();
+                const double onLine = r == 0 ? 0 : static_cast<double>(bytes.size()) * 1e9 / r;
+                firstByte = now - static_cast<std::int64_t>(onLine);
+            }
             total += bytes.size();
             page.Feed(bytes);
             for (const auto& finished : page.TakeFinished()) {
                 (void)finished;
-                const CutSeen cut{now, total, previousPiece, bytes.size()};
+                const CutSeen cut{now, total, previousPiece, bytes.size(), firstByte};
                 WriteWhole(events, &cut, sizeof cut);
+                firstByte = 0;
             }
             previousPiece = now;
             printer->ClearReceived();  // keeps memory flat over many receipts
         });
         const std::int32_t port = printer->Port();
         WriteWhole(events, &port, sizeof port);
-        char byte;
-        while (read(control, &byte, 1) > 0) {
+        // Each command is a new rate of the line.
+        std::uint32_t newRate = 0;
+        while (ReadWhole(control, &newRate, sizeof newRate, -1)) {
+            behaviour.bytesPerSecond = newRate;
+            lineRate.store(newRate);
+            printer->SetBehaviour(behaviour);
         }
     } catch (const std::exception&) {
         exitCode = 1;
@@ -156,6 +172,11 @@ void PrinterProcess::Stop()
     if (events_ >= 0)
         close(events_);
     events_ = -1;
+}
+
+bool PrinterProcess::SetRate(std::uint32_t bytesPerSecond)
+{
+    return control_ >= 0 && WriteWhole(control_, &bytesPerSecond, sizeof bytesPerSecond);
 }
 
 bool PrinterProcess::NextCut(CutSeen& cut, int timeoutMs)

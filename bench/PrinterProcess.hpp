@@ -7,6 +7,7 @@
 //
 // Fork it before anything starts a thread (before the library is loaded).
 
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct CutSeen {
     std::uint64_t bytes = 0;        // bytes received so far, the cut included
     std::int64_t rowsDoneNs = 0;    // the last piece before the cut's own piece
     std::uint64_t cutPieceBytes = 0;  // size of the piece that held the cut
+    // When the line began to carry the first byte after the cut before
+    // (the piece's arrival less its time on a paced line).
+    std::int64_t firstByteNs = 0;
 };
 
 class PrinterProcess {
@@ -39,6 +43,8 @@ public:
     ~PrinterProcess();
 
     int Port() const { return port_; }
+    // The line's rate from now on (0: unpaced); false when the child is gone.
+    bool SetRate(std::uint32_t bytesPerSecond);
     // The next cut; false when none came within the time.
     bool NextCut(CutSeen& cut, int timeoutMs);
 

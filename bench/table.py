@@ -61,8 +61,8 @@ def ms(v):
 rows = []  # (row, ours, reference, ratio, target, met)
 
 
-def add(row, ours, ref, ratio, target, met):
-    rows.append((row, ours, ref, "-" if ratio is None else "%.2f" % ratio, target,
+def add(row, ours, ref, ratio, target, met, digits=2):
+    rows.append((row, ours, ref, "-" if ratio is None else "%.*f" % (digits, ratio), target,
                  "-" if met is None else ("yes" if met else "NO")))
 
 
@@ -116,8 +116,9 @@ def main(folder):
         f = figures(folder, name)
         row = label + ": call to cut / link time"
         if isinstance(f, dict) and "ratio" in f:
-            add(row, ms(f["to_cut_ms"]), ms(f["to_cut_ms"] / f["ratio"]) + " (link)", f["ratio"], "<= 1.01",
-                f["ratio"] <= 1.01)
+            ours = ms(f["to_cut_ms"]) + (", idle %s" % ms(f["idle_ms"]) if "idle_ms" in f else "")
+            add(row, ours, ms(f["to_cut_ms"] / f["ratio"]) + " (link)", f["ratio"], "<= 1.010", f["ratio"] <= 1.01,
+                digits=3)
         else:
             missing(row, f if isinstance(f, str) else "no result")
 
@@ -125,7 +126,8 @@ def main(folder):
     row = "6 VendasCPFCNPJ, 100,000 sales rows, against the bare ODBC fetch"
     if isinstance(f, dict) and "report_ms" in f and "fetch_ms" in f:
         ratio = f["report_ms"] / f["fetch_ms"]
-        add(row, ms(f["report_ms"]), ms(f["fetch_ms"]) + " (fetch)", ratio, "<= 2.00", ratio <= 2.0)
+        fetched = " (fetch, %d customers)" % f["rows"] if "rows" in f else " (fetch)"
+        add(row, ms(f["report_ms"]), ms(f["fetch_ms"]) + fetched, ratio, "<= 2.00", ratio <= 2.0)
     else:
         missing(row, f if isinstance(f, str) else "the export is not built")
 
@@ -141,8 +143,9 @@ def main(folder):
     now, before = figures(folder, "lines"), figures(folder, "lines_nagle")
     row = "7d 20 lines + cut, VX693 TCP 115,200 B/s: call to cut / link time"
     if isinstance(now, dict) and "ratio" in now:
-        add(row, "%.3f" % now["ratio"], "%.3f with Nagle on" % before["ratio"] if isinstance(before, dict) else "-",
-            now["ratio"], "<= 1.01", now["ratio"] <= 1.01)
+        ours = "%.3f" % now["ratio"] + (", idle %s" % ms(now["idle_ms"]) if "idle_ms" in now else "")
+        add(row, ours, "%.3f with Nagle on" % before["ratio"] if isinstance(before, dict) else "-",
+            now["ratio"], "<= 1.010", now["ratio"] <= 1.01, digits=3)
     else:
         missing(row, now if isinstance(now, str) else "no result")
 

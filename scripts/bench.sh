@@ -12,7 +12,8 @@ scripts/setup.sh libbenchmark-dev libpugixml-dev libzint-dev
 
 dir=build/bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKX_BENCH=ON >/dev/null
-cmake --build "$dir" -j "${KX_BENCH_JOBS:-$(nproc)}" --target korax kx_bench_micro kx_bench_print kx_bench_nagle
+cmake --build "$dir" -j "${KX_BENCH_JOBS:-$(nproc)}" --target korax kx_bench_micro kx_bench_print kx_bench_nagle \
+  jov kx_bench_report sign_bema_completa
 lib=$PWD/$dir/korax/libkorax.so
 nagle=$PWD/$dir/bench/libkx_bench_nagle.so
 out=$(mktemp -d /tmp/kx-bench.XXXXXX)
@@ -50,14 +51,13 @@ for model in VX693 VX478 VX462; do
 done
 
 # Row 6: the report against the bare fetch, on a PostgreSQL server of its
-# own, once the report's benchmark is built.
-if [ -x "$dir/bench/kx_bench_report" ]; then
-  echo "bench: row 6 (VendasCPFCNPJ on PostgreSQL)"
-  pgdir=$(mktemp -d /tmp/kx-bench-pg.XXXXXX)
-  trap 'scripts/postgres.sh stop "$pgdir" >/dev/null 2>&1 || true; rm -rf "$pgdir" "$out"' EXIT
-  eval "$(scripts/postgres.sh start "$pgdir")"
-  print vendas "$dir/bench/kx_bench_report"
-fi
+# own (port $KX_PG_PORT, default 55432), signed by the tests' stand-in of
+# the signing library.
+echo "bench: row 6 (VendasCPFCNPJ on PostgreSQL)"
+pgdir=$(mktemp -d /tmp/kx-bench-pg.XXXXXX)
+trap 'scripts/postgres.sh stop "$pgdir" >/dev/null 2>&1 || true; rm -rf "$pgdir" "$out"' EXIT
+eval "$(scripts/postgres.sh start "$pgdir")"
+print vendas LD_LIBRARY_PATH="$PWD/$dir/tests/jov/assinatura_completa" "$dir/bench/kx_bench_report"
 
 echo
 python3 bench/table.py "$out"

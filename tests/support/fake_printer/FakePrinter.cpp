@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +33,12 @@ void CloseFd(int& fd)
     if (fd >= 0)
         close(fd);
     fd = -1;
+}
+
+bool BytesWaiting(int fd)
+{
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 && count > 0;
 }
 
 void SetNonBlocking(int fd)
@@ -260,6 +268,9 @@ bool FakePrinter::HungUp() const
 
 void FakePrinter::Run()
 {
+    // A paced line sleeps until each piece has arrived; the default slack
+    // of 50 us would make every piece late by that much.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     for (;;) {
         pollfd fds[3];
         nfds_t count = 0;
@@ -308,6 +319,8 @@ void FakePrinter::Accept()
         connection_ = fd;
         ++connections_;
         connectionBytes_ = 0;
+        line_.Restart();
+        lineQueued_ = false;
         hungUp_ = false;
         scanner_ = EscPosScanner(behaviour_.userCharacterWidth);
         stale = behaviour_.staleBytes;
@@ -333,14 +346,9 @@ void FakePrinter::Receive()
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n > 0 && rate > 0) {
-        // The line carries the piece once it is free: back to back with the
-        // piece before when the bytes were waiting, from now when it was idle.
-        const auto now = std::chrono::steady_clock::now();
-        lineFree_ = std::max(now, lineFree_)
-                    + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(static_cast<double>(n) / rate));
-        if (!PauseUntil(lineFree_))
+        if (!PauseUntil(line_.Carry(static_cast<std::size_t>(n), rate, std::chrono::steady_clock::now(), lineQueued_)))
             return;
+        lineQueued_ = BytesWaiting(source);
     }
     if (n <= 0) {
         if (kind_ == Kind::Loopback) {  // the host closed or reset the connection

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/fake_printer/EscPosScanner.hpp"
+#include "tests/support/fake_printer/PacedLine.hpp"
 
 #include <array>
 #include <chrono>
@@ -168,7 +169,8 @@ private:
     std::string received_;
     std::vector<Query> queries_;
     std::size_t connectionBytes_ = 0;
-    std::chrono::steady_clock::time_point lineFree_{};  // paced line: busy until then
+    PacedLine line_;           // paced line: printer thread only
+    bool lineQueued_ = false;  //   bytes were waiting as the last piece arrived
     int connections_ = 0;
     bool hungUp_ = false;
     bool stopping_ = false;

@@ -327,6 +327,38 @@ TEST(FakePrinterTcp, ReceiveHookAndGivenPort)
     EXPECT_EQ(seen, "1:ab;2:cd;");
 }
 
+// The line's clock, on times given: pieces of 100 bytes at 20,000 bytes a
+// second take 5 ms each. The reader wakes a little after a piece has
+// arrived; a piece that was already waiting then still follows back to back.
+TEST(PacedLine, APieceFollowsBackToBackWhenItWasWaitingAndStartsWhenReadWhenTheLineRanDry)
+{
+    using Clock = PacedLine::Clock;
+    using std::chrono::microseconds;
+    const Clock::time_point t0{};
+    struct Piece {
+        int readAtUs;
+        bool queued;
+        int arrivesAtUs;
+    };
+    const Piece pieces[] = {
+        {1000, false, 6000},    // the first piece starts when it is read
+        {6080, true, 11000},    // waiting as the first arrived: from 11 ms, not 11.08
+        {11080, true, 16000},
+        {20000, false, 25000},  // the line ran dry at 16 ms: from the read
+        {24000, false, 30000},  // read while the line was busy: after the piece before
+        {30500, true, 35000},
+    };
+    PacedLine line;
+    for (std::size_t i = 0; i < std::size(pieces); ++i) {
+        const Piece& p = pieces[i];
+        EXPECT_EQ(line.Carry(100, 20000, t0 + microseconds(p.readAtUs), p.queued), t0 + microseconds(p.arrivesAtUs))
+            << "piece " << i;
+    }
+    // A new connection starts from its first read again.
+    line.Restart();
+    EXPECT_EQ(line.Carry(100, 20000, t0 + microseconds(32000), true), t0 + microseconds(37000));
+}
+
 // A paced line: the printer sees the bytes no sooner than the line's rate
 // delivers them, in pieces of about 5 ms of the line, and answers a query
 // only once the bytes before it have come through. Only lower bounds are
