@@ -45,4 +45,7 @@ echo
 echo "demo: the printed receipt is $out/receipt-1.bmp"
 echo "demo: the CF-e SAT sale extract is $out/extrato-cfe-sat.bmp"
 echo "demo: the NFC-e DANFE is $out/danfe-nfce.bmp"
+# The host's last line goes to a new device without a cut: when it reached
+# the simulator before it stopped, it is kept as a page of its own.
+[ -f "$out/receipt-4.bmp" ] && echo "demo: the last line, printed without a cut, is $out/receipt-4.bmp"
 exit "$status"
