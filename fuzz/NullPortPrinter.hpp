@@ -1,5 +1,5 @@
 #pragma once
-// The VX693 model without a port: its specification, properties and Esc/POS
+// The VX693 model without a port: its paper and resolution tables, properties and Esc/POS
 // command set, but every write fails at once (an EscPOS driver without a
 // port writes nothing) and no status is asked. An engine over it renders and
 // sends its rows as it would to a printer, without a device and without
