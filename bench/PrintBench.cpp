@@ -23,23 +23,20 @@
 
 #include "bench/BenchFolder.hpp"
 #include "bench/CfeDocument.hpp"
+#include "bench/Measures.hpp"
 #include "bench/PrinterProcess.hpp"
 #include "korax/korax.h"
 
 namespace {
 
 using kx_bench::CutSeen;
+using kx_bench::Median;
+using kx_bench::NowNs;
 using kx_bench::PrinterLine;
 using kx_bench::PrinterModel;
 using kx_bench::PrinterProcess;
 
 constexpr int kCutWaitMs = 120000;
-
-std::int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 double CpuSeconds()
 {
@@ -47,15 +44,6 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void Say(const char* name, double value)

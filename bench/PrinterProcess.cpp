@@ -1,10 +1,10 @@
 #include "bench/PrinterProcess.hpp"
+#include "bench/Measures.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,13 +19,6 @@
 namespace kx_bench {
 
 namespace {
-
-std::int64_t NowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 bool WriteWhole(int fd, const void* data, std::size_t size)
 {

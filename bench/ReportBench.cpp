@@ -35,12 +35,15 @@
 #include <vector>
 
 #include "bench/BenchFolder.hpp"
+#include "bench/Measures.hpp"
 #include "jov/ChaveCifraArquivo.hpp"
 #include "jov/SqlRelatorios.hpp"
 #include "platform/data/SqlText.hpp"
 #include "tests/jov/BancoTeste.hpp"
 
 namespace {
+
+using kx_bench::Median;
 
 constexpr int kRuns = 5;
 constexpr const char* kBranch = "0001";
@@ -66,13 +69,6 @@ constexpr std::string_view kSales =
 
 using Export7 = std::int32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*,
                                  const char*);
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 template <class Work>
 double MilliSeconds(Work work)

@@ -11,7 +11,6 @@
 // for the image tag and the logo. Refusals of tags go to the standard error
 // stream and PDF417 traces to the standard output: both are dropped.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "fuzz/FuzzTarget.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/services/Marcacao.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
 namespace {
@@ -42,15 +42,6 @@ const test_support::RecordingMetrics kMetricas[] = {
     {.resolution = 203, .printableWidth = 1, .fontWidth = 1, .fontHeight = 1},
 };
 
-// An 8 x 2 one-bit BMP: a black row over a white one.
-constexpr unsigned char kImagem[] = {
-    'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header
-    40, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,  // information header
-    0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0,                 // white, black
-    0x00, 0, 0, 0, 0xFF, 0, 0, 0,                    // bottom row white, top row black
-};
-
 std::unique_ptr<PALVO_KORAX::ContextoBiblioteca> contexto;
 
 }  // namespace
@@ -58,7 +49,8 @@ std::unique_ptr<PALVO_KORAX::ContextoBiblioteca> contexto;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::filesystem::path pasta = fuzz::TemporaryFolder("kx-fuzz-markup");
     std::filesystem::current_path(pasta);
-    std::ofstream("a.bmp", std::ios::binary).write(reinterpret_cast<const char*>(kImagem), sizeof kImagem);
+    // An 8 x 2 one-bit picture: a black row over a white one.
+    test_support::WriteFile("a.bmp", test_support::OneBitBmp(8, 2, [](unsigned, unsigned y) { return y == 0; }));
     fuzz::Silence(std::cerr);
     fuzz::Silence(std::cout);
     contexto = std::make_unique<PALVO_KORAX::ContextoBiblioteca>("");
