@@ -186,8 +186,9 @@ public:
     // The checks of the emission record, then the DANFE.
     int ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho, int opcoesNFCe,
                      Palvo::DocumentoFiscal::ParametrosImpressao parametros);
-    // The sale or the cancellation extract.
-    int ImprimirCFe(const char* xml, Palvo::DocumentoFiscal::ParametrosImpressao parametros);
+    // The sale or the cancellation extract, by the kind TipoDocumentoXML
+    // gave the text.
+    int ImprimirCFe(const char* xml, int tipo, Palvo::DocumentoFiscal::ParametrosImpressao parametros);
 
     // Members, in the order in which they are built.
     Palvo::Printer::RasterImage rasterGuardado;

@@ -137,7 +137,7 @@ int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmis
             return ResultadoInterno::TipoDocumentoDiferente;
         if (tipo == TipoXML::NFCe)
             return ImprimirNFCe(xml, emissao, tamanho, opcoesNFCe, parametros);
-        return ImprimirCFe(xml, parametros);
+        return ImprimirCFe(xml, tipo, parametros);
     } catch (const std::exception& erro) {
         std::printf("%s\n", erro.what());
         std::fflush(stdout);
@@ -209,7 +209,7 @@ int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe*
     return ResultadoInterno::Sucesso;
 }
 
-int ContextoBiblioteca::ImprimirCFe(const char* xml, ParametrosImpressao parametros)
+int ContextoBiblioteca::ImprimirCFe(const char* xml, int tipo, ParametrosImpressao parametros)
 {
     const ParametrosSAT& sat = configuracao.sat;
     if (sat.forcarQuebraLinha)
@@ -217,7 +217,7 @@ int ContextoBiblioteca::ImprimirCFe(const char* xml, ParametrosImpressao paramet
     if (sat.truncarDescricao)
         parametros.opcoes |= Opcao::kTruncarDescricao;
     parametros.opcoes |= sat.infoDetalheVenda ? Opcao::kDetalheItem : Opcao::kSemObservacoesContribuinte;
-    if (std::strstr(xml, "<CFeCanc") != nullptr) {
+    if (tipo == TipoXML::CFeCancelamento) {
         Palvo::CFe::ImpressaoCFeCanc impressao(parametros);
         impressao.ImprimirXML(xml);
     } else {

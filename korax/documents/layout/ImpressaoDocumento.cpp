@@ -20,6 +20,10 @@ bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // Line spacing of the mode reset on a Talma printer.
 constexpr unsigned kEntrelinhaTalma = 24;
+// The library's code-page number of ISO 8859-1.
+constexpr int kPaginaLatin1 = 25;
+// Cut flags: the first cut feed, then a partial cut.
+constexpr int kCorteParcial = 9;
 
 }  // namespace
 
@@ -275,6 +279,22 @@ void ImpressaoDocumento::RestaurarModos() {
     p.SetCharacterSize(0, 0);
     p.SetLineSpacing(modeloPadrao == 1 ? static_cast<unsigned>(p.GetFontHeight())
                                        : kEntrelinhaTalma);
+}
+
+ImpressaoDocumento::EstadoAnterior ImpressaoDocumento::IniciarImpressao(const Emitente& emitente) {
+    Printer::Driver& p = Impressora();
+    const EstadoAnterior anterior{p.GetCodePage(), p.GetCurrentFont()};
+    p.SetCodePage(kPaginaLatin1);
+    RestaurarModos();
+    ImprimirCabecalho(emitente, *this);
+    return anterior;
+}
+
+void ImpressaoDocumento::ConcluirImpressao(const EstadoAnterior& anterior) {
+    Printer::Driver& p = Impressora();
+    if ((opcoes & Opcao::kSemCorte) == 0) p.Cut(kCorteParcial);
+    p.SetCodePage(anterior.paginaCodigo);
+    p.SelectFont(anterior.fonte);
 }
 
 void ImpressaoDocumento::ImprimirTexto(const std::string& texto) {

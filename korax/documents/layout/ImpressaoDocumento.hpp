@@ -118,7 +118,19 @@ public:
     Acao aoEncherRegiao;
 
 protected:
+    // The printer's code page and font before a printout, given back at its end.
+    struct EstadoAnterior {
+        int paginaCodigo;
+        int fonte;
+    };
+
     Printer::Driver& Impressora() const { return *impressora; }
+    // The start every printout shares: ISO 8859-1, the document's modes,
+    // then the header with the issuer.
+    EstadoAnterior IniciarImpressao(const Emitente& emitente);
+    // The end it shares: the partial cut unless kSemCorte, then the code
+    // page and font the printer had before.
+    void ConcluirImpressao(const EstadoAnterior& anterior);
     // Character width of the document font.
     int LarguraCaractere() const;
 };

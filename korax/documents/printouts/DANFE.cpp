@@ -19,10 +19,6 @@ using Printer::operator<<;
 
 namespace {
 
-// The library's code-page number of ISO 8859-1.
-constexpr int kPaginaLatin1 = 25;
-// Cut flags: the first cut feed, then a partial cut.
-constexpr int kCorteParcial = 9;
 constexpr std::size_t kTamanhoChave = 47;
 constexpr std::size_t kTamanhoPrefixo = 3;
 constexpr int kAmbienteHomologacao = 2;
@@ -92,13 +88,8 @@ QRCodePreparado DANFE::PrepararQRCode() { return PrepararQRCodeNFCe(TextoQRCode(
 // --- The printout ------------------------------------------------------------
 
 void DANFE::Imprimir() {
-    Printer::Driver& p = Impressora();
     const DadosNotaFiscalEletronica& h = documento.Cabecalho();
-    const int paginaAnterior = p.GetCodePage();
-    const int fonteAnterior = p.GetCurrentFont();
-    p.SetCodePage(kPaginaLatin1);
-    RestaurarModos();
-    ImprimirCabecalho(h.emit, *this);
+    const EstadoAnterior anterior = IniciarImpressao(h.emit);
     ImprimirTituloDANFE();
     ImprimirSeparador();
     ImprimirItensTotais();
@@ -107,9 +98,7 @@ void DANFE::Imprimir() {
         ImpressaoDocumento::ImprimirChaveAcesso(h.Id.substr(kTamanhoPrefixo));
     ImprimirQRCodeEBlocos(PrepararQRCode());
     ImprimirInformacoesComplementares();
-    if ((opcoes & Opcao::kSemCorte) == 0) p.Cut(kCorteParcial);
-    p.SetCodePage(paginaAnterior);
-    p.SelectFont(fonteAnterior);
+    ConcluirImpressao(anterior);
 }
 
 void DANFE::ImprimirQRCodeEBlocos(const QRCodePreparado& qr) {

@@ -6,11 +6,6 @@ namespace Palvo::CFe {
 
 using namespace DocumentoFiscal;
 
-namespace {
-constexpr int kPaginaLatin1 = 25;
-constexpr int kCorteParcial = 9;
-}  // namespace
-
 ImpressaoCFeCanc::ImpressaoCFeCanc(const ParametrosImpressao& parametros)
     : ImpressaoCFe(ModeloCFeCancelamento, parametros) {
     UsarCabecalho(documento.Cabecalho());
@@ -40,11 +35,7 @@ void ImpressaoCFeCanc::Imprimir() {
     Printer::Driver& p = Impressora();
     const DadosCupomFiscalEletronico& h = documento.Cabecalho();
     const DadosCupomFiscalCancelamento& c = documento.Dados();
-    const int paginaAnterior = p.GetCodePage();
-    const int fonteAnterior = p.GetCurrentFont();
-    p.SetCodePage(kPaginaLatin1);
-    RestaurarModos();
-    ImprimirCabecalho(h.emit, *this);
+    const EstadoAnterior anterior = IniciarImpressao(h.emit);
     ImprimirSeparador();
     ImprimirTituloExtrato();
     ImprimirTeste();
@@ -75,9 +66,7 @@ void ImpressaoCFeCanc::Imprimir() {
     ImprimirQRCode(TextoQRCode());
     ImprimirTextoConsulta();
     p.SetJustification(0);
-    if ((opcoes & Opcao::kSemCorte) == 0) p.Cut(kCorteParcial);
-    p.SetCodePage(paginaAnterior);
-    p.SelectFont(fonteAnterior);
+    ConcluirImpressao(anterior);
 }
 
 }  // namespace Palvo::CFe

@@ -10,13 +10,6 @@ namespace Palvo::CFe {
 
 using namespace DocumentoFiscal;
 
-namespace {
-// The library's code-page number of ISO 8859-1.
-constexpr int kPaginaLatin1 = 25;
-// Cut flags: the first cut feed, then a partial cut.
-constexpr int kCorteParcial = 9;
-}  // namespace
-
 ImpressaoCFeSaida::ImpressaoCFeSaida(const ParametrosImpressao& parametros)
     : ImpressaoCFe(ModeloCFeVenda, parametros) {
     UsarCabecalho(documento.Cabecalho());
@@ -44,12 +37,8 @@ A2 ImpressaoCFeSaida::ValorTotalItens() {
 void ImpressaoCFeSaida::Imprimir() {
     Printer::Driver& p = Impressora();
     const DadosCupomFiscalEletronico& h = documento.Cabecalho();
-    const int paginaAnterior = p.GetCodePage();
-    const int fonteAnterior = p.GetCurrentFont();
-    p.SetCodePage(kPaginaLatin1);
     MarcarTributosItem();
-    RestaurarModos();
-    ImprimirCabecalho(h.emit, *this);
+    const EstadoAnterior anterior = IniciarImpressao(h.emit);
     ImprimirSeparador();
     ImprimirTituloExtrato();
     ImprimirTeste();
@@ -73,9 +62,7 @@ void ImpressaoCFeSaida::Imprimir() {
     ImprimirQRCode(TextoQRCode());
     ImprimirTextoConsulta();
     p.SetJustification(0);
-    if ((opcoes & Opcao::kSemCorte) == 0) p.Cut(kCorteParcial);
-    p.SetCodePage(paginaAnterior);
-    p.SelectFont(fonteAnterior);
+    ConcluirImpressao(anterior);
 }
 
 void ImpressaoCFeSaida::MarcarTributosItem() {

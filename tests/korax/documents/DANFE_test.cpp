@@ -33,6 +33,16 @@ bool Tem(const Linhas& papel, const std::string& linha) {
     return std::find(papel.begin(), papel.end(), linha) != papel.end();
 }
 
+// The lines in a row on the paper, from where the first of them stands.
+::testing::AssertionResult EmSequencia(const Linhas& papel, const Linhas& linhas) {
+    const auto inicio = std::find(papel.begin(), papel.end(), linhas.front());
+    if (inicio == papel.end()) return ::testing::AssertionFailure() << "no line \"" << linhas.front() << "\"";
+    if (static_cast<std::size_t>(papel.end() - inicio) < linhas.size() ||
+        !std::equal(linhas.begin(), linhas.end(), inicio))
+        return ::testing::AssertionFailure() << "other lines follow \"" << linhas.front() << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 ParametrosEmissaoDANFE Emissao(int situacao = 0) {
     ParametrosEmissaoDANFE e;
     e.csc = "CSC-DE-TESTE-0001";
@@ -193,9 +203,7 @@ TEST(DANFE, AmbienteDeHomologacao) {
         pedido.xml = xml;
         pedido.opcoes = Opcao::kLeiautePadraoNFCe;
         const Linhas papel = Imprimir(d, pedido);
-        const auto inicio = std::find(papel.begin(), papel.end(), c.linhas[0]);
-        ASSERT_NE(inicio, papel.end()) << c.largura;
-        EXPECT_TRUE(std::equal(c.linhas.begin(), c.linhas.end(), inicio)) << c.largura;
+        EXPECT_TRUE(EmSequencia(papel, c.linhas)) << c.largura;
     }
 }
 
@@ -254,9 +262,7 @@ TEST(DANFE, TotaisComDescontoEAcrescimo) {
         pedido.xml = xml;
         pedido.opcoes = Opcao::kLeiautePadraoNFCe | c.opcoes;
         const Linhas papel = Imprimir(d, pedido);
-        const auto inicio = std::find(papel.begin(), papel.end(), c.linhas[0]);
-        ASSERT_NE(inicio, papel.end()) << c.opcoes;
-        EXPECT_TRUE(std::equal(c.linhas.begin(), c.linhas.end(), inicio)) << c.opcoes;
+        EXPECT_TRUE(EmSequencia(papel, c.linhas)) << c.opcoes;
     }
 }
 
@@ -296,9 +302,7 @@ TEST(DANFE, PagamentosETroco) {
         pedido.opcoes = Opcao::kLeiautePadraoNFCe;
         pedido.emissao.valorPago = A2(c.valorPago);
         const Linhas papel = Imprimir(d, pedido);
-        const auto inicio = std::find(papel.begin(), papel.end(), c.linhas[0]);
-        ASSERT_NE(inicio, papel.end()) << c.nome;
-        EXPECT_TRUE(std::equal(c.linhas.begin(), c.linhas.end(), inicio)) << c.nome;
+        EXPECT_TRUE(EmSequencia(papel, c.linhas)) << c.nome;
 
         RecordingDriver outra;
         DANFE danfe(ParametrosImpressao(ParametrosCabecalho("", 24, 128, 0), "R$", 0, 1, 1, 80, 0, 0, 0, &outra),
