@@ -17,6 +17,8 @@ namespace jov {
 std::string PadNumericLeft(std::string_view text, int width);
 // Empty or only blanks (character 32).
 bool IsBlankStr(std::string_view text);
+// The text without its "." (a CEST or NCM code as the tables print it).
+std::string SemPontos(std::string_view texto);
 platform::component::DateTime FirstDayOfMonth(platform::component::DateTime date);
 platform::component::DateTime LastDayOfMonthOf(int month, int year);
 platform::component::DateTime LastDayOfMonth(platform::component::DateTime date);
