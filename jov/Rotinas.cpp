@@ -20,6 +20,13 @@ bool IsBlankStr(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
+std::string Maiusculas(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
 std::string SemPontos(std::string_view texto) {
   std::string r;
   for (char c : texto)

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "jov/Rotinas.hpp"
 #include "jov/Srv_Registro.hpp"
 #include "platform/component/FormBuilder.hpp"
 
@@ -98,14 +99,6 @@ constexpr std::string_view kNlsDateFormat = "ALTER SESSION SET NLS_DATE_FORMAT =
 constexpr std::string_view kNlsSort = "ALTER SESSION SET NLS_SORT = 'BINARY'";
 
 // ------------------------------------------------------------------ texts
-
-char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Maiusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Maiuscula(c);
-  return r;
-}
 
 std::string_view Aparar(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
