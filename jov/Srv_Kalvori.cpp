@@ -257,9 +257,9 @@ std::string IdConexaoDoHospedeiro(std::string_view nomePrograma) {
 }
 
 void AplicarSessaoOracle(TXConnection& connection) {
-  if (AjusteSessaoOracle() != "1") return;
+  // The module is made only for a connection that runs its statements.
+  if (AjusteSessaoOracle() != "1" || !IsOracle(connection.ServerType())) return;
   auto modulo = MakeComponent<TdtmKalvori>();
-  if (!IsOracle(connection.ServerType())) return;
   try {
     modulo->adcNLS_DATE_FORMAT->SetConnection(&connection);
     modulo->adcNLS_DATE_FORMAT->Execute();
