@@ -62,13 +62,6 @@ std::string ValorEmCentavos(std::string_view texto) {
   return r;
 }
 
-std::string Maiusculas(std::string_view texto) {
-  std::string r(texto);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
 std::string FormatarNumero(std::string_view padrao, const dt::Variant& valor) {
   if (valor.IsNull() || valor.IsEmpty()) return dt::FormatDecimal(padrao, "0");
   // A floating-point column has no digits but its double's.

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "jov/Rotinas.hpp"  // Maiusculas, a text rule of the records too
 #include "platform/component/DateTime.hpp"
 #include "platform/component/Variant.hpp"
 
@@ -37,8 +38,6 @@ std::string RemoverMascara(std::string_view texto);
 // The first "," removed; when there is none, the first "."; when there is
 // neither, "00" appended ("12,50" is "1250", "7" is "700").
 std::string ValorEmCentavos(std::string_view texto);
-// The letters a to z in upper case; every other character as it is.
-std::string Maiusculas(std::string_view texto);
 
 // --------------------------------------------------------- number rules
 

@@ -1,8 +1,6 @@
 #include "jov/FormularioRegistroPaf.hpp"
 
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "jov/SqlProdutos.hpp"
 #include "jov/SqlRegistroPaf.hpp"
@@ -12,63 +10,9 @@ namespace jov {
 namespace {
 
 using platform::component::FormBuilder;
-using platform::data::ClientDataSet;
-using platform::data::DataSetProvider;
 using platform::data::FieldType;
 
-using Parametros = std::initializer_list<std::pair<const char*, FieldType>>;
-
-// The texts of a query: one for every server, or one per kind in its store.
-struct Textos {
-  std::string_view oracle, mssql, postgresql;
-};
-
-class Montagem {
- public:
-  Montagem(FormBuilder& form, std::string_view conexao) : form_(form), conexao_(conexao) {}
-
-  TXQuery& Consulta(const char* nome, std::string_view texto, Parametros parametros) {
-    auto& q = form_.Add<TXQuery>(nome);
-    for (const auto& [p, tipo] : parametros) q.GetParams().Add(p, tipo);
-    q.SQL().SetText(texto);
-    form_.Link<TXConnection>(conexao_, [&q](TXConnection* c) { q.SetConnection(c); });
-    return q;
-  }
-
-  // A query whose text the store gives by the server's kind.
-  TXQuery& Consulta(const char* nome, const char* store, const Textos& t, Parametros parametros,
-                    TXSqlStorage** guardado = nullptr) {
-    TXQuery& q = Consulta(nome, std::string_view(), parametros);
-    auto& s = form_.Add<TXSqlStorage>(store);
-    s.SQLORACLE.SetText(t.oracle);
-    s.SQLMSSQL.SetText(t.mssql);
-    s.SQLOTHER.SetText(t.postgresql);
-    form_.Link<TXQuery>(nome, [&s](TXQuery* x) { s.SetXQuery(x); });
-    if (guardado) *guardado = &s;
-    return q;
-  }
-
-  DataSetProvider& Provedor(const char* nome, const char* consulta) {
-    auto& p = form_.Add<DataSetProvider>(nome);
-    form_.Link<platform::data::DbDataSet>(std::string(consulta) + ".Query",
-                                          [&p](platform::data::DbDataSet* d) { p.SetDataSet(d); });
-    return p;
-  }
-
-  ClientDataSet& Tabela(const char* nome) { return form_.Add<ClientDataSet>(nome); }
-
-  ConsultaComProvedor ComProvedor(const char* nome, const char* store, const char* provedor, const Textos& t,
-                                  Parametros parametros) {
-    ConsultaComProvedor c;
-    c.consulta = &Consulta(nome, store, t, parametros, &c.store);
-    c.provedor = &Provedor(provedor, nome);
-    return c;
-  }
-
- private:
-  FormBuilder& form_;
-  std::string conexao_;
-};
+using Parametros = MontagemFormulario::Parametros;
 
 constexpr FieldType kTexto = FieldType::String;
 constexpr FieldType kData = FieldType::DateTime;
@@ -76,7 +20,7 @@ constexpr FieldType kData = FieldType::DateTime;
 }  // namespace
 
 void AdicionarFormularioRegistroPaf(FormBuilder& form, std::string_view conexao, FormularioRegistroPaf& f) {
-  Montagem m(form, conexao);
+  MontagemFormulario m(form, conexao);
   // The stock date.
   f.adqMaxDTTurcaixa = &m.Consulta("adqMaxDTTurcaixa", sql::kMaxDTTurcaixa, {});
   f.acmDataEstoque = &form.Add<TXCommand>("acmDataEstoque");

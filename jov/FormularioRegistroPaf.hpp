@@ -5,22 +5,11 @@
 // the product list (P2). The report data module owns the components; this
 // keeps the links to them.
 
-#include "jov/XDb.hpp"
-#include "jov/XSqlStorage.hpp"
-#include "platform/component/FormBuilder.hpp"
-#include "platform/data/ClientDataSet.hpp"
-#include "platform/data/DataLink.hpp"
+#include "jov/MontagemFormulario.hpp"
 
 namespace jov {
 
 class TdtmRetornaPreco;
-
-// A query of the form whose result a client dataset reads.
-struct ConsultaComProvedor {
-  TXQuery* consulta = nullptr;
-  TXSqlStorage* store = nullptr;  // none for a query that runs one text everywhere
-  platform::data::DataSetProvider* provedor = nullptr;
-};
 
 struct FormularioRegistroPaf {
   // The stock date.

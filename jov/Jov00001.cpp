@@ -60,28 +60,19 @@ struct Consulta {
   const char* store;
   const char* provedor;
   const char* cliente;
-  std::string_view oracle, mssql, postgresql;
+  MontagemFormulario::Textos textos;
 };
 
 // A query of the form with its store, provider and client dataset, and the
 // parameters it declares.
-TXQuery& AdicionarConsulta(FormBuilder& form, const Consulta& c, TXSqlStorage*& store,
+TXQuery& AdicionarConsulta(MontagemFormulario& m, const Consulta& c, TXSqlStorage*& store,
                            DataSetProvider*& provedor, ClientDataSet*& cliente,
-                           std::initializer_list<std::pair<const char*, FieldType>> parametros) {
-  auto& q = form.Add<TXQuery>(c.nome);
-  for (const auto& [nome, tipo] : parametros) q.GetParams().Add(nome, tipo);
-  store = &form.Add<TXSqlStorage>(c.store);
-  store->SQLORACLE.SetText(c.oracle);
-  store->SQLMSSQL.SetText(c.mssql);
-  store->SQLOTHER.SetText(c.postgresql);
-  provedor = &form.Add<DataSetProvider>(c.provedor);
-  cliente = &form.Add<ClientDataSet>(c.cliente);
-  form.Link<TXConnection>("netJOV", [&q](TXConnection* con) { q.SetConnection(con); });
-  form.Link<TXQuery>(c.nome, [s = store](TXQuery* x) { s->SetXQuery(x); });
-  form.Link<platform::data::DbDataSet>(std::string(c.nome) + ".Query", [p = provedor](platform::data::DbDataSet* d) {
-    p->SetDataSet(d);
-  });
-  return q;
+                           MontagemFormulario::Parametros parametros) {
+  const ConsultaComProvedor q = m.ComProvedor(c.nome, c.store, c.provedor, c.textos, parametros);
+  store = q.store;
+  provedor = q.provedor;
+  cliente = &m.Tabela(c.cliente);
+  return *q.consulta;
 }
 
 }  // namespace
@@ -93,20 +84,21 @@ TdtmJOV::TdtmJOV(Component* owner) : Component(owner) {
   netJOV = &form.Add<TXConnection>("netJOV");
   netJOV->BeforeConnect = [this](Component& s) { netJOVBeforeConnect(s); };
   netJOV->AfterConnect = [this](Component& s) { netJOVAfterConnect(s); };
+  MontagemFormulario m(form, "netJOV");
   adqArqEmpresa = &AdicionarConsulta(
-      form, {"adqArqEmpresa", "assArqEmpresa", "dspArqEmpresa", "cdsArqEmpresa", sql::kArqEmpresa, sql::kArqEmpresa, sql::kArqEmpresa},
+      m, {"adqArqEmpresa", "assArqEmpresa", "dspArqEmpresa", "cdsArqEmpresa", {sql::kArqEmpresa, sql::kArqEmpresa, sql::kArqEmpresa}},
       assArqEmpresa, dspArqEmpresa, cdsArqEmpresa, {{"P_CDFILIAL", FieldType::String}});
-  adqVendaCPFCNPJ = &AdicionarConsulta(form,
+  adqVendaCPFCNPJ = &AdicionarConsulta(m,
                                        {"adqVendaCPFCNPJ", "assVendaCPFCNPJ", "dspVendaCPFCNPJ", "cdsVendaCPFCNPJ",
-                                        sql::kVendaCPFCNPJ_ORACLE, sql::kVendaCPFCNPJ_MSSQL, sql::kVendaCPFCNPJ_POSTGRESQL},
+                                        {sql::kVendaCPFCNPJ_ORACLE, sql::kVendaCPFCNPJ_MSSQL, sql::kVendaCPFCNPJ_POSTGRESQL}},
                                        assVendaCPFCNPJ, dspVendaCPFCNPJ, cdsVendaCPFCNPJ,
                                        {{"P_MESANO", FieldType::String},
                                         {"P_NRINSCRCONS", FieldType::String},
                                         {"P_TNRINSCRCONS", FieldType::String},
                                         {"P_CDFILIAL", FieldType::String}});
-  adqReqExterna = &AdicionarConsulta(form,
+  adqReqExterna = &AdicionarConsulta(m,
                                      {"adqReqExterna", "assReqExterna", "dspReqExterna", "cdsReqExterna",
-                                      sql::kReqExterna_ORACLE, sql::kReqExterna_MSSQL, sql::kReqExterna_POSTGRESQL},
+                                      {sql::kReqExterna_ORACLE, sql::kReqExterna_MSSQL, sql::kReqExterna_POSTGRESQL}},
                                      assReqExterna, dspReqExterna, cdsReqExterna,
                                      {{"P_CDFILIAL", FieldType::String},
                                       {"P_DATAINI", FieldType::DateTime},

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <utility>
 
+#include "jov/MontagemFormulario.hpp"
 #include "jov/RegrasPreco.hpp"
 #include "jov/Rotinas.hpp"
 #include "jov/Srv_Kalvori.hpp"
 #include "jov/Srv_Registro.hpp"
-#include "jov/XSqlStorage.hpp"
 #include "platform/component/FloatText.hpp"
 #include "platform/component/FormBuilder.hpp"
 
@@ -27,20 +27,11 @@ TdtmRetornaPreco::TdtmRetornaPreco(Component* owner) : Component(owner) {
   netRetornaPreco_ = &form.Add<TXConnection>("netRetornaPreco");
   netRetornaPreco_->BeforeConnect = [this](Component&) { netRetornaPreco_->SetConnectString(StringConexao("")); };
   netRetornaPreco_->AfterConnect = [this](Component&) { AplicarSessaoOracle(*netRetornaPreco_); };
-  for (const TextoConsultaPreco& t : TextosConsultasPreco()) {
-    TXQuery& q = form.Add<TXQuery>(t.nome);
-    consultas_[static_cast<std::size_t>(t.consulta)] = &q;
-    form.Link<TXConnection>("netRetornaPreco", [&q](TXConnection* c) { q.SetConnection(c); });
-    if (t.store.empty()) {
-      q.SQL().SetText(t.oracle);
-      continue;
-    }
-    auto& store = form.Add<TXSqlStorage>(t.store);
-    store.SQLORACLE.SetText(t.oracle);
-    store.SQLMSSQL.SetText(t.mssql);
-    store.SQLOTHER.SetText(t.outro);
-    form.Link<TXQuery>(std::string(t.nome), [&store](TXQuery* link) { store.SetXQuery(link); });
-  }
+  MontagemFormulario m(form, "netRetornaPreco");
+  for (const TextoConsultaPreco& t : TextosConsultasPreco())
+    consultas_[static_cast<std::size_t>(t.consulta)] =
+        t.store.empty() ? &m.Consulta(t.nome, t.oracle, {})
+                        : &m.Consulta(t.nome, t.store, {t.oracle, t.mssql, t.outro}, {});
   form.Finish();
 }
 

@@ -55,13 +55,6 @@ constexpr Campo kDoCatalogo[] = {CDPRODUTO,    NMPRODUTO,  CDARVPROD,     SGUNID
                                  IDPESAPROD,   QTTARAPROD, CDFAMILISALD,  CDBARPRODUTO,  CDPRODINTE,
                                  DTINIVGPROMOC, DTFINVGPROMOC, IDIMPPRODUTO, IDTIPOCOMPPROD, CDPROTECLADO};
 
-std::string SemPontos(std::string_view texto) {
-  std::string r;
-  for (char c : texto)
-    if (c != '.') r.push_back(c);
-  return r;
-}
-
 // A value as the table keeps it: a text cut to its field's width.
 Variant NoCampo(Campo c, const Variant& valor) {
   const CampoLista& campo = kCamposLista[c];

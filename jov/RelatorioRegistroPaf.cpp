@@ -34,13 +34,6 @@ constexpr std::size_t kJ2 = 2 + 14 + 8 + 3 + 14 + 100 + 7 + 3 + 8 + 8 + 8 + 14 +
 std::string Texto(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).AsString(); }
 const Variant& Valor(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).Value(); }
 
-std::string SemPontos(std::string_view texto) {
-  std::string r;
-  for (char c : texto)
-    if (c != '.') r.push_back(c);
-  return r;
-}
-
 // A code, or another when it is blank, in a left-aligned field.
 std::string CodigoOu(const std::string& codigo, const std::string& outro, std::size_t largura) {
   return AlinharEsquerda(IsBlankStr(codigo) ? outro : codigo, largura);

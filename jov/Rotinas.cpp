@@ -20,6 +20,20 @@ bool IsBlankStr(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
 }
 
+std::string Maiusculas(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+std::string SemPontos(std::string_view texto) {
+  std::string r;
+  for (char c : texto)
+    if (c != '.') r.push_back(c);
+  return r;
+}
+
 dt::DateTime FirstDayOfMonth(dt::DateTime date) {
   const auto d = dt::DecodeDate(date);
   return dt::EncodeDate(d.year, d.month, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Small routines of the report writers and the price lookup: padding
-// numbers, blank texts, month limits, repeating a text, choosing a value.
+// numbers, blank texts, upper case, month limits, repeating a text,
+// choosing a value.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,10 @@ namespace jov {
 std::string PadNumericLeft(std::string_view text, int width);
 // Empty or only blanks (character 32).
 bool IsBlankStr(std::string_view text);
+// The letters a to z in upper case; every other character as it is.
+std::string Maiusculas(std::string_view texto);
+// The text without its "." (a CEST or NCM code as the tables print it).
+std::string SemPontos(std::string_view texto);
 platform::component::DateTime FirstDayOfMonth(platform::component::DateTime date);
 platform::component::DateTime LastDayOfMonthOf(int month, int year);
 platform::component::DateTime LastDayOfMonth(platform::component::DateTime date);

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "jov/Rotinas.hpp"
 #include "jov/Srv_Registro.hpp"
 #include "platform/component/FormBuilder.hpp"
 
@@ -99,14 +100,6 @@ constexpr std::string_view kNlsSort = "ALTER SESSION SET NLS_SORT = 'BINARY'";
 
 // ------------------------------------------------------------------ texts
 
-char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Maiusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = Maiuscula(c);
-  return r;
-}
-
 std::string_view Aparar(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
@@ -167,23 +160,25 @@ struct Traducao {
   std::string pai, filha;
 };
 
+// The store's statement for the kind of database the registry names.
+const StringList& TextoDoBanco(const TXSqlStorage& store, TipoBanco tipo) {
+  return tipo == TipoBanco::Oracle ? store.SQLORACLE : tipo == TipoBanco::SqlServer ? store.SQLMSSQL : store.SQLOTHER;
+}
+
 // Child and parent of the constraint, by their display names.
 void ConsultarTabelas(TdtmKalvori& m, TXConnection& con, TipoBanco tipo, const std::string& restricao, Traducao& t) {
-  const TXSqlStorage& r = *m.assRestricao;
-  const StringList& texto = tipo == TipoBanco::Oracle ? r.SQLORACLE : tipo == TipoBanco::SqlServer ? r.SQLMSSQL : r.SQLOTHER;
   auto& consulta = Create<TXQuery>(m);
   consulta.SetConnection(&con);
-  consulta.SQL().Assign(texto);
+  consulta.SQL().Assign(TextoDoBanco(*m.assRestricao, tipo));
   consulta.ParamByName("P_CONSTRAINT").SetAsString(restricao);
   if (tipo == TipoBanco::Oracle) consulta.ParamByName("P_OWNER").SetAsString(Maiusculas(DonoBanco()));
   consulta.Open();
   t.filha = consulta.FieldByName("FILHA")->AsString();
   t.pai = consulta.FieldByName("PAI")->AsString();
 
-  const TXSqlStorage& tb = *m.assTabela;
   auto& tabela = Create<TXQuery>(m);
   tabela.SetConnection(&con);
-  tabela.SQL().Assign(tipo == TipoBanco::Oracle ? tb.SQLORACLE : tipo == TipoBanco::SqlServer ? tb.SQLMSSQL : tb.SQLOTHER);
+  tabela.SQL().Assign(TextoDoBanco(*m.assTabela, tipo));
   // Oracle names the parent's key constraint ("PK_CLIENTE"), the others the table.
   const std::string pai = tipo == TipoBanco::Oracle ? t.pai.substr(std::min<std::size_t>(3, t.pai.size())) : t.pai;
   t.pai = NomeExibicaoTabela(pai, tabela);
@@ -264,9 +259,9 @@ std::string IdConexaoDoHospedeiro(std::string_view nomePrograma) {
 }
 
 void AplicarSessaoOracle(TXConnection& connection) {
-  if (AjusteSessaoOracle() != "1") return;
+  // The module is made only for a connection that runs its statements.
+  if (AjusteSessaoOracle() != "1" || !IsOracle(connection.ServerType())) return;
   auto modulo = MakeComponent<TdtmKalvori>();
-  if (!IsOracle(connection.ServerType())) return;
   try {
     modulo->adcNLS_DATE_FORMAT->SetConnection(&connection);
     modulo->adcNLS_DATE_FORMAT->Execute();

@@ -321,9 +321,9 @@ double DecimalToDouble(std::string_view canonical) {
 }
 
 std::string FormatDecimal(std::string_view pattern, std::string_view canonical) {
+  if (pattern.empty()) return DecimalToStr(canonical);
   bool negative = false;
   const Decimal d = ParseCanonical(canonical, negative);
-  if (pattern.empty()) return DecimalToStr(canonical);
   return FormatMagnitude(pattern, d, negative);
 }
 

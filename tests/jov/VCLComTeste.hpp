@@ -9,10 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "jov/XSqlStorage.hpp"
 #include "platform/component/FormBuilder.hpp"
 #include "platform/registry/RegFile.hpp"
+#include "tests/jov/PastaTeste.hpp"
 
 namespace jov::teste {
 
@@ -137,13 +136,6 @@ inline std::string Cliente(std::string_view marca, std::string_view endereco, st
   if (!operador.empty() || !id.empty()) r += campo(operador, 12);
   if (!id.empty()) r += campo(id, 5);
   return r;
-}
-
-inline std::string LerArquivo(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 class VCLComTeste : public ::testing::Test {
