@@ -1,5 +1,7 @@
 #include "korax/settings/IniFormato.hpp"
 
+#include <algorithm>
+
 #include "korax/base/Texto.hpp"
 
 namespace Misc::ArquivoINI {
@@ -33,8 +35,12 @@ Linha ClassificarLinha(std::string_view linha) {
   const auto abre = linha.find('[');
   const auto fecha = linha.find(']');
   if (abre != std::string_view::npos && fecha != std::string_view::npos && abre < fecha) {
+    // A name holding a line break is no header: it would be written back
+    // without it, as another section's name.
+    const std::string_view nome = linha.substr(abre + 1, fecha - abre - 1);
+    if (std::any_of(nome.begin(), nome.end(), QuebraLinha)) return resultado;
     resultado.tipo = TipoLinha::Secao;
-    resultado.nome = linha.substr(abre + 1, fecha - abre - 1);
+    resultado.nome = nome;
     return resultado;
   }
   const auto igual = linha.find('=');
@@ -42,7 +48,9 @@ Linha ClassificarLinha(std::string_view linha) {
     return resultado;
   }
   const std::string_view chave = Aparar(linha.substr(0, igual));
-  if (chave.empty()) return resultado;
+  // The same for a key name: written back without its line break it would
+  // be another key.
+  if (chave.empty() || std::any_of(chave.begin(), chave.end(), QuebraLinha)) return resultado;
   resultado.tipo = TipoLinha::Chave;
   resultado.nome = chave;
   resultado.valor = Aparar(linha.substr(igual + 1));

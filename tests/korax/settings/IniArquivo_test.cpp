@@ -82,6 +82,8 @@ TEST(IniFormato, ClassificarLinha) {
       {"; comment", TipoLinha::Invalida, "", ""},
       {"", TipoLinha::Invalida, "", ""},
       {"\r", TipoLinha::Invalida, "", ""},
+      {"[VX693\r]", TipoLinha::Invalida, "", ""},   // would be written back as [VX693]
+      {"POR\rTA=1", TipoLinha::Invalida, "", ""},   // would be written back as PORTA
   };
   for (const auto& c : casos) {
     const Linha l = ClassificarLinha(c.linha);
