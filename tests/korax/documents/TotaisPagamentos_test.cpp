@@ -1,6 +1,7 @@
-// The totals lines of the CF-e sale extract and of the NFC-e DANFE, read
-// back from the recording driver: they add up to the amount to pay
-// whatever the discounts and surcharges.
+// The totals and the payment lines of the CF-e sale extract and of the
+// NFC-e DANFE, read back from the recording driver: the totals lines add up
+// to the amount to pay whatever the discounts and surcharges, and every
+// payment code prints a name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +130,43 @@ TEST(TotaisImpressos, AsLinhasDeTotaisSomamOValorAPagar) {
         ASSERT_NO_THROW(papel = Imprimir(c.impresso, c.xml)) << c.nome;
         EXPECT_TRUE(EmSequencia(papel, c.linhas)) << c.nome;
     }
+}
+
+TEST(TotaisImpressos, NomesDosMeiosDePagamento) {
+    struct Caso {
+        const char* codigo;
+        Linhas linhas;  // on the 48 columns of 80 mm paper; the amount at the right edge
+    } casos[] = {
+        {"01", {"Dinheiro                                   20,00"}},
+        {"13", {"Vale Combust\xEDvel                           20,00"}},
+        {"15", {"Boleto Banc\xE1rio                            20,00"}},
+        {"16", {"Dep\xF3sito Banc\xE1rio                          20,00"}},
+        {"17", {"Pagamento Instant\xE2neo (PIX)                20,00"}},
+        {"18", {"Transfer\xEAncia banc\xE1ria, Carteira Digital   20,00"}},
+        // Wider than the line: the name wraps after a blank, the amount at
+        // the right edge of its last line.
+        {"19", {"Programa de fidelidade, Cashback, Cr\xE9" "dito", "Virtual                                    20,00"}},
+        {"90", {"Sem pagamento                              20,00"}},
+        {"99", {"Outros                                     20,00"}},
+        // A code still unknown.
+        {"07", {"Outros                                     20,00"}},
+        {"14", {"Outros                                     20,00"}},
+        {"77", {"Outros                                     20,00"}},
+    };
+    for (const Caso& c : casos) {
+        const std::string codigo = c.codigo;
+        const Linhas cfe = Imprimir(Impresso::ExtratoCFe, Trocar(kCFe, "<cMP>01</cMP>", "<cMP>" + codigo + "</cMP>"));
+        EXPECT_TRUE(EmSequencia(cfe, c.linhas)) << "CF-e " << codigo;
+        // On the DANFE the 20,00 in cash becomes this code.
+        const Linhas danfe = Imprimir(Impresso::DANFE, Trocar(kNFCe, "<tPag>01</tPag>", "<tPag>" + codigo + "</tPag>"));
+        EXPECT_TRUE(EmSequencia(danfe, c.linhas)) << "DANFE " << codigo;
+    }
+}
+
+// On 56 mm paper (32 columns) the long names wrap the same way.
+TEST(TotaisImpressos, NomesLongosEmPapelEstreito) {
+    const Linhas papel = Imprimir(Impresso::ExtratoCFe, Trocar(kCFe, "<cMP>01</cMP>", "<cMP>18</cMP>"), 384);
+    EXPECT_TRUE(EmSequencia(papel, {"Transfer\xEAncia banc\xE1ria, Carteira", "Digital                    20,00"}));
 }
 
 }  // namespace
