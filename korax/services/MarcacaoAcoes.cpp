@@ -70,6 +70,10 @@ void ContextoBiblioteca::AcaoRepetirCaractere(const std::string& conteudo)
     std::ostringstream linha;
     linha << std::string(static_cast<std::size_t>(largura / fonte), conteudo.front());
     impressora.PrintTextStream(linha);
+    // The row fills the line: a text after it starts the next line (the
+    // printer would drop it past the edge), and the end of the text ends
+    // the row's line.
+    larguraPendente = largura;
 }
 
 }  // namespace PALVO_KORAX

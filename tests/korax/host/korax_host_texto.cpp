@@ -1,0 +1,133 @@
+// A host that loads the library with dlopen and prints text and markup on
+// the fake printer over loopback TCP. The
+// raster the printer receives is read back and its lines of ink compared
+// with pages printed as references in the same session.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/korax/host/HostBiblioteca.hpp"
+#include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fake_printer::FakePrinter;
+using fake_printer::Replies;
+using host_teste::Escrever;
+using Linhas = std::vector<std::vector<bool>>;
+
+// A run of rows with ink, between white rows: one line of text, a rule, a
+// picture.
+struct Faixa {
+    Linhas linhas;
+    std::size_t primeiraLinha = 0;   // of the page
+    std::size_t primeiraColuna = 0;  // of any ink in the run
+};
+
+std::vector<Faixa> Faixas(const raster_test::Stream& pagina, std::size_t deColuna = 0)
+{
+    std::vector<Faixa> faixas;
+    bool dentro = false;
+    for (std::size_t y = 0; y < pagina.rows.size(); ++y) {
+        const std::vector<bool>& linha = pagina.rows[y];
+        std::size_t primeira = linha.size();
+        for (std::size_t x = deColuna; x < linha.size(); ++x)
+            if (linha[x]) {
+                primeira = x;
+                break;
+            }
+        if (primeira == linha.size()) {
+            dentro = false;
+            continue;
+        }
+        if (!dentro)
+            faixas.push_back({{}, y, primeira});
+        dentro = true;
+        faixas.back().linhas.push_back(linha);
+        faixas.back().primeiraColuna = std::min(faixas.back().primeiraColuna, primeira);
+    }
+    return faixas;
+}
+
+// The same rows of dots; on a difference, where it is (not the rows
+// themselves: they are hundreds of dots wide).
+::testing::AssertionResult MesmasLinhas(const Linhas& a, const Linhas& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " rows against " << b.size();
+    for (std::size_t y = 0; y < a.size(); ++y)
+        if (a[y] != b[y])
+            return ::testing::AssertionFailure() << "row " << y << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+class HostTexto : public host_teste::HostBiblioteca {
+protected:
+    // The library with its settings pointed at a network printer (extra:
+    // more settings of [VX693], then further sections, in the file's form).
+    void Conectar(const std::string& extra = "")
+    {
+        impressora = FakePrinter::OnLoopback(Replies::VX693());
+        Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n"
+                                          "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
+                                              impressora->Address() + "\r\n" + extra);
+        Carregar();
+    }
+    // Prints the text with a cut after it and returns the page the printer
+    // received up to that cut.
+    raster_test::Stream Imprimir(const std::string& texto)
+    {
+        const std::string comCorte = texto + "<gui></gui>";
+        EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1) << texto;
+        return Pagina();
+    }
+    raster_test::Stream Pagina()
+    {
+        raster_test::Stream pagina;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((pagina = raster_test::Read(impressora->Received())).cutsAfterRow.empty() &&
+               std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
+        EXPECT_FALSE(pagina.malformed);
+        impressora->ClearReceived();
+        pagina.rows.resize(pagina.cutsAfterRow.empty() ? pagina.rows.size() : pagina.cutsAfterRow.front());
+        return pagina;
+    }
+
+    std::unique_ptr<FakePrinter> impressora;
+};
+
+// The row of a repeated character fills the line: the text after it on
+// the same line of the markup starts the next line instead of being lost
+// past the paper's edge.
+TEST_F(HostTexto, TextAfterARowOfRepeatedCharactersStartsANewLine)
+{
+    Conectar();
+    const std::vector<Faixa> depois = Faixas(Imprimir("after tc\n"));
+    const std::vector<Faixa> proxima = Faixas(Imprimir("next\n"));
+    ASSERT_EQ(depois.size(), 1u);
+    ASSERT_EQ(proxima.size(), 1u);
+
+    const std::vector<Faixa> faixas = Faixas(Imprimir("<tc>#</tc>after tc\nnext\n"));
+    ASSERT_EQ(faixas.size(), 3u);
+    EXPECT_TRUE(MesmasLinhas(faixas[1].linhas, depois[0].linhas));
+    EXPECT_TRUE(MesmasLinhas(faixas[2].linhas, proxima[0].linhas));
+
+    // A row that ends a call's text ends its line: the next call's text is
+    // not printed past the edge either.
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("<tc>#</tc>", 0), 1);
+    const std::vector<Faixa> seguinte = Faixas(Imprimir("after tc\n"));
+    ASSERT_EQ(seguinte.size(), 2u);
+    EXPECT_TRUE(MesmasLinhas(seguinte[0].linhas, faixas[0].linhas));
+    EXPECT_TRUE(MesmasLinhas(seguinte[1].linhas, depois[0].linhas));
+}
+
+}  // namespace
