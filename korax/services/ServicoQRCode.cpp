@@ -82,8 +82,11 @@ void ContextoBiblioteca::ImprimirCabecalho(const char* texto)
             Brilho);
         impressora.PrintRaster(0, raster, -1);
         deslocamentoTexto = impressora.GetCharacterWidth() + static_cast<int>(raster.width);
-        impressora.SetLeftMargin(deslocamentoTexto);
+        // Back to the page's top first: the position is absolute (column
+        // 0, over the logo); the margin then puts the first line beside it,
+        // as it does every later line.
         impressora.SetPagePosition(0, 0);
+        impressora.SetLeftMargin(deslocamentoTexto);
     }
     InterpretarMarcacao(cabecalho.data(), cabecalho.size(), SaidaTextoLiteral{*this});
     impressora.PrintPageData();

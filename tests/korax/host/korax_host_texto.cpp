@@ -130,4 +130,28 @@ TEST_F(HostTexto, TextAfterARowOfRepeatedCharactersStartsANewLine)
     EXPECT_TRUE(MesmasLinhas(seguinte[1].linhas, depois[0].linhas));
 }
 
+// With a logo, every line of the header text stands beside it, the first
+// one too.
+TEST_F(HostTexto, EveryHeaderLineStandsBesideTheLogo)
+{
+    constexpr unsigned largura = 96, altura = 160;
+    test_support::WriteFile((pasta / "logo.bmp").string(),
+                            test_support::OneBitBmp(largura, altura, [](unsigned, unsigned) { return true; }));
+    Conectar("[BOBINA_56MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n"
+             "[BOBINA_80MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n");
+    const raster_test::Stream pagina = Imprimir("<cabecalho>AB\nCD\nEF</cabecalho>");
+    // The logo at the left, from the first row.
+    ASSERT_GE(pagina.rows.size(), altura);
+    for (unsigned y = 0; y < altura; ++y)
+        for (unsigned x = 0; x < largura; ++x)
+            ASSERT_TRUE(pagina.rows[y][x]) << x << "," << y;
+    // Right of it, three lines of text, all within the logo's height.
+    const std::vector<Faixa> texto = Faixas(pagina, largura);
+    ASSERT_EQ(texto.size(), 3u);
+    for (const Faixa& f : texto) {
+        EXPECT_GT(f.primeiraColuna, largura);
+        EXPECT_LE(f.primeiraLinha + f.linhas.size(), altura);
+    }
+}
+
 }  // namespace
