@@ -151,7 +151,8 @@ public:
                              TagsAtivas ativas = TagsAtivas::Todas);
     int ImprimirPDF(const char* caminho, EntradaLog& registro);
     int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
-    void ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
+    // False, printing nothing, when the data (not empty) fits no QR code.
+    bool ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
     // The logo at the left and the text beside it; null: the CABECALHO setting.
     void ImprimirCabecalho(const char* texto);
 

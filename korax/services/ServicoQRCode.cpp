@@ -39,13 +39,16 @@ private:
 
 }  // namespace
 
-void ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
+bool ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
 {
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
-    ColunaAoLado coluna(*this);
-    impressora.SelectPageMode();
     const Palvo::Printer::RasterImage qr = Palvo::Printer::QRCodeToRaster(
         {.model = 1, .data = dadosQR, .moduleSize = tamanhoModuloQR, .errorLevel = 0});
+    // Data that no QR code holds: nothing is printed, the text neither.
+    if (qr.IsEmpty() && *dadosQR != '\0')
+        return false;
+    ColunaAoLado coluna(*this);
+    impressora.SelectPageMode();
     impressora.FeedDots(AvancoQRCode);
     impressora.PrintRaster(0, qr, 0);
     impressora.FeedDots(AvancoQRCode);
@@ -55,6 +58,7 @@ void ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const c
     InterpretarMarcacao(texto, std::strlen(texto), SaidaTextoLiteral{*this});
     impressora.PrintPageData();
     impressora.SetLeftMargin(0);
+    return true;
 }
 
 void ContextoBiblioteca::ImprimirCabecalho(const char* texto)

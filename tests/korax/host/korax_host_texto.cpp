@@ -1,5 +1,5 @@
-// A host that loads the library with dlopen and prints text and markup on
-// the fake printer over loopback TCP. The
+// A host that loads the library with dlopen and prints text, markup and the
+// QR code with text beside it on the fake printer over loopback TCP. The
 // raster the printer receives is read back and its lines of ink compared
 // with pages printed as references in the same session.
 #include <gtest/gtest.h>
@@ -152,6 +152,34 @@ TEST_F(HostTexto, EveryHeaderLineStandsBesideTheLogo)
         EXPECT_GT(f.primeiraColuna, largura);
         EXPECT_LE(f.primeiraLinha + f.linhas.size(), altura);
     }
+}
+
+// Data that no QR code can hold: the export says so and prints nothing,
+// the text beside it neither; the tag writes its refusal and prints
+// nothing.
+TEST_F(HostTexto, QRCodeDataThatDoesNotFitIsRefused)
+{
+    Conectar();
+    const std::vector<Faixa> referencia = Faixas(Imprimir("x\n"));
+    const std::string dados(5000, 'A');
+
+    EXPECT_EQ(EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), "texto ao lado"), 0);
+    EXPECT_EQ(Faixas(Imprimir("x\n")).size(), referencia.size());
+
+    ::testing::internal::CaptureStderr();
+    const raster_test::Stream pagina = Imprimir("<qrcode>" + dados + "</qrcode>x\n");
+    const std::string erros = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erros, "Erro tag '<qrcode>': Os dados excedem a capacidade do QR Code.\n");
+    const std::vector<Faixa> faixas = Faixas(pagina);
+    ASSERT_EQ(faixas.size(), 1u);
+    EXPECT_TRUE(MesmasLinhas(faixas[0].linhas, referencia[0].linhas));
+
+    // Data that fits still prints its symbol and its text.
+    EXPECT_EQ(EXPORT(VX693_iImprimeQRCode_TextoDireita)("ABC", "texto ao lado"), 1);
+    EXPECT_GE(Faixas(Imprimir("")).size(), 1u);
+
+    Descarregar();
+    EXPECT_TRUE(RegistroTermina("N\xC3\xA3o foi poss\xC3\xADvel gerar o QR Code. Retorno = 0 (FALSE). "));
 }
 
 }  // namespace
