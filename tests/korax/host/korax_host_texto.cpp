@@ -182,4 +182,32 @@ TEST_F(HostTexto, QRCodeDataThatDoesNotFitIsRefused)
     EXPECT_TRUE(RegistroTermina("N\xC3\xA3o foi poss\xC3\xADvel gerar o QR Code. Retorno = 0 (FALSE). "));
 }
 
+// A PDF417 symbol wider than the paper (12 data columns and more on the
+// 512 dots of the VX693), or data that no symbol holds: the tag writes its
+// refusal and prints nothing, not even the feeds around a symbol.
+TEST_F(HostTexto, PDF417ThatDoesNotFitThePaperIsRefused)
+{
+    Conectar();
+    const raster_test::Stream referencia = Imprimir("x\n");
+    struct Caso {
+        std::string dados;
+        const char* erro;
+    } casos[] = {
+        {std::string(1000, 'A'), "Erro tag '<pdf>': O c\xC3\xB3" "digo PDF417 excede a largura do papel.\n"},
+        {std::string(700, '\x01'), "Erro tag '<pdf>': O c\xC3\xB3" "digo PDF417 excede a largura do papel.\n"},
+        {std::string(5421, 'A'), "Erro tag '<pdf>': Os dados excedem a capacidade do c\xC3\xB3" "digo PDF417.\n"},
+    };
+    for (const Caso& c : casos) {
+        ::testing::internal::CaptureStderr();
+        const raster_test::Stream pagina = Imprimir("<pdf>" + c.dados + "</pdf>x\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.erro) << c.dados.size();
+        EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows)) << c.dados.size();
+    }
+    // What fits prints without a word.
+    ::testing::internal::CaptureStderr();
+    const raster_test::Stream simbolo = Imprimir("<pdf>" + std::string(300, 'A') + "</pdf>");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Faixas(simbolo).size(), 1u);
+}
+
 }  // namespace
