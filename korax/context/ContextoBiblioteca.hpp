@@ -26,6 +26,7 @@
 #include "korax/settings/ConfiguracaoPadrao.hpp"
 #include "korax/settings/DispositivoRede.hpp"
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
+#include "platform/process/Process.hpp"
 
 namespace Palvo::DocumentoFiscal {
 struct ParametrosImpressao;
@@ -218,6 +219,10 @@ public:
     bool imprimindoCabecalho = false;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao;
+
+    // The bounds of the PDF renderer's run: its time limit and its output
+    // cap (tests give smaller ones).
+    platform::ProcessLimits limitesRenderizadorPDF;
 
     // The status cache of EstadoTempoReal; emptied whenever another printer
     // becomes current, so that no printer answers with another's status.
