@@ -4,23 +4,14 @@
 // with pages printed as references in the same session.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/korax/host/HostBiblioteca.hpp"
-#include "tests/korax/printer/raster/RasterStream.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tests/korax/host/HostImpressora.hpp"
 #include "tests/support/picture/PictureBmp.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-using fake_printer::FakePrinter;
-using fake_printer::Replies;
-using host_teste::Escrever;
 using Linhas = std::vector<std::vector<bool>>;
 
 // A run of rows with ink, between white rows: one line of text, a rule, a
@@ -68,18 +59,8 @@ std::vector<Faixa> Faixas(const raster_test::Stream& pagina, std::size_t deColun
     return ::testing::AssertionSuccess();
 }
 
-class HostTexto : public host_teste::HostBiblioteca {
+class HostTexto : public host_teste::HostImpressora {
 protected:
-    // The library with its settings pointed at a network printer (extra:
-    // more settings of [VX693], then further sections, in the file's form).
-    void Conectar(const std::string& extra = "")
-    {
-        impressora = FakePrinter::OnLoopback(Replies::VX693());
-        Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n"
-                                          "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
-                                              impressora->Address() + "\r\n" + extra);
-        Carregar();
-    }
     // Prints the text with a cut after it and returns the page the printer
     // received up to that cut.
     raster_test::Stream Imprimir(const std::string& texto)
@@ -88,21 +69,13 @@ protected:
         EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1) << texto;
         return Pagina();
     }
+    // Without what came after the cut.
     raster_test::Stream Pagina()
     {
-        raster_test::Stream pagina;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((pagina = raster_test::Read(impressora->Received())).cutsAfterRow.empty() &&
-               std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
-        EXPECT_FALSE(pagina.malformed);
-        impressora->ClearReceived();
+        raster_test::Stream pagina = PaginaAteOCorte();
         pagina.rows.resize(pagina.cutsAfterRow.empty() ? pagina.rows.size() : pagina.cutsAfterRow.front());
         return pagina;
     }
-
-    std::unique_ptr<FakePrinter> impressora;
 };
 
 // The row of a repeated character fills the line: the text after it on
