@@ -5,8 +5,10 @@
 
 namespace Misc {
 
-// The file's bytes into `conteudo`; false when it cannot be opened or a read
-// fails.
+// The bytes of the regular file into `conteudo` (left as it was on
+// failure); false when the path names no regular file (a folder, a FIFO, a
+// device such as /dev/zero: none is ever opened for a wait or read without
+// end), the file cannot be opened, or a read fails.
 bool LerArquivoInteiro(const char* caminho, std::string& conteudo);
 
 }  // namespace Misc

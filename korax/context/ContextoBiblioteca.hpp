@@ -26,6 +26,7 @@
 #include "korax/settings/ConfiguracaoPadrao.hpp"
 #include "korax/settings/DispositivoRede.hpp"
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
+#include "platform/process/Process.hpp"
 
 namespace Palvo::DocumentoFiscal {
 struct ParametrosImpressao;
@@ -151,7 +152,8 @@ public:
                              TagsAtivas ativas = TagsAtivas::Todas);
     int ImprimirPDF(const char* caminho, EntradaLog& registro);
     int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
-    void ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
+    // False, printing nothing, when the data (not empty) fits no QR code.
+    bool ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
     // The logo at the left and the text beside it; null: the CABECALHO setting.
     void ImprimirCabecalho(const char* texto);
 
@@ -217,6 +219,10 @@ public:
     bool imprimindoCabecalho = false;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao;
+
+    // The bounds of the PDF renderer's run: its time limit and its output
+    // cap (tests give smaller ones).
+    platform::ProcessLimits limitesRenderizadorPDF;
 
     // The status cache of EstadoTempoReal; emptied whenever another printer
     // becomes current, so that no printer answers with another's status.

@@ -1,6 +1,7 @@
 // The markup actions that take more than one driver call.
 
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -51,7 +52,20 @@ void ContextoBiblioteca::AcaoPDF417(const std::string& conteudo)
     pedido.options = 0;
     pedido.scale = 2;
     pedido.rowHeight = 3;
-    ImpressoraAtual()->PrintPdf417(pedido);
+    // A symbol that cannot be made, or that is wider than the paper (the
+    // printer would drop it and print only the feeds around it), is refused
+    // like a content that breaks a tag's rules: nothing is printed.
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    Palvo::Printer::RasterImage simbolo;
+    if (!Palvo::Printer::Pdf417ToRaster(pedido, simbolo)) {
+        std::cerr << "Erro tag '<pdf>': Os dados excedem a capacidade do código PDF417." << std::endl;
+        return;
+    }
+    if (simbolo.width > static_cast<unsigned>(std::max(impressora.GetPrintableWidth(), 0))) {
+        std::cerr << "Erro tag '<pdf>': O código PDF417 excede a largura do papel." << std::endl;
+        return;
+    }
+    impressora.PrintPdf417(pedido);
     larguraPendente = 0;
 }
 
@@ -70,6 +84,10 @@ void ContextoBiblioteca::AcaoRepetirCaractere(const std::string& conteudo)
     std::ostringstream linha;
     linha << std::string(static_cast<std::size_t>(largura / fonte), conteudo.front());
     impressora.PrintTextStream(linha);
+    // The row fills the line: a text after it starts the next line (the
+    // printer would drop it past the edge), and the end of the text ends
+    // the row's line.
+    larguraPendente = largura;
 }
 
 }  // namespace PALVO_KORAX

@@ -9,6 +9,7 @@
 
 #include "korax/base/DataHora.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
+#include "korax/printer/QRCodeRaster.hpp"
 #include "korax/services/Marcacao.hpp"
 
 namespace PALVO_KORAX {
@@ -50,6 +51,21 @@ void Intercalado2de5(ContextoBiblioteca& c, const std::string& conteudo)
         return;
     }
     CodigoBarras<Sistema::Itf>(c, conteudo);
+}
+
+// Data that no QR code holds is refused like a content that breaks a
+// tag's rules: nothing is printed, not even the feeds around a symbol.
+void CodigoQR(ContextoBiblioteca& c, const std::string& conteudo)
+{
+    Palvo::Printer::QRCodeSettings qr = Impressora(c).GetQRCodeSettings();
+    qr.data = conteudo;
+    if (Palvo::Printer::QRCodeToRaster(qr).IsEmpty()) {
+        std::cerr << "Erro tag '<qrcode>': Os dados excedem a capacidade do QR Code." << std::endl;
+        return;
+    }
+    Impressora(c).StoreQRData(conteudo);
+    Impressora(c).PrintStoredQRCode();
+    c.larguraPendente = 0;
 }
 
 void Alinhar(ContextoBiblioteca& c, int justificacao)
@@ -147,11 +163,7 @@ constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
     {.regras = Bytes(1, 64), .nome = "code128", .aoTexto = CodigoBarras<Sistema::Code128>},
     {.regras = Bytes(1, 0), .nome = "pdf", .aoTexto = [](C& c, T conteudo) { c.AcaoPDF417(conteudo); }},
     {.regras = Digitos(1, 0), .nome = "i2of5", .aoTexto = Intercalado2de5},
-    {.regras = Bytes(1, 0), .nome = "qrcode", .aoTexto = [](C& c, T conteudo) {
-         Impressora(c).StoreQRData(conteudo);
-         Impressora(c).PrintStoredQRCode();
-         c.larguraPendente = 0;
-     }},
+    {.regras = Bytes(1, 0), .nome = "qrcode", .aoTexto = CodigoQR},
     // 28: repeated character
     Formata({.regras = Bytes(1, 1), .nome = "tc",
              .aoTexto = [](C& c, T conteudo) { c.AcaoRepetirCaractere(conteudo); }}),

@@ -86,6 +86,20 @@ std::string_view ImagemDaPagina(std::string_view pagina)
     return {};
 }
 
+std::string TextoLimitesRenderizador(const platform::ProcessLimits& limites, platform::ProcessOutcome resultado)
+{
+    const std::string inicio = "A impressão do PDF foi interrompida: ";
+    if (resultado == platform::ProcessOutcome::TimedOut) {
+        const auto ms = limites.timeLimit.count();
+        return inicio + "o renderizador não terminou em " +
+               (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s." : std::to_string(ms) + " ms.");
+    }
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    const std::size_t cap = limites.outputCap;
+    return inicio + "a saída do renderizador passou de " +
+           (cap % MiB == 0 ? std::to_string(cap / MiB) + " MiB." : std::to_string(cap) + " bytes.");
+}
+
 bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster)
 {
     const std::size_t porLinha = raster.BytesPerRow();
@@ -117,9 +131,13 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
     const std::vector<std::string> argumentos =
         ArgumentosRenderizadorPDF(renderizador, impressora.GetResolution(), caminho);
     std::string saida;
-    const platform::ProcessResult execucao = platform::RunProcess(argumentos, saida);
-    // A renderer stopped at the time limit or the output cap printed only
-    // part of the document: nothing of it is printed.
+    const platform::ProcessResult execucao = platform::RunProcess(argumentos, saida, limitesRenderizadorPDF);
+    // A renderer stopped at the time limit or the output cap rendered only
+    // part of the document: nothing of it is printed, and the record says
+    // which bound stopped it.
+    if (execucao.outcome == platform::ProcessOutcome::TimedOut ||
+        execucao.outcome == platform::ProcessOutcome::OutputCapReached)
+        registro.Texto() << TextoLimitesRenderizador(limitesRenderizadorPDF, execucao.outcome) << '\n';
     if (execucao.outcome != platform::ProcessOutcome::Finished)
         return ResultadoInterno::ErroIndefinidoServico;
 

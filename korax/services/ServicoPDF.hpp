@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korax/printer/image/RasterImage.hpp"
+#include "platform/process/Process.hpp"
 
 namespace PALVO_KORAX {
 
@@ -39,6 +40,11 @@ std::vector<std::string_view> CortarPaginasPDF(std::string_view saida);
 // from ..."); text holds no zero bytes, so they are never taken for the
 // header. Empty when the page holds no header.
 std::string_view ImagemDaPagina(std::string_view pagina);
+
+// The line of the call record that says which bound stopped the renderer
+// (outcome TimedOut or OutputCapReached), with the bound's value: "60 s" or
+// "300 ms", "64 MiB" or "1000 bytes".
+std::string TextoLimitesRenderizador(const platform::ProcessLimits& limites, platform::ProcessOutcome resultado);
 
 // Removes the rows at the bottom that hold no dot; false when no row does.
 bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster);

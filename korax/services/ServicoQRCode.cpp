@@ -39,13 +39,16 @@ private:
 
 }  // namespace
 
-void ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
+bool ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
 {
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
-    ColunaAoLado coluna(*this);
-    impressora.SelectPageMode();
     const Palvo::Printer::RasterImage qr = Palvo::Printer::QRCodeToRaster(
         {.model = 1, .data = dadosQR, .moduleSize = tamanhoModuloQR, .errorLevel = 0});
+    // Data that no QR code holds: nothing is printed, the text neither.
+    if (qr.IsEmpty() && *dadosQR != '\0')
+        return false;
+    ColunaAoLado coluna(*this);
+    impressora.SelectPageMode();
     impressora.FeedDots(AvancoQRCode);
     impressora.PrintRaster(0, qr, 0);
     impressora.FeedDots(AvancoQRCode);
@@ -55,6 +58,7 @@ void ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const c
     InterpretarMarcacao(texto, std::strlen(texto), SaidaTextoLiteral{*this});
     impressora.PrintPageData();
     impressora.SetLeftMargin(0);
+    return true;
 }
 
 void ContextoBiblioteca::ImprimirCabecalho(const char* texto)
@@ -82,8 +86,11 @@ void ContextoBiblioteca::ImprimirCabecalho(const char* texto)
             Brilho);
         impressora.PrintRaster(0, raster, -1);
         deslocamentoTexto = impressora.GetCharacterWidth() + static_cast<int>(raster.width);
-        impressora.SetLeftMargin(deslocamentoTexto);
+        // Back to the page's top first: the position is absolute (column
+        // 0, over the logo); the margin then puts the first line beside it,
+        // as it does every later line.
         impressora.SetPagePosition(0, 0);
+        impressora.SetLeftMargin(deslocamentoTexto);
     }
     InterpretarMarcacao(cabecalho.data(), cabecalho.size(), SaidaTextoLiteral{*this});
     impressora.PrintPageData();

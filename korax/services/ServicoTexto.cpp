@@ -1,10 +1,8 @@
 // Text files for VX693_iImprimirArquivo: read whole, byte for byte.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "korax/base/LeituraArquivo.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/services/CodigosRetorno.hpp"
 
@@ -14,18 +12,14 @@ int ContextoBiblioteca::ImprimirArquivoTexto(const char* caminho, EntradaLog& re
 {
     if (caminho == nullptr)
         return Retornar(registro, Retorno::ParametroInvalido);
-    // A folder opens as a stream on this system but reads nothing: it is a
-    // file that cannot be opened, not an empty one.
-    std::error_code erro;
-    std::ifstream arquivo;
-    if (!std::filesystem::is_directory(caminho, erro))
-        arquivo.open(caminho, std::ios::binary);
-    if (!arquivo.is_open()) {
+    // Only a regular file is a text file: a folder, a FIFO without a writer
+    // or a device like /dev/zero is a file that cannot be opened (the call
+    // holds the API lock; it must neither wait for ever nor read without end).
+    if (!Misc::LerArquivoInteiro(caminho, conteudo)) {
         registro.DefinirNivel(NivelLog::Erro);
         registro.DefinirMensagem("Falha de abertura do arquivo.");
         return Retornar(registro, Retorno::ErroGenerico);
     }
-    conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
     return Retornar(registro, Retorno::Verdadeiro);
 }
 

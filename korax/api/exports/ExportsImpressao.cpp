@@ -8,6 +8,9 @@ using namespace PALVO_KORAX;
 
 namespace {
 
+// The QR code with text beside it whose data fits no QR code.
+constexpr const char* MensagemQRCodeNaoGerado = "Não foi possível gerar o QR Code.";
+
 // Record limits of cut texts.
 constexpr int LimiteTexto = 22;
 constexpr int LimiteQRCode = 20;
@@ -118,9 +121,13 @@ KORAX_EXPORTA int VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
             return RecusarParametro(registro, 2, MensagemPonteiroNulo());
         if (Contexto.VerificarEstadoImpressora(registro))
             return Retornar(registro, Retorno::Falso);
-        Contexto.ImprimirQRCodeTextoDireita(dadosQR, texto);
+        const bool impresso = Contexto.ImprimirQRCodeTextoDireita(dadosQR, texto);
         registro.DespejoHex("Dados do QR-Code:", dadosQR, static_cast<unsigned>(std::strlen(dadosQR)));
         registro.DespejoHex("Texto recebido:", texto, static_cast<unsigned>(std::strlen(texto)));
+        if (!impresso) {
+            registro.DefinirFalha(MensagemQRCodeNaoGerado);
+            return Retornar(registro, Retorno::Falso);
+        }
         return Retornar(registro, Retorno::Verdadeiro);
     });
 }

@@ -173,15 +173,8 @@ void ImpressaoDocumento::ImprimirCampo(const std::string& valor, int flags,
         } else {
             FinalizarLinhaPendente();
             ImprimirQuebrandoLinhas(rotulo);
-            // The wrap drops the label's trailing blanks; when the label is
-            // left pending they are kept, so the value does not touch it.
-            std::size_t brancos = 0;
-            while (brancos < rotulo.size() && Branco(rotulo[rotulo.size() - 1 - brancos])) ++brancos;
-            if (brancos > 0 && brancos < rotulo.size() && cursorLinha != 0 &&
-                cursorLinha + brancos * c <= larguraColuna) {
-                Impressora() << std::string(brancos, ' ');
-                cursorLinha += static_cast<unsigned>(brancos) * c;
-            }
+            // So that the value does not touch the label.
+            if (!Misc::Aparar(rotulo).empty()) ManterBrancosFinais(rotulo);
             if (cursorLinha + vw > larguraColuna &&
                 ((flags & Campo::kValorNovaLinha) != 0 ||
                  ((flags & Campo::kValorNovaLinhaSeCabe) != 0 && vw <= larguraColuna)))
@@ -297,9 +290,24 @@ void ImpressaoDocumento::ConcluirImpressao(const EstadoAnterior& anterior) {
     p.SelectFont(anterior.fonte);
 }
 
+void ImpressaoDocumento::ManterBrancosFinais(const std::string& texto) {
+    const int largura = Impressora().GetCharacterWidth();
+    const unsigned c = largura > 0 ? static_cast<unsigned>(largura) : 0u;
+    std::size_t brancos = 0;
+    while (brancos < texto.size() && Branco(texto[texto.size() - 1 - brancos])) ++brancos;
+    if (brancos == 0 || cursorLinha == 0 || cursorLinha + brancos * c > larguraColuna) return;
+    Impressora() << std::string(brancos, ' ');
+    cursorLinha += static_cast<unsigned>(brancos) * c;
+}
+
 void ImpressaoDocumento::ImprimirTexto(const std::string& texto) {
+    // The filter hands the text over in pieces, one for each run between
+    // two tags: "Normal <b>negrito</b>" keeps its blank before the tag.
     if (filtroTexto)
-        filtroTexto(texto, [this](const std::string& pedaco) { ImprimirQuebrandoLinhas(pedaco); });
+        filtroTexto(texto, [this](const std::string& pedaco) {
+            ImprimirQuebrandoLinhas(pedaco);
+            ManterBrancosFinais(pedaco);
+        });
     else
         ImprimirQuebrandoLinhas(texto);
     RestaurarModos();

@@ -133,6 +133,11 @@ protected:
     void ConcluirImpressao(const EstadoAnterior& anterior);
     // Character width of the document font.
     int LarguraCaractere() const;
+    // The word wrap drops the trailing blanks of what it prints; where a
+    // text goes on after them on the same line (a field's value after its
+    // label, the next piece of a text between tags), they are printed as
+    // blanks while the line is pending and they fit on it.
+    void ManterBrancosFinais(const std::string& texto);
 };
 
 }  // namespace Palvo::DocumentoFiscal

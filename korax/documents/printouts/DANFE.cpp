@@ -76,7 +76,8 @@ A2 DANFE::ValorItem(int posicao) {
 A2 DANFE::ValorTotal() { return documento.vCFe; }
 
 A2 DANFE::ValorTotalItens() {
-    return documento.vCFe + documento.Dados().vDescSubtot - documento.Dados().vAcresSubtot;
+    const Ajustes ajustes = AjustesTotais();
+    return ValorTotal() + ajustes.desconto - ajustes.acrescimo;
 }
 
 std::string DANFE::TextoQRCode() {

@@ -63,6 +63,8 @@ public:
     void ImprimirTotal() override;
     DocumentoFiscal::A2 ValorItem(int posicao) override;
     DocumentoFiscal::A2 ValorTotal() override;
+    // The items' gross: the amount to pay plus the discounts, less the
+    // surcharges, that the totals lines show, so that those lines add up.
     DocumentoFiscal::A2 ValorTotalItens() override;
 
     // The change: the XML's vTroco when it has detPag, else what the amount
@@ -94,6 +96,15 @@ public:
     Relogio relogio = Misc::DataHora::Agora;
 
 private:
+    // The discounts and surcharges of the totals lines: those on the
+    // subtotal and, unless the item rows show them (option 0x4000), the
+    // items' own.
+    struct Ajustes {
+        DocumentoFiscal::A2 desconto;
+        DocumentoFiscal::A2 acrescimo;
+    };
+    Ajustes AjustesTotais();
+
     // After every reading: the caller's protocol when the document has none,
     // then the totals check with option 0x400.
     void ConcluirLeitura(const XML::Document& arvore);

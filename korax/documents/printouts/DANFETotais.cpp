@@ -54,24 +54,27 @@ void DANFE::ImprimirItensTotais() {
     ImprimirSeparador();
 }
 
-void DANFE::ImprimirTotais() {
+DANFE::Ajustes DANFE::AjustesTotais() {
     const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
-    A2 desconto = v.vDescSubtot;
-    A2 acrescimo = v.vAcresSubtot;
+    Ajustes ajustes{v.vDescSubtot, v.vAcresSubtot};
     // With the item detail rows, the items' own discounts and surcharges
     // are shown there.
     if ((opcoes & Opcao::kDetalheItem) == 0) {
-        for (int i = 0; i < v.quantidadeItens; ++i) {
-            desconto += v.itens.Consultar(i).vDesc;
-            acrescimo += v.itens.Consultar(i).vOutro;
-        }
+        ajustes.desconto += v.TotalDescontosItens();
+        ajustes.acrescimo += v.TotalOutrosItens();
     }
-    if (desconto.EhZero() && acrescimo.EhZero()) return;
+    return ajustes;
+}
+
+void DANFE::ImprimirTotais() {
+    const Ajustes ajustes = AjustesTotais();
+    if (ajustes.desconto.EhZero() && ajustes.acrescimo.EhZero()) return;
     const std::string moeda = simboloMoeda;
     ImprimirRotuloValor("Valor total " + moeda, ValorTotalItens().TextoMonetario());
-    if (!desconto.EhZero()) ImprimirRotuloValor("Desconto " + moeda, "-" + desconto.TextoMonetario());
-    if (!acrescimo.EhZero())
-        ImprimirRotuloValor("Acr\xE9scimo " + moeda, "+" + acrescimo.TextoMonetario());
+    if (!ajustes.desconto.EhZero())
+        ImprimirRotuloValor("Desconto " + moeda, "-" + ajustes.desconto.TextoMonetario());
+    if (!ajustes.acrescimo.EhZero())
+        ImprimirRotuloValor("Acr\xE9scimo " + moeda, "+" + ajustes.acrescimo.TextoMonetario());
 }
 
 void DANFE::ImprimirTotal() {

@@ -1,4 +1,5 @@
-// The printed names of the means of payment (Latin-1), by payment code.
+// The printed names of the means of payment (Latin-1), by payment code:
+// the public codes of the tax authorities' layouts.
 #pragma once
 
 namespace Palvo::DocumentoFiscal {
@@ -18,14 +19,23 @@ inline constexpr NomePagamento kNomesPagamento[] = {
     {11, "Vale Refei\xE7\xE3o"},
     {12, "Vale Presente"},
     {13, "Vale Combust\xEDvel"},
+    {15, "Boleto Banc\xE1rio"},
+    {16, "Dep\xF3sito Banc\xE1rio"},
+    {17, "Pagamento Instant\xE2neo (PIX)"},
+    {18, "Transfer\xEAncia banc\xE1ria, Carteira Digital"},
+    {19, "Programa de fidelidade, Cashback, Cr\xE9" "dito Virtual"},
+    {90, "Sem pagamento"},
     {99, "Outros"},
 };
 
-// The name of a code; empty for a code not in the table.
+// The name printed for a code that is not in the table.
+inline constexpr const char* kNomePagamentoDesconhecido = "Outros";
+
+// The name of a code: the payment is never printed without one.
 constexpr const char* NomeDoPagamento(int codigo) {
     for (const NomePagamento& p : kNomesPagamento)
         if (p.codigo == codigo) return p.nome;
-    return "";
+    return kNomePagamentoDesconhecido;
 }
 
 }  // namespace Palvo::DocumentoFiscal

@@ -21,14 +21,53 @@ TEST(Utf8ParaLatin1, Cases) {
       {"\xC3\xA7\xC3\xA3o", "\xE7\xE3o"},
       {"a\xC3", "a\xC3"},                      // lone lead byte at the end
       {"\xC3" "A", "\xC3" "A"},                // lead byte followed by ASCII
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},        // three-byte sequence copied
       {"\xC2\xA0\xC2\xBF", "\xA0\xBF"},
       {"\xC3\x80\xC3\xBF", "\xC0\xFF"},
-      {"\xC4\x80", "\xC4\x80"},                // beyond Latin-1: copied
       {"\xC1\x81", "\x41"},                    // overlong form wraps as it did
       {std::string("a\0b", 3), std::string("a\0b", 3)},
+      // A character that Latin-1 lacks is one "?" (euro, trade mark,
+      // ellipsis, a CJK ideograph, an emoji, U+0100).
+      {"\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA6\xE4\xB8\xAD", "????"},
+      {"R\xF0\x9F\x98\x80!", "R?!"},
+      {"\xC4\x80\xDF\xBF", "??"},
+      // Bytes that start no well-formed sequence are kept: Latin-1 text
+      // ("a\xE7\xE3o"), a sequence cut short, an overlong form, a
+      // surrogate, a code above U+10FFFF, a lone continuation byte.
+      {"a\xE7\xE3o", "a\xE7\xE3o"},
+      {"\xE2\x82", "\xE2\x82"},
+      {"\xE2\x82" "A", "\xE2\x82" "A"},
+      {"\xE0\x80\x80", "\xE0\x80\x80"},
+      {"\xF0\x80\x80\x80", "\xF0\x80\x80\x80"},
+      {"\xED\xA0\x80", "\xED\xA0\x80"},
+      {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
+      {"\xF5\x80\x80\x80", "\xF5\x80\x80\x80"},
+      {"\xC0\x80", "\xC0\x80"},
+      {"\x80" "a", "\x80" "a"},
   };
   for (const auto& c : casos) EXPECT_EQ(Utf8ParaLatin1(c.entrada), c.esperado);
+}
+
+// Every scalar value as UTF-8 against python3's codecs: the Latin-1 ones
+// become their byte, every other one a single "?".
+TEST(Utf8ParaLatin1, EveryCharacterAgainstPythonCodecs) {
+  std::string saida;
+  ASSERT_TRUE(ExecutarComando(
+      {"/usr/bin/python3", "-c",
+       "import sys\n"
+       "t = ''.join(chr(c) for c in range(1, 0x110000) if not 0xD800 <= c <= 0xDFFF)\n"
+       "u = t.encode('utf-8')\n"
+       "sys.stdout.buffer.write(len(u).to_bytes(4, 'big') + u + t.encode('latin-1', 'replace'))\n"},
+      saida));
+  ASSERT_GE(saida.size(), 4u);
+  const std::size_t tamanho = (static_cast<std::size_t>(static_cast<unsigned char>(saida[0])) << 24) |
+                              (static_cast<std::size_t>(static_cast<unsigned char>(saida[1])) << 16) |
+                              (static_cast<std::size_t>(static_cast<unsigned char>(saida[2])) << 8) |
+                              static_cast<unsigned char>(saida[3]);
+  ASSERT_GT(saida.size(), 4 + tamanho);
+  const std::string utf8 = saida.substr(4, tamanho);
+  const std::string latin1 = saida.substr(4 + tamanho);
+  ASSERT_EQ(latin1.size(), 0x10FFFFu - 0x800u);
+  EXPECT_TRUE(Utf8ParaLatin1(utf8) == latin1);  // a 1.1 MB text: no dump of it
 }
 
 TEST(Latin1ParaUtf8, EveryByteRoundTrips) {

@@ -317,8 +317,8 @@ TEST(CFeLeitura, Cases) {
              EXPECT_EQ(c.obsFisco[2].xCampo, "c");
              EXPECT_EQ(c.obsFisco[3].xCampo, "");
          }},
-        {"a longer UTF-8 sequence is kept as it is", Venda("<infAdic><infCpl>\xE2\x82\xAC 1</infCpl></infAdic>"),
-         [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.infCpl, "\xE2\x82\xAC 1"); }},
+        {"a character Latin-1 lacks reads as one ?", Venda("<infAdic><infCpl>\xE2\x82\xAC 1</infCpl></infAdic>"),
+         [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.infCpl, "? 1"); }},
         // Printed, a control byte would be a printer command: a blank in
         // its place; tab, line feed and carriage return stay.
         {"control bytes become blanks",

@@ -247,9 +247,10 @@ TEST(DANFE, TotaisComDescontoEAcrescimo) {
         int opcoes;
         Linhas linhas;
     } casos[] = {
-        // The items' discounts and surcharges join the subtotal's.
+        // The items' discounts and surcharges join the subtotal's; the
+        // total is the items' gross.
         {0,
-         {"Valor total R$                             49,50", "Desconto R$                                -2,00",
+         {"Valor total R$                             50,00", "Desconto R$                                -2,00",
           "Acr\xE9scimo R$                               +0,50", "Valor a Pagar R$                           48,50"}},
         // With the item detail rows they are shown there instead.
         {Opcao::kDetalheItem,

@@ -40,7 +40,7 @@ TEST(ExtratoCFeVenda, ExtratoCompletoDoFixture) {
         "1 0001 P\xE3o franc\xEAs         1,500 kg 10,00  15,00",
         "Total R$                                   15,00",
         "Dinheiro                                   20,00",
-        "                                            1,00",  // code 7 has no name
+        "Outros                                      1,00",  // code 7 is not in the table
         "Troco R$                                    5,00",
         "SAT N\xBA: 900.012.345",
         "16/12/2026 10:15:30",
@@ -73,7 +73,7 @@ TEST(ExtratoCFeVenda, TextoDoQRCodeEOpcoes) {
     EXPECT_EQ(extrato.opcoesLeiaute & Leiaute::kColunaTributos, 0);
 }
 
-TEST(ExtratoCFeVenda, AmbienteDeTesteENomesDePagamento) {
+TEST(ExtratoCFeVenda, AmbienteDeTesteEPagamentoDesconhecido) {
     RecordingDriver d;
     ImpressaoCFeSaida extrato(Parametros(d, 0));
     std::string xml = Fixture("extrato_cfe_venda.xml");
@@ -85,8 +85,8 @@ TEST(ExtratoCFeVenda, AmbienteDeTesteENomesDePagamento) {
     EXPECT_NE(std::find(textos.begin(), textos.end(), "000000"), textos.end());
     EXPECT_NE(std::find(textos.begin(), textos.end(), "= TESTE ="), textos.end());
     EXPECT_EQ(std::count(papel.begin(), papel.end(), std::string(48, '>')), 3);
-    // An unknown payment code prints an empty name with its amount.
-    EXPECT_NE(std::find(papel.begin(), papel.end(), "                                           20,00"),
+    // An unknown payment code prints "Outros" with its amount.
+    EXPECT_NE(std::find(papel.begin(), papel.end(), "Outros                                     20,00"),
               papel.end());
 }
 

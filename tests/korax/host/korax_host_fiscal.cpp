@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/fixtures/documents/Documentos.hpp"
-#include "tests/korax/host/HostBiblioteca.hpp"
+#include "tests/korax/host/HostImpressora.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/fake_printer/FakePrinter.hpp"
 
@@ -54,30 +54,13 @@ const std::string kChaveVenda = "35261211111111000191590000123450000012345671";
 const std::string kChaveCancelamento = "35261211111111000191590000123450000012400017";
 const std::string kQRVenda = kChaveVenda + "|20261216101530|15.00||QRSIG";
 
-class HostFiscal : public host_teste::HostBiblioteca {
+class HostFiscal : public host_teste::HostImpressora {
 protected:
-    // The library with its settings pointed at a network printer (extra:
-    // more settings, in the file's form).
-    void Conectar(const std::string& extra = "")
-    {
-        impressora = FakePrinter::OnLoopback(Replies::VX693());
-        Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n"
-                                          "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
-                                              impressora->Address() + "\r\n" + extra);
-        Carregar();
-    }
     // The page the printer received up to its next cut, its symbols read by
     // ZXingReader, in the order the reader finds them.
     Simbolos Pagina()
     {
-        raster_test::Stream pagina;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((pagina = raster_test::Read(impressora->Received())).cutsAfterRow.empty() &&
-               std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
-        EXPECT_FALSE(pagina.malformed);
-        impressora->ClearReceived();
+        const raster_test::Stream pagina = PaginaAteOCorte();
         const fs::path arquivo = pasta / ("pagina-" + std::to_string(++paginas) + ".bmp");
         raster_test::WriteBmp(arquivo.string(), pagina, 0, pagina.rows.size());
         Simbolos simbolos;
@@ -122,7 +105,6 @@ protected:
         EXPECT_NE(texto.find(std::string("&cIdToken=") + kIdCsc + "&"), std::string::npos);
     }
 
-    std::unique_ptr<FakePrinter> impressora;
     int paginas = 0;
 };
 

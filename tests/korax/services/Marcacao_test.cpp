@@ -116,11 +116,14 @@ TEST_F(MarcacaoTest, TagsBecomeDriverCallsAndRefusalsGoToStandardError)
         {"<i2of5>123</i2of5>", "", "Erro tag '<i2of5>': Requer número par de dígitos.\n"},
         {"<qrcode>ABC</qrcode>", "StoreQRData(\"ABC\") PrintStoredQRCode()", ""},
         {"<qrcode></qrcode>", "", "Erro tag: '<qrcode>': Conteúdo vazio.\n"},
-        {"<tc>=</tc>", "PrintTextStream(\"==========\")", ""},
+        // The row fills its line, which the end of the text ends.
+        {"<tc>=</tc>", "PrintTextStream(\"==========\") FeedLines(1)", ""},
         {"<tc>==</tc>", "", "Erro tag '<tc>==</tc>': Excede a extensão máxima suportada (1 bytes).\n"},
         // 50: a bar code ends the pending line's width, so no enter follows.
         {"ab<ean8>1234567</ean8>", "PrintText(\"ab\") PrintBarcodeString(3,\"1234567\")", ""},
-        {"ab<tc>-</tc>", "PrintText(\"ab\") FeedLines(1) PrintTextStream(\"----------\")", ""},
+        {"ab<tc>-</tc>", "PrintText(\"ab\") FeedLines(1) PrintTextStream(\"----------\") FeedLines(1)", ""},
+        // A text after the row starts the next line.
+        {"<tc>-</tc>cd", "PrintTextStream(\"----------\") FeedLines(1) PrintText(\"cd\") FeedLines(1)", ""},
         // 203 dpi: 0.4 mm is 3 dots, 0.5 mm 3 dots; 126 dots hold 10 characters of 12.
         {"<ln></ln>", "FeedDots(3) PrintHorizontalLine(0,120,2) FeedDots(3)", ""},
     };
@@ -216,9 +219,9 @@ TEST_F(MarcacaoTest, WithoutAutomaticEnterThePendingLineStays)
     contexto->configuracao.enterAutomatico = false;
     EXPECT_EQ(Interpretar("abc").first, "PrintText(\"abc\")");
     EXPECT_EQ(contexto->larguraPendente, 36);
-    // The repeated character does not end it either.
+    // The repeated character does not end it either; its row fills the line.
     EXPECT_EQ(Interpretar("<tc>*</tc>").first, "PrintTextStream(\"**********\")");
-    EXPECT_EQ(contexto->larguraPendente, 36);
+    EXPECT_EQ(contexto->larguraPendente, 126);
 }
 
 TEST_F(MarcacaoTest, DateAndTimeArePrintedAsText)

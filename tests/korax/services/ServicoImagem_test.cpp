@@ -1,8 +1,16 @@
 // Image files, the kept raster with its file, and text files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "korax/services/CodigosRetorno.hpp"
 #include "tests/korax/services/ServicosTeste.hpp"
@@ -184,6 +192,7 @@ TEST_F(ServicoImagemTest, TextFilesAreReadWholeByteForByte)
     const std::string bytes("linha 1\r\n\0<b>x</b>\xE7\n", 20);
     teste::Escrever(Arquivo("texto.txt"), bytes);
     teste::Escrever(Arquivo("vazio.txt"), "");
+    std::filesystem::create_symlink(Arquivo("texto.txt"), Arquivo("elo.txt"));
     struct Caso {
         std::string caminho;
         int codigo;
@@ -196,6 +205,10 @@ TEST_F(ServicoImagemTest, TextFilesAreReadWholeByteForByte)
         {Arquivo("vazio.txt"), 1, "", 0, NivelLog::Rastro, ""},
         {Arquivo("nao-existe.txt"), -27, "", 0, NivelLog::Erro, "Falha de abertura do arquivo."},
         {pasta.string(), -27, "", 0, NivelLog::Erro, "Falha de abertura do arquivo."},
+        // A device is no text file: /dev/zero would be read without end.
+        {"/dev/zero", -27, "", 0, NivelLog::Erro, "Falha de abertura do arquivo."},
+        {"/dev/null", -27, "", 0, NivelLog::Erro, "Falha de abertura do arquivo."},
+        {Arquivo("elo.txt"), 1, bytes.data(), bytes.size(), NivelLog::Rastro, ""},  // a link to the file
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caminho);
@@ -210,6 +223,43 @@ TEST_F(ServicoImagemTest, TextFilesAreReadWholeByteForByte)
     std::string conteudo;
     EXPECT_EQ(contexto->ImprimirArquivoTexto(nullptr, registro, conteudo), -99);
     EXPECT_EQ(registro.Final(), "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
+}
+
+// A FIFO without a writer is a file that cannot be opened: the call must
+// answer at once, not wait for a writer while it holds the API lock.
+TEST_F(ServicoImagemTest, AFifoWithoutAWriterIsAFileThatCannotBeOpened)
+{
+    const std::string fifo = Arquivo("fila");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable pronto;
+    bool terminou = false;
+    int codigo = 0;
+    std::string conteudo;
+    EntradaLog registro(registrador, NivelLog::Rastro);
+    std::thread leitura([&] {
+        const int r = contexto->ImprimirArquivoTexto(fifo.c_str(), registro, conteudo);
+        std::lock_guard<std::mutex> trava(mutex);
+        codigo = r;
+        terminou = true;
+        pronto.notify_one();
+    });
+    bool aTempo;
+    {
+        std::unique_lock<std::mutex> trava(mutex);
+        aTempo = pronto.wait_for(trava, std::chrono::seconds(20), [&] { return terminou; });
+    }
+    if (!aTempo) {
+        // The writer the call waits for, so that the test can end.
+        const int escritor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (escritor >= 0)
+            ::close(escritor);
+    }
+    leitura.join();
+    EXPECT_TRUE(aTempo) << "the call waited for a writer";
+    EXPECT_EQ(codigo, -27);
+    EXPECT_EQ(registro.Mensagem(), "Falha de abertura do arquivo.");
+    EXPECT_TRUE(conteudo.empty());
 }
 
 }  // namespace

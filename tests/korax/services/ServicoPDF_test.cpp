@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,47 @@ TEST_F(ServicoPDFTest, AMissingRendererIsLoggedWhateverTheLevel)
     ::chmod(Arquivo("nao-executavel").c_str(), 0644);
     Ambiente gs("KORAX_GS", Arquivo("nao-executavel"));
     EXPECT_EQ(Imprimir(Arquivo("doc.pdf")), 13);
+}
+
+// The renderer is stopped at its output cap (64 MiB) or its time limit
+// (60 s); nothing of the document is printed and the call record says
+// which bound stopped it. Small bounds stand in for a document of some
+// hundred pages.
+TEST_F(ServicoPDFTest, TheRecordSaysWhichBoundStoppedTheRenderer)
+{
+    EXPECT_EQ(contexto->limitesRenderizadorPDF.outputCap, std::size_t{64} << 20);
+    EXPECT_EQ(contexto->limitesRenderizadorPDF.timeLimit, std::chrono::seconds(60));
+    teste::Escrever(Arquivo("lento"), "#!/bin/sh\nexec sleep 30\n");
+    ::chmod(Arquivo("lento").c_str(), 0755);
+    struct Caso {
+        const char* nome;
+        std::string renderizador;
+        platform::ProcessLimits limites;
+        const char* texto;
+    } casos[] = {
+        // A real page of gs is some kilobytes.
+        {"output cap", Ghostscript, {std::chrono::seconds(60), 1000},
+         "A impress\xC3\xA3o do PDF foi interrompida: a sa\xC3\xAD" "da do renderizador passou de 1000 bytes.\n"},
+        {"time limit", Arquivo("lento"), {std::chrono::milliseconds(300), std::size_t{64} << 20},
+         "A impress\xC3\xA3o do PDF foi interrompida: o renderizador n\xC3\xA3o terminou em 300 ms.\n"},
+    };
+    contexto->registrador.DefinirNivel(NivelLog::Depurar);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        impressora->Clear();
+        Ambiente gs("KORAX_GS", c.renderizador);
+        contexto->limitesRenderizadorPDF = c.limites;
+        EntradaLog registro(contexto->registrador, NivelLog::Rastro);
+        EXPECT_EQ(contexto->ImprimirPDF(Arquivo("doc.pdf").c_str(), registro), 13);
+        const std::string texto = registro.Formatar();
+        EXPECT_NE(texto.find(std::string("\n\t") + c.texto), std::string::npos) << texto;
+        EXPECT_EQ(impressora->Count("PrintRaster"), 0u);
+    }
+    // The bounds of production, as the record and the README give them.
+    EXPECT_EQ(TextoLimitesRenderizador(platform::ProcessLimits{}, platform::ProcessOutcome::OutputCapReached),
+              "A impress\xC3\xA3o do PDF foi interrompida: a sa\xC3\xAD" "da do renderizador passou de 64 MiB.");
+    EXPECT_EQ(TextoLimitesRenderizador(platform::ProcessLimits{}, platform::ProcessOutcome::TimedOut),
+              "A impress\xC3\xA3o do PDF foi interrompida: o renderizador n\xC3\xA3o terminou em 60 s.");
 }
 
 TEST(RenderizadorPDF, IsFoundThroughItsVariable)

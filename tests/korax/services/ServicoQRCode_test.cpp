@@ -62,12 +62,12 @@ TEST_F(ServicoQRCodeTest, TheHeaderTagPrintsTheLogoAndTheTextBesideIt)
     } casos[] = {
         // The logo takes its width and one character: (576 - 52) / 12 = 43 columns.
         {Arquivo("logo.bmp"), "<cabecalho>" + longo + "</cabecalho>",
-         "SetJustification(0) SelectPageMode() PrintRaster(0,40,16,-1) SetLeftMargin(52) SetPagePosition(0,0) "
+         "SetJustification(0) SelectPageMode() PrintRaster(0,40,16,-1) SetPagePosition(0,0) SetLeftMargin(52) "
          "PrintText(\"" + longo.substr(0, 43) + "\") FeedLines(1) PrintText(\"yy\") FeedLines(1) PrintPageData() "
          "SetLeftMargin(0) SetJustification(0)"},
         // An empty content prints the CABECALHO setting.
         {Arquivo("logo.bmp"), "<cabecalho></cabecalho>",
-         "SetJustification(0) SelectPageMode() PrintRaster(0,40,16,-1) SetLeftMargin(52) SetPagePosition(0,0) "
+         "SetJustification(0) SelectPageMode() PrintRaster(0,40,16,-1) SetPagePosition(0,0) SetLeftMargin(52) "
          "PrintText(\"LOJA\") FeedLines(1) PrintPageData() SetLeftMargin(0) SetJustification(0)"},
         // No loadable logo: from the left edge, still in page mode.
         {"", "<cabecalho><b>A</b></cabecalho>",

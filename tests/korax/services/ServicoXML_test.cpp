@@ -13,6 +13,7 @@
 #include "korax/services/DocumentoXML.hpp"
 #include "korax/documents/layout/ModeloDocumento.hpp"
 #include "tests/fixtures/documents/Documentos.hpp"
+#include "tests/korax/documents/Papel.hpp"
 #include "tests/korax/services/ServicosTeste.hpp"
 
 using namespace PALVO_KORAX;
@@ -307,6 +308,35 @@ TEST_F(ServicoXMLTest, MarkupInsideTheDocumentOnlyFormats)
         << chamadas;
     EXPECT_EQ(impressora->Count("Cut"), 1u);  // the printout's own
     EXPECT_TRUE(Imprimiu(" sempre<gui></gui><ibmp>/etc/passwd</ibmp>")) << chamadas;
+}
+
+// The markup filter hands a document's text over in pieces, one per run
+// between tags; the blanks between the pieces of one line are kept, while a
+// line end still drops the blanks before it (48 columns).
+TEST_F(ServicoXMLTest, BlanksBeforeATagInADocumentsTextAreKept)
+{
+    const std::string cheia(47, 'x');
+    struct Caso {
+        std::string infCpl;  // as the XML writes it
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"Normal &lt;b&gt;negrito&lt;/b&gt; e &lt;s&gt;sublinhado&lt;/s&gt;", {"Normal negrito e sublinhado"}},
+        {"a &lt;b&gt; &lt;/b&gt; b", {"a   b"}},
+        {"a\t&lt;b&gt;b&lt;/b&gt;", {"a b"}},
+        // At the end of a full line the blank goes with the line end.
+        {cheia + " &lt;b&gt;y&lt;/b&gt;", {cheia, "y"}},
+        {"linha&lt;br/&gt; &lt;b&gt;nova&lt;/b&gt;", {"linha", "nova"}},
+    };
+    for (const auto& c : casos) {
+        const std::string xml = Trocar(kNFCe, "<infCpl>Volte sempre</infCpl>", "<infCpl>" + c.infCpl + "</infCpl>");
+        ASSERT_EQ(Imprimir(xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0).codigo, 1) << c.infCpl;
+        const std::vector<std::string> papel = test_support::Imprimido(*impressora, 12).Linhas();
+        const auto inicio = std::find(papel.begin(), papel.end(), c.linhas.front());
+        ASSERT_NE(inicio, papel.end()) << c.infCpl;
+        ASSERT_LE(c.linhas.size(), static_cast<std::size_t>(papel.end() - inicio)) << c.infCpl;
+        EXPECT_EQ(std::vector<std::string>(inicio, inicio + static_cast<long>(c.linhas.size())), c.linhas)
+            << c.infCpl;
+    }
 }
 
 }  // namespace

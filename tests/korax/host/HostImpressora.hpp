@@ -1,0 +1,47 @@
+// What the hosts that print on the fake printer share: the library loaded
+// with its settings pointed at a network printer on loopback TCP, and the
+// page that printer received up to its next cut.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/korax/host/HostBiblioteca.hpp"
+#include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/fake_printer/FakePrinter.hpp"
+
+namespace host_teste {
+
+class HostImpressora : public HostBiblioteca {
+protected:
+    // extra: more settings of [VX693], then further sections, in the file's
+    // form. LOG = 3: every call record is written.
+    void Conectar(const std::string& extra = "")
+    {
+        impressora = fake_printer::FakePrinter::OnLoopback(fake_printer::Replies::VX693());
+        Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n"
+                                          "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
+                                              impressora->Address() + "\r\n" + extra);
+        Carregar();
+    }
+    // What the printer received up to its next cut (10 s at most), read
+    // back; the received bytes are cleared for the next page.
+    raster_test::Stream PaginaAteOCorte()
+    {
+        raster_test::Stream pagina;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((pagina = raster_test::Read(impressora->Received())).cutsAfterRow.empty() &&
+               std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
+        EXPECT_FALSE(pagina.malformed);
+        impressora->ClearReceived();
+        return pagina;
+    }
+
+    std::unique_ptr<fake_printer::FakePrinter> impressora;
+};
+
+}  // namespace host_teste

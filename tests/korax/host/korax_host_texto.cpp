@@ -1,0 +1,186 @@
+// A host that loads the library with dlopen and prints text, markup and the
+// QR code with text beside it on the fake printer over loopback TCP. The
+// raster the printer receives is read back and its lines of ink compared
+// with pages printed as references in the same session.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/korax/host/HostImpressora.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
+
+namespace {
+
+using Linhas = std::vector<std::vector<bool>>;
+
+// A run of rows with ink, between white rows: one line of text, a rule, a
+// picture.
+struct Faixa {
+    Linhas linhas;
+    std::size_t primeiraLinha = 0;   // of the page
+    std::size_t primeiraColuna = 0;  // of any ink in the run
+};
+
+std::vector<Faixa> Faixas(const raster_test::Stream& pagina, std::size_t deColuna = 0)
+{
+    std::vector<Faixa> faixas;
+    bool dentro = false;
+    for (std::size_t y = 0; y < pagina.rows.size(); ++y) {
+        const std::vector<bool>& linha = pagina.rows[y];
+        std::size_t primeira = linha.size();
+        for (std::size_t x = deColuna; x < linha.size(); ++x)
+            if (linha[x]) {
+                primeira = x;
+                break;
+            }
+        if (primeira == linha.size()) {
+            dentro = false;
+            continue;
+        }
+        if (!dentro)
+            faixas.push_back({{}, y, primeira});
+        dentro = true;
+        faixas.back().linhas.push_back(linha);
+        faixas.back().primeiraColuna = std::min(faixas.back().primeiraColuna, primeira);
+    }
+    return faixas;
+}
+
+// The same rows of dots; on a difference, where it is (not the rows
+// themselves: they are hundreds of dots wide).
+::testing::AssertionResult MesmasLinhas(const Linhas& a, const Linhas& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " rows against " << b.size();
+    for (std::size_t y = 0; y < a.size(); ++y)
+        if (a[y] != b[y])
+            return ::testing::AssertionFailure() << "row " << y << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+class HostTexto : public host_teste::HostImpressora {
+protected:
+    // Prints the text with a cut after it and returns the page the printer
+    // received up to that cut.
+    raster_test::Stream Imprimir(const std::string& texto)
+    {
+        const std::string comCorte = texto + "<gui></gui>";
+        EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1) << texto;
+        return Pagina();
+    }
+    // Without what came after the cut.
+    raster_test::Stream Pagina()
+    {
+        raster_test::Stream pagina = PaginaAteOCorte();
+        pagina.rows.resize(pagina.cutsAfterRow.empty() ? pagina.rows.size() : pagina.cutsAfterRow.front());
+        return pagina;
+    }
+};
+
+// The row of a repeated character fills the line: the text after it on
+// the same line of the markup starts the next line instead of being lost
+// past the paper's edge.
+TEST_F(HostTexto, TextAfterARowOfRepeatedCharactersStartsANewLine)
+{
+    Conectar();
+    const std::vector<Faixa> depois = Faixas(Imprimir("after tc\n"));
+    const std::vector<Faixa> proxima = Faixas(Imprimir("next\n"));
+    ASSERT_EQ(depois.size(), 1u);
+    ASSERT_EQ(proxima.size(), 1u);
+
+    const std::vector<Faixa> faixas = Faixas(Imprimir("<tc>#</tc>after tc\nnext\n"));
+    ASSERT_EQ(faixas.size(), 3u);
+    EXPECT_TRUE(MesmasLinhas(faixas[1].linhas, depois[0].linhas));
+    EXPECT_TRUE(MesmasLinhas(faixas[2].linhas, proxima[0].linhas));
+
+    // A row that ends a call's text ends its line: the next call's text is
+    // not printed past the edge either.
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("<tc>#</tc>", 0), 1);
+    const std::vector<Faixa> seguinte = Faixas(Imprimir("after tc\n"));
+    ASSERT_EQ(seguinte.size(), 2u);
+    EXPECT_TRUE(MesmasLinhas(seguinte[0].linhas, faixas[0].linhas));
+    EXPECT_TRUE(MesmasLinhas(seguinte[1].linhas, depois[0].linhas));
+}
+
+// With a logo, every line of the header text stands beside it, the first
+// one too.
+TEST_F(HostTexto, EveryHeaderLineStandsBesideTheLogo)
+{
+    constexpr unsigned largura = 96, altura = 160;
+    test_support::WriteFile((pasta / "logo.bmp").string(),
+                            test_support::OneBitBmp(largura, altura, [](unsigned, unsigned) { return true; }));
+    Conectar("[BOBINA_56MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n"
+             "[BOBINA_80MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n");
+    const raster_test::Stream pagina = Imprimir("<cabecalho>AB\nCD\nEF</cabecalho>");
+    // The logo at the left, from the first row.
+    ASSERT_GE(pagina.rows.size(), altura);
+    for (unsigned y = 0; y < altura; ++y)
+        for (unsigned x = 0; x < largura; ++x)
+            ASSERT_TRUE(pagina.rows[y][x]) << x << "," << y;
+    // Right of it, three lines of text, all within the logo's height.
+    const std::vector<Faixa> texto = Faixas(pagina, largura);
+    ASSERT_EQ(texto.size(), 3u);
+    for (const Faixa& f : texto) {
+        EXPECT_GT(f.primeiraColuna, largura);
+        EXPECT_LE(f.primeiraLinha + f.linhas.size(), altura);
+    }
+}
+
+// Data that no QR code can hold: the export says so and prints nothing,
+// the text beside it neither; the tag writes its refusal and prints
+// nothing.
+TEST_F(HostTexto, QRCodeDataThatDoesNotFitIsRefused)
+{
+    Conectar();
+    const std::vector<Faixa> referencia = Faixas(Imprimir("x\n"));
+    const std::string dados(5000, 'A');
+
+    EXPECT_EQ(EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), "texto ao lado"), 0);
+    EXPECT_EQ(Faixas(Imprimir("x\n")).size(), referencia.size());
+
+    ::testing::internal::CaptureStderr();
+    const raster_test::Stream pagina = Imprimir("<qrcode>" + dados + "</qrcode>x\n");
+    const std::string erros = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erros, "Erro tag '<qrcode>': Os dados excedem a capacidade do QR Code.\n");
+    const std::vector<Faixa> faixas = Faixas(pagina);
+    ASSERT_EQ(faixas.size(), 1u);
+    EXPECT_TRUE(MesmasLinhas(faixas[0].linhas, referencia[0].linhas));
+
+    // Data that fits still prints its symbol and its text.
+    EXPECT_EQ(EXPORT(VX693_iImprimeQRCode_TextoDireita)("ABC", "texto ao lado"), 1);
+    EXPECT_GE(Faixas(Imprimir("")).size(), 1u);
+
+    Descarregar();
+    EXPECT_TRUE(RegistroTermina("N\xC3\xA3o foi poss\xC3\xADvel gerar o QR Code. Retorno = 0 (FALSE). "));
+}
+
+// A PDF417 symbol wider than the paper (12 data columns and more on the
+// 512 dots of the VX693), or data that no symbol holds: the tag writes its
+// refusal and prints nothing, not even the feeds around a symbol.
+TEST_F(HostTexto, PDF417ThatDoesNotFitThePaperIsRefused)
+{
+    Conectar();
+    const raster_test::Stream referencia = Imprimir("x\n");
+    struct Caso {
+        std::string dados;
+        const char* erro;
+    } casos[] = {
+        {std::string(1000, 'A'), "Erro tag '<pdf>': O c\xC3\xB3" "digo PDF417 excede a largura do papel.\n"},
+        {std::string(700, '\x01'), "Erro tag '<pdf>': O c\xC3\xB3" "digo PDF417 excede a largura do papel.\n"},
+        {std::string(5421, 'A'), "Erro tag '<pdf>': Os dados excedem a capacidade do c\xC3\xB3" "digo PDF417.\n"},
+    };
+    for (const Caso& c : casos) {
+        ::testing::internal::CaptureStderr();
+        const raster_test::Stream pagina = Imprimir("<pdf>" + c.dados + "</pdf>x\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.erro) << c.dados.size();
+        EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows)) << c.dados.size();
+    }
+    // What fits prints without a word.
+    ::testing::internal::CaptureStderr();
+    const raster_test::Stream simbolo = Imprimir("<pdf>" + std::string(300, 'A') + "</pdf>");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Faixas(simbolo).size(), 1u);
+}
+
+}  // namespace
