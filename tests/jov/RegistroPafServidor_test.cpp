@@ -110,13 +110,48 @@ TEST_F(RegistroPafServidor, WithoutAShiftNothingIsUpdatedAndNoFileIsWritten) {
                                               "valid date and time"});
 }
 
-TEST_F(RegistroPafServidor, ABadPeriodWritesNothing) {
-  for (const auto& [ini, fim] : {std::pair{"31/02/2026", "09/03/2026"}, std::pair{"01/03/2026", "2026-03-09"}}) {
+// Both dates are exactly "dd/mm/yyyy", a day of the calendar; a refused
+// one is found before the stock date is recorded.
+TEST_F(RegistroPafServidor, TheDatesOfThePeriodAreTakenOnlyInTheirForm) {
+  const struct {
+    const char* ini;
+    const char* fim;
+    std::size_t a2;
+  } aceitos[] = {
+      {"01/03/2026", "09/03/2026", 4},
+      {"09/03/2026", "09/03/2026", 1},
+      {"29/02/2028", "01/03/2028", 0},
+  };
+  const struct {
+    const char* ini;
+    const char* fim;
+    const char* recusada;  // the argument named in the line
+  } recusados[] = {
+      {"1/3/2026", "09/03/2026", "DataIni"},         {"01/03/2026", "9/03/2026", "DataFim"},
+      {"01/03/26", "09/03/2026", "DataIni"},         {"01/03/2026", "2026-03-09", "DataFim"},
+      {"01.03.2026", "09/03/2026", "DataIni"},       {"01/03/2026 00:00", "09/03/2026", "DataIni"},
+      {"31/02/2026", "09/03/2026", "DataIni"},       {"01/03/2026", "29/02/2026", "DataFim"},
+      {"01/00/2026", "09/03/2026", "DataIni"},       {"01/03/2026", "09/03/2026\n", "DataFim"},
+      {"", "09/03/2026", "DataIni"},
+  };
+  for (const auto& c : aceitos) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
     diario_.clear();
-    EXPECT_FALSE(Registro(ini, fim));
+    ASSERT_TRUE(Registro(c.ini, c.fim)) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(Linhas("A2").size(), c.a2);
+    EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+  }
+  for (const auto& c : recusados) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
+    diario_.clear();
+    fs::remove(Arquivo());
+    banco_->Executar("UPDATE POSESTATU SET DTHOMOLOGAFOS = NULL");
+    EXPECT_FALSE(Registro(c.ini, c.fim));
+    const bool inicial = std::string_view(c.recusada) == "DataIni";
+    EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: " + std::string(c.recusada) +
+                                                " n\xE3o \xE9 uma data dd/mm/aaaa: '" + (inicial ? c.ini : c.fim) + "'"});
     EXPECT_FALSE(fs::exists(Arquivo()));
-    ASSERT_EQ(diario_.size(), 1u);
-    EXPECT_NE(diario_[0].find("is not a valid date"), std::string::npos) << diario_[0];
+    EXPECT_EQ(DatasEstoque().find("/2026"), std::string::npos) << DatasEstoque();
   }
 }
 
