@@ -343,6 +343,11 @@ class Busca {
 
 }  // namespace
 
+bool StatusDePreco(std::string_view status) {
+  return status == kPrecoOk || status == kProdutoBloqueado ||
+         std::find(std::begin(kSemPreco), std::end(kSemPreco), status) != std::end(kSemPreco);
+}
+
 RespostaPreco TdtmRetornaPreco::Obter(std::span<const Variant> argumentos) {
   try {
     return Busca(*this, argumentos).Executar();

@@ -182,20 +182,21 @@ void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_v
       // No other product's tax: the product goes without one.
     }
 
+    // A product without a price for this sale is listed at 0; a lookup
+    // that failed would put 0 where the shop has a price, so it fails the
+    // list.
     Variant preco(std::string("0")), acrescimo = preco, desconto = preco;
-    try {
-      const std::vector<Variant> argumentos = {std::string(CdFilial), cliente, cdProduto, loja, std::string(),
-                                               std::string(hhmm), std::string()};
-      std::string status;
-      ObterPreco(precos, argumentos, *f.cdsRetornaPreco, status);
-      if (status == kPrecoOk || status == kProdutoBloqueado) {
-        ClientDataSet& r = *f.cdsRetornaPreco;
-        preco = r.FieldByName("VRPRECO").Value();
-        acrescimo = r.FieldByName("VRACRESCIMO").Value();
-        desconto = r.FieldByName("VRDESCONTO").Value();
-      }
-    } catch (const std::exception&) {
-      preco = acrescimo = desconto = Variant(std::string("0"));
+    const std::vector<Variant> argumentos = {std::string(CdFilial), cliente, cdProduto, loja, std::string(),
+                                             std::string(hhmm), std::string()};
+    std::string status;
+    ObterPreco(precos, argumentos, *f.cdsRetornaPreco, status);
+    if (!StatusDePreco(status))
+      throw ErroListaProdutos("Pre\xE7o do produto " + cdProduto + " n\xE3o consultado: " + status);
+    if (status == kPrecoOk || status == kProdutoBloqueado) {
+      ClientDataSet& r = *f.cdsRetornaPreco;
+      preco = r.FieldByName("VRPRECO").Value();
+      acrescimo = r.FieldByName("VRACRESCIMO").Value();
+      desconto = r.FieldByName("VRDESCONTO").Value();
     }
     for (Variant* v : {&preco, &acrescimo, &desconto}) *v = Variant::Decimal(v->DecimalText());
 

@@ -4,6 +4,7 @@
 // with its price from the price lookup and its tax, into the report data
 // module's table cdsProdutosRev.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,18 @@ std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::strin
 // raises.
 AliquotaProduto ConsultarAliquota(TdtmJOV& m, std::string_view CdFilial, std::string_view CdProduto);
 
-// Fills cdsProdutosRev anew. Raises when the catalogue cannot be read; a
-// store, a price or a tax that cannot be found leaves the store empty, the
-// price 0 and the tax empty ("N" in the record), never another product's.
+// A product's price that the lookup could not tell; its message names the
+// product and carries the lookup's error text.
+class ErroListaProdutos : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Fills cdsProdutosRev anew. Raises when the catalogue cannot be read, and
+// ErroListaProdutos when a price lookup fails on an error (a product that
+// has no price for the sale is listed at 0). A store or a tax that cannot
+// be found leaves the store empty and the tax empty ("N" in the record),
+// never another product's.
 // Every product is priced at one moment of the report module's clock.
 void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
 

@@ -155,6 +155,26 @@ TEST_F(RegistroPafServidor, TheDatesOfThePeriodAreTakenOnlyInTheirForm) {
   }
 }
 
+// A product without a price for the sale is listed at 0; a price lookup
+// that fails on the server fails the file, which would list 0 where the
+// shop has prices.
+TEST_F(RegistroPafServidor, AProductWithoutAPriceHasZeroAndAFailedLookupWritesNothing) {
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  const auto p2 = Linhas("P2");
+  ASSERT_EQ(p2.size(), 6u);
+  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(108), "03.001        000000000000");  // no price in the table
+  EXPECT_EQ(p2[5].substr(16, 14) + p2[5].substr(108), "07.001        000000000000");  // outside its sale hours
+  EXPECT_EQ(p2[1].substr(16, 14) + p2[1].substr(108), "02.001        000000000450");
+
+  fs::remove(Arquivo());
+  banco_->Executar("ALTER TABLE ITEMPRECO RENAME TO ITEMPRECO_ANTIGA");
+  EXPECT_FALSE(Registro());
+  EXPECT_FALSE(fs::exists(Arquivo()));
+  ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+  EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: Pre\xE7o do produto 1001 n\xE3o consultado: ", 0), 0u) << diario_[0];
+  EXPECT_NE(diario_[0].find("\"itempreco\" does not exist"), std::string::npos) << diario_[0];
+}
+
 TEST_F(RegistroPafServidor, AProductWhoseTaxCannotBeReadGoesWithoutTaxNotWithTheOneBefore) {
   // The tax of 1004 raises on the server; 1003 before it has T at 7.50.
   banco_->Executar(
