@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +116,9 @@ TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSu
   const auto registro = Chamar({"RegistroPaf", "0001", "001", "01/01/2026", "31/01/2026", pasta_, "R.txt"}, true);
   EXPECT_EQ(registro.texto.rfind("jov: Erro: RegistroPaf n\xE3o gerado: ", 0), 0u) << registro.texto;
   EXPECT_EQ(registro.texto.substr(registro.texto.size() - 11), "RETORNO -1\n");
+  // The driver's message spans lines; its record is one.
+  EXPECT_EQ(std::count(registro.texto.begin(), registro.texto.end(), '\n'), 2) << registro.texto;
+  EXPECT_NE(registro.texto.find("\\n"), std::string::npos) << registro.texto;
   EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
 }
 
