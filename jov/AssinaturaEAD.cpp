@@ -8,6 +8,7 @@
 #include <string.h>
 #include <vector>
 
+#include "jov/AssinaturaEADBiblioteca.hpp"
 #include "jov/ChaveEADArquivo.hpp"
 #include "jov/Diario.hpp"
 #include "jov/Jov.hpp"
@@ -53,11 +54,21 @@ class Buffer {
 }  // namespace
 
 void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida) {
-  // A bare name: the loader searches only its own path, never the current
-  // folder. The handle is kept for the process's life.
-  void* biblioteca = ::dlopen(kBibliotecaAssinatura, RTLD_NOW | RTLD_LOCAL);
+  // Loaded by an absolute path only (AssinaturaEADBiblioteca.hpp); the
+  // first candidate that loads is the library. The handle is kept for the
+  // process's life.
+  void* biblioteca = nullptr;
+  std::string falha;
+  for (const std::string& candidato : CandidatosBibliotecaDoProcesso(kBibliotecaAssinatura)) {
+    biblioteca = ::dlopen(candidato.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (biblioteca) break;
+    const char* erro = ::dlerror();
+    falha = erro ? erro : candidato;
+  }
   if (!biblioteca) {
-    RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada", caminho));
+    RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada" +
+                                  (falha.empty() ? std::string() : ": " + falha),
+                              caminho));
     return;
   }
   void* funcoes[std::size(kFuncoesAssinatura)] = {};
