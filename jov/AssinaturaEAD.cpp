@@ -23,6 +23,8 @@ using GenerateEAD = std::int32_t(JOV_STDCALL*)(char* caminho, char* chave1, char
                                               std::int32_t modo);
 
 constexpr std::size_t kTamanhoSaida = 256;
+// generateEAD's answer when it signed the file; any other is a failure.
+constexpr std::int32_t kAssinado = 0;
 constexpr std::size_t kGenerateEAD = 2;
 static_assert(std::string_view(kFuncoesAssinatura[kGenerateEAD]) == "generateEAD");
 
@@ -90,7 +92,9 @@ void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
   }
   Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
   const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
-  generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
+  const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
+  if (resposta != kAssinado)
+    RegistrarErro(NaoAssinado("Biblioteca de assinatura respondeu " + std::to_string(resposta) + " a generateEAD", caminho));
 }
 
 }  // namespace jov

@@ -141,6 +141,22 @@ TEST_F(AssinaturaTest, EmptyAndRelativeSearchElementsNeverReachTheCurrentFolder)
   EXPECT_EQ(Ler(arquivo_), std::string(kConteudo) + "EADSIMULADA\r\nEADSIMULADA\r\n");
 }
 
+// A library that answers failure has not signed: the same line as the
+// other unsigned cases, and the report still counts as written.
+TEST_F(AssinaturaTest, AFailureAnsweredByGenerateEADIsLoggedAsNotSigned) {
+  for (const char* resposta : {"1", "-1", "2147483647"}) {
+    SCOPED_TRACE(resposta);
+    fs::remove(dir_ / "gravacao.txt");
+    const auto r = AssinarCom(fs::path(SIGN_BEMA_COMPLETA).parent_path().string(), {},
+                              {{"SIGN_BEMA_RESPOSTA", std::string(resposta)}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura respondeu " + std::string(resposta) +
+                           " a generateEAD; arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
+    EXPECT_NE(Gravacao().find("generateEAD " + arquivo_), std::string::npos);
+  }
+  EXPECT_EQ(Ler(arquivo_), kConteudo);
+}
+
 TEST_F(AssinaturaTest, AModeThatIsNoWholeNumberFailsTheSignature) {
   const auto r = Assinar(SIGN_BEMA_COMPLETA, "um");
   EXPECT_EQ(r.texto, "EXCECAO 'um' is not a valid integer value\nCARREGADA 1\n");
