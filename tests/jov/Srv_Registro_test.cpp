@@ -334,7 +334,9 @@ class RegistroArquivoTest : public ::testing::Test {
     const bool doHospedeiro = caso == Arquivo::Normal || caso == Arquivo::Ausente;
     if (root && doHospedeiro) {
       EXPECT_EQ(::chown(pasta.c_str(), uid, gid), 0);
-      if (caso == Arquivo::Normal) EXPECT_EQ(::chown(registro_.c_str(), uid, gid), 0);
+      if (caso == Arquivo::Normal) {
+        EXPECT_EQ(::chown(registro_.c_str(), uid, gid), 0);
+      }
     }
     if (caso == Arquivo::SemLeitura) ::chmod(registro_.c_str(), root ? 0600 : 0200);
     if (caso == Arquivo::SemEscrita) ::chmod(registro_.c_str(), root ? 0644 : 0444);
