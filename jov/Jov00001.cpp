@@ -6,6 +6,7 @@
 #include "jov/AssinaturaEAD.hpp"
 #include "jov/CamposRelatorio.hpp"
 #include "jov/Diario.hpp"
+#include "jov/Jov00002.hpp"
 #include "jov/Srv_Kalvori.hpp"
 #include "jov/Srv_Registro.hpp"
 #include "jov/SqlRelatorios.hpp"
@@ -196,25 +197,53 @@ bool TdtmJOV::ArgumentosConferidos(std::string_view relatorio, const std::functi
 
 bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
                                 std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros) {
-  try {
-    CriarPastaRelatorio(Diretorio);
-    const std::string caminho = std::string(Diretorio) + std::string(NomeArquivo);
-    ConsultarEmpresa(CdFilial).CarregarEm(*cdsArqEmpresa);
-    RegistrosRelatorio r;
-    r.empresa = LerIdentificacaoEmpresa(*cdsArqEmpresa);
-    if (!registros(r)) return false;
-    GravarArquivoRelatorio(caminho, r.linhas);
-    if (::access(caminho.c_str(), F_OK) == 0) {
-      std::string saida;
-      AssinarArquivoEAD(caminho, "1", saida);
+  // A run that lost its link to the server (the server restarted, or ended
+  // the session) is run once more from its start on new sessions: its
+  // records were kept in memory, so nothing of it was written.
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      CriarPastaRelatorio(Diretorio);
+      const std::string caminho = std::string(Diretorio) + std::string(NomeArquivo);
+      ConsultarEmpresa(CdFilial).CarregarEm(*cdsArqEmpresa);
+      RegistrosRelatorio r;
+      r.empresa = LerIdentificacaoEmpresa(*cdsArqEmpresa);
+      if (!registros(r)) return false;
+      GravarArquivoRelatorio(caminho, r.linhas);
+      if (::access(caminho.c_str(), F_OK) == 0) {
+        std::string saida;
+        AssinarArquivoEAD(caminho, "1", saida);
+      }
+      return true;
+    } catch (const std::exception& e) {
+      if (tentativa == 1 && ConexaoPerdida()) {
+        FecharConexoes();
+        continue;
+      }
+      RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " + e.what());
+    } catch (...) {
+      RegistrarErro(std::string(relatorio) + " n\xE3o gerado");
     }
-    return true;
-  } catch (const std::exception& e) {
-    RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " + e.what());
-  } catch (...) {
-    RegistrarErro(std::string(relatorio) + " n\xE3o gerado");
+    return false;
   }
-  return false;
+}
+
+TdtmRetornaPreco* TdtmJOV::PrecosEmUso() const { return paf.precos ? paf.precos : ModuloRetornaPrecoCriado(); }
+
+bool TdtmJOV::ConexaoPerdida() const {
+  const TdtmRetornaPreco* precos = PrecosEmUso();
+  return netJOV->ConnectionLost() || (precos && precos->Conexao().ConnectionLost());
+}
+
+void TdtmJOV::FecharConexoes() {
+  std::vector<TXConnection*> conexoes = {netJOV};
+  if (TdtmRetornaPreco* precos = PrecosEmUso()) conexoes.push_back(&precos->Conexao());
+  for (TXConnection* c : conexoes) {
+    try {
+      c->SetConnected(false);
+    } catch (const std::exception&) {
+      // A link already gone has nothing left to close.
+    }
+  }
 }
 
 // -------------------------------------------------------------- instance

@@ -135,11 +135,21 @@ class TdtmJOV : public Component {
 
   // The frame of every writer. `registros` adds the file's records after
   // the company's block is known; false (having logged why) means no file.
-  // Any error is logged under the report's name, and gives false.
+  // Any error is logged under the report's name, and gives false. A run
+  // whose error lost the link to the server (on this module's connection or
+  // the price lookup's) is run once more from its start, after both
+  // connections are closed; only its second failure is logged.
   bool EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
                          std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros);
 
  private:
+  // The price lookup's module of the product list: the one set in `paf`,
+  // else the library's once it was made; nullptr before.
+  TdtmRetornaPreco* PrecosEmUso() const;
+  // Whether the last failure on either connection lost its link.
+  bool ConexaoPerdida() const;
+  void FecharConexoes();
+
   // The records of the registration file (RelatorioRegistroPaf.cpp).
   bool MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
                           std::string_view DataFim, RegistrosRelatorio& registros);

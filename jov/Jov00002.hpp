@@ -82,6 +82,8 @@ class TdtmRetornaPreco : public platform::component::Component {
 
 // The module of the library, made on the first call and never freed.
 TdtmRetornaPreco& ModuloRetornaPreco();
+// The same once it was made; nullptr before.
+TdtmRetornaPreco* ModuloRetornaPrecoCriado();
 
 // The lookup of the library's module. With a price found (status "OK" or
 // "BLOQUEADO") the result table is made anew with the fields VRPRECO,

@@ -128,6 +128,8 @@ std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::strin
     q.Open();
     return Primeiro(q, "CDLOJA");
   } catch (const std::exception&) {
+    // A lost link is no missing store: the list is made again on a new one.
+    if (m.netJOV->ConnectionLost()) throw;
     return {};
   }
 }
@@ -179,7 +181,9 @@ void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_v
     try {
       aliquota = ConsultarAliquota(m, CdFilial, cdProduto);
     } catch (const std::exception&) {
-      // No other product's tax: the product goes without one.
+      // No other product's tax: the product goes without one. A lost link
+      // fails the list instead, which is made again on a new one.
+      if (m.netJOV->ConnectionLost()) throw;
     }
 
     // A product without a price for this sale is listed at 0; a lookup

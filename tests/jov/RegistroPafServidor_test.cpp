@@ -155,6 +155,50 @@ TEST_F(RegistroPafServidor, TheDatesOfThePeriodAreTakenOnlyInTheirForm) {
   }
 }
 
+// A session that the server ends in the middle of the file (here the
+// query of a table ends its own session, as pg_terminate_backend from an
+// operator would) is found lost: the file is made once more from its start
+// on a new session and written whole; lost again, nothing is written.
+TEST_F(RegistroPafServidor, ASessionEndedInTheMiddleIsMadeAgainOnceAndNothingHalfIsWritten) {
+  banco_->Executar(
+      "CREATE SEQUENCE DERRUBADAS;"
+      "CREATE FUNCTION DERRUBAR(VEZES BIGINT) RETURNS BOOLEAN LANGUAGE plpgsql VOLATILE AS $$ BEGIN"
+      " IF nextval('DERRUBADAS') <= VEZES THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF;"
+      " RETURN TRUE; END $$");
+  const struct {
+    const char* tabela;  // the table whose reading ends its session
+    const char* vezes;   // how many times
+    const char* quem;    // whose session: the report's or the price lookup's
+  } casos[] = {
+      {"MESA", "1", "the open accounts (S2), on the report's session"},
+      {"ALIQIMPFIS", "1", "a product's tax, whose other errors leave the product without one"},
+      {"ITEMPRECO", "1", "a price, on the price lookup's session"},
+      {"MESA", "1000000", "every time"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tabela) + " " + c.vezes + ": " + c.quem);
+    diario_.clear();
+    fs::remove(Arquivo());
+    const std::string t(c.tabela);
+    banco_->Executar("ALTER SEQUENCE DERRUBADAS RESTART; ALTER TABLE " + t + " RENAME TO " + t + "_BASE; CREATE VIEW " + t +
+                     " AS SELECT * FROM " + t + "_BASE WHERE DERRUBAR(" + c.vezes + ")");
+    const bool escrito = Registro();
+    banco_->Executar("DROP VIEW " + t + "; ALTER TABLE " + t + "_BASE RENAME TO " + t);
+    EXPECT_NE(banco_->Valor("SELECT last_value FROM DERRUBADAS"), "1") << "the session was never ended";
+    if (std::string_view(c.vezes) == "1") {
+      ASSERT_TRUE(escrito) << ::testing::PrintToString(diario_);
+      EXPECT_EQ(teste::LerArquivo(Arquivo()), teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt"));
+      EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+    } else {
+      EXPECT_FALSE(escrito);
+      EXPECT_FALSE(fs::exists(Arquivo()));
+      ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+      EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: ", 0), 0u) << diario_[0];
+      EXPECT_NE(diario_[0].find("terminating connection"), std::string::npos) << diario_[0];
+    }
+  }
+}
+
 // A product without a price for the sale is listed at 0; a price lookup
 // that fails on the server fails the file, which would list 0 where the
 // shop has prices.
