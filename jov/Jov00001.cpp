@@ -191,6 +191,8 @@ bool TdtmJOV::ArgumentosConferidos(std::string_view relatorio, const std::functi
     return true;
   } catch (const std::exception& e) {
     RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " + e.what());
+  } catch (...) {
+    RegistrarErro(std::string(relatorio) + " n\xE3o gerado");
   }
   return false;
 }
