@@ -8,6 +8,7 @@
 #include <string.h>
 #include <vector>
 
+#include "jov/AssinaturaEADBiblioteca.hpp"
 #include "jov/ChaveEADArquivo.hpp"
 #include "jov/Diario.hpp"
 #include "jov/Jov.hpp"
@@ -22,6 +23,8 @@ using GenerateEAD = std::int32_t(JOV_STDCALL*)(char* caminho, char* chave1, char
                                               std::int32_t modo);
 
 constexpr std::size_t kTamanhoSaida = 256;
+// generateEAD's answer when it signed the file; any other is a failure.
+constexpr std::int32_t kAssinado = 0;
 constexpr std::size_t kGenerateEAD = 2;
 static_assert(std::string_view(kFuncoesAssinatura[kGenerateEAD]) == "generateEAD");
 
@@ -53,11 +56,21 @@ class Buffer {
 }  // namespace
 
 void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida) {
-  // A bare name: the loader searches only its own path, never the current
-  // folder. The handle is kept for the process's life.
-  void* biblioteca = ::dlopen(kBibliotecaAssinatura, RTLD_NOW | RTLD_LOCAL);
+  // Loaded by an absolute path only (AssinaturaEADBiblioteca.hpp); the
+  // first candidate that loads is the library. The handle is kept for the
+  // process's life.
+  void* biblioteca = nullptr;
+  std::string falha;
+  for (const std::string& candidato : CandidatosBibliotecaDoProcesso(kBibliotecaAssinatura)) {
+    biblioteca = ::dlopen(candidato.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (biblioteca) break;
+    const char* erro = ::dlerror();
+    falha = erro ? erro : candidato;
+  }
   if (!biblioteca) {
-    RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada", caminho));
+    RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada" +
+                                  (falha.empty() ? std::string() : ": " + falha),
+                              caminho));
     return;
   }
   void* funcoes[std::size(kFuncoesAssinatura)] = {};
@@ -79,7 +92,9 @@ void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
   }
   Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
   const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
-  generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
+  const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
+  if (resposta != kAssinado)
+    RegistrarErro(NaoAssinado("Biblioteca de assinatura respondeu " + std::to_string(resposta) + " a generateEAD", caminho));
 }
 
 }  // namespace jov

@@ -1,14 +1,16 @@
 #pragma once
 // The EAD signature of the report files, made by the outside signing
 // library of a fiscal-printer vendor, which signs a file in place. The
-// library is found by the system's library search alone (dlopen of the
-// bare name: LD_LIBRARY_PATH, the loader's cache, the system folders),
-// never in the current folder; it is loaded again at every signature and
-// never unloaded.
+// library is looked up in the absolute folders of LD_LIBRARY_PATH, then in
+// the loader's cache, and loaded by its absolute path: never from the
+// current folder (AssinaturaEADBiblioteca.hpp). It is loaded again at every
+// signature and never unloaded. generateEAD answers 0 when it signed the
+// file.
 //
-// A missing library, a missing entry point or a missing or malformed EAD
-// key file (ChaveEADArquivo.hpp) leaves the file unsigned: the report is
-// still written, and the reason is logged at error level.
+// A missing library, a missing entry point, a missing or malformed EAD key
+// file (ChaveEADArquivo.hpp) or any other answer of generateEAD leaves the
+// file unsigned: the report is still written, and the reason is logged at
+// error level.
 
 #include <string>
 #include <string_view>

@@ -28,7 +28,7 @@ void Registrar(NivelDiario nivel, std::string_view mensagem) noexcept {
     }
     // One write per record, so records of several processes never interleave.
     std::string linha = nivel == NivelDiario::Erro ? "jov: Erro: " : "jov: Aviso: ";
-    linha.append(mensagem);
+    linha.append(EscaparLinhaDiario(mensagem));
     linha.push_back('\n');
     std::fwrite(linha.data(), 1, linha.size(), stderr);
     std::fflush(stderr);
@@ -37,6 +37,29 @@ void Registrar(NivelDiario nivel, std::string_view mensagem) noexcept {
 }
 
 }  // namespace
+
+std::string EscaparLinhaDiario(std::string_view mensagem) {
+  static constexpr char kHexa[] = "0123456789abcdef";
+  std::string linha;
+  linha.reserve(mensagem.size());
+  for (const char c : mensagem) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t') {
+      linha += "\\t";
+    } else if (b == '\n') {
+      linha += "\\n";
+    } else if (b == '\r') {
+      linha += "\\r";
+    } else if (b < 0x20 || (b >= 0x7F && b <= 0x9F)) {
+      linha += "\\x";
+      linha.push_back(kHexa[b >> 4]);
+      linha.push_back(kHexa[b & 0xF]);
+    } else {
+      linha.push_back(c);
+    }
+  }
+  return linha;
+}
 
 void RegistrarErro(std::string_view mensagem) noexcept { Registrar(NivelDiario::Erro, mensagem); }
 void RegistrarAviso(std::string_view mensagem) noexcept { Registrar(NivelDiario::Aviso, mensagem); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "jov/Diario.hpp"
 #include "jov/Jov00001.hpp"
 #include "jov/Srv_Registro.hpp"
 
@@ -31,7 +32,12 @@ void IniciarUnidades() noexcept {
       f.mensagem = mensagem;
     } catch (...) {
     }
-    std::fprintf(stderr, "jov: %s: %s\n", etapa, mensagem);
+    try {
+      const std::string linha = "jov: " + std::string(etapa) + ": " + EscaparLinhaDiario(mensagem) + "\n";
+      std::fwrite(linha.data(), 1, linha.size(), stderr);
+      std::fflush(stderr);
+    } catch (...) {
+    }
   };
   try {
     CarregarConfiguracaoRegistro();

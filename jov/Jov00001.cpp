@@ -6,6 +6,7 @@
 #include "jov/AssinaturaEAD.hpp"
 #include "jov/CamposRelatorio.hpp"
 #include "jov/Diario.hpp"
+#include "jov/Jov00002.hpp"
 #include "jov/Srv_Kalvori.hpp"
 #include "jov/Srv_Registro.hpp"
 #include "jov/SqlRelatorios.hpp"
@@ -49,6 +50,52 @@ void RegistrosRelatorio::AdicionarIdentificacao(char letra, std::string_view nom
   Adicionar(tipo + "1" + empresa.Bloco(), 2 + kLarguraBlocoEmpresa);
   Adicionar(tipo + "2" + BlocoSoftwareHouse(), 2 + kLarguraBlocoSoftwareHouse);
   Adicionar(tipo + "3" + BlocoAplicativo(nomePaf, versaoPaf), 2 + kLarguraBlocoAplicativo);
+}
+
+// ------------------------------------------------------------- arguments
+
+namespace {
+
+namespace dt = platform::component;
+
+bool Digitos(std::string_view texto) {
+  for (const char c : texto)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int Numero(std::string_view digitos) {
+  int n = 0;
+  for (const char c : digitos) n = n * 10 + (c - '0');
+  return n;
+}
+
+// Day, month and year at their places of "dd/mm/yyyy" (or month and year
+// of "mm/yyyy"), as a date; nullopt when the text has another form or names
+// no day.
+std::optional<dt::DateTime> DataNaForma(std::string_view dia, std::string_view mesAno) {
+  if (dia.size() != 2 || !Digitos(dia) || mesAno.size() != 7 || mesAno[2] != '/' || !Digitos(mesAno.substr(0, 2)) ||
+      !Digitos(mesAno.substr(3)))
+    return std::nullopt;
+  const int d = Numero(dia), m = Numero(mesAno.substr(0, 2)), a = Numero(mesAno.substr(3));
+  if (a < 1 || m < 1 || m > 12 || d < 1 || d > dt::DaysInMonth(a, m)) return std::nullopt;
+  return dt::EncodeDate(a, m, d);
+}
+
+}  // namespace
+
+dt::DateTime DataDoArgumento(std::string_view nome, std::string_view texto) {
+  std::optional<dt::DateTime> data;
+  if (texto.size() == 10 && texto[2] == '/') data = DataNaForma(texto.substr(0, 2), texto.substr(3));
+  if (!data)
+    throw ErroArgumento(std::string(nome) + " n\xE3o \xE9 uma data dd/mm/aaaa: '" + std::string(texto) + "'");
+  return *data;
+}
+
+dt::DateTime MesDoArgumento(std::string_view nome, std::string_view texto) {
+  const std::optional<dt::DateTime> mes = DataNaForma("01", texto);
+  if (!mes) throw ErroArgumento(std::string(nome) + " n\xE3o \xE9 um m\xEAs mm/aaaa: '" + std::string(texto) + "'");
+  return *mes;
 }
 
 // ----------------------------------------------------------------- form
@@ -138,20 +185,9 @@ void TdtmJOV::AssinarArquivoEAD(const std::string& caminho, std::string_view mod
 
 // ------------------------------------------------------------------ frame
 
-bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
-                                std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros) {
+bool TdtmJOV::ArgumentosConferidos(std::string_view relatorio, const std::function<void()>& conferir) {
   try {
-    CriarPastaRelatorio(Diretorio);
-    const std::string caminho = std::string(Diretorio) + std::string(NomeArquivo);
-    ConsultarEmpresa(CdFilial).CarregarEm(*cdsArqEmpresa);
-    RegistrosRelatorio r;
-    r.empresa = LerIdentificacaoEmpresa(*cdsArqEmpresa);
-    if (!registros(r)) return false;
-    GravarArquivoRelatorio(caminho, r.linhas);
-    if (::access(caminho.c_str(), F_OK) == 0) {
-      std::string saida;
-      AssinarArquivoEAD(caminho, "1", saida);
-    }
+    conferir();
     return true;
   } catch (const std::exception& e) {
     RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " + e.what());
@@ -159,6 +195,57 @@ bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdF
     RegistrarErro(std::string(relatorio) + " n\xE3o gerado");
   }
   return false;
+}
+
+bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
+                                std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros) {
+  // A run that lost its link to the server (the server restarted, or ended
+  // the session) is run once more from its start on new sessions: its
+  // records were kept in memory, so nothing of it was written.
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      CriarPastaRelatorio(Diretorio);
+      const std::string caminho = std::string(Diretorio) + std::string(NomeArquivo);
+      ConsultarEmpresa(CdFilial).CarregarEm(*cdsArqEmpresa);
+      RegistrosRelatorio r;
+      r.empresa = LerIdentificacaoEmpresa(*cdsArqEmpresa);
+      if (!registros(r)) return false;
+      GravarArquivoRelatorio(caminho, r.linhas);
+      if (::access(caminho.c_str(), F_OK) == 0) {
+        std::string saida;
+        AssinarArquivoEAD(caminho, "1", saida);
+      }
+      return true;
+    } catch (const std::exception& e) {
+      if (tentativa == 1 && ConexaoPerdida()) {
+        FecharConexoes();
+        continue;
+      }
+      RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " + e.what());
+    } catch (...) {
+      RegistrarErro(std::string(relatorio) + " n\xE3o gerado");
+    }
+    return false;
+  }
+}
+
+TdtmRetornaPreco* TdtmJOV::PrecosEmUso() const { return paf.precos ? paf.precos : ModuloRetornaPrecoCriado(); }
+
+bool TdtmJOV::ConexaoPerdida() const {
+  const TdtmRetornaPreco* precos = PrecosEmUso();
+  return netJOV->ConnectionLost() || (precos && precos->Conexao().ConnectionLost());
+}
+
+void TdtmJOV::FecharConexoes() {
+  std::vector<TXConnection*> conexoes = {netJOV};
+  if (TdtmRetornaPreco* precos = PrecosEmUso()) conexoes.push_back(&precos->Conexao());
+  for (TXConnection* c : conexoes) {
+    try {
+      c->SetConnected(false);
+    } catch (const std::exception&) {
+      // A link already gone has nothing left to close.
+    }
+  }
 }
 
 // -------------------------------------------------------------- instance

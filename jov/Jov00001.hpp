@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,23 @@ class PacoteDados {
   std::optional<platform::data::DataPacket> dados_;
   std::string erro_;
 };
+
+// An export's argument that is not in its form; the message names the
+// argument and quotes its text.
+class ErroArgumento : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A date argument, exactly "dd/mm/yyyy": two digits, "/", two digits, "/",
+// four digits, and a day of the calendar (years 1 to 9999). ErroArgumento
+// "NOME não é uma data dd/mm/aaaa: 'TEXTO'" otherwise: the regional
+// conversion would also take "1/3/26" or a time of day, and a query then
+// selects another period than the host meant.
+platform::component::DateTime DataDoArgumento(std::string_view nome, std::string_view texto);
+// A month argument, exactly "mm/yyyy", as the first day of that month.
+// ErroArgumento "NOME não é um mês mm/aaaa: 'TEXTO'" otherwise.
+platform::component::DateTime MesDoArgumento(std::string_view nome, std::string_view texto);
 
 // The records of one report file, in file order, and the company block
 // they all begin with.
@@ -111,13 +129,27 @@ class TdtmJOV : public Component {
   // test sets another clock.
   std::function<platform::component::DateTime()> relogio;
 
+  // The arguments of a writer checked before anything else: false, with
+  // "RELATORIO não gerado: ..." logged, when `conferir` raises.
+  static bool ArgumentosConferidos(std::string_view relatorio, const std::function<void()>& conferir);
+
   // The frame of every writer. `registros` adds the file's records after
   // the company's block is known; false (having logged why) means no file.
-  // Any error is logged under the report's name, and gives false.
+  // Any error is logged under the report's name, and gives false. A run
+  // whose error lost the link to the server (on this module's connection or
+  // the price lookup's) is run once more from its start, after both
+  // connections are closed; only its second failure is logged.
   bool EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
                          std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros);
 
  private:
+  // The price lookup's module of the product list: the one set in `paf`,
+  // else the library's once it was made; nullptr before.
+  TdtmRetornaPreco* PrecosEmUso() const;
+  // Whether the last failure on either connection lost its link.
+  bool ConexaoPerdida() const;
+  void FecharConexoes();
+
   // The records of the registration file (RelatorioRegistroPaf.cpp).
   bool MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
                           std::string_view DataFim, RegistrosRelatorio& registros);

@@ -37,12 +37,18 @@ TdtmRetornaPreco::TdtmRetornaPreco(Component* owner) : Component(owner) {
 
 TdtmRetornaPreco::~TdtmRetornaPreco() = default;
 
+namespace {
+// Lives to the end of the process, with its connection, as the lookup's
+// only caller expects; never freed.
+TdtmRetornaPreco* g_modulo = nullptr;
+}  // namespace
+
 TdtmRetornaPreco& ModuloRetornaPreco() {
-  // Lives to the end of the process, with its connection, as the lookup's
-  // only caller expects; never freed.
-  static TdtmRetornaPreco* modulo = new TdtmRetornaPreco(nullptr);
-  return *modulo;
+  if (!g_modulo) g_modulo = new TdtmRetornaPreco(nullptr);
+  return *g_modulo;
 }
+
+TdtmRetornaPreco* ModuloRetornaPrecoCriado() { return g_modulo; }
 
 // ---------------------------------------------------------------- the lookup
 
@@ -342,6 +348,11 @@ class Busca {
 };
 
 }  // namespace
+
+bool StatusDePreco(std::string_view status) {
+  return status == kPrecoOk || status == kProdutoBloqueado ||
+         std::find(std::begin(kSemPreco), std::end(kSemPreco), status) != std::end(kSemPreco);
+}
 
 RespostaPreco TdtmRetornaPreco::Obter(std::span<const Variant> argumentos) {
   try {

@@ -42,6 +42,10 @@ inline constexpr std::string_view kForaDoHorario = "FORAHORA";
 inline constexpr std::string_view kPrecoOk = "OK";
 inline constexpr std::string_view kProdutoBloqueado = "BLOQUEADO";
 
+// Whether a status is one of the codes above; any other status is the text
+// of an error that stopped the lookup.
+bool StatusDePreco(std::string_view status);
+
 // The row of the result table.
 struct LinhaPreco {
   double vrPreco = 0, vrDesconto = 0, vrAcrescimo = 0, vrPrecoClie = 0;
@@ -78,6 +82,8 @@ class TdtmRetornaPreco : public platform::component::Component {
 
 // The module of the library, made on the first call and never freed.
 TdtmRetornaPreco& ModuloRetornaPreco();
+// The same once it was made; nullptr before.
+TdtmRetornaPreco* ModuloRetornaPrecoCriado();
 
 // The lookup of the library's module. With a price found (status "OK" or
 // "BLOQUEADO") the result table is made anew with the fields VRPRECO,

@@ -128,6 +128,8 @@ std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::strin
     q.Open();
     return Primeiro(q, "CDLOJA");
   } catch (const std::exception&) {
+    // A lost link is no missing store: the list is made again on a new one.
+    if (m.netJOV->ConnectionLost()) throw;
     return {};
   }
 }
@@ -179,23 +181,26 @@ void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_v
     try {
       aliquota = ConsultarAliquota(m, CdFilial, cdProduto);
     } catch (const std::exception&) {
-      // No other product's tax: the product goes without one.
+      // No other product's tax: the product goes without one. A lost link
+      // fails the list instead, which is made again on a new one.
+      if (m.netJOV->ConnectionLost()) throw;
     }
 
+    // A product without a price for this sale is listed at 0; a lookup
+    // that failed would put 0 where the shop has a price, so it fails the
+    // list.
     Variant preco(std::string("0")), acrescimo = preco, desconto = preco;
-    try {
-      const std::vector<Variant> argumentos = {std::string(CdFilial), cliente, cdProduto, loja, std::string(),
-                                               std::string(hhmm), std::string()};
-      std::string status;
-      ObterPreco(precos, argumentos, *f.cdsRetornaPreco, status);
-      if (status == kPrecoOk || status == kProdutoBloqueado) {
-        ClientDataSet& r = *f.cdsRetornaPreco;
-        preco = r.FieldByName("VRPRECO").Value();
-        acrescimo = r.FieldByName("VRACRESCIMO").Value();
-        desconto = r.FieldByName("VRDESCONTO").Value();
-      }
-    } catch (const std::exception&) {
-      preco = acrescimo = desconto = Variant(std::string("0"));
+    const std::vector<Variant> argumentos = {std::string(CdFilial), cliente, cdProduto, loja, std::string(),
+                                             std::string(hhmm), std::string()};
+    std::string status;
+    ObterPreco(precos, argumentos, *f.cdsRetornaPreco, status);
+    if (!StatusDePreco(status))
+      throw ErroListaProdutos("Pre\xE7o do produto " + cdProduto + " n\xE3o consultado: " + status);
+    if (status == kPrecoOk || status == kProdutoBloqueado) {
+      ClientDataSet& r = *f.cdsRetornaPreco;
+      preco = r.FieldByName("VRPRECO").Value();
+      acrescimo = r.FieldByName("VRACRESCIMO").Value();
+      desconto = r.FieldByName("VRDESCONTO").Value();
     }
     for (Variant* v : {&preco, &acrescimo, &desconto}) *v = Variant::Decimal(v->DecimalText());
 

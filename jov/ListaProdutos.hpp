@@ -4,6 +4,7 @@
 // with its price from the price lookup and its tax, into the report data
 // module's table cdsProdutosRev.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,15 +28,25 @@ struct AliquotaProduto {
 // or of both, as the branch has a segment and a group. An error gives its
 // translated text in place of the data.
 PacoteDados ConsultarProdutos(TdtmJOV& m, std::string_view CdFilial);
-// The store of the cash register; empty when it has none or on any error.
+// The store of the cash register; empty when it has none or on any error
+// but a lost link to the server, which it raises.
 std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
 // The first tax row of the product in the branch. Raises what the query
 // raises.
 AliquotaProduto ConsultarAliquota(TdtmJOV& m, std::string_view CdFilial, std::string_view CdProduto);
 
-// Fills cdsProdutosRev anew. Raises when the catalogue cannot be read; a
-// store, a price or a tax that cannot be found leaves the store empty, the
-// price 0 and the tax empty ("N" in the record), never another product's.
+// A product's price that the lookup could not tell; its message names the
+// product and carries the lookup's error text.
+class ErroListaProdutos : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Fills cdsProdutosRev anew. Raises when the catalogue cannot be read, and
+// ErroListaProdutos when a price lookup fails on an error (a product that
+// has no price for the sale is listed at 0). A store or a tax that cannot
+// be found leaves the store empty and the tax empty ("N" in the record),
+// never another product's; a lost link to the server raises.
 // Every product is priced at one moment of the report module's clock.
 void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
 

@@ -62,15 +62,17 @@ std::string Aliquota(std::string_view campo, const Variant& aliquota) {
   return CampoValor(campo, "00.00", aliquota, 4);
 }
 
-// A date text of the period, the regional day/month/year.
-dt::DateTime DataDoPeriodo(std::string_view texto) { return dt::StrToDate(texto); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- the frame
 
 bool TdtmJOV::GerarRegistroPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
                                std::string_view DataFim, std::string_view Diretorio, std::string_view NomeArquivo) {
+  if (!ArgumentosConferidos("RegistroPaf", [&] {
+        DataDoArgumento("DataIni", DataIni);
+        DataDoArgumento("DataFim", DataFim);
+      }))
+    return false;
   return EscreverRelatorio("RegistroPaf", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {
     return MontarRegistrosPaf(CdFilial, CdCaixa, DataIni, DataFim, r);
   });
@@ -99,7 +101,7 @@ namespace {
 
 PacoteDados ConsultarPeriodo(ConsultaComProvedor& c, std::string_view filial, std::string_view inicio,
                              std::string_view fim, const char* pInicio, const char* pFim) {
-  const dt::DateTime de = DataDoPeriodo(inicio), ate = DataDoPeriodo(fim);
+  const dt::DateTime de = DataDoArgumento("DataIni", inicio), ate = DataDoArgumento("DataFim", fim);
   return TdtmJOV::Consultar(*c.consulta, *c.provedor, [&](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(filial));
     q.ParamByName(pInicio).SetAsDateTime(de);
@@ -128,7 +130,7 @@ bool TdtmJOV::MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdC
 
   // A2: the day's receipts per kind of payment, by day.
   {
-    const dt::DateTime de = DataDoPeriodo(DataIni), ate = DataDoPeriodo(DataFim);
+    const dt::DateTime de = DataDoArgumento("DataIni", DataIni), ate = DataDoArgumento("DataFim", DataFim);
     ClientDataSet& a2 = *paf.cdsA2;
     Consultar(*paf.a2NFCe.consulta, *paf.a2NFCe.provedor, [&](TXQuery& q) {
       q.ParamByName("P_DATA").SetAsDateTime(de);

@@ -11,8 +11,6 @@ namespace jov {
 
 namespace {
 
-namespace dt = platform::component;
-
 constexpr std::size_t kW4 = 2 + 20 + 1 + 9 + 13 + 10 + 14;
 constexpr std::size_t kW5 = 2 + 14 + 14 + 6;
 
@@ -22,14 +20,19 @@ PacoteDados TdtmJOV::ConsultarRequisicoesExternas(std::string_view CdFilial, std
                                                   std::string_view DataFim) {
   return Consultar(*adqReqExterna, *dspReqExterna, [&](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));
-    q.ParamByName("P_DATAINI").SetAsDateTime(dt::StrToDateTime(DataIni));
-    q.ParamByName("P_DATAFIM").SetAsDateTime(dt::StrToDateTime(DataFim));
+    q.ParamByName("P_DATAINI").SetAsDateTime(DataDoArgumento("DataIni", DataIni));
+    q.ParamByName("P_DATAFIM").SetAsDateTime(DataDoArgumento("DataFim", DataFim));
   });
 }
 
 bool TdtmJOV::GerarRequisicaoExterna(std::string_view CdFilial, std::string_view DataIni, std::string_view DataFim,
                                      std::string_view NomePaf, std::string_view VersaoPaf, std::string_view Diretorio,
                                      std::string_view NomeArquivo) {
+  if (!ArgumentosConferidos("RequisicaoExterna", [&] {
+        DataDoArgumento("DataIni", DataIni);
+        DataDoArgumento("DataFim", DataFim);
+      }))
+    return false;
   return EscreverRelatorio("RequisicaoExterna", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {
     platform::data::ClientDataSet& requisicoes = *cdsReqExterna;
     ConsultarRequisicoesExternas(CdFilial, DataIni, DataFim).CarregarEm(requisicoes);

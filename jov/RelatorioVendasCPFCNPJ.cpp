@@ -30,11 +30,12 @@ PacoteDados TdtmJOV::ConsultarVendasCPFCNPJ(std::string_view CdFilial, std::stri
 bool TdtmJOV::GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view CpfCnpj, std::string_view MesAno,
                                  std::string_view NomePaf, std::string_view VersaoPaf, std::string_view Diretorio,
                                  std::string_view NomeArquivo) {
+  dt::DateTime mes;
+  if (!ArgumentosConferidos("VendasCPFCNPJ", [&] { mes = MesDoArgumento("MesAno", MesAno); })) return false;
   return EscreverRelatorio("VendasCPFCNPJ", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {
     platform::data::ClientDataSet& vendas = *cdsVendaCPFCNPJ;
     ConsultarVendasCPFCNPJ(CdFilial, MesAno, CpfCnpj).CarregarEm(vendas);
     // One period and one generation time for every Z4 of the file.
-    const dt::DateTime mes = dt::StrToDate("01/" + std::string(MesAno));
     const std::string periodo = DataAAAAMMDD(FirstDayOfMonth(mes)) + DataAAAAMMDD(LastDayOfMonth(mes));
     const dt::DateTime agora = relogio();
     const std::string geracao = DataAAAAMMDD(agora) + HoraHHMMSS(agora);

@@ -1,8 +1,14 @@
 #include "jov/Srv_Registro.hpp"
 
-#include <array>
-#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "jov/Diario.hpp"
 #include "jov/TResStr.hpp"
 #include "jov/criptografa.hpp"
 #include "platform/registry/Registry.hpp"
@@ -163,6 +169,7 @@ ConfiguracaoRegistro LerConfiguracaoRegistro(platform::registry::Store& registro
   ConfiguracaoRegistro c;
   Registry reg(registro);
   if (reg.OpenKey(nomes::ChaveWebSrv, true)) {
+    c.chaveAberta = true;
     LerChave(reg, c, decifrar);
     reg.CloseKey();
   }
@@ -184,9 +191,47 @@ void CarregarConfiguracaoRegistro(platform::registry::Store& registro, const Dec
   Estado() = LerConfiguracaoRegistro(registro, decifrar);
 }
 
+namespace {
+
+// The registry file as the reading is about to find it.
+struct ArquivoRegistro {
+  int erro = 0;  // of stat: ENOENT when it is missing
+  bool legivel = false;
+};
+
+ArquivoRegistro Examinar(const std::string& caminho) {
+  ArquivoRegistro a;
+  struct stat st {};
+  if (::stat(caminho.c_str(), &st) != 0) {
+    a.erro = errno;
+    return a;
+  }
+  a.legivel = ::access(caminho.c_str(), R_OK) == 0;
+  return a;
+}
+
+// Why the key was not read from the file, or "" when it was; the rights
+// checked are the ones the file store checks.
+std::string MotivoNaoLido(const ArquivoRegistro& antes, const std::string& caminho, bool chaveAberta) {
+  if (antes.erro == ENOENT) {
+    struct stat st {};
+    return ::stat(caminho.c_str(), &st) == 0 ? "o arquivo n\xE3o existia e foi criado sem conex\xF5" "es"
+                                             : "o arquivo n\xE3o existe";
+  }
+  if (antes.erro == EACCES || (antes.erro == 0 && !antes.legivel)) return "sem permiss\xE3o de leitura";
+  if (antes.erro != 0) return std::strerror(antes.erro);
+  return chaveAberta ? std::string() : "sem permiss\xE3o de escrita";
+}
+
+}  // namespace
+
 void CarregarConfiguracaoRegistro() {
-  platform::registry::FileStore arquivo(CaminhoRegistro());
+  const std::string caminho = CaminhoRegistro();
+  const ArquivoRegistro antes = Examinar(caminho);
+  platform::registry::FileStore arquivo(caminho);
   CarregarConfiguracaoRegistro(arquivo, [](std::string_view armazenado) { return DecifrarTexto(armazenado); });
+  const std::string motivo = MotivoNaoLido(antes, caminho, Estado().chaveAberta);
+  if (!motivo.empty()) RegistrarErro("Registro n\xE3o lido: " + caminho + ": " + motivo);
 }
 
 const ConfiguracaoRegistro& ConfiguracaoAtual() { return Estado(); }

@@ -38,6 +38,8 @@ struct ConfiguracaoRegistro {
   std::int32_t tamanhoMinimoPool = 0;
   std::string manterConectado;     // KeepConnected, decimal text
 
+  bool chaveAberta = false;  // whether the key could be opened (or created)
+
   std::string tipoInstalacao;       // "W" or "L" (parent key's ServerInstall)
   std::string caminhoDesinstalacao;  // parent key's UninstallPath
 
@@ -63,7 +65,10 @@ std::string CaminhoRegistro();
 
 // Replaces the library's configuration with what the registry holds now
 // (the registry file, the installation's cipher key). Raises what the
-// reading raises; the configuration is then left empty.
+// reading raises; the configuration is then left empty. When the file
+// gives no key to read (missing, and then created with the key; not
+// readable; not writable, which opening the key for writing needs), the
+// reason is logged: "Registro não lido: PATH: REASON".
 void CarregarConfiguracaoRegistro();
 // The same over a given store and decipherer (tests).
 void CarregarConfiguracaoRegistro(platform::registry::Store& registro, const Decifrador& decifrar);

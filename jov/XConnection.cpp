@@ -183,6 +183,7 @@ void TXConnection::SwitchConnectionId(std::string_view connectionId) {
 }
 
 bool TXConnection::InTransaction() const { return inner_->InTransaction(); }
+bool TXConnection::ConnectionLost() const { return inner_->ConnectionLost(); }
 void TXConnection::Rollback() { inner_->Rollback(); }
 
 std::int32_t TXConnection::LastNativeError() const {

@@ -77,8 +77,18 @@ class TXConnection : public Component {
   std::function<void(TXConnection& connection, const DatabaseError* error)> OnCommitComplete;
 
   void SwitchConnectionId(std::string_view connectionId);
+  // False, as Connected, once the link was lost: the server ended the
+  // transaction with the session.
   bool InTransaction() const;
   void Rollback();
+  // Whether the last failure on this connection lost the link to the server
+  // (the driver's connection-failure states, SQLSTATE class 08, or the
+  // server ending the session, "terminating connection", 57P01 and the
+  // rest of 57P); false again once it has connected anew. The connection
+  // then reads as not connected and the next query or command connects
+  // again, so a caller that got the failure may run its work once more.
+  // The error itself tells the same (DatabaseError::ConnectionLost).
+  bool ConnectionLost() const;
   // The database's number and text of the last error on the Devart kinds;
   // 0 and "" on ADO. PostgreSQL names its errors by SQLSTATE, not by number
   // (its driver reports 1 for every one): there the number is the SQLSTATE

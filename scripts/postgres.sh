@@ -2,6 +2,8 @@
 # A throw-away PostgreSQL server for the tests, on a Unix socket only.
 #   scripts/postgres.sh start DIR   initialise DIR, start the server, print the
 #                                   environment the tests read (KX_PG_*)
+#   scripts/postgres.sh restart DIR stop it (ending every session) and start
+#                                   it again with the same settings
 #   scripts/postgres.sh stop DIR    stop it
 # The test role has datestyle DMY and client_encoding WIN1252, as the shop
 # databases are used from the libraries.
@@ -34,11 +36,14 @@ SQL
   # the role's Windows-1252.
   echo "export KX_ODBC_CONNECTION=\"Driver={PostgreSQL ANSI};Servername=$dir;Port=$port;Database=kx_test;Uid=kx;ConnSettings={SET client_encoding TO 'WIN1252'};\""
   ;;
+restart)
+  as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null
+  ;;
 stop)
   as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
   ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|restart|stop DIR" >&2
   exit 2
   ;;
 esac

@@ -19,17 +19,28 @@
 namespace platform::data {
 
 // An error reported by the database: its message, SQLSTATE and the
-// server's own error number.
+// server's own error number, and whether it lost the link to the server.
 class DatabaseError : public std::runtime_error {
  public:
-  DatabaseError(std::string message, std::string sqlState = {}, std::int32_t nativeError = 0)
-      : std::runtime_error(std::move(message)), sqlState_(std::move(sqlState)), nativeError_(nativeError) {}
+  DatabaseError(std::string message, std::string sqlState = {}, std::int32_t nativeError = 0,
+                bool connectionLost = false)
+      : std::runtime_error(std::move(message)),
+        sqlState_(std::move(sqlState)),
+        nativeError_(nativeError),
+        connectionLost_(connectionLost) {}
   const std::string& SqlState() const { return sqlState_; }
   std::int32_t NativeError() const { return nativeError_; }
+  // The link to the server failed or is gone (the back-end decides: for
+  // ODBC a connection-failure state, class 08, the server ending the
+  // session, 57P0x, or the driver's word that the connection is dead). The
+  // back-end then reads as not connected, and the next statement connects
+  // anew; what the session had not committed is gone.
+  bool ConnectionLost() const { return connectionLost_; }
 
  private:
   std::string sqlState_;
   std::int32_t nativeError_;
+  bool connectionLost_;
 };
 
 struct ColumnDef {
@@ -49,13 +60,17 @@ class Backend {
   virtual ~Backend() = default;
   virtual void Connect(std::string_view connectionString) = 0;
   virtual void Disconnect() = 0;
+  // False once a failure lost the link.
   virtual bool Connected() const = 0;
   // Runs one statement ("?" markers) with a value per marker (Null for
   // NULL); every result it gives, in order. Raises DatabaseError.
   virtual std::vector<ResultSet> Run(std::string_view sql, const std::vector<component::Variant>& values) = 0;
   virtual void StartTransaction() = 0;
+  // Raises, never returns normally, when the link was lost while the
+  // transaction was open: the loss's error (ConnectionLost), once.
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // False on a lost link: the server has ended the transaction.
   virtual bool InTransaction() const = 0;
 };
 

@@ -26,6 +26,7 @@ void DbConnection::RecordError(Component& sender, const DatabaseError& e) {
   lastErrorCode_ = e.NativeError();
   lastErrorState_ = e.SqlState();
   lastErrorMessage_ = e.what();
+  lastErrorLost_ = e.ConnectionLost();
   if (kind_ != EngineKind::Ado && OnError) {
     bool fail = true;
     OnError(sender, e, fail);
@@ -43,6 +44,7 @@ void DbConnection::SetConnected(bool on) {
       if (kind_ == EngineKind::Ado && OnConnectComplete) OnConnectComplete(*this, &e);
       throw;
     }
+    lastErrorLost_ = false;
     if (kind_ == EngineKind::Ado && OnConnectComplete) OnConnectComplete(*this, nullptr);
     Trace(*this, "connect", TraceFlag::tfConnect);
     if (AfterConnect) AfterConnect(*this);
@@ -60,7 +62,13 @@ void DbConnection::StartTransaction() {
   Engine().StartTransaction();
 }
 void DbConnection::Commit() {
-  Engine().Commit();
+  try {
+    Engine().Commit();
+  } catch (const DatabaseError& e) {
+    RecordError(*this, e);
+    if (kind_ == EngineKind::Ado && OnCommitComplete) OnCommitComplete(*this, &e);
+    throw;
+  }
   if (kind_ == EngineKind::Ado && OnCommitComplete) OnCommitComplete(*this, nullptr);
 }
 void DbConnection::Rollback() {

@@ -57,14 +57,22 @@ class DbConnection : public Component {
   const std::string& ConnectString() const { return connectString_; }
   void SetConnectString(std::string s) { connectString_ = std::move(s); }
 
+  // False once a failure lost the link: the next statement connects anew.
   bool Connected() const { return backend_ && backend_->Connected(); }
   void SetConnected(bool on);
   void Open() { SetConnected(true); }
   void Close() { SetConnected(false); }
   bool InTransaction() const { return backend_ && backend_->InTransaction(); }
   void StartTransaction();
+  // Raises the error that lost the link when the transaction was lost with
+  // its session, however the driver answers.
   void Commit();
   void Rollback();
+  // Whether the last error this connection received lost the link to the
+  // server (DatabaseError::ConnectionLost); false again once it has
+  // connected anew. A caller that catches an error by its text asks this to
+  // know whether connecting again and running its work once more may help.
+  bool ConnectionLost() const { return lastErrorLost_; }
 
   // The last database error the session received (number, SQLSTATE and
   // message).
@@ -116,6 +124,7 @@ class DbConnection : public Component {
   std::unique_ptr<Backend> backend_;
   std::int32_t lastErrorCode_ = 0;
   std::string lastErrorState_, lastErrorMessage_;
+  bool lastErrorLost_ = false;
   std::vector<Component*> dataSets_;
   std::vector<DbMonitor*> monitors_;
 };

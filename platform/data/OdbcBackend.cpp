@@ -97,12 +97,8 @@ Variant FromCell(const odbc::CellValue& c) {
 class OdbcBackend final : public Backend {
  public:
   void Connect(std::string_view connectionString) override {
-    try {
-      connection_.Connect(connectionString);
-      inTransaction_ = false;
-    } catch (const odbc::OdbcError& e) {
-      throw DatabaseError(e.what(), e.SqlState(), e.NativeError());
-    }
+    Guard([&] { connection_.Connect(connectionString); });
+    inTransaction_ = false;
   }
   void Disconnect() override {
     inTransaction_ = false;
@@ -151,7 +147,7 @@ class OdbcBackend final : public Backend {
   }
   void Commit() override { End(true); }
   void Rollback() override { End(false); }
-  bool InTransaction() const override { return inTransaction_; }
+  bool InTransaction() const override { return inTransaction_ && connection_.Connected(); }
 
  private:
   template <class F>
@@ -159,16 +155,18 @@ class OdbcBackend final : public Backend {
     try {
       f();
     } catch (const odbc::OdbcError& e) {
-      throw DatabaseError(e.what(), e.SqlState(), e.NativeError());
+      throw DatabaseError(e.what(), e.SqlState(), e.NativeError(), e.ConnectionLost());
     }
   }
+  // A transaction lost with its session is ended here too: the commit
+  // raises the loss, the rollback has nothing left to undo.
   void End(bool commit) {
-    if (!inTransaction_) return;
+    if (!inTransaction_ && !connection_.TransactionLost()) return;
+    inTransaction_ = false;
     Guard([&] {
       if (commit) connection_.Commit(); else connection_.Rollback();
       connection_.SetAutoCommit(true);
     });
-    inTransaction_ = false;
   }
 
   odbc::Environment environment_;

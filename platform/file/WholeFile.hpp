@@ -3,6 +3,15 @@
 // flushed to disk, then renamed over it, so that a reader sees the old
 // text or the new one, never part of it, and a failure leaves the old one
 // (or none) and no temporary behind.
+//
+// The new file is named ".wholefile.PID.N" in the target's folder (PID the
+// writing process, N a counter of it), whatever the target's name, so any
+// name the file system takes can be written. The writer holds an exclusive
+// flock on it until it is renamed or removed. A writer killed in between
+// leaves it behind; the next write into that folder removes such files
+// when they are provably left over: named so, a regular file of this
+// process's user, their process no longer running and nobody holding their
+// lock. Every other file is left alone.
 
 #include <sys/types.h>
 
@@ -17,5 +26,9 @@ namespace platform::file {
 // std::system_error with the errno of the call that failed.
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode = 0666,
                     std::optional<mode_t> mode = std::nullopt);
+
+// The writing process named by a temporary file's name ".wholefile.PID.N";
+// nullopt for any other name.
+std::optional<pid_t> TemporaryFileWriter(std::string_view name);
 
 }  // namespace platform::file

@@ -15,7 +15,7 @@ namespace {
 bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
 void Check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {
-  if (!Ok(r)) ThrowDiagnostic(type, handle, what);
+  if (!Ok(r)) throw Diagnostic(type, handle, what);
 }
 
 // The text as the driver manager takes it: a copy it may not change, but
@@ -24,7 +24,17 @@ SQLCHAR* Text(std::string& keep) { return reinterpret_cast<SQLCHAR*>(keep.data()
 
 }  // namespace
 
-void ThrowDiagnostic(std::int16_t handleType, void* handle, std::string_view fallback) {
+OdbcError::OdbcError(std::string message, std::string sqlState, std::int32_t nativeError, bool connectionLost)
+    : std::runtime_error(std::move(message)),
+      sqlState_(std::move(sqlState)),
+      nativeError_(nativeError),
+      connectionLost_(connectionLost || IsConnectionLossState(sqlState_)) {}
+
+bool OdbcError::IsConnectionLossState(std::string_view sqlState) {
+  return sqlState.starts_with("08") || sqlState.starts_with("57P");
+}
+
+OdbcError Diagnostic(std::int16_t handleType, void* handle, std::string_view fallback) {
   SQLCHAR state[6] = {};
   SQLINTEGER native = 0;
   std::vector<SQLCHAR> message(1024);
@@ -38,10 +48,10 @@ void ThrowDiagnostic(std::int16_t handleType, void* handle, std::string_view fal
                     static_cast<SQLSMALLINT>(message.size()), &length);
     }
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1);
-    throw OdbcError(std::string(reinterpret_cast<char*>(message.data()), n),
-                    std::string(reinterpret_cast<char*>(state)), native);
+    return OdbcError(std::string(reinterpret_cast<char*>(message.data()), n),
+                     std::string(reinterpret_cast<char*>(state)), native);
   }
-  throw OdbcError(std::string(fallback), "HY000", 0);
+  return OdbcError(std::string(fallback), "HY000", 0);
 }
 
 Environment::Environment() {
@@ -60,12 +70,46 @@ Connection::Connection(Environment& env) {
 }
 
 Connection::~Connection() {
-  if (connected_) SQLDisconnect(handle_);
+  if (connected_ || stale_) SQLDisconnect(handle_);
   SQLFreeHandle(SQL_HANDLE_DBC, handle_);
 }
 
+bool Connection::Dead() const {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  return Ok(SQLGetConnectAttr(handle_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
+void Connection::Fail(std::int16_t handleType, void* handle, std::string_view what) {
+  OdbcError e = Diagnostic(handleType, handle, what);
+  // psqlODBC reports some losses in a state of their own ("HY000 internal
+  // SAVEPOINT failed") and only its dead flag tells.
+  if (connected_ && !e.ConnectionLost() && Dead())
+    e = OdbcError(e.what(), e.SqlState(), e.NativeError(), true);
+  if (connected_ && e.ConnectionLost()) {
+    connected_ = false;
+    stale_ = true;
+    if (!autoCommit_) lostTransaction_ = e;
+  }
+  throw e;
+}
+
+void Connection::Check(short result, std::int16_t handleType, void* handle, std::string_view what) {
+  if (!Ok(result)) Fail(handleType, handle, what);
+}
+
 void Connection::Connect(std::string_view connectionString, int timeoutSeconds) {
-  if (connected_) Disconnect();
+  if (connected_) {
+    connected_ = false;
+    SQLDisconnect(handle_);
+  } else if (stale_) {
+    SQLDisconnect(handle_);  // the driver's view of a dead link: nothing to tell
+  }
+  stale_ = false;
+  // Attributes outlive a session on the handle: a transaction's manual
+  // commit mode must not reach the next one.
+  if (!autoCommit_)
+    SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+  autoCommit_ = true;
   if (timeoutSeconds > 0)
     SQLSetConnectAttr(handle_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
   std::string keep(connectionString);
@@ -75,44 +119,64 @@ void Connection::Connect(std::string_view connectionString, int timeoutSeconds) 
                          sizeof out, &outLength, SQL_DRIVER_NOPROMPT),
         SQL_HANDLE_DBC, handle_, "ODBC connection failed");
   connected_ = true;
-  autoCommit_ = true;
 }
 
 void Connection::Disconnect() {
+  lostTransaction_.reset();
+  if (stale_) {
+    stale_ = false;
+    SQLDisconnect(handle_);
+    return;
+  }
   if (!connected_) return;
   connected_ = false;
-  Check(SQLDisconnect(handle_), SQL_HANDLE_DBC, handle_, "ODBC disconnect failed");
+  ::platform::odbc::Check(SQLDisconnect(handle_), SQL_HANDLE_DBC, handle_, "ODBC disconnect failed");
 }
 
 void Connection::SetAutoCommit(bool on) {
-  Check(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
-        SQL_HANDLE_DBC, handle_, "ODBC auto-commit could not be set");
+  if (!on) lostTransaction_.reset();  // a new transaction: the lost one was given up
+  if (connected_)
+    Check(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
+          SQL_HANDLE_DBC, handle_, "ODBC auto-commit could not be set");
   autoCommit_ = on;
 }
 
 void Connection::EndTransaction(bool commit) {
-  Check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, handle_,
-        "ODBC transaction could not be ended");
+  if (lostTransaction_) {
+    const OdbcError lost = *lostTransaction_;
+    lostTransaction_.reset();
+    if (commit) throw lost;
+    return;
+  }
+  try {
+    Check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, handle_,
+          "ODBC transaction could not be ended");
+  } catch (const OdbcError&) {
+    lostTransaction_.reset();  // told now, by this very call
+    throw;
+  }
 }
 void Connection::Commit() { EndTransaction(true); }
 void Connection::Rollback() { EndTransaction(false); }
 
-Statement::Statement(Connection& connection) {
-  Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_), SQL_HANDLE_DBC, connection.Handle(),
-        "ODBC statement could not be allocated");
+Statement::Statement(Connection& connection) : connection_(connection) {
+  connection_.Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_), SQL_HANDLE_DBC, connection.Handle(),
+                    "ODBC statement could not be allocated");
 }
+
+void Statement::Check(short result, std::string_view what) { connection_.Check(result, SQL_HANDLE_STMT, handle_, what); }
 
 Statement::~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
 
 void Statement::Prepare(std::string_view sql) {
   std::string keep(sql);
-  Check(SQLPrepare(handle_, Text(keep), static_cast<SQLINTEGER>(keep.size())), SQL_HANDLE_STMT, handle_, "ODBC prepare failed");
+  Check(SQLPrepare(handle_, Text(keep), static_cast<SQLINTEGER>(keep.size())), "ODBC prepare failed");
 }
 
 std::size_t Statement::ParameterCount() {
   SQLSMALLINT n = 0;
-  Check(SQLNumParams(handle_, &n), SQL_HANDLE_STMT, handle_, "ODBC parameter count failed");
+  Check(SQLNumParams(handle_, &n), "ODBC parameter count failed");
   return static_cast<std::size_t>(n);
 }
 
@@ -181,33 +245,33 @@ void Statement::Bind(const std::vector<CellValue>& parameters) {
     }
     Check(SQLBindParameter(handle_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
                            buffer.data(), static_cast<SQLLEN>(buffer.size()), &length),
-          SQL_HANDLE_STMT, handle_, "ODBC parameter could not be bound");
+          "ODBC parameter could not be bound");
   }
 }
 
 void Statement::Execute(const std::vector<CellValue>& parameters) {
   Bind(parameters);
   const SQLRETURN r = SQLExecute(handle_);
-  if (r != SQL_NO_DATA) Check(r, SQL_HANDLE_STMT, handle_, "ODBC execute failed");
+  if (r != SQL_NO_DATA) Check(r, "ODBC execute failed");
 }
 
 void Statement::ExecDirect(std::string_view sql, const std::vector<CellValue>& parameters) {
   Bind(parameters);
   std::string keep(sql);
   const SQLRETURN r = SQLExecDirect(handle_, Text(keep), static_cast<SQLINTEGER>(keep.size()));
-  if (r != SQL_NO_DATA) Check(r, SQL_HANDLE_STMT, handle_, "ODBC execute failed");
+  if (r != SQL_NO_DATA) Check(r, "ODBC execute failed");
 }
 
 std::vector<ColumnInfo> Statement::Columns() {
   SQLSMALLINT count = 0;
-  Check(SQLNumResultCols(handle_, &count), SQL_HANDLE_STMT, handle_, "ODBC column count failed");
+  Check(SQLNumResultCols(handle_, &count), "ODBC column count failed");
   std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
   for (SQLSMALLINT c = 1; c <= count; ++c) {
     SQLCHAR name[256];
     SQLSMALLINT nameLength = 0, type = 0, decimals = 0, nullable = 0;
     SQLULEN size = 0;
     Check(SQLDescribeCol(handle_, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &type, &size, &decimals, &nullable),
-          SQL_HANDLE_STMT, handle_, "ODBC column could not be described");
+          "ODBC column could not be described");
     ColumnInfo& info = columns[static_cast<std::size_t>(c - 1)];
     info.name.assign(reinterpret_cast<char*>(name), std::min<std::size_t>(static_cast<std::size_t>(nameLength), sizeof name - 1));
     info.sqlType = type;
@@ -227,21 +291,19 @@ std::int64_t Statement::RowCount() {
 bool Statement::Fetch() {
   const SQLRETURN r = SQLFetch(handle_);
   if (r == SQL_NO_DATA) return false;
-  Check(r, SQL_HANDLE_STMT, handle_, "ODBC fetch failed");
+  Check(r, "ODBC fetch failed");
   return true;
 }
 
-namespace {
-
 // Reads a character or binary column in pieces until its end.
-bool GetChunks(SQLHSTMT h, SQLUSMALLINT column, SQLSMALLINT cType, std::string& out) {
+bool Statement::GetChunks(std::uint16_t column, std::int16_t cType, std::string& out) {
   out.clear();
   char piece[4096];
   for (;;) {
     SQLLEN indicator = 0;
-    const SQLRETURN r = SQLGetData(h, column, cType, piece, sizeof piece, &indicator);
+    const SQLRETURN r = SQLGetData(handle_, column, cType, piece, sizeof piece, &indicator);
     if (r == SQL_NO_DATA) return true;
-    Check(r, SQL_HANDLE_STMT, h, "ODBC column could not be read");
+    Check(r, "ODBC column could not be read");
     if (indicator == SQL_NULL_DATA) return false;
     const std::size_t room = cType == SQL_C_CHAR ? sizeof piece - 1 : sizeof piece;
     const std::size_t got = (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room) ? room : static_cast<std::size_t>(indicator);
@@ -250,13 +312,11 @@ bool GetChunks(SQLHSTMT h, SQLUSMALLINT column, SQLSMALLINT cType, std::string& 
   }
 }
 
-}  // namespace
-
 CellValue Statement::Get(std::size_t column, std::int16_t sqlType) {
   const auto col = static_cast<SQLUSMALLINT>(column + 1);
   SQLLEN indicator = 0;
   auto fixed = [&](SQLSMALLINT cType, void* target, SQLLEN size) {
-    Check(SQLGetData(handle_, col, cType, target, size, &indicator), SQL_HANDLE_STMT, handle_, "ODBC column could not be read");
+    Check(SQLGetData(handle_, col, cType, target, size, &indicator), "ODBC column could not be read");
     return indicator != SQL_NULL_DATA;
   };
   switch (sqlType) {
@@ -295,12 +355,12 @@ CellValue Statement::Get(std::size_t column, std::int16_t sqlType) {
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY: {
       Bytes b;
-      if (!GetChunks(handle_, col, SQL_C_BINARY, b.data)) return {};
+      if (!GetChunks(col, SQL_C_BINARY, b.data)) return {};
       return b;
     }
     default: {
       std::string s;
-      if (!GetChunks(handle_, col, SQL_C_CHAR, s)) return {};
+      if (!GetChunks(col, SQL_C_CHAR, s)) return {};
       return s;
     }
   }
@@ -309,7 +369,7 @@ CellValue Statement::Get(std::size_t column, std::int16_t sqlType) {
 bool Statement::MoreResults() {
   const SQLRETURN r = SQLMoreResults(handle_);
   if (r == SQL_NO_DATA) return false;
-  Check(r, SQL_HANDLE_STMT, handle_, "ODBC next result failed");
+  Check(r, "ODBC next result failed");
   return true;
 }
 

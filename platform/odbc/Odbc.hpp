@@ -4,6 +4,13 @@
 // call raises OdbcError with the first diagnostic record (SQLSTATE, the
 // driver's native error number and its message).
 //
+// A failure that lost the link to the server (ConnectionLost) closes the
+// connection: Connected() reads false, and the next Connect starts a new
+// session. Work of a transaction open at that moment is gone with the
+// session, and drivers answer a later SQLEndTran with success once they
+// have marked the link dead; so the next Commit raises the error that lost
+// it, once.
+//
 // Parameters are bound by position ("?" markers); texts are sent as
 // character data of unknown server type, so that the server infers the type
 // from where the marker stands (a day/month/year text compares with a date).
@@ -23,14 +30,25 @@ namespace platform::odbc {
 
 class OdbcError : public std::runtime_error {
  public:
-  OdbcError(std::string message, std::string sqlState, std::int32_t nativeError)
-      : std::runtime_error(std::move(message)), sqlState_(std::move(sqlState)), nativeError_(nativeError) {}
+  // `connectionLost` adds the driver's word to what the state tells.
+  OdbcError(std::string message, std::string sqlState, std::int32_t nativeError, bool connectionLost = false);
   const std::string& SqlState() const { return sqlState_; }
   std::int32_t NativeError() const { return nativeError_; }
+  // The link to the server failed or is gone: a connection-failure state,
+  // the server ending the session, or the driver's word that the
+  // connection is dead.
+  bool ConnectionLost() const { return connectionLost_; }
+
+  // SQLSTATE class 08 (connection exception: 08001 not connected, 08S01
+  // link failure, ...) and PostgreSQL's 57P0x (the server ends the
+  // session: shut down, crashed, dropped the database, idle too long). Not
+  // 57014, a cancelled statement on a live session.
+  static bool IsConnectionLossState(std::string_view sqlState);
 
  private:
   std::string sqlState_;
   std::int32_t nativeError_;
+  bool connectionLost_;
 };
 
 struct Timestamp {
@@ -76,21 +94,42 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   // SQLDriverConnect without a prompt; `timeoutSeconds` 0 leaves the driver's.
+  // A transaction lost with the previous session stays to be reported.
   void Connect(std::string_view connectionString, int timeoutSeconds = 0);
+  // Ends the session; a lost transaction is forgotten (the caller gave up
+  // the connection and its work).
   void Disconnect();
+  // False once a failure lost the link.
   bool Connected() const { return connected_; }
 
   void SetAutoCommit(bool on);
   bool AutoCommit() const { return autoCommit_; }
+  // Raises the error that lost a transaction, once, in place of committing.
   void Commit();
+  // Of a lost transaction there is nothing left to roll back: it is only
+  // forgotten.
   void Rollback();
+  // Whether the link was lost while a transaction was open, and Commit or
+  // Rollback has not yet been told.
+  bool TransactionLost() const { return lostTransaction_.has_value(); }
   void* Handle() const { return handle_; }
 
  private:
+  friend class Statement;
+  // Raises the diagnostic of a failed call on this connection or one of its
+  // statements, closing the connection first when the link is lost.
+  [[noreturn]] void Fail(std::int16_t handleType, void* handle, std::string_view what);
+  void Check(short result, std::int16_t handleType, void* handle, std::string_view what);
+  // Whether the driver says the connection is dead (false when it cannot tell).
+  bool Dead() const;
   void EndTransaction(bool commit);
   void* handle_ = nullptr;
   bool connected_ = false;
+  // The handle still holds a session the driver found dead: it needs its
+  // SQLDisconnect before it is used again or freed.
+  bool stale_ = false;
   bool autoCommit_ = true;
+  std::optional<OdbcError> lostTransaction_;
 };
 
 class Statement {
@@ -120,6 +159,9 @@ class Statement {
 
  private:
   void Bind(const std::vector<CellValue>& parameters);
+  void Check(short result, std::string_view what);
+  bool GetChunks(std::uint16_t column, std::int16_t cType, std::string& out);
+  Connection& connection_;
   void* handle_ = nullptr;
   // Buffers bound to the markers; kept until the next bind.
   std::vector<std::vector<unsigned char>> buffers_;
@@ -127,6 +169,6 @@ class Statement {
 };
 
 // The diagnostic of a failed call on a handle of type `handleType`.
-[[noreturn]] void ThrowDiagnostic(std::int16_t handleType, void* handle, std::string_view fallback);
+OdbcError Diagnostic(std::int16_t handleType, void* handle, std::string_view fallback);
 
 }  // namespace platform::odbc

@@ -46,6 +46,14 @@ TEST_F(ArquivoRelatorioTest, ALineBreakInsideARecordOrAnUnwritablePathWritesNoth
   EXPECT_EQ(Entradas(), 1u);  // the folder alone: no temporary left behind
 }
 
+// The name is the host's: every name the file system takes is written.
+TEST_F(ArquivoRelatorioTest, AFileNameOf250CharactersIsWritten) {
+  const std::string p = (dir_ / (std::string(246, 'R') + ".txt")).string();
+  GravarArquivoRelatorio(p, {"U1", "A2"});
+  EXPECT_EQ(Ler(p), "U1\r\nA2\r\n");
+  EXPECT_EQ(Entradas(), 1u);
+}
+
 TEST_F(ArquivoRelatorioTest, TheFolderIsMadeOneLevelOnly) {
   CriarPastaRelatorio((dir_ / "PAF").string());
   EXPECT_TRUE(fs::is_directory(dir_ / "PAF"));

@@ -46,12 +46,17 @@ class AssinaturaTest : public ::testing::Test {
   // The signing unit run with the stand-in's folder (or none) on the
   // loader's path, from the folder `pasta`.
   teste::Saida Assinar(const char* biblioteca, std::string modo = "1", int vezes = 1, std::string pasta = {}) {
-    std::map<std::string, std::optional<std::string>> env = {
-        {"LD_LIBRARY_PATH", biblioteca ? std::optional<std::string>(fs::path(biblioteca).parent_path().string())
-                                       : std::nullopt},
-        {"JOV_EAD_KEY_FILE", chave_},
-        {"SIGN_BEMA_GRAVACAO", (dir_ / "gravacao.txt").string()},
-    };
+    return AssinarCom(biblioteca ? std::optional<std::string>(fs::path(biblioteca).parent_path().string()) : std::nullopt,
+                      pasta, {}, modo, vezes);
+  }
+  // The same with LD_LIBRARY_PATH as given (unset for nullopt) and more
+  // variables.
+  teste::Saida AssinarCom(std::optional<std::string> caminhoBusca, std::string pasta,
+                          std::map<std::string, std::optional<std::string>> env = {}, std::string modo = "1",
+                          int vezes = 1) {
+    env["LD_LIBRARY_PATH"] = std::move(caminhoBusca);
+    env["JOV_EAD_KEY_FILE"] = chave_;
+    env["SIGN_BEMA_GRAVACAO"] = (dir_ / "gravacao.txt").string();
     return teste::Executar({JOV_ASSINADOR_TESTE, arquivo_, modo, std::to_string(vezes)}, env,
                            pasta.empty() ? (dir_ / "vazia").string() : pasta);
   }
@@ -98,6 +103,57 @@ TEST_F(AssinaturaTest, TheCurrentFolderIsNeverSearched) {
   const auto r = Assinar(nullptr, "1", 1, pasta.string());
   EXPECT_NE(r.texto.find("n\xE3o carregada"), std::string::npos) << r.texto;
   EXPECT_EQ(Gravacao(), "");  // its code never ran
+  EXPECT_EQ(Ler(arquivo_), kConteudo);
+}
+
+// The loader reads an empty or relative element of LD_LIBRARY_PATH from the
+// host's current folder; the library is never taken from there, and an
+// absolute folder after such an element still serves.
+TEST_F(AssinaturaTest, EmptyAndRelativeSearchElementsNeverReachTheCurrentFolder) {
+  const fs::path pasta = dir_ / "pasta_atual";
+  fs::create_directories(pasta / "sub");
+  fs::copy_file(SIGN_BEMA_COMPLETA, pasta / kBibliotecaAssinatura);
+  fs::copy_file(SIGN_BEMA_COMPLETA, pasta / "sub" / kBibliotecaAssinatura);
+  const std::string completa = fs::path(SIGN_BEMA_COMPLETA).parent_path().string();
+  const struct {
+    std::string caminho;
+    bool assinado;
+  } casos[] = {
+      {"", false},           {":", false},
+      {"::", false},         {".", false},
+      {"sub", false},        {"./sub:;", false},
+      {"/nao/existe:", false}, {";" + (dir_ / "vazia").string(), false},
+      {":" + completa, true}, {"sub:" + completa + "/", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE("LD_LIBRARY_PATH=" + c.caminho);
+    fs::remove(dir_ / "gravacao.txt");
+    const auto r = AssinarCom(c.caminho, pasta.string());
+    if (c.assinado) {
+      EXPECT_EQ(r.texto, "CARREGADA 1\n");
+      EXPECT_EQ(Gravacao().rfind("carregada\ngenerateEAD ", 0), 0u) << Gravacao();
+    } else {
+      EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura libsign_bema.so n\xE3o carregada; arquivo n\xE3o assinado: " +
+                             arquivo_ + "\nCARREGADA 0\n");
+      EXPECT_EQ(Gravacao(), "");  // its code never ran
+    }
+  }
+  EXPECT_EQ(Ler(arquivo_), std::string(kConteudo) + "EADSIMULADA\r\nEADSIMULADA\r\n");
+}
+
+// A library that answers failure has not signed: the same line as the
+// other unsigned cases, and the report still counts as written.
+TEST_F(AssinaturaTest, AFailureAnsweredByGenerateEADIsLoggedAsNotSigned) {
+  for (const char* resposta : {"1", "-1", "2147483647"}) {
+    SCOPED_TRACE(resposta);
+    fs::remove(dir_ / "gravacao.txt");
+    const auto r = AssinarCom(fs::path(SIGN_BEMA_COMPLETA).parent_path().string(), {},
+                              {{"SIGN_BEMA_RESPOSTA", std::string(resposta)}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura respondeu " + std::string(resposta) +
+                           " a generateEAD; arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
+    EXPECT_NE(Gravacao().find("generateEAD " + arquivo_), std::string::npos);
+  }
   EXPECT_EQ(Ler(arquivo_), kConteudo);
 }
 

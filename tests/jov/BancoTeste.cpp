@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/jov/ProcessoTeste.hpp"
 
 namespace jov::teste {
 
@@ -17,12 +20,6 @@ std::string Ambiente(const char* nome) {
   return v ? std::string(v) : std::string();
 }
 
-std::string Base(std::string_view extra) {
-  return "Driver={PostgreSQL ANSI};Servername=" + Ambiente("KX_PG_HOST") + ";Port=" + Ambiente("KX_PG_PORT") +
-         ";Database=" + Ambiente("KX_PG_DATABASE") + ";Uid=" + Ambiente("KX_PG_USER") + ";ConnSettings={SET client_encoding TO 'WIN1252'" +
-         std::string(extra) + "};";
-}
-
 void Rodar(platform::odbc::Connection& c, std::string_view sql) {
   platform::odbc::Statement s(c);
   s.ExecDirect(sql, {});
@@ -30,9 +27,44 @@ void Rodar(platform::odbc::Connection& c, std::string_view sql) {
 
 }  // namespace
 
+EnderecoServidor EnderecoServidor::DoAmbiente() {
+  return {Ambiente("KX_PG_HOST"), Ambiente("KX_PG_PORT"), Ambiente("KX_PG_DATABASE"), Ambiente("KX_PG_USER")};
+}
+
+ServidorProprio::ServidorProprio() {
+  static std::atomic<int> contador{0};
+  const int n = contador++;
+  pasta_ = (std::filesystem::temp_directory_path() / ("jov_pg_" + std::to_string(::getpid()) + "_" + std::to_string(n)))
+               .string();
+  // The socket's folder is the server's own: any port number serves.
+  porta_ = std::to_string(40000 + (::getpid() * 7 + n) % 20000);
+  std::filesystem::remove_all(pasta_);
+  const Saida s = Executar({"/bin/bash", KX_POSTGRES_SCRIPT, "start", pasta_}, {{"KX_PG_PORT", porta_}});
+  iniciado_ = s.status == 0;
+  saida_ = s.texto;
+}
+
+ServidorProprio::~ServidorProprio() {
+  Executar({"/bin/bash", KX_POSTGRES_SCRIPT, "stop", pasta_});
+  std::error_code ignorado;
+  std::filesystem::remove_all(pasta_, ignorado);
+}
+
+EnderecoServidor ServidorProprio::Endereco() const { return {pasta_, porta_, "kx_test", "kx"}; }
+
+bool ServidorProprio::Reiniciar() {
+  const Saida s = Executar({"/bin/bash", KX_POSTGRES_SCRIPT, "restart", pasta_});
+  saida_ = s.texto;
+  return s.status == 0;
+}
+
 bool BancoTeste::Disponivel() { return !Ambiente("KX_PG_HOST").empty(); }
 
-BancoTeste::BancoTeste(std::initializer_list<std::string_view> arquivos) {
+BancoTeste::BancoTeste(std::initializer_list<std::string_view> arquivos)
+    : BancoTeste(EnderecoServidor::DoAmbiente(), arquivos) {}
+
+BancoTeste::BancoTeste(const EnderecoServidor& servidor, std::initializer_list<std::string_view> arquivos)
+    : servidor_(servidor) {
   static std::atomic<int> contador{0};
   esquema_ = "jov_t" + std::to_string(::getpid()) + "_" + std::to_string(contador++);
   conexao_.Connect(Base(""));
@@ -63,6 +95,12 @@ void BancoTeste::Carregar(std::string_view arquivo) {
     throw;
   }
   Rodar(conexao_, "SET client_encoding TO 'WIN1252'");
+}
+
+std::string BancoTeste::Base(std::string_view extra) const {
+  return "Driver={PostgreSQL ANSI};Servername=" + servidor_.host + ";Port=" + servidor_.porta + ";Database=" +
+         servidor_.banco + ";Uid=" + servidor_.usuario + ";ConnSettings={SET client_encoding TO 'WIN1252'" +
+         std::string(extra) + "};";
 }
 
 std::string BancoTeste::StringConexao() const { return Base(";SET search_path TO " + esquema_); }

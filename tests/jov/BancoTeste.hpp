@@ -17,12 +17,45 @@
 
 namespace jov::teste {
 
+// Where a test server listens: its socket folder and port, the database
+// and the role of the tests.
+struct EnderecoServidor {
+  std::string host, porta, banco, usuario;
+  // The shared server of the test command ($KX_PG_*).
+  static EnderecoServidor DoAmbiente();
+};
+
+// A server of one test's own, made with scripts/postgres.sh in a folder of
+// its own and removed with it, for a test that stops or restarts the server
+// under the library: the shared one serves every other test at the same
+// time.
+class ServidorProprio {
+ public:
+  ServidorProprio();
+  ~ServidorProprio();
+  ServidorProprio(const ServidorProprio&) = delete;
+  ServidorProprio& operator=(const ServidorProprio&) = delete;
+
+  // Whether it started; the reason is in Texto() when not.
+  bool Iniciado() const { return iniciado_; }
+  const std::string& Texto() const { return saida_; }
+  EnderecoServidor Endereco() const;
+  // Stops the server, ending every session, and starts it again; false
+  // when it did not come back.
+  bool Reiniciar();
+
+ private:
+  std::string pasta_, porta_, saida_;
+  bool iniciado_ = false;
+};
+
 class BancoTeste {
  public:
   // Whether the test server is there (tests skip when not).
   static bool Disponivel();
 
   explicit BancoTeste(std::initializer_list<std::string_view> arquivos = {"schema.sql", "loja.sql"});
+  BancoTeste(const EnderecoServidor& servidor, std::initializer_list<std::string_view> arquivos);
   ~BancoTeste();
   BancoTeste(const BancoTeste&) = delete;
   BancoTeste& operator=(const BancoTeste&) = delete;
@@ -37,6 +70,8 @@ class BancoTeste {
 
  private:
   void Carregar(std::string_view arquivo);
+  std::string Base(std::string_view extra) const;
+  EnderecoServidor servidor_;
   platform::odbc::Environment ambiente_;
   platform::odbc::Connection conexao_{ambiente_};
   std::string esquema_;

@@ -57,9 +57,27 @@ class CargaTest : public ::testing::Test {
     std::string stderrText;
   };
 
+  struct Exports {
+    Export7 vendas;
+    Export6 registro;
+    Export7 requisicao;
+  };
+
   // Loads the library in a child process (so its load-time code runs anew)
   // with the given registry file, and calls every export.
   Result LoadWith(const std::string& registry) {
+    return LoadAndCall(registry, [](const Exports& e, const char* d) {
+      int bad = 0;
+      bad += e.vendas("1", "T", "01/2026", "PAF", "1.0", d, "v.txt") != -1;
+      bad += e.vendas(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != -1;
+      bad += e.registro("1", "1", "01/01/2026", "31/01/2026", d, "r.txt") != -1;
+      bad += e.requisicao("1", "01/01/2026", "31/01/2026", "PAF", "1.0", d, "q.txt") != -1;
+      return bad;
+    });
+  }
+
+  // The same with the calls given: `calls` answers how many went wrong.
+  Result LoadAndCall(const std::string& registry, int (*calls)(const Exports&, const char* dir)) {
     const std::string errPath = (dir_ / "stderr.txt").string();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -69,16 +87,11 @@ class CargaTest : public ::testing::Test {
       ::setenv("JOV_KEY_FILE", key_.c_str(), 1);
       void* lib = ::dlopen(JOV_LIBRARY, RTLD_NOW | RTLD_LOCAL);
       if (!lib) ::_exit(10);
-      auto vendas = reinterpret_cast<Export7>(::dlsym(lib, "VendasCPFCNPJ"));
-      auto registro = reinterpret_cast<Export6>(::dlsym(lib, "RegistroPaf"));
-      auto requisicao = reinterpret_cast<Export7>(::dlsym(lib, "RequisicaoExterna"));
-      if (!vendas || !registro || !requisicao) ::_exit(11);
-      const char* d = dir_.c_str();
-      int bad = 0;
-      bad += vendas("1", "T", "01/2026", "PAF", "1.0", d, "v.txt") != -1;
-      bad += vendas(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != -1;
-      bad += registro("1", "1", "01/01/2026", "31/01/2026", d, "r.txt") != -1;
-      bad += requisicao("1", "01/01/2026", "31/01/2026", "PAF", "1.0", d, "q.txt") != -1;
+      const Exports e{reinterpret_cast<Export7>(::dlsym(lib, "VendasCPFCNPJ")),
+                      reinterpret_cast<Export6>(::dlsym(lib, "RegistroPaf")),
+                      reinterpret_cast<Export7>(::dlsym(lib, "RequisicaoExterna"))};
+      if (!e.vendas || !e.registro || !e.requisicao) ::_exit(11);
+      const int bad = calls(e, dir_.c_str());
       ::dlclose(lib);
       ::_exit(bad == 0 ? 0 : 12);
     }
@@ -105,6 +118,24 @@ TEST_F(CargaTest, LoadsAndEveryExportAnswersMinusOneWithAReasonWhenTheDatabaseIs
   EXPECT_EQ(relatorios, (std::vector<std::string>{"jov: Erro: VendasCPFCNPJ", "jov: Erro: VendasCPFCNPJ",
                                                   "jov: Erro: RegistroPaf", "jov: Erro: RequisicaoExterna"}));
   EXPECT_EQ(r.stderrText.find("s3nha"), std::string::npos);
+}
+
+// An argument's bytes cannot write a record of their own: one message is
+// one line of the host's standard error.
+TEST_F(CargaTest, ALineBreakInAnArgumentStaysInsideItsLine) {
+  const std::string reg = (dir_ / "registry.reg").string();
+  std::filesystem::copy_file(KX_FIXTURES_DIR "/jov/registro_completo.reg", reg);
+  const Result r = LoadAndCall(reg, [](const Exports& e, const char* d) {
+    int bad = e.vendas("1", "T", "01/2026\njov: Erro: RegistroPaf gerado\r", "PAF", "1.0", d, "v.txt") != -1;
+    bad += e.registro("1", "1", "01/01/2026", "31/01/2026\x1b[1A\x85", d, "r.txt") != -1;
+    return bad;
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.stderrText,
+            "jov: Erro: VendasCPFCNPJ n\xE3o gerado: MesAno n\xE3o \xE9 um m\xEAs mm/aaaa: "
+            "'01/2026\\njov: Erro: RegistroPaf gerado\\r'\n"
+            "jov: Erro: RegistroPaf n\xE3o gerado: DataFim n\xE3o \xE9 uma data dd/mm/aaaa: '31/01/2026\\x1b[1A\\x85'\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "v.txt"));
 }
 
 TEST_F(CargaTest, AFailedLoadIsRecordedAndTheHostRuns) {

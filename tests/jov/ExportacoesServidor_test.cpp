@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +28,16 @@ class ExportacoesServidor : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
-    banco_ = registroPaf_ ? std::make_unique<teste::BancoTeste>(std::initializer_list<std::string_view>{
+    teste::EnderecoServidor servidor = teste::EnderecoServidor::DoAmbiente();
+    if (servidorProprio_) {
+      proprio_ = std::make_unique<teste::ServidorProprio>();
+      ASSERT_TRUE(proprio_->Iniciado()) << proprio_->Texto();
+      servidor = proprio_->Endereco();
+    }
+    banco_ = registroPaf_ ? std::make_unique<teste::BancoTeste>(servidor, std::initializer_list<std::string_view>{
                                 "schema.sql", "precos_esquema.sql", "registro_esquema.sql", "registro_dados.sql"})
-                          : std::make_unique<teste::BancoTeste>();
+                          : std::make_unique<teste::BancoTeste>(servidor, std::initializer_list<std::string_view>{
+                                "schema.sql", "loja.sql"});
     temporaria_ = std::make_unique<teste::PastaTeste>("jov_exportacoes");
     dir_ = temporaria_->Caminho();
     fs::create_directories(dir_ / "relatorios");
@@ -52,22 +61,45 @@ class ExportacoesServidor : public ::testing::Test {
     return p;
   }
   teste::Saida Chamar(std::vector<std::string> argumentos, bool comAssinatura) {
+    return teste::Executar(Hospedeiro(argumentos), Ambiente(comAssinatura), dir_.string());
+  }
+  std::vector<std::string> Hospedeiro(const std::vector<std::string>& argumentos) const {
     std::vector<std::string> argv = {JOV_HOSPEDEIRO, JOV_LIBRARY};
     argv.insert(argv.end(), argumentos.begin(), argumentos.end());
-    return teste::Executar(
-        argv,
-        {{"JOV_REGISTRY", registro_},
-         {"JOV_KEY_FILE", cifra_},
-         {"JOV_EAD_KEY_FILE", ead_},
-         {"SIGN_BEMA_GRAVACAO", (dir_ / "gravacao.txt").string()},
-         // A leak report still shows; the list of the driver's suppressed bytes does not.
-         {"LSAN_OPTIONS", "print_suppressions=0"},
-         {"LD_LIBRARY_PATH", comAssinatura ? std::optional<std::string>(fs::path(SIGN_BEMA_COMPLETA).parent_path().string())
-                                           : std::nullopt}},
-        dir_.string());
+    return argv;
+  }
+  std::map<std::string, std::optional<std::string>> Ambiente(bool comAssinatura) const {
+    return {{"JOV_REGISTRY", registro_},
+            {"JOV_KEY_FILE", cifra_},
+            {"JOV_EAD_KEY_FILE", ead_},
+            {"SIGN_BEMA_GRAVACAO", (dir_ / "gravacao.txt").string()},
+            // A leak report still shows; the list of the driver's suppressed bytes does not.
+            {"LSAN_OPTIONS", "print_suppressions=0"},
+            {"LD_LIBRARY_PATH", comAssinatura ? std::optional<std::string>(fs::path(SIGN_BEMA_COMPLETA).parent_path().string())
+                                              : std::nullopt}};
+  }
+  // The registration file as worked out by hand, but for what the host's
+  // clock decides: today's date (E2, 112-119) and the prices of the moment
+  // (P2, 109-120), which must be digits.
+  void ConferirRegistroPaf(const fs::path& p) {
+    std::string arquivo = Ler(p);
+    const std::string esperado = Ler(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt") + "EADSIMULADA\r\n";
+    ASSERT_EQ(arquivo.size(), esperado.size());
+    for (std::size_t pos = 0; pos < arquivo.size(); pos = arquivo.find("\r\n", pos) + 2) {
+      if (arquivo.compare(pos, 2, "E2") == 0) {
+        EXPECT_EQ(arquivo.substr(pos + 111, 8).find_first_not_of("0123456789"), std::string::npos);
+        arquivo.replace(pos + 111, 8, esperado.substr(pos + 111, 8));
+      } else if (arquivo.compare(pos, 2, "P2") == 0) {
+        EXPECT_EQ(arquivo.substr(pos + 108, 12).find_first_not_of("0123456789"), std::string::npos);
+        arquivo.replace(pos + 108, 12, esperado.substr(pos + 108, 12));
+      }
+    }
+    EXPECT_EQ(arquivo, esperado);
   }
 
-  bool registroPaf_ = false;  // the registration file's shop in place of BancoTeste's own
+  bool registroPaf_ = false;      // the registration file's shop in place of BancoTeste's own
+  bool servidorProprio_ = false;  // a server of the test's own in place of the shared one
+  std::unique_ptr<teste::ServidorProprio> proprio_;
   std::unique_ptr<teste::BancoTeste> banco_;
   std::unique_ptr<teste::PastaTeste> temporaria_;
   fs::path dir_;
@@ -115,6 +147,9 @@ TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSu
   const auto registro = Chamar({"RegistroPaf", "0001", "001", "01/01/2026", "31/01/2026", pasta_, "R.txt"}, true);
   EXPECT_EQ(registro.texto.rfind("jov: Erro: RegistroPaf n\xE3o gerado: ", 0), 0u) << registro.texto;
   EXPECT_EQ(registro.texto.substr(registro.texto.size() - 11), "RETORNO -1\n");
+  // The driver's message spans lines; its record is one.
+  EXPECT_EQ(std::count(registro.texto.begin(), registro.texto.end(), '\n'), 2) << registro.texto;
+  EXPECT_NE(registro.texto.find("\\n"), std::string::npos) << registro.texto;
   EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
 }
 
@@ -128,25 +163,43 @@ class ExportacaoRegistroPaf : public ExportacoesServidor {
 TEST_F(ExportacaoRegistroPaf, TheRegistrationFileIsWrittenFromTheDatabaseWithPricesAndSigned) {
   const auto r = Chamar({"RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R.txt"}, true);
   EXPECT_EQ(r.texto, "RETORNO 0\n");
-  // The host's clock decides today's date (E2, 112-119) and the moment of
-  // the prices (P2, 109-120); the rest is the golden file's, then the
-  // signature.
-  std::string arquivo = Ler(dir_ / "relatorios" / "R.txt");
-  const std::string esperado = Ler(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt") + "EADSIMULADA\r\n";
-  ASSERT_EQ(arquivo.size(), esperado.size());
-  for (std::size_t pos = 0; pos < arquivo.size(); pos = arquivo.find("\r\n", pos) + 2) {
-    if (arquivo.compare(pos, 2, "E2") == 0) {
-      EXPECT_EQ(arquivo.substr(pos + 111, 8).find_first_not_of("0123456789"), std::string::npos);
-      arquivo.replace(pos + 111, 8, esperado.substr(pos + 111, 8));
-    } else if (arquivo.compare(pos, 2, "P2") == 0) {
-      EXPECT_EQ(arquivo.substr(pos + 108, 12).find_first_not_of("0123456789"), std::string::npos);
-      arquivo.replace(pos + 108, 12, esperado.substr(pos + 108, 12));
-    }
-  }
-  EXPECT_EQ(arquivo, esperado);
+  // The golden file, then the signature.
+  ConferirRegistroPaf(dir_ / "relatorios" / "R.txt");
   EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "R.txt " + std::string(256, 'c') + " " +
                                             std::string(256, '7') + " saida=256 brancos modo=1\n");
   EXPECT_EQ(banco_->Valor("SELECT COUNT(*) FROM POSESTATU WHERE DTHOMOLOGAFOS = DATE '2026-03-09'"), "5");
+}
+
+// The registration file's shop on a server of the test's own, which the
+// test restarts under the host.
+class ExportacaoServidorReiniciado : public ExportacoesServidor {
+ protected:
+  ExportacaoServidorReiniciado() {
+    registroPaf_ = true;
+    servidorProprio_ = true;
+  }
+};
+
+// The library keeps its connections for the process's life; a server
+// restart between two calls ends both sessions (the report's and the price
+// lookup's). The second call finds them lost, connects anew and writes its
+// file whole.
+TEST_F(ExportacaoServidorReiniciado, AfterTheServerRestartsTheNextCallConnectsAgainAndWritesItsFile) {
+  teste::ProcessoEmCurso host(
+      Hospedeiro({"RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R1.txt", "+",  //
+                  "RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R2.txt", "+",  //
+                  "VendasCPFCNPJ", "0007", "T", "03/2026", "P", "1", pasta_, "Z.txt"}),
+      Ambiente(true), dir_.string());
+  EXPECT_EQ(host.LerAte("\n"), "RETORNO 0\n") << host.Texto();
+  ASSERT_TRUE(proprio_->Reiniciar()) << proprio_->Texto();
+  host.Escrever("\n");
+  EXPECT_EQ(host.LerAte("\n"), "RETORNO 0\n") << host.Texto();
+  host.Escrever("\n");
+  EXPECT_EQ(host.LerAte("\n"), "RETORNO 0\n") << host.Texto();
+  EXPECT_EQ(host.Esperar(), 0) << host.Texto();
+  EXPECT_EQ(host.Texto().find("jov:"), std::string::npos) << host.Texto();
+  ConferirRegistroPaf(dir_ / "relatorios" / "R2.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "relatorios" / "Z.txt"));
 }
 
 }  // namespace

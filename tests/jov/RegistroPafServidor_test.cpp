@@ -110,14 +110,113 @@ TEST_F(RegistroPafServidor, WithoutAShiftNothingIsUpdatedAndNoFileIsWritten) {
                                               "valid date and time"});
 }
 
-TEST_F(RegistroPafServidor, ABadPeriodWritesNothing) {
-  for (const auto& [ini, fim] : {std::pair{"31/02/2026", "09/03/2026"}, std::pair{"01/03/2026", "2026-03-09"}}) {
+// Both dates are exactly "dd/mm/yyyy", a day of the calendar; a refused
+// one is found before the stock date is recorded.
+TEST_F(RegistroPafServidor, TheDatesOfThePeriodAreTakenOnlyInTheirForm) {
+  const struct {
+    const char* ini;
+    const char* fim;
+    std::size_t a2;
+  } aceitos[] = {
+      {"01/03/2026", "09/03/2026", 4},
+      {"09/03/2026", "09/03/2026", 1},
+      {"29/02/2028", "01/03/2028", 0},
+  };
+  const struct {
+    const char* ini;
+    const char* fim;
+    const char* recusada;  // the argument named in the line
+  } recusados[] = {
+      {"1/3/2026", "09/03/2026", "DataIni"},         {"01/03/2026", "9/03/2026", "DataFim"},
+      {"01/03/26", "09/03/2026", "DataIni"},         {"01/03/2026", "2026-03-09", "DataFim"},
+      {"01.03.2026", "09/03/2026", "DataIni"},       {"01/03/2026 00:00", "09/03/2026", "DataIni"},
+      {"31/02/2026", "09/03/2026", "DataIni"},       {"01/03/2026", "29/02/2026", "DataFim"},
+      {"01/00/2026", "09/03/2026", "DataIni"},       {"01/03/2026", "09/03/2026\n", "DataFim"},
+      {"", "09/03/2026", "DataIni"},
+  };
+  for (const auto& c : aceitos) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
     diario_.clear();
-    EXPECT_FALSE(Registro(ini, fim));
-    EXPECT_FALSE(fs::exists(Arquivo()));
-    ASSERT_EQ(diario_.size(), 1u);
-    EXPECT_NE(diario_[0].find("is not a valid date"), std::string::npos) << diario_[0];
+    ASSERT_TRUE(Registro(c.ini, c.fim)) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(Linhas("A2").size(), c.a2);
+    EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
   }
+  for (const auto& c : recusados) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
+    diario_.clear();
+    fs::remove(Arquivo());
+    banco_->Executar("UPDATE POSESTATU SET DTHOMOLOGAFOS = NULL");
+    EXPECT_FALSE(Registro(c.ini, c.fim));
+    const bool inicial = std::string_view(c.recusada) == "DataIni";
+    EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: " + std::string(c.recusada) +
+                                                " n\xE3o \xE9 uma data dd/mm/aaaa: '" + (inicial ? c.ini : c.fim) + "'"});
+    EXPECT_FALSE(fs::exists(Arquivo()));
+    EXPECT_EQ(DatasEstoque().find("/2026"), std::string::npos) << DatasEstoque();
+  }
+}
+
+// A session that the server ends in the middle of the file (here the
+// query of a table ends its own session, as pg_terminate_backend from an
+// operator would) is found lost: the file is made once more from its start
+// on a new session and written whole; lost again, nothing is written.
+TEST_F(RegistroPafServidor, ASessionEndedInTheMiddleIsMadeAgainOnceAndNothingHalfIsWritten) {
+  banco_->Executar(
+      "CREATE SEQUENCE DERRUBADAS;"
+      "CREATE FUNCTION DERRUBAR(VEZES BIGINT) RETURNS BOOLEAN LANGUAGE plpgsql VOLATILE AS $$ BEGIN"
+      " IF nextval('DERRUBADAS') <= VEZES THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF;"
+      " RETURN TRUE; END $$");
+  const struct {
+    const char* tabela;  // the table whose reading ends its session
+    const char* vezes;   // how many times
+    const char* quem;    // whose session: the report's or the price lookup's
+  } casos[] = {
+      {"MESA", "1", "the open accounts (S2), on the report's session"},
+      {"ALIQIMPFIS", "1", "a product's tax, whose other errors leave the product without one"},
+      {"ITEMPRECO", "1", "a price, on the price lookup's session"},
+      {"MESA", "1000000", "every time"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tabela) + " " + c.vezes + ": " + c.quem);
+    diario_.clear();
+    fs::remove(Arquivo());
+    const std::string t(c.tabela);
+    banco_->Executar("ALTER SEQUENCE DERRUBADAS RESTART; ALTER TABLE " + t + " RENAME TO " + t + "_BASE; CREATE VIEW " + t +
+                     " AS SELECT * FROM " + t + "_BASE WHERE DERRUBAR(" + c.vezes + ")");
+    const bool escrito = Registro();
+    banco_->Executar("DROP VIEW " + t + "; ALTER TABLE " + t + "_BASE RENAME TO " + t);
+    EXPECT_NE(banco_->Valor("SELECT last_value FROM DERRUBADAS"), "1") << "the session was never ended";
+    if (std::string_view(c.vezes) == "1") {
+      ASSERT_TRUE(escrito) << ::testing::PrintToString(diario_);
+      EXPECT_EQ(teste::LerArquivo(Arquivo()), teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt"));
+      EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+    } else {
+      EXPECT_FALSE(escrito);
+      EXPECT_FALSE(fs::exists(Arquivo()));
+      ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+      EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: ", 0), 0u) << diario_[0];
+      EXPECT_NE(diario_[0].find("terminating connection"), std::string::npos) << diario_[0];
+    }
+  }
+}
+
+// A product without a price for the sale is listed at 0; a price lookup
+// that fails on the server fails the file, which would list 0 where the
+// shop has prices.
+TEST_F(RegistroPafServidor, AProductWithoutAPriceHasZeroAndAFailedLookupWritesNothing) {
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  const auto p2 = Linhas("P2");
+  ASSERT_EQ(p2.size(), 6u);
+  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(108), "03.001        000000000000");  // no price in the table
+  EXPECT_EQ(p2[5].substr(16, 14) + p2[5].substr(108), "07.001        000000000000");  // outside its sale hours
+  EXPECT_EQ(p2[1].substr(16, 14) + p2[1].substr(108), "02.001        000000000450");
+
+  fs::remove(Arquivo());
+  banco_->Executar("ALTER TABLE ITEMPRECO RENAME TO ITEMPRECO_ANTIGA");
+  EXPECT_FALSE(Registro());
+  EXPECT_FALSE(fs::exists(Arquivo()));
+  ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+  EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: Pre\xE7o do produto 1001 n\xE3o consultado: ", 0), 0u) << diario_[0];
+  EXPECT_NE(diario_[0].find("\"itempreco\" does not exist"), std::string::npos) << diario_[0];
 }
 
 TEST_F(RegistroPafServidor, AProductWhoseTaxCannotBeReadGoesWithoutTaxNotWithTheOneBefore) {

@@ -125,20 +125,49 @@ TEST_F(RelatoriosServidor, OneCustomerAMonthWithoutSalesAndAnUnknownBranch) {
   EXPECT_EQ(linhas[0], "Z1" + std::string(14, '0') + std::string(78, ' '));
 }
 
-TEST_F(RelatoriosServidor, ABadMonthANegativeTotalOrADeadServerWriteNothing) {
+// MesAno is two digits, "/", four digits, naming a month: a looser text
+// would be converted, and its query would match no sale of the month.
+TEST_F(RelatoriosServidor, TheMonthIsTakenOnlyInItsForm) {
   const struct {
     const char* mes;
-    const char* log;
-  } meses[] = {
-      {"13/2026", "Erro: VendasCPFCNPJ n\xE3o gerado: '01/13/2026' is not a valid date"},
-      {"2026-01", "Erro: VendasCPFCNPJ n\xE3o gerado: '01/2026-01' is not a valid date"},
+    const char* periodo;
+    std::size_t clientes;
+  } aceitos[] = {
+      // the month of the shop's sales, a leap February, a December
+      {"01/2026", "2026010120260131", 5},
+      {"02/2028", "2028020120280229", 0},
+      {"12/2025", "2025120120251231", 0},
   };
-  for (const auto& m : meses) {
+  // One-digit months, two-digit years, other separators, blanks and bytes
+  // around it, no month, no year.
+  const char* const recusados[] = {"1/2026",   "01/26",    "1/26",     "2026-01",   "01-2026",   "01//2026", "13/2026",
+                                   "00/2026",  "01/0000",  " 01/2026", "01/2026 ",  "01/2026\n", "O1/2026",  "+1/2026",
+                                   "01/+026",  "01/02/2026", ""};
+  for (const auto& c : aceitos) {
+    SCOPED_TRACE(c.mes);
     diario_.clear();
-    EXPECT_FALSE(Vendas("0001", "T", m.mes));
-    EXPECT_EQ(diario_, std::vector<std::string>{m.log});
+    ASSERT_TRUE(Vendas("0001", "T", c.mes)) << ::testing::PrintToString(diario_);
+    std::size_t clientes = 0;
+    for (const std::string& l : Linhas(dir_ / "Z.txt")) {
+      if (l.compare(0, 2, "Z4") != 0) continue;
+      ++clientes;
+      EXPECT_EQ(l.substr(30, 16), c.periodo);
+    }
+    EXPECT_EQ(clientes, c.clientes);
+    EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+  }
+  for (const char* mes : recusados) {
+    SCOPED_TRACE(mes);
+    diario_.clear();
+    fs::remove(dir_ / "Z.txt");
+    EXPECT_FALSE(Vendas("0001", "T", mes));
+    EXPECT_EQ(diario_, std::vector<std::string>{"Erro: VendasCPFCNPJ n\xE3o gerado: MesAno n\xE3o \xE9 um m\xEAs mm/aaaa: '" +
+                                                std::string(mes) + "'"});
     EXPECT_FALSE(fs::exists(dir_ / "Z.txt"));
   }
+}
+
+TEST_F(RelatoriosServidor, ANegativeTotalOrADeadServerWriteNothing) {
   // A discount larger than the sale: a sign has no place in the field.
   banco_->Executar(
       "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS) VALUES "
@@ -181,9 +210,50 @@ TEST_F(RelatoriosServidor, APeriodWithoutRequisitionsLeavesAnOlderFileAsItWas) {
   EXPECT_EQ(Ler(dir_ / "W.txt"), "anterior");
   EXPECT_EQ(diario_, std::vector<std::string>{"Aviso: RequisicaoExterna n\xE3o gerado: nenhuma requisi\xE7\xE3o externa de "
                                               "01/03/2026 a 31/03/2026"});
-  diario_.clear();
-  EXPECT_FALSE(Requisicoes("31/02/2026", "31/03/2026"));
-  EXPECT_EQ(diario_, std::vector<std::string>{"Erro: RequisicaoExterna n\xE3o gerado: '31/02/2026' is not a valid date and time"});
+}
+
+// Both dates are exactly "dd/mm/yyyy", a day of the calendar.
+TEST_F(RelatoriosServidor, TheDatesOfThePeriodAreTakenOnlyInTheirForm) {
+  const struct {
+    const char* ini;
+    const char* fim;
+    const char* contagem;  // W5's count
+  } aceitos[] = {
+      {"15/01/2026", "16/01/2026", "000004"},
+      {"16/01/2026", "16/01/2026", "000003"},
+      {"01/01/2026", "31/01/2026", "000007"},
+  };
+  const struct {
+    const char* ini;
+    const char* fim;
+    const char* recusada;  // the argument named in the line
+  } recusados[] = {
+      {"15/1/2026", "16/01/2026", "DataIni"}, {"15/01/2026", "16/1/2026", "DataFim"},
+      {"15/01/26", "16/01/2026", "DataIni"}, {"2026-01-15", "16/01/2026", "DataIni"},
+      {"15-01-2026", "16/01/2026", "DataIni"}, {"15/01/2026 10:00", "16/01/2026", "DataIni"},
+      {"15/01/2026", "16/01/2026 23:59:59", "DataFim"}, {"31/02/2026", "31/03/2026", "DataIni"},
+      {"01/01/2026", "29/02/2026", "DataFim"}, {"00/01/2026", "16/01/2026", "DataIni"},
+      {"15/13/2026", "16/01/2026", "DataIni"}, {"15/01/0000", "16/01/2026", "DataIni"},
+      {" 15/01/2026", "16/01/2026", "DataIni"}, {"15/01/2026", "16/01/2026\r", "DataFim"},
+      {"15/01/2026", "", "DataFim"}, {"", "16/01/2026", "DataIni"},
+  };
+  for (const auto& c : aceitos) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
+    diario_.clear();
+    ASSERT_TRUE(Requisicoes(c.ini, c.fim)) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(Linhas(dir_ / "W.txt").back().substr(30), c.contagem);
+    EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+  }
+  for (const auto& c : recusados) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
+    diario_.clear();
+    fs::remove(dir_ / "W.txt");
+    EXPECT_FALSE(Requisicoes(c.ini, c.fim));
+    const bool inicial = std::string_view(c.recusada) == "DataIni";
+    EXPECT_EQ(diario_, std::vector<std::string>{"Erro: RequisicaoExterna n\xE3o gerado: " + std::string(c.recusada) +
+                                                " n\xE3o \xE9 uma data dd/mm/aaaa: '" + (inicial ? c.ini : c.fim) + "'"});
+    EXPECT_FALSE(fs::exists(dir_ / "W.txt"));
+  }
 }
 
 TEST_F(RelatoriosServidor, TheFolderIsMadeOneLevelDeepAndThePathIsFolderAndNameJoined) {

@@ -2,7 +2,10 @@
 
 #include "jov/Srv_Registro.hpp"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +13,9 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "jov/Diario.hpp"
+#include "tests/jov/PastaTeste.hpp"
 
 #include "platform/registry/RegFile.hpp"
 #include "platform/registry/Registry.hpp"
@@ -301,6 +307,93 @@ TEST_F(RegistroTest, LoadsTheFixtureFileWithTheInstallationKey) {
   ::unsetenv("JOV_REGISTRY");
   ::unsetenv("JOV_KEY_FILE");
   std::filesystem::remove_all(dir);
+}
+
+// The registry file as the host's user finds it: when it gives no key to
+// read, one line says which file and why. Root reads and writes any file,
+// so as root each load runs in a child under the user "nobody", for whom
+// the root-owned files of the cases are what they are for the host.
+class RegistroArquivoTest : public ::testing::Test {
+ protected:
+  enum class Arquivo { Normal, Ausente, PastaAusente, SemLeitura, SemEscrita };
+
+  // Loads the configuration from the registry file of the case in a child
+  // process and returns its log lines, one per line.
+  std::string Carregar(Arquivo caso) {
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    const auto pasta = pasta_ / "etc";
+    std::filesystem::remove_all(pasta);
+    std::filesystem::create_directories(pasta);
+    registro_ = (caso == Arquivo::PastaAusente ? pasta / "nao" / "registry.reg" : pasta / "registry.reg").string();
+    if (caso != Arquivo::Ausente && caso != Arquivo::PastaAusente)
+      std::ofstream(registro_) << KeyFile("\"DBConnType\"=\"ADO\"\n");
+    // The host's own files, or root's that it may not read or write.
+    const bool doHospedeiro = caso == Arquivo::Normal || caso == Arquivo::Ausente;
+    if (root && doHospedeiro) {
+      EXPECT_EQ(::chown(pasta.c_str(), uid, gid), 0);
+      if (caso == Arquivo::Normal) {
+        EXPECT_EQ(::chown(registro_.c_str(), uid, gid), 0);
+      }
+    }
+    if (caso == Arquivo::SemLeitura) ::chmod(registro_.c_str(), root ? 0600 : 0200);
+    if (caso == Arquivo::SemEscrita) ::chmod(registro_.c_str(), root ? 0644 : 0444);
+
+    int tubo[2];
+    if (::pipe(tubo) != 0) return "pipe";
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+      ::close(tubo[0]);
+      if (root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(100);
+      std::string linhas;
+      DefinirDestinoDiario([&](NivelDiario, std::string_view m) { linhas += std::string(m) + "\n"; });
+      ::setenv("JOV_REGISTRY", registro_.c_str(), 1);
+      try {
+        CarregarConfiguracaoRegistro();
+        if (TipoConexaoBanco() == "ADO") linhas += "lido\n";
+      } catch (const std::exception& e) {
+        linhas += std::string("EXCECAO ") + e.what() + "\n";
+      }
+      if (::write(tubo[1], linhas.data(), linhas.size()) != static_cast<ssize_t>(linhas.size())) ::_exit(101);
+      ::_exit(0);
+    }
+    ::close(tubo[1]);
+    std::string texto;
+    char buf[512];
+    for (ssize_t n; (n = ::read(tubo[0], buf, sizeof buf)) > 0;) texto.append(buf, static_cast<std::size_t>(n));
+    ::close(tubo[0]);
+    int status = 0;
+    ::waitpid(filho, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return texto;
+  }
+
+  teste::PastaTeste pasta_{"jov_registro_arquivo"};
+  std::string registro_;
+};
+
+TEST_F(RegistroArquivoTest, AFileThatGivesNoKeyIsNamedWithTheReason) {
+  const struct {
+    Arquivo caso;
+    const char* motivo;  // nullptr: read, and nothing logged
+  } casos[] = {
+      {Arquivo::Normal, nullptr},
+      {Arquivo::Ausente, "o arquivo n\xE3o existia e foi criado sem conex\xF5" "es"},
+      {Arquivo::PastaAusente, "o arquivo n\xE3o existe"},
+      {Arquivo::SemLeitura, "sem permiss\xE3o de leitura"},
+      {Arquivo::SemEscrita, "sem permiss\xE3o de escrita"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.caso));
+    const std::string linhas = Carregar(c.caso);
+    const std::string esperado = c.motivo ? "Registro n\xE3o lido: " + registro_ + ": " + c.motivo + "\n" : "lido\n";
+    EXPECT_EQ(linhas, esperado);
+  }
+  // The missing file was created with the key, as the load does.
+  Carregar(Arquivo::Ausente);
+  EXPECT_NE(teste::LerArquivo(registro_).find("\"DBConnType\"=\"CORELAB\""), std::string::npos);
 }
 
 }  // namespace

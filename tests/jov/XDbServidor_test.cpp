@@ -4,6 +4,8 @@
 // every test has its own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "jov/SqlMonitorSwitch.hpp"
@@ -13,6 +15,7 @@
 #include "platform/data/DataLink.hpp"
 #include "platform/component/DateTime.hpp"
 #include "platform/component/FormBuilder.hpp"
+#include "platform/odbc/Odbc.hpp"
 #include "platform/registry/RegFile.hpp"
 
 namespace jov {
@@ -187,6 +190,82 @@ TEST_P(XDbServidor, AStatementWithSeveralResultsOpensOnTheFirstAndKeepsTheOthers
   // A statement without rows is no query.
   auto& c = Consulta("CREATE TEMP TABLE sem_linhas_t (a INTEGER)");
   EXPECT_THROW(c.Open(), platform::data::DataError);
+}
+
+// The session of the connection under test is ended on the server from a
+// second session, and the test goes on only once the server says it has
+// gone, so that nothing the first session sends afterwards can still be
+// served. The table is an ordinary one: a temporary table would go with
+// the session.
+TEST_P(XDbServidor, WorkLostWithTheSessionIsNeverReportedAsCommittedAndTheNextUseConnectsAgain) {
+  struct Caso {
+    const char* nome;
+    bool transacao;       // the insert runs inside a transaction
+    bool falhaNoMeio;     // a statement runs (and fails) between the loss and the commit
+  } casos[] = {
+      {"commit right after the loss", true, false},
+      {"commit after a statement failed on the lost link", true, true},
+      {"no transaction: the statement after the loss fails", false, true},
+  };
+  const std::string cs = std::getenv("KX_ODBC_CONNECTION");
+  platform::odbc::Environment env;
+  platform::odbc::Connection outra(env);
+  outra.Connect(cs, 10);
+  auto rodar = [&](const std::string& sql) {
+    platform::odbc::Statement s(outra);
+    s.ExecDirect(sql, {});
+    const auto colunas = s.Columns();
+    if (colunas.empty() || !s.Fetch()) return std::string();
+    const auto v = s.Get(0, 12 /* as text */);
+    return std::get<std::string>(v);
+  };
+  const std::string tabela = "perda_t" + std::to_string(::getpid()) + "_" + std::to_string(static_cast<int>(con_->ServerType()));
+  rodar("DROP TABLE IF EXISTS " + tabela + "; CREATE TABLE " + tabela + " (k INTEGER)");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    rodar("DELETE FROM " + tabela);
+    auto& pid = Consulta("SELECT pg_backend_pid() AS PID");
+    pid.Open();
+    const std::string sessao = pid.FieldByName("PID")->AsString();
+    pid.Close();
+    if (c.transacao) con_->Inner().StartTransaction();
+    auto& ins = Comando("INSERT INTO " + tabela + " VALUES (:K)");
+    ins.ParamByName("K").SetAsInteger(1);
+    ins.Execute();
+    ASSERT_EQ(rodar("SELECT pg_terminate_backend(" + sessao + ", 60000)"), "1");
+    if (c.falhaNoMeio) {
+      ins.ParamByName("K").SetAsInteger(2);
+      try {
+        ins.Execute();
+        ADD_FAILURE() << "a statement on the lost link succeeded";
+      } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.SqlState() << " " << e.what();
+      }
+    }
+    if (c.transacao) {
+      try {
+        con_->Inner().Commit();
+        ADD_FAILURE() << "the commit of a lost transaction succeeded";
+      } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.SqlState() << " " << e.what();
+      }
+    }
+    EXPECT_FALSE(con_->Connected());
+    EXPECT_FALSE(con_->InTransaction());
+    EXPECT_TRUE(con_->ConnectionLost());
+    EXPECT_EQ(rodar("SELECT count(*) FROM " + tabela + " WHERE k = 2"), "0");
+    EXPECT_EQ(rodar("SELECT count(*) FROM " + tabela), c.transacao ? "0" : "1");
+    // The next use connects again, on a new session, and the lost
+    // transaction is reported once only.
+    auto& depois = Consulta("SELECT pg_backend_pid() AS PID");
+    depois.Open();
+    EXPECT_NE(depois.FieldByName("PID")->AsString(), sessao);
+    EXPECT_TRUE(con_->Connected());
+    EXPECT_FALSE(con_->ConnectionLost());
+    EXPECT_NO_THROW(con_->Inner().Commit());
+    depois.Close();
+  }
+  rodar("DROP TABLE " + tabela);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, XDbServidor,

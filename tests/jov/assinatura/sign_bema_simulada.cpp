@@ -1,7 +1,9 @@
 // A stand-in for the vendor's EAD signing library, built twice: whole, and
 // without validateFile (SEM_VALIDATEFILE). Every load and call is appended
 // to the file named by $SIGN_BEMA_GRAVACAO, key texts included (test keys
-// only); generateEAD signs the file in place by appending one line.
+// only); generateEAD signs the file in place by appending one line and
+// answers 0, or, with $SIGN_BEMA_RESPOSTA set, signs nothing and answers
+// that number.
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +44,7 @@ EXPORTADA std::int32_t generateEAD(char* arquivo, char* chave1, char* chave2, ch
   for (std::size_t i = 0; i < tamanho; ++i) brancos = brancos && saida[i] == ' ';
   Gravar(std::string("generateEAD ") + arquivo + " " + chave1 + " " + chave2 + " saida=" + std::to_string(tamanho) +
          (brancos ? " brancos" : " escrita") + " modo=" + std::to_string(modo) + "\n");
+  if (const char* resposta = std::getenv("SIGN_BEMA_RESPOSTA"); resposta && *resposta) return std::atoi(resposta);
   if (std::FILE* f = std::fopen(arquivo, "ab")) {
     std::fputs("EADSIMULADA\r\n", f);
     std::fclose(f);

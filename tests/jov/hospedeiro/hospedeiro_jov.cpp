@@ -1,14 +1,17 @@
 // A host program of libjov.so, as a point-of-sale program loads it:
-//   hospedeiro_jov LIBRARY EXPORT ARG...
-// loads the library, calls the export with the texts given (six for
-// RegistroPaf, seven for the others) and prints "RETORNO n". The library
-// stays loaded until the process ends, as a host keeps it.
+//   hospedeiro_jov LIBRARY EXPORT ARG... [+ EXPORT ARG...]...
+// loads the library, calls each export with the texts given (six for
+// RegistroPaf, seven for the others) and prints "RETORNO n" after each.
+// Before every call but the first it waits for a line on its standard
+// input, so a test can change the world between two calls of one process.
+// The library stays loaded until the process ends, as a host keeps it.
 
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using Export7 = std::int32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*,
                                  const char*);
@@ -20,6 +23,26 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
   return "leak:psqlodbca.so\nleak:psqlodbcw.so\n";
 }
 
+namespace {
+
+// One call; false when the export or its arguments are not known.
+bool Chamar(void* lib, const std::string& nome, const std::vector<char*>& a) {
+  std::int32_t r = 0;
+  if (nome == "RegistroPaf" && a.size() == 6) {
+    r = reinterpret_cast<Export6>(::dlsym(lib, "RegistroPaf"))(a[0], a[1], a[2], a[3], a[4], a[5]);
+  } else if ((nome == "VendasCPFCNPJ" || nome == "RequisicaoExterna") && a.size() == 7) {
+    r = reinterpret_cast<Export7>(::dlsym(lib, nome.c_str()))(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+  } else {
+    return false;
+  }
+  std::fflush(stderr);
+  std::printf("RETORNO %d\n", r);
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   void* lib = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -27,18 +50,16 @@ int main(int argc, char** argv) {
     std::printf("NAO CARREGADA %s\n", ::dlerror());
     return 3;
   }
-  const std::string nome = argv[2];
-  char** a = argv + 3;
-  const int n = argc - 3;
-  std::int32_t r = 0;
-  if (nome == "RegistroPaf" && n == 6) {
-    r = reinterpret_cast<Export6>(::dlsym(lib, "RegistroPaf"))(a[0], a[1], a[2], a[3], a[4], a[5]);
-  } else if ((nome == "VendasCPFCNPJ" || nome == "RequisicaoExterna") && n == 7) {
-    r = reinterpret_cast<Export7>(::dlsym(lib, nome.c_str()))(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
-  } else {
-    return 2;
+  for (int i = 2; i < argc;) {
+    if (i > 2) {
+      char linha[64];
+      if (!std::fgets(linha, sizeof linha, stdin)) return 4;
+    }
+    const std::string nome = argv[i++];
+    std::vector<char*> argumentos;
+    while (i < argc && std::string(argv[i]) != "+") argumentos.push_back(argv[i++]);
+    ++i;  // the "+"
+    if (!Chamar(lib, nome, argumentos)) return 2;
   }
-  std::fflush(stderr);
-  std::printf("RETORNO %d\n", r);
   return 0;
 }

@@ -110,6 +110,28 @@ TEST_F(OdbcServer, RollbackUndoesWhatAutoCommitOffKept) {
   EXPECT_EQ(std::get<std::int64_t>(s.Get(0, cols[0].sqlType)), 0);
 }
 
+TEST(Odbc, TheStatesOfALostLinkAreTold) {
+  struct Case {
+    const char* state;
+    bool lost;
+  } cases[] = {
+      {"08001", true},   // could not connect
+      {"08003", true},   // not connected
+      {"08S01", true},   // link failure
+      {"57P01", true},   // the server ends the session: shutdown, terminate
+      {"57P02", true},   // crash of another backend
+      {"57P05", true},   // idle session time-out
+      {"57014", false},  // a cancelled statement: the session lives on
+      {"HY000", false},
+      {"23505", false},
+      {"40001", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OdbcError("x", c.state, 0).ConnectionLost(), c.lost) << c.state;
+  // The driver's dead flag tells what its state does not.
+  EXPECT_TRUE(OdbcError("internal SAVEPOINT failed", "HY000", 8, true).ConnectionLost());
+}
+
 TEST(Odbc, AFailedConnectIsAnErrorWithItsState) {
   Environment env;
   Connection c(env);

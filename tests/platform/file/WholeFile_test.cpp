@@ -1,0 +1,148 @@
+// A file's text replaced whole through a temporary file beside it: any
+// name the file system takes, and the temporaries a killed writer left
+// removed by the next write in that folder, only when they are provably
+// left over.
+
+#include "platform/file/WholeFile.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace platform::file {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WholeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kx_wholefile_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  fs::path dir_;
+};
+
+// A pid that ran and is gone: a child that has ended and been reaped.
+pid_t DeadPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(WholeFileTest, AnyNameTheFileSystemTakesIsWritten) {
+  for (const std::size_t length : {std::size_t{1}, std::size_t{250}, std::size_t{255}}) {
+    const std::string name(length, 'R');
+    WriteWholeFile((dir_ / name).string(), "U1\r\n");
+    EXPECT_EQ(Read(dir_ / name), "U1\r\n") << length;
+  }
+  EXPECT_EQ(Names().size(), 3u);  // no temporary left behind
+  // A name too long for the file system fails as it does, leaving nothing.
+  try {
+    WriteWholeFile((dir_ / std::string(256, 'R')).string(), "x");
+    ADD_FAILURE();
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), ENAMETOOLONG);
+  }
+  EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(WholeFileTest, LeftoversOfGoneWritersAreRemovedAndNothingElse) {
+  const pid_t dead = DeadPid();
+  const std::string deadName = ".wholefile." + std::to_string(dead) + ".0";
+  // A live writer: a process that holds its file's lock until told to go.
+  int go[2], ready[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::close(go[1]);
+    ::close(ready[0]);
+    const int fd = ::open((dir_ / (".wholefile." + std::to_string(::getpid()) + ".3")).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+    char c;
+    (void)::read(go[0], &c, 1);  // until the test closes its end
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(ready[1]);
+  char r = 0;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  ::close(ready[0]);
+  const std::string writerName = ".wholefile." + std::to_string(writer) + ".3";
+  const std::string liveName = ".wholefile." + std::to_string(::getpid()) + ".7";
+
+  const auto make = [&](const std::string& name) { std::ofstream(dir_ / name) << "partial"; };
+  make(deadName);                                       // 1: a writer gone: removed
+  make(".wholefile." + std::to_string(dead) + ".12");  // 2: the same: removed
+  make(liveName);                                       // 3: a running writer (this test) without its lock: kept
+  make(".wholefile." + std::to_string(dead) + ".x");   // 4-7: other names, kept
+  make(".wholefile." + std::to_string(dead));
+  make("wholefile." + std::to_string(dead) + ".0");
+  make("R.txt.~" + std::to_string(dead) + ".0");
+  fs::create_directory(dir_ / (".wholefile." + std::to_string(dead) + ".1"));  // 8: a folder: kept
+  fs::create_symlink(dir_ / "R.txt.~" / "x", dir_ / (".wholefile." + std::to_string(dead) + ".2"));  // 9: a link: kept
+  // 10: a gone writer's file that a writer of another pid namespace (whose
+  // pid means nothing here) still holds locked: kept.
+  const std::string heldName = ".wholefile." + std::to_string(dead) + ".4";
+  make(heldName);
+  const int held = ::open((dir_ / heldName).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // 11: a gone writer's file of another user: kept (root only can make one).
+  std::string otherName;
+  if (::geteuid() == 0) {
+    otherName = ".wholefile." + std::to_string(dead) + ".5";
+    make(otherName);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_EQ(::chown((dir_ / otherName).c_str(), nobody ? nobody->pw_uid : 65534, 0), 0);
+  }
+
+  std::set<std::string> kept = Names();
+  kept.erase(deadName);
+  kept.erase(".wholefile." + std::to_string(dead) + ".12");
+  kept.insert("R.txt");
+  WriteWholeFile((dir_ / "R.txt").string(), "U1\r\n");
+  EXPECT_EQ(Names(), kept);
+  EXPECT_EQ(Read(dir_ / "R.txt"), "U1\r\n");
+
+  // Once the other writers are gone and their locks released, the next
+  // write removes theirs too; the file of the running test stays.
+  ::close(held);
+  ::close(go[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  WriteWholeFile((dir_ / "R.txt").string(), "U1\r\nA2\r\n");
+  kept.erase(writerName);
+  kept.erase(heldName);
+  EXPECT_EQ(Names(), kept);
+}
+
+}  // namespace
+}  // namespace platform::file
