@@ -192,6 +192,41 @@ TEST_P(XDbServidor, AStatementWithSeveralResultsOpensOnTheFirstAndKeepsTheOthers
   EXPECT_THROW(c.Open(), platform::data::DataError);
 }
 
+// Before 30/12/1899 a date-time's day count is negative and its time of
+// day is subtracted: read from the server, parsed from text and sent back,
+// each keeps its day and its time.
+TEST_P(XDbServidor, DateTimesBeforeDayZeroKeepTheirDayAndTime) {
+  struct Caso {
+    const char* servidor;  // as the server writes it
+    const char* texto;     // as the library writes it
+    double dias;
+  } casos[] = {
+      {"1899-12-29 06:00:00", "29/12/1899 06:00:00", -1.25},
+      {"1800-01-01 12:00:00", "01/01/1800 12:00:00", -36522.5},
+      {"1899-12-30 18:00:00", "30/12/1899 18:00:00", 0.75},
+  };
+  Comando("CREATE TEMP TABLE antigas_t (n INTEGER, t TIMESTAMP)").Execute();
+  auto& ins = Comando("INSERT INTO antigas_t VALUES (:N, :T)");
+  for (std::int32_t n = 0; const Caso& c : casos) {
+    ins.ParamByName("N").SetAsInteger(n++);
+    ins.ParamByName("T").SetAsDateTime(platform::component::StrToDateTime(c.texto));
+    ins.Execute();
+  }
+  auto& q = Consulta("SELECT n, t, to_char(t, 'YYYY-MM-DD HH24:MI:SS') AS s, CAST(:P_T AS TIMESTAMP) AS lido "
+                     "FROM antigas_t ORDER BY n");
+  q.ParamByName("P_T").SetAsString("1899-12-29 06:00");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("lido")->AsDateTime().days, -1.25);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    ASSERT_FALSE(q.Inner()->Eof());
+    EXPECT_EQ(q.FieldByName("s")->AsString(), c.servidor);  // sent right
+    EXPECT_EQ(q.FieldByName("t")->AsString(), c.texto);     // read right
+    EXPECT_EQ(q.FieldByName("t")->AsDateTime().days, c.dias);
+    q.Inner()->Next();
+  }
+}
+
 // The session of the connection under test is ended on the server from a
 // second session, and the test goes on only once the server says it has
 // gone, so that nothing the first session sends afterwards can still be
