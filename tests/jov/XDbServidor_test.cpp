@@ -123,6 +123,38 @@ TEST_P(XDbServidor, NumericColumnsKeepEveryDigit) {
   EXPECT_EQ(q.FieldByName("SOMA")->AsInteger(), 0);
 }
 
+// Exact decimals go as their digits, so every value the column holds comes
+// back as it went; as doubles they lost digits or overflowed. (Floats keep
+// going as floats: SetAsFloat above.)
+TEST_P(XDbServidor, DecimalParametersKeepEveryDigit) {
+  struct Caso {
+    const char* valor;
+    const char* lido;  // NUMERIC(30,10) as the server keeps it
+  } casos[] = {
+      {"99999999999999999999.9999999999", "99999999999999999999.9999999999"},
+      {"-99999999999999999999.9999999999", "-99999999999999999999.9999999999"},
+      {"12345678901234567890.1234567891", "12345678901234567890.1234567891"},
+      {"9999999999999.99", "9999999999999.9900000000"},
+      {"-0.0000000001", "-0.0000000001"},
+      {"0.1", "0.1000000000"},
+      {"0", "0.0000000000"},
+  };
+  Comando("CREATE TEMP TABLE decimais_t (n INTEGER, v NUMERIC(30,10))").Execute();
+  auto& ins = Comando("INSERT INTO decimais_t VALUES (:N, :V)");
+  for (std::int32_t n = 0; const Caso& c : casos) {
+    ins.ParamByName("N").SetAsInteger(n++);
+    ins.ParamByName("V").SetValue(Variant::Decimal(c.valor));
+    EXPECT_NO_THROW(ins.Execute()) << c.valor;
+  }
+  auto& q = Consulta("SELECT v FROM decimais_t ORDER BY n");
+  q.Open();
+  for (const Caso& c : casos) {
+    ASSERT_FALSE(q.Inner()->Eof()) << c.valor;
+    EXPECT_EQ(q.FieldByName("v")->Value().DecimalText(), c.lido) << c.valor;
+    q.Inner()->Next();
+  }
+}
+
 TEST_P(XDbServidor, AConstantTextColumnReadsAsItsText) {
   // PostgreSQL's driver gives a literal in the select list as a long text
   // column (a memo field), also inside a union and next to a parameter.

@@ -248,6 +248,11 @@ TEST_F(XDbTest, TransferSendsAnEmptyTextAsNullAndABlankAsItIs) {
       {Variant("4,5"), FieldType::Float, Variant(4.5)},
       {Variant("abc"), FieldType::Integer, Variant::Null()},  // does not convert
       {Variant(std::int32_t{7}), FieldType::String, Variant("7")},
+      // Exact types go as exact decimals, every digit kept.
+      {Variant("12345678901234567890,1234567891"), FieldType::BCD, Variant::Decimal("12345678901234567890.1234567891")},
+      {Variant::Decimal("-0.0000000001"), FieldType::BCD, Variant::Decimal("-0.0000000001")},
+      {Variant(1234.5), FieldType::Currency, Variant::Decimal("1234.5")},
+      {Variant("doze"), FieldType::BCD, Variant::Null()},
   };
   Configurar("\"DBConnType\"=\"ADO\"\n");
   for (const auto& c : casos) {
