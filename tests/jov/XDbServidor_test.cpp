@@ -38,7 +38,16 @@ class XDbServidor : public ::testing::TestWithParam<const char*> {
     platform::component::FormBuilder form(*modulo_);  // as a data module's form: settings applied at Loaded
     con_ = &form.Add<TXConnection>("netTeste");
     form.Finish();
-    con_->BeforeConnect = [this, cs = std::string(cs)](Component&) { con_->SetConnectString(cs); };
+    // The PostgreSQL engine sets the session's encoding itself, so it
+    // connects without the settings item that the raw ODBC tests need.
+    std::string texto = cs;
+    if (IsPostgreSQL(con_->ServerType())) texto = SemConnSettings(texto);
+    con_->BeforeConnect = [this, texto](Component&) { con_->SetConnectString(texto); };
+  }
+  static std::string SemConnSettings(std::string cs) {
+    const std::size_t inicio = cs.find("ConnSettings={");
+    if (inicio != std::string::npos) cs.erase(inicio, cs.find("};", inicio) + 2 - inicio);
+    return cs;
   }
   void TearDown() override { LiberarConfiguracaoRegistro(); }
 
@@ -104,6 +113,11 @@ TEST_P(XDbServidor, NumbersDatesAndWindows1252TextsKeepTheirValues) {
   EXPECT_EQ(q.FieldByName("t")->AsString(), "01/02/2026 13:45:10");
   EXPECT_EQ(q.FieldByName("s")->AsString(), "CAF\xC9 A\xC7\xDA" "CAR");
   EXPECT_EQ(q.FieldByName("c")->AsInteger(), 11);  // characters, not bytes of another encoding
+  // A text the server holds reads as its Windows-1252 bytes.
+  auto& u = Consulta("SELECT U&'JO\\00C3O' AS N, current_setting('client_encoding') AS E");
+  u.Open();
+  EXPECT_EQ(u.FieldByName("N")->AsString(), "JO\xC3O");
+  EXPECT_EQ(u.FieldByName("E")->AsString(), "WIN1252");
 }
 
 TEST_P(XDbServidor, NumericColumnsKeepEveryDigit) {
