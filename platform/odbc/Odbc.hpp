@@ -132,6 +132,8 @@ class Connection {
   std::optional<OdbcError> lostTransaction_;
 };
 
+// A statement ends before its connection disconnects or connects again:
+// the driver frees its statements with the session.
 class Statement {
  public:
   explicit Statement(Connection& connection);

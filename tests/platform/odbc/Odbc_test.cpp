@@ -129,8 +129,8 @@ TEST_F(OdbcServer, ATransactionLostWithItsSessionIsToldByTheNextCommitOnce) {
   const std::string cs = std::getenv("KX_ODBC_CONNECTION");
   Connection other(env_);
   other.Connect(cs, 10);
-  auto text = [&](std::string_view sql) {
-    Statement s(other);
+  auto text = [](Connection& c, std::string_view sql) {
+    Statement s(c);
     s.ExecDirect(sql, {});
     s.Columns();
     return s.Fetch() ? std::get<std::string>(s.Get(0, SQL_VARCHAR)) : std::string();
@@ -138,14 +138,10 @@ TEST_F(OdbcServer, ATransactionLostWithItsSessionIsToldByTheNextCommitOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!connection_.Connected()) connection_.Connect(cs, 10);
-    Statement pid(connection_);
-    pid.ExecDirect("SELECT pg_backend_pid()", {});
-    pid.Columns();
-    ASSERT_TRUE(pid.Fetch());
-    const std::string session = std::get<std::string>(pid.Get(0, SQL_VARCHAR));
+    const std::string session = text(connection_, "SELECT pg_backend_pid()");
     connection_.SetAutoCommit(false);
     Exec("SELECT 1");
-    ASSERT_EQ(text("SELECT pg_terminate_backend(" + session + ", 60000)"), "1");
+    ASSERT_EQ(text(other, "SELECT pg_terminate_backend(" + session + ", 60000)"), "1");
     if (c.entre != Entre::Nada) {
       try {
         Exec("SELECT 2");
