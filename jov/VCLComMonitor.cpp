@@ -56,7 +56,35 @@ std::string Com(std::string_view rotulo, std::string_view valor) {
   return r;
 }
 
-bool Letra(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// The letters of Windows-1252 beyond ASCII: the bytes whose character
+// Unicode counts as a letter (the tests hold this against python3's cp1252
+// codec and str.isalpha). None is a separator, a blank or a control.
+struct FaixaLetras {
+  unsigned char primeira, ultima;
+};
+constexpr FaixaLetras kLetras1252[] = {
+    {0x83, 0x83},  // ƒ
+    {0x88, 0x88},  // ˆ
+    {0x8A, 0x8A},  // Š
+    {0x8C, 0x8C},  // Œ
+    {0x8E, 0x8E},  // Ž
+    {0x9A, 0x9A},  // š
+    {0x9C, 0x9C},  // œ
+    {0x9E, 0x9F},  // ž Ÿ
+    {0xAA, 0xAA},  // ª
+    {0xB5, 0xB5},  // µ
+    {0xBA, 0xBA},  // º
+    {0xC0, 0xD6},  // À to Ö
+    {0xD8, 0xF6},  // Ø to ö (without ×)
+    {0xF8, 0xFF},  // ø to ÿ (without ÷)
+};
+
+bool Letra(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+  for (const FaixaLetras& f : kLetras1252)
+    if (c >= f.primeira && c <= f.ultima) return true;
+  return false;
+}
 bool Digito(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Blanks and control characters off both ends.

@@ -38,7 +38,9 @@ struct RegistroChamada {
 
 inline constexpr std::string_view kMetodoNaoIdentificado = "M\xE9todo n\xE3o identificado";
 
-// The letters, digits, "_" and "-" of a text, in order; nothing else.
+// The letters (ASCII and Windows-1252), the digits, "_" and "-" of a text, in
+// order; nothing else, so never a path separator, a dot, a blank or a
+// control byte.
 std::string NomeSeguro(std::string_view texto);
 // The name parts by the SqlMonitor value: 2 or more adds the operator (when
 // not empty), 3 or more the application, 4 or more the machine, written in

@@ -17,6 +17,12 @@ constexpr std::string_view kCoreLab = "CORELAB";
 constexpr std::string_view kOracle = "ORACLE";
 constexpr std::string_view kPostgreSQL = "POSTGRESQL";
 
+// The library's texts are Windows-1252, and PostgreSQL's driver would
+// otherwise talk UTF-8 (its own choice, over the role's setting): set at
+// every connect, after whatever the connection string's settings did.
+constexpr std::string_view kSessaoWin1252 = "SET client_encoding TO 'WIN1252'";
+constexpr std::string_view kSessaoRecusouWin1252 = "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: ";
+
 // The SQLSTATE as a number when its five characters are digits, else 0.
 std::int32_t NumeroDoEstado(std::string_view state) {
   if (state.size() != 5) return 0;
@@ -65,6 +71,16 @@ void TXConnection::CreateInnerConnection() {
   c.SetName("Connection");
   c.Options().loginPrompt = false;
   c.MatchMissingCommand = [] { return SqlMonitorEnabled(); };
+  if (IsPostgreSQL(type_)) {
+    c.SessionStart = [](platform::data::Backend& b) {
+      try {
+        b.SetSession(kSessaoWin1252);
+      } catch (const DatabaseError& e) {
+        throw DatabaseError(std::string(kSessaoRecusouWin1252) + e.what(), e.SqlState(), e.NativeError(),
+                            e.ConnectionLost());
+      }
+    };
+  }
   inner_ = &c;
 }
 

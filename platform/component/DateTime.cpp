@@ -112,6 +112,10 @@ DateTime EncodeTime(int hour, int minute, int second, int millisecond) {
   return DateTime{((hour * 60 + minute) * 60 + second + millisecond / 1000.0) / 86400.0};
 }
 
+DateTime CombineDateTime(DateTime date, DateTime time) {
+  return DateTime{date.days < 0 ? date.days - time.days : date.days + time.days};
+}
+
 DateParts DecodeDate(DateTime value) {
   // n counts days with 01/01/0001 as day 1; the date is the whole part,
   // towards zero, as the class library takes it.
@@ -175,7 +179,7 @@ bool TryStrToDateTime(std::string_view text, DateTime& value) {
     pos = 0;  // a time alone
   }
   if (!ParseTime(s, pos, t) || pos != s.size()) return false;
-  value = DateTime{d.days + t.days};
+  value = CombineDateTime(d, t);
   return true;
 }
 
@@ -196,10 +200,9 @@ DateTime Now() {
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm local{};
   localtime_r(&ts.tv_sec, &local);
-  return DateTime{EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).days +
-                  EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                             static_cast<int>(ts.tv_nsec / 1000000))
-                      .days};
+  return CombineDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                         EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                                    static_cast<int>(ts.tv_nsec / 1000000)));
 }
 
 }  // namespace platform::component

@@ -1,7 +1,10 @@
 #pragma once
 // Dates and times as the class library keeps them: a count of days since
 // 30/12/1899 with the time of day as the fraction, written and read as
-// day/month/year under the regional settings.
+// day/month/year under the regional settings. Before that day the count is
+// negative and the time of day is subtracted from it: 29/12/1899 06:00 is
+// -1.25 (the date is the whole part towards zero, the time the fraction's
+// size), so a date and a time are joined by CombineDateTime, never by +.
 
 #include <string>
 #include <string_view>
@@ -30,6 +33,8 @@ DateTime EncodeDate(int year, int month, int day);
 DateTime EncodeTime(int hour, int minute, int second, int millisecond);
 DateParts DecodeDate(DateTime value);
 TimeParts DecodeTime(DateTime value);
+// The date (a whole day count) at the time of day (a fraction from 0 to 1).
+DateTime CombineDateTime(DateTime date, DateTime time);
 
 // "16/12/2026", "09:05:00", "16/12/2026 09:05:00" (the time is left out
 // when it is midnight).

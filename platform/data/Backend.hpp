@@ -65,6 +65,9 @@ class Backend {
   // Runs one statement ("?" markers) with a value per marker (Null for
   // NULL); every result it gives, in order. Raises DatabaseError.
   virtual std::vector<ResultSet> Run(std::string_view sql, const std::vector<component::Variant>& values) = 0;
+  // A statement that sets up the session (no values, no rows), run right
+  // after connecting. Raises DatabaseError.
+  virtual void SetSession(std::string_view sql) { Run(sql, {}); }
   virtual void StartTransaction() = 0;
   // Raises, never returns normally, when the link was lost while the
   // transaction was open: the loss's error (ConnectionLost), once.

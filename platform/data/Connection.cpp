@@ -39,6 +39,7 @@ void DbConnection::SetConnected(bool on) {
     if (BeforeConnect) BeforeConnect(*this);
     try {
       Engine().Connect(connectString_);
+      if (SessionStart) StartSession();
     } catch (const DatabaseError& e) {
       RecordError(*this, e);
       if (kind_ == EngineKind::Ado && OnConnectComplete) OnConnectComplete(*this, &e);
@@ -54,6 +55,19 @@ void DbConnection::SetConnected(bool on) {
       if (auto* ds = dynamic_cast<DbDataSet*>(c)) ds->Close();
     Engine().Disconnect();
     if (AfterDisconnect) AfterDisconnect(*this);
+  }
+}
+
+void DbConnection::StartSession() {
+  try {
+    SessionStart(Engine());
+  } catch (...) {
+    try {
+      Engine().Disconnect();
+    } catch (const DatabaseError&) {
+      // The session is given up either way; its own failure is the one told.
+    }
+    throw;
   }
 }
 

@@ -87,6 +87,11 @@ class DbConnection : public Component {
   std::vector<ResultSet> Run(Component& issuer, Component* command, const std::string& sql,
                              const std::vector<component::Variant>& values);
 
+  // Run on the back-end as soon as it has connected, before any event or
+  // statement: a session setting the engine needs. When it raises, the link
+  // is closed again and its error passes on as the connection's failure.
+  std::function<void(Backend&)> SessionStart;
+
   // Events.
   NotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
   std::function<void(Component& sender, const DatabaseError& e, bool& fail)> OnError;  // Devart-like kinds
@@ -118,6 +123,7 @@ class DbConnection : public Component {
  private:
   Component* FindCommandFor(std::string_view statement) const;
   void RecordError(Component& sender, const DatabaseError& e);
+  void StartSession();
   EngineKind kind_;
   ConnectionOptions options_;
   std::string connectString_;

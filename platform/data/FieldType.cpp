@@ -24,8 +24,8 @@ constexpr TypeRow kTypes[] = {
     {FieldType::Word, K::Word, V::Integer},
     {FieldType::Boolean, K::Boolean, V::Boolean},
     {FieldType::Float, K::Float, V::Double},
-    {FieldType::Currency, K::Currency, V::Double},
-    {FieldType::BCD, K::BCD, V::Double},
+    {FieldType::Currency, K::Currency, V::Decimal},  // exact: the digits, not a double
+    {FieldType::BCD, K::BCD, V::Decimal},
     {FieldType::Date, K::Date, V::Date},
     {FieldType::Time, K::Time, V::Date},
     {FieldType::DateTime, K::DateTime, V::Date},

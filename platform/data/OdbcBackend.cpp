@@ -84,9 +84,9 @@ Variant FromCell(const odbc::CellValue& c) {
     Variant operator()(double d) const { return Variant(d); }
     Variant operator()(const odbc::Timestamp& t) const {
       const bool timeOnly = t.year == 0;
-      component::DateTime date = timeOnly ? component::DateTime{} : component::EncodeDate(t.year, t.month, t.day);
-      date.days += component::EncodeTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u)).days;
-      return Variant(date);
+      const component::DateTime date = timeOnly ? component::DateTime{} : component::EncodeDate(t.year, t.month, t.day);
+      return Variant(component::CombineDateTime(
+          date, component::EncodeTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u))));
     }
     Variant operator()(const std::string& s) const { return Variant(s); }
     Variant operator()(const odbc::Bytes& b) const { return Variant(b.data); }

@@ -122,7 +122,6 @@ void Connection::Connect(std::string_view connectionString, int timeoutSeconds) 
 }
 
 void Connection::Disconnect() {
-  lostTransaction_.reset();
   if (stale_) {
     stale_ = false;
     SQLDisconnect(handle_);

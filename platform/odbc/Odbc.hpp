@@ -96,8 +96,7 @@ class Connection {
   // SQLDriverConnect without a prompt; `timeoutSeconds` 0 leaves the driver's.
   // A transaction lost with the previous session stays to be reported.
   void Connect(std::string_view connectionString, int timeoutSeconds = 0);
-  // Ends the session; a lost transaction is forgotten (the caller gave up
-  // the connection and its work).
+  // Ends the session; a lost transaction stays to be reported.
   void Disconnect();
   // False once a failure lost the link.
   bool Connected() const { return connected_; }
@@ -109,8 +108,9 @@ class Connection {
   // Of a lost transaction there is nothing left to roll back: it is only
   // forgotten.
   void Rollback();
-  // Whether the link was lost while a transaction was open, and Commit or
-  // Rollback has not yet been told.
+  // Whether the link was lost while a transaction was open, and neither
+  // Commit nor Rollback nor a new transaction (SetAutoCommit false) has yet
+  // been told.
   bool TransactionLost() const { return lostTransaction_.has_value(); }
   void* Handle() const { return handle_; }
 
@@ -132,6 +132,8 @@ class Connection {
   std::optional<OdbcError> lostTransaction_;
 };
 
+// A statement ends before its connection disconnects or connects again:
+// the driver frees its statements with the session.
 class Statement {
  public:
   explicit Statement(Connection& connection);

@@ -101,6 +101,11 @@ TEST(VCLComCliente, AMarkedSecondArgumentTakesTheFirstTwoAwayAMarkedFirstOnlyIts
 // to 80 bytes: no field reads past the information (the sanitizer build
 // turns that into a failure), and what a file name takes of them is safe.
 TEST(VCLComCliente, RandomClientTextsNeverReachPastTheirEndNorIntoAFileName) {
+  // Controls, blanks (also the no-break one), dots, separators, the soft
+  // hyphen and the bytes Windows-1252 leaves undefined.
+  std::string nuncaNoNome;
+  for (int c = 0; c <= 0x20; ++c) nuncaNoNome += static_cast<char>(c);
+  nuncaNoNome += "./\\:\x7F\x81\x8D\x8F\x90\x9D\xA0\xAD";
   std::mt19937 gerador(4107);
   for (int i = 0; i < 5000; ++i) {
     std::string texto(gerador() % 81, '\0');
@@ -114,9 +119,7 @@ TEST(VCLComCliente, RandomClientTextsNeverReachPastTheirEndNorIntoAFileName) {
     for (const CampoCliente campo : {CampoCliente::Maquina, CampoCliente::Aplicacao, CampoCliente::Operador,
                                      CampoCliente::IdConexao}) {
       const std::string nome = NomeSeguro(info.Campo(campo));
-      ASSERT_EQ(nome.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-"),
-                std::string::npos)
-          << i;
+      ASSERT_EQ(nome.find_first_of(nuncaNoNome), std::string::npos) << i;
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "jov/VCLCom.hpp"
 #include "jov/VCLComCliente.hpp"
+#include "tests/jov/ProcessoTeste.hpp"
 #include "tests/jov/VCLComTeste.hpp"
 #include "tests/jov/XDbFake.hpp"
 
@@ -133,9 +134,30 @@ TEST_F(VCLComLogs, TheMonitorLogsNameTakesOnlyTheSafeCharactersOfTheClientsTexts
       {5, 127, normal, "libjov.so_CAIXA01_PDV_JOAO_20260105_Monitor.log"},
       {6, 4, hostil, "libjov.so_CAX_abc_etcx_20260105_Monitor.log"},
       {7, 2, RegistroChamada{"/../", "", "", "", ""}, "libjov.so_20260105_Monitor.log"},
+      // Windows-1252 letters stay, so two operators stay apart; a no-break
+      // blank (A0), a soft hyphen (AD), the euro sign (80), "×" (D7) and
+      // "÷" (F7) are no letters.
+      {8, 4, RegistroChamada{"JO\xC3O", "CAIXA\xA0" "01\xAD\x80", "S\xC3O PAULO\xD7\xF7", "", ""},
+       "libjov.so_CAIXA01_S\xC3OPAULO_JO\xC3O_20260105_Monitor.log"},
+      {9, 2, RegistroChamada{"\xC7\xE9\xAA\xBA\xFF\x8A", "", "", "", ""}, "libjov.so_\xC7\xE9\xAA\xBA\xFF\x8A_20260105_Monitor.log"},
   };
   for (const Caso& c : casos) EXPECT_EQ(NomeLogMonitor("libjov.so", c.partes, c.registro, dia), c.nome) << c.indice;
   EXPECT_EQ(NomeLogErro("libjov.so", dia), "libjov.so_20260105_Error.log");
+}
+
+// Which bytes a name keeps, byte by byte, against python3's codecs: the
+// letters of Windows-1252 (what Unicode counts as a letter), the ASCII
+// digits, "_" and "-".
+TEST(NomeSeguro, KeepsTheLettersOfWindows1252AndNothingElseButDigitsUnderscoreAndHyphen) {
+  const char* script =
+      "t = bytes(range(256)).decode('cp1252', errors='replace')\n"
+      "print(' '.join(str(i) for i, c in enumerate(t) if c.isalpha() or c in '0123456789_-'))\n";
+  const std::string esperado = teste::Executar({"/usr/bin/python3", "-c", script}).texto;
+  ASSERT_FALSE(esperado.empty());
+  std::string mantidos;
+  for (int b = 0; b < 256; ++b)
+    if (NomeSeguro(std::string(1, static_cast<char>(b))).size() == 1) mantidos += (mantidos.empty() ? "" : " ") + std::to_string(b);
+  EXPECT_EQ(mantidos + "\n", esperado);
 }
 
 TEST_F(VCLComLogs, HostileClientTextsLeaveTheLogInItsFolderUnderASafeName) {

@@ -14,9 +14,10 @@
 namespace jov::teste {
 
 struct Gravacao {
-  std::vector<std::string> eventos;  // "connect:CS", "run:SQL", "disconnect"
+  std::vector<std::string> eventos;  // "connect:CS", "session:SQL", "run:SQL", "disconnect"
   std::vector<std::vector<platform::component::Variant>> valores;  // one list per run
   std::optional<platform::data::DatabaseError> falha;  // raised by the next connect or run
+  std::optional<platform::data::DatabaseError> falhaSessao;  // raised by the next session setting
   std::vector<platform::data::ResultSet> resposta;  // what every run returns
   // When set, answers each run in place of `resposta` (it may raise).
   std::function<std::vector<platform::data::ResultSet>(std::string_view sql,
@@ -42,6 +43,14 @@ class BackendGravador final : public platform::data::Backend {
     g_->valores.push_back(v);
     Falhar();
     return g_->responder ? g_->responder(sql, v) : g_->resposta;
+  }
+  void SetSession(std::string_view sql) override {
+    g_->eventos.push_back("session:" + std::string(sql));
+    if (g_->falhaSessao) {
+      auto e = *g_->falhaSessao;
+      g_->falhaSessao.reset();
+      throw e;
+    }
   }
   void StartTransaction() override { inTx_ = true; }
   void Commit() override { inTx_ = false; }

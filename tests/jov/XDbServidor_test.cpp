@@ -38,7 +38,16 @@ class XDbServidor : public ::testing::TestWithParam<const char*> {
     platform::component::FormBuilder form(*modulo_);  // as a data module's form: settings applied at Loaded
     con_ = &form.Add<TXConnection>("netTeste");
     form.Finish();
-    con_->BeforeConnect = [this, cs = std::string(cs)](Component&) { con_->SetConnectString(cs); };
+    // The PostgreSQL engine sets the session's encoding itself, so it
+    // connects without the settings item that the raw ODBC tests need.
+    std::string texto = cs;
+    if (IsPostgreSQL(con_->ServerType())) texto = SemConnSettings(texto);
+    con_->BeforeConnect = [this, texto](Component&) { con_->SetConnectString(texto); };
+  }
+  static std::string SemConnSettings(std::string cs) {
+    const std::size_t inicio = cs.find("ConnSettings={");
+    if (inicio != std::string::npos) cs.erase(inicio, cs.find("};", inicio) + 2 - inicio);
+    return cs;
   }
   void TearDown() override { LiberarConfiguracaoRegistro(); }
 
@@ -104,6 +113,11 @@ TEST_P(XDbServidor, NumbersDatesAndWindows1252TextsKeepTheirValues) {
   EXPECT_EQ(q.FieldByName("t")->AsString(), "01/02/2026 13:45:10");
   EXPECT_EQ(q.FieldByName("s")->AsString(), "CAF\xC9 A\xC7\xDA" "CAR");
   EXPECT_EQ(q.FieldByName("c")->AsInteger(), 11);  // characters, not bytes of another encoding
+  // A text the server holds reads as its Windows-1252 bytes.
+  auto& u = Consulta("SELECT U&'JO\\00C3O' AS N, current_setting('client_encoding') AS E");
+  u.Open();
+  EXPECT_EQ(u.FieldByName("N")->AsString(), "JO\xC3O");
+  EXPECT_EQ(u.FieldByName("E")->AsString(), "WIN1252");
 }
 
 TEST_P(XDbServidor, NumericColumnsKeepEveryDigit) {
@@ -121,6 +135,38 @@ TEST_P(XDbServidor, NumericColumnsKeepEveryDigit) {
   EXPECT_TRUE(q.FieldByName("NADA")->IsNull());
   EXPECT_EQ(q.FieldByName("SOMA")->Value().DecimalText(), "0.3");
   EXPECT_EQ(q.FieldByName("SOMA")->AsInteger(), 0);
+}
+
+// Exact decimals go as their digits, so every value the column holds comes
+// back as it went; as doubles they lost digits or overflowed. (Floats keep
+// going as floats: SetAsFloat above.)
+TEST_P(XDbServidor, DecimalParametersKeepEveryDigit) {
+  struct Caso {
+    const char* valor;
+    const char* lido;  // NUMERIC(30,10) as the server keeps it
+  } casos[] = {
+      {"99999999999999999999.9999999999", "99999999999999999999.9999999999"},
+      {"-99999999999999999999.9999999999", "-99999999999999999999.9999999999"},
+      {"12345678901234567890.1234567891", "12345678901234567890.1234567891"},
+      {"9999999999999.99", "9999999999999.9900000000"},
+      {"-0.0000000001", "-0.0000000001"},
+      {"0.1", "0.1000000000"},
+      {"0", "0.0000000000"},
+  };
+  Comando("CREATE TEMP TABLE decimais_t (n INTEGER, v NUMERIC(30,10))").Execute();
+  auto& ins = Comando("INSERT INTO decimais_t VALUES (:N, :V)");
+  for (std::int32_t n = 0; const Caso& c : casos) {
+    ins.ParamByName("N").SetAsInteger(n++);
+    ins.ParamByName("V").SetValue(Variant::Decimal(c.valor));
+    EXPECT_NO_THROW(ins.Execute()) << c.valor;
+  }
+  auto& q = Consulta("SELECT v FROM decimais_t ORDER BY n");
+  q.Open();
+  for (const Caso& c : casos) {
+    ASSERT_FALSE(q.Inner()->Eof()) << c.valor;
+    EXPECT_EQ(q.FieldByName("v")->Value().DecimalText(), c.lido) << c.valor;
+    q.Inner()->Next();
+  }
 }
 
 TEST_P(XDbServidor, AConstantTextColumnReadsAsItsText) {
@@ -190,6 +236,41 @@ TEST_P(XDbServidor, AStatementWithSeveralResultsOpensOnTheFirstAndKeepsTheOthers
   // A statement without rows is no query.
   auto& c = Consulta("CREATE TEMP TABLE sem_linhas_t (a INTEGER)");
   EXPECT_THROW(c.Open(), platform::data::DataError);
+}
+
+// Before 30/12/1899 a date-time's day count is negative and its time of
+// day is subtracted: read from the server, parsed from text and sent back,
+// each keeps its day and its time.
+TEST_P(XDbServidor, DateTimesBeforeDayZeroKeepTheirDayAndTime) {
+  struct Caso {
+    const char* servidor;  // as the server writes it
+    const char* texto;     // as the library writes it
+    double dias;
+  } casos[] = {
+      {"1899-12-29 06:00:00", "29/12/1899 06:00:00", -1.25},
+      {"1800-01-01 12:00:00", "01/01/1800 12:00:00", -36522.5},
+      {"1899-12-30 18:00:00", "30/12/1899 18:00:00", 0.75},
+  };
+  Comando("CREATE TEMP TABLE antigas_t (n INTEGER, t TIMESTAMP)").Execute();
+  auto& ins = Comando("INSERT INTO antigas_t VALUES (:N, :T)");
+  for (std::int32_t n = 0; const Caso& c : casos) {
+    ins.ParamByName("N").SetAsInteger(n++);
+    ins.ParamByName("T").SetAsDateTime(platform::component::StrToDateTime(c.texto));
+    ins.Execute();
+  }
+  auto& q = Consulta("SELECT n, t, to_char(t, 'YYYY-MM-DD HH24:MI:SS') AS s, CAST(:P_T AS TIMESTAMP) AS lido "
+                     "FROM antigas_t ORDER BY n");
+  q.ParamByName("P_T").SetAsString("1899-12-29 06:00");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("lido")->AsDateTime().days, -1.25);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    ASSERT_FALSE(q.Inner()->Eof());
+    EXPECT_EQ(q.FieldByName("s")->AsString(), c.servidor);  // sent right
+    EXPECT_EQ(q.FieldByName("t")->AsString(), c.texto);     // read right
+    EXPECT_EQ(q.FieldByName("t")->AsDateTime().days, c.dias);
+    q.Inner()->Next();
+  }
 }
 
 // The session of the connection under test is ended on the server from a

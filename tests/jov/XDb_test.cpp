@@ -171,6 +171,42 @@ TEST_F(XDbTest, BeforeConnectIsAskedBeforeEveryConnectAndEventsComeFromTheInnerC
   EXPECT_EQ(m->qry->FieldByName("CDFILIAL")->ClassName(), "TXIntegerField");
 }
 
+// PostgreSQL sessions speak Windows-1252 whatever the connection string
+// says: the library sets it as soon as it has connected, before anyone else
+// runs a statement; a session that refuses is closed and the connection
+// fails with the server's reason.
+TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252BeforeAnythingElseRuns) {
+  const std::string kSet = "SET client_encoding TO 'WIN1252'";
+  for (const std::string banco : {"POSTGRESQL", "ORACLE"}) {
+    Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"" + banco + "\"\n");
+    fake_.g->eventos.clear();
+    auto m = MakeComponent<Modulo>("cs");
+    std::vector<std::string> antesDoEvento;
+    m->con->AfterConnect = [&](Component&) { antesDoEvento = fake_.g->eventos; };
+    m->cmd->Execute();
+    std::vector<std::string> esperado{"connect:cs"};
+    if (banco == "POSTGRESQL") esperado.push_back("session:" + kSet);
+    EXPECT_EQ(antesDoEvento, esperado) << banco;
+  }
+  Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n");
+  fake_.g->eventos.clear();
+  fake_.g->falhaSessao = DatabaseError("ERROR: conversion between WIN1252 and EUC_JP is not supported", "0A000", 1);
+  auto m = MakeComponent<Modulo>("cs");
+  bool conectou = false;
+  m->con->AfterConnect = [&](Component&) { conectou = true; };
+  try {
+    m->cmd->Execute();
+    ADD_FAILURE() << "a session that refused Windows-1252 was used";
+  } catch (const DatabaseError& e) {
+    EXPECT_STREQ(e.what(), "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: "
+                           "ERROR: conversion between WIN1252 and EUC_JP is not supported");
+    EXPECT_EQ(e.SqlState(), "0A000");
+  }
+  EXPECT_FALSE(conectou);
+  EXPECT_FALSE(m->con->Connected());
+  EXPECT_EQ(fake_.g->eventos, (std::vector<std::string>{"connect:cs", "session:" + kSet, "disconnect"}));
+}
+
 TEST_F(XDbTest, PostgreSQLGivesTheSqlStateAsItsNativeNumber) {
   Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n");
   auto m = MakeComponent<Modulo>("cs");
@@ -248,6 +284,11 @@ TEST_F(XDbTest, TransferSendsAnEmptyTextAsNullAndABlankAsItIs) {
       {Variant("4,5"), FieldType::Float, Variant(4.5)},
       {Variant("abc"), FieldType::Integer, Variant::Null()},  // does not convert
       {Variant(std::int32_t{7}), FieldType::String, Variant("7")},
+      // Exact types go as exact decimals, every digit kept.
+      {Variant("12345678901234567890,1234567891"), FieldType::BCD, Variant::Decimal("12345678901234567890.1234567891")},
+      {Variant::Decimal("-0.0000000001"), FieldType::BCD, Variant::Decimal("-0.0000000001")},
+      {Variant(1234.5), FieldType::Currency, Variant::Decimal("1234.5")},
+      {Variant("doze"), FieldType::BCD, Variant::Null()},
   };
   Configurar("\"DBConnType\"=\"ADO\"\n");
   for (const auto& c : casos) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/component/ConvertError.hpp"
 
 namespace platform::component {
@@ -79,6 +81,30 @@ TEST(DateTime, ReadingDates) {
   EXPECT_EQ(StrToDateTime("05/03/2026 09:05"), DateTime{EncodeDate(2026, 3, 5).days + EncodeTime(9, 5, 0, 0).days});
   EXPECT_EQ(StrToDateTime("09:05:07"), EncodeTime(9, 5, 7, 0));
   EXPECT_THROW(StrToDateTime("05/03/2026 25:00"), ConvertError);
+}
+
+// Before 30/12/1899 the day count is negative and the time of day is
+// subtracted from it: 29/12/1899 06:00 is -1.25, not -0.75 (which is
+// 30/12/1899 18:00). Day numbers from python3 as above.
+TEST(DateTime, BeforeDayZeroTheTimeIsSubtracted) {
+  struct Case {
+    const char* text;
+    double days;
+  } cases[] = {
+      {"29/12/1899 06:00:00", -1.25},
+      {"01/01/1800 12:00:00", -36522.5},
+      {"01/01/0001 18:00:00", -693593.75},
+      {"29/12/1899", -1},
+      {"30/12/1899 18:00:00", 0.75},
+      {"31/12/1899 06:00:00", 1.25},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrToDateTime(c.text).days, c.days) << c.text;
+    EXPECT_EQ(DateTimeToStr(DateTime{c.days}), c.text) << c.days;
+    const DateTime joined = CombineDateTime(StrToDate(std::string(c.text).substr(0, 10)),
+                                            std::strlen(c.text) > 10 ? StrToDateTime(c.text + 11) : DateTime{});
+    EXPECT_EQ(joined.days, c.days) << c.text;
+  }
 }
 
 }  // namespace

@@ -110,6 +110,73 @@ TEST_F(OdbcServer, RollbackUndoesWhatAutoCommitOffKept) {
   EXPECT_EQ(std::get<std::int64_t>(s.Get(0, cols[0].sqlType)), 0);
 }
 
+// A transaction lost with its session (ended from a second session, which
+// waits until the server has ended it) is told by the next commit, once,
+// whatever closed or opened the connection in between; a rollback or a new
+// transaction gives it up.
+TEST_F(OdbcServer, ATransactionLostWithItsSessionIsToldByTheNextCommitOnce) {
+  enum class Entre { Nada, FalhaFechaAbre, FalhaRollback, FalhaNovaTransacao };
+  struct Case {
+    const char* name;
+    Entre entre;
+    bool commitRaises;
+  } cases[] = {
+      {"commit at once", Entre::Nada, true},
+      {"failed statement, closed and opened again", Entre::FalhaFechaAbre, true},
+      {"failed statement, rolled back", Entre::FalhaRollback, false},
+      {"failed statement, a new transaction", Entre::FalhaNovaTransacao, false},
+  };
+  const std::string cs = std::getenv("KX_ODBC_CONNECTION");
+  Connection other(env_);
+  other.Connect(cs, 10);
+  auto text = [](Connection& c, std::string_view sql) {
+    Statement s(c);
+    s.ExecDirect(sql, {});
+    s.Columns();
+    return s.Fetch() ? std::get<std::string>(s.Get(0, SQL_VARCHAR)) : std::string();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!connection_.Connected()) connection_.Connect(cs, 10);
+    const std::string session = text(connection_, "SELECT pg_backend_pid()");
+    connection_.SetAutoCommit(false);
+    Exec("SELECT 1");
+    ASSERT_EQ(text(other, "SELECT pg_terminate_backend(" + session + ", 60000)"), "1");
+    if (c.entre != Entre::Nada) {
+      try {
+        Exec("SELECT 2");
+        ADD_FAILURE() << "a statement ran on the lost link";
+      } catch (const OdbcError& e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.SqlState() << " " << e.what();
+      }
+      EXPECT_FALSE(connection_.Connected());
+      EXPECT_TRUE(connection_.TransactionLost());
+    }
+    if (c.entre == Entre::FalhaFechaAbre) {
+      connection_.Disconnect();
+      connection_.Connect(cs, 10);
+    }
+    if (c.entre == Entre::FalhaRollback) connection_.Rollback();
+    if (c.entre == Entre::FalhaNovaTransacao) {
+      connection_.Connect(cs, 10);
+      connection_.SetAutoCommit(false);
+    }
+    if (c.commitRaises) {
+      try {
+        connection_.Commit();
+        ADD_FAILURE() << "the lost transaction committed";
+      } catch (const OdbcError& e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.SqlState() << " " << e.what();
+      }
+    }
+    EXPECT_FALSE(connection_.TransactionLost());
+    if (connection_.Connected()) {
+      EXPECT_NO_THROW(connection_.Commit());
+      connection_.SetAutoCommit(true);
+    }
+  }
+}
+
 TEST(Odbc, TheStatesOfALostLinkAreTold) {
   struct Case {
     const char* state;
