@@ -329,8 +329,7 @@ void Engine::DisablePanelButtons() {
     if (use.Ready()) device_->DisablePanelButtons();
 }
 
-bool Engine::PollStatus() {
-    DeviceUse use(*this);
+bool Engine::UpdateDeviceStatus(const DeviceUse& use) {
     bool ok = false;
     if (use.Ready())
         ok = device_->UpdateStatus();
@@ -340,15 +339,15 @@ bool Engine::PollStatus() {
     return ok;
 }
 
+bool Engine::PollStatus() {
+    DeviceUse use(*this);
+    return UpdateDeviceStatus(use);
+}
+
 // A read that fails leaves the device's off-line status, which is copied.
 bool Engine::ReadStatus(Status& out) {
     DeviceUse use(*this);
-    bool ok = false;
-    if (use.Ready())
-        ok = device_->UpdateStatus();
-    else
-        static_cast<Status&>(*device_) = Status{StatusFlag::kOffline, 0};
-    link_.SetLinkState(ok);
+    UpdateDeviceStatus(use);
     out = static_cast<const Status&>(*device_);
     return true;
 }

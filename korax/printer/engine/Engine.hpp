@@ -273,6 +273,9 @@ protected:
         std::unique_lock<std::mutex> lock_;
         bool ready_ = false;
     };
+    // The device's status read in a device use (off line when it is not
+    // ready), and the link state it gives; whether the printer answered.
+    bool UpdateDeviceStatus(const DeviceUse& use);
 
 private:
     using ByteHandler = void (Engine::*)(uint8_t);

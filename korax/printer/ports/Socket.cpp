@@ -106,24 +106,25 @@ bool Socket::Close()
     return true;
 }
 
-unsigned Socket::Write(const void* data, unsigned length)
+unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress)
 {
     using Outcome = platform::net::IoResult::Outcome;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     unsigned sent = 0;
-    std::int64_t lastProgress = MillisecondClock();
+    std::int64_t since = MillisecondClock();
     while (stream_ && sent < length) {
         const platform::net::IoResult step = stream_->Send(bytes + sent, length - sent);
         if (step.outcome == Outcome::Moved && step.count > 0) {
             sent += static_cast<unsigned>(step.count);
-            lastProgress = MillisecondClock();
+            if (fromProgress)
+                since = MillisecondClock();
             continue;
         }
         if (step.outcome == Outcome::Failed || step.outcome == Outcome::PeerClosed) {
             Close();  // the peer is gone: the next use connects again
             break;
         }
-        const std::int64_t left = sendStallLimitMs_ - (MillisecondClock() - lastProgress);
+        const std::int64_t left = limitMs - (MillisecondClock() - since);
         if (left <= 0)
             break;
         stream_->WaitWritable(left);
@@ -131,28 +132,14 @@ unsigned Socket::Write(const void* data, unsigned length)
     return sent;
 }
 
+unsigned Socket::Write(const void* data, unsigned length)
+{
+    return Send(data, length, sendStallLimitMs_, true);
+}
+
 unsigned Socket::WriteSome(const void* data, unsigned length, std::int64_t limitMs)
 {
-    using Outcome = platform::net::IoResult::Outcome;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    unsigned sent = 0;
-    const std::int64_t start = MillisecondClock();
-    while (stream_ && sent < length) {
-        const platform::net::IoResult step = stream_->Send(bytes + sent, length - sent);
-        if (step.outcome == Outcome::Moved && step.count > 0) {
-            sent += static_cast<unsigned>(step.count);
-            continue;
-        }
-        if (step.outcome == Outcome::Failed || step.outcome == Outcome::PeerClosed) {
-            Close();
-            break;
-        }
-        const std::int64_t left = limitMs - (MillisecondClock() - start);
-        if (left <= 0)
-            break;
-        stream_->WaitWritable(left);
-    }
-    return sent;
+    return Send(data, length, limitMs, false);
 }
 
 std::size_t Socket::Unsent()

@@ -84,6 +84,9 @@ protected:
 
 private:
     void Report(const char* prefix, int error) const;
+    // Sends until every byte went, waiting for room at most limitMs: since
+    // the last progress, or (fromProgress false) in all.
+    unsigned Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress);
 
     std::string host_;
     std::string port_;
