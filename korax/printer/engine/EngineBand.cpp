@@ -302,8 +302,9 @@ void Engine::BuildBurst(uint32_t rows, bool cutsOnly) {
             uint32_t k = std::min(slice, n - done);
             device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
         }
-        // The bytes are in the burst now; the rows stay behind the read
-        // position, out of the renderer's reach, until the device has them.
+        // The bytes are in the burst now. The read position stays before
+        // the rows, which the renderer so leaves alone until the device has
+        // taken them.
         std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
     }
     const size_t cuts = events_.CountAt(next);
