@@ -34,16 +34,12 @@ std::string TextoPonteiro(const void* ponteiro)
     return saida;
 }
 
-std::string TextoEntreAspas(const char* texto, int limite)
+std::string TextoEscapado(std::string_view texto)
 {
-    if (texto == nullptr)
-        return TextoPonteiro(nullptr);
-    const std::size_t tamanho = std::strlen(texto);
-    const std::size_t tomados =
-        limite > 0 && tamanho > static_cast<std::size_t>(limite) ? static_cast<std::size_t>(limite) : tamanho;
-    std::string saida = "\"";
-    for (std::size_t i = 0; i < tomados; ++i) {
-        const auto c = static_cast<unsigned char>(texto[i]);
+    std::string saida;
+    saida.reserve(texto.size());
+    for (const char byte : texto) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c <= 0x7F) {
             saida += static_cast<char>(c);
         } else if (c == '\t') {
@@ -56,7 +52,17 @@ std::string TextoEntreAspas(const char* texto, int limite)
             saida += "\\x" + Misc::HexaByte(c);
         }
     }
-    saida += '"';
+    return saida;
+}
+
+std::string TextoEntreAspas(const char* texto, int limite)
+{
+    if (texto == nullptr)
+        return TextoPonteiro(nullptr);
+    const std::size_t tamanho = std::strlen(texto);
+    const std::size_t tomados =
+        limite > 0 && tamanho > static_cast<std::size_t>(limite) ? static_cast<std::size_t>(limite) : tamanho;
+    std::string saida = "\"" + TextoEscapado(std::string_view(texto, tomados)) + '"';
     if (tomados < tamanho)
         saida += "<+" + std::to_string(tamanho - tomados) + ">";
     return saida;
@@ -69,7 +75,7 @@ std::string TextoEntreAspasLimitado(const char* texto, int limite)
 
 std::string CaractereEntreApostrofos(char c)
 {
-    return std::string("'") + c + "'";
+    return "'" + TextoEscapado(std::string_view(&c, 1)) + "'";
 }
 
 std::string MensagemPonteiroNulo()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Decimal.
 std::string TextoInteiro(long long valor);
@@ -18,10 +19,14 @@ std::string TextoPonteiro(const void* ponteiro);
 // the whole text); when bytes are left out, "<+" + their count + ">" follows
 // the closing quote. Null gives TextoPonteiro(nullptr).
 std::string TextoEntreAspas(const char* texto, int limite = 0);
+// The bytes of a text as TextoEntreAspas writes them between its quotes, for
+// a text from a device, a setting or a caller that a log message carries: no
+// control byte reaches the log as it is.
+std::string TextoEscapado(std::string_view texto);
 // The cut form of the call records: TextoEntreAspas with a limit.
 std::string TextoEntreAspasLimitado(const char* texto, int limite);
 
-// The character between apostrophes.
+// The character between apostrophes, escaped as TextoEscapado does.
 std::string CaractereEntreApostrofos(char c);
 
 // Details of the parameter checks.

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "korax/base/Texto.hpp"
+#include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 
 namespace PALVO_KORAX {
@@ -116,29 +117,32 @@ const DispositivoRede* ContextoBiblioteca::ProcurarImpressoraRede(const char* te
     return nullptr;
 }
 
+// The texts of the record come from the printer and the settings: each is
+// escaped as the call records escape their parameters, so that no control
+// byte reaches the log as it is.
 void ContextoBiblioteca::RegistrarConexao()
 {
     if (impressoraAtual == nullptr)
         return;
     const int tipoPorta = impressoraAtual->GetPortType();
     const std::string descricao = impressoraAtual->GetPortDescription();
-    const std::string modelo = Misc::Aparar(impressoraAtual->modelName);
+    const std::string modelo = TextoEscapado(Misc::Aparar(impressoraAtual->modelName));
     if (modelo.empty()) {
         EntradaLog entrada = registrador.AbrirFalha();
         if (tipoPorta == PortaRede) {
-            entrada.DefinirMensagem("Não encontrada a impressora de rede: '" + descricao + "'");
+            entrada.DefinirMensagem("Não encontrada a impressora de rede: '" + TextoEscapado(descricao) + "'");
         } else {
             std::string mensagem = "Nenhuma impressora foi detectada!";
             if (!configuracao.porta.empty() && !configuracao.modelo.empty())
-                mensagem += " Foi ajustada a última configuração válida (" + configuracao.modelo + " em " + descricao +
-                            ").";
+                mensagem += " Foi ajustada a última configuração válida (" + TextoEscapado(configuracao.modelo) +
+                            " em " + TextoEscapado(descricao) + ").";
             entrada.DefinirMensagem(mensagem);
         }
         return;
     }
     std::string mensagem;
     if (tipoPorta == PortaSerial) {
-        mensagem = "Conectou impressora serial: " + modelo + " (Porta: " + descricao;
+        mensagem = "Conectou impressora serial: " + modelo + " (Porta: " + TextoEscapado(descricao);
     } else if (tipoPorta == PortaRede) {
         const std::size_t separador = descricao.rfind(':');
         const std::string endereco = descricao.substr(0, separador);
@@ -146,10 +150,10 @@ void ContextoBiblioteca::RegistrarConexao()
         mensagem = "Conectou impressora de rede: " + modelo;
         const DispositivoRede* entrada = ProcurarImpressoraRede(endereco.c_str());
         if (entrada != nullptr && !entrada->nome.empty())
-            mensagem += "/" + entrada->nome;
-        mensagem += " (Endereço IP: " + endereco + ", Porta: " + porta;
+            mensagem += "/" + TextoEscapado(entrada->nome);
+        mensagem += " (Endereço IP: " + TextoEscapado(endereco) + ", Porta: " + TextoEscapado(porta);
     }
-    const std::string firmware = Misc::Aparar(impressoraAtual->firmwareVersion);
+    const std::string firmware = TextoEscapado(Misc::Aparar(impressoraAtual->firmwareVersion));
     if (!firmware.empty())
         mensagem += ", Versão Firmware: " + firmware;
     mensagem += ")";

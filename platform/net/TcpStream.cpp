@@ -5,8 +5,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,6 +76,18 @@ public:
     }
     bool WaitWritable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLOUT, timeoutMs) != 0; }
     bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }
+    std::optional<std::size_t> Unacknowledged() override
+    {
+        // A reset empties the send queue: the error, which poll reports
+        // without clearing it, is looked at after the count.
+        int queued = 0;
+        if (ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0)
+            return std::nullopt;
+        pollfd p{fd_, 0, 0};
+        if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLNVAL)) != 0)
+            return std::nullopt;
+        return static_cast<std::size_t>(queued);
+    }
 
 private:
     int fd_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform::net {
 
@@ -30,6 +31,10 @@ public:
     // or has an error or hang-up to report.
     virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
     virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
+    // Bytes sent that the peer has not acknowledged yet (still queued here
+    // or on their way); nothing once the connection has failed (reset),
+    // since the queue is then thrown away and its count means nothing.
+    virtual std::optional<std::size_t> Unacknowledged() = 0;
 };
 
 struct ConnectResult {

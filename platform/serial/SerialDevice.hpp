@@ -35,6 +35,10 @@ public:
     virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
     // DSR and CTS; both off when the device cannot tell (a pseudo-terminal).
     virtual ModemLines Modem() = 0;
+    // True once the device has gone away (the line was hung up, the device
+    // removed): nothing written reaches it any more, and only opening the
+    // path again can find it back.
+    virtual bool HungUp() = 0;
 };
 
 // Opens serial devices by path. The system opener is the only one in

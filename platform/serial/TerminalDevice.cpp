@@ -119,6 +119,13 @@ public:
         return WaitFor(fd_, POLLIN, timeoutMs < 0 ? 0 : timeoutMs);
     }
 
+    bool HungUp() override
+    {
+        // Hang-ups and errors are reported whatever events are asked for.
+        pollfd p{fd_, 0, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+
     ModemLines Modem() override
     {
         int lines = 0;

@@ -114,7 +114,7 @@ KORAX_EXPORTA int VX693_ModeloImpressora(char* saida)
             return Retornar(registro, Retorno::Falso);
         }
         CopiarParaSaida(saida, identificacao.modelName);
-        registro.DefinirMensagem("Modelo: " + std::string(saida));
+        registro.DefinirMensagem("Modelo: " + TextoEscapado(saida));
         return Retornar(registro, Retorno::Verdadeiro);
     });
 }

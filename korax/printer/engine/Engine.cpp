@@ -288,44 +288,66 @@ void Engine::PrintNVImage(int n, int mode) {
 
 // --- Device operations ----------------------------------------------------
 // Each runs under the device mutex with the port open, and a serial port is
-// closed again after it when nothing is left to send.
+// closed again after it when nothing is left to send. While a burst stays
+// part-way (the printer takes nothing), none of them writes: a status reads
+// as off line, an identification fails, the other commands are not sent.
+
+Engine::DeviceUse::DeviceUse(Engine& engine) : engine_(engine), lock_(engine.deviceMutex_, std::defer_lock) {
+    // Counted before the lock, so that the raster thread lets the operation
+    // in before it starts another burst.
+    engine_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
+    lock_.lock();
+    engine_.OpenDevicePort();
+    ready_ = engine_.AwaitBoundary(lock_);
+    // The wait may have found the connection broken: connect again for it.
+    if (ready_) engine_.OpenDevicePort();
+    engine_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
+}
 
 void Engine::RecoverFromError() {
     DeviceUse use(*this);
-    device_->RecoverFromError();
+    if (use.Ready()) device_->RecoverFromError();
 }
 
 void Engine::OpenDrawer(int pin, int onMs, int offMs) {
     DeviceUse use(*this);
-    device_->OpenDrawer(pin, onMs, offMs);
+    if (use.Ready()) device_->OpenDrawer(pin, onMs, offMs);
 }
 
 void Engine::SelectPeripheral(int n) {
     DeviceUse use(*this);
-    device_->SelectPeripheral(n);
+    if (use.Ready()) device_->SelectPeripheral(n);
 }
 
 void Engine::EnablePanelButtons() {
     DeviceUse use(*this);
-    device_->EnablePanelButtons();
+    if (use.Ready()) device_->EnablePanelButtons();
 }
 
 void Engine::DisablePanelButtons() {
     DeviceUse use(*this);
-    device_->DisablePanelButtons();
+    if (use.Ready()) device_->DisablePanelButtons();
+}
+
+bool Engine::UpdateDeviceStatus(const DeviceUse& use) {
+    bool ok = false;
+    if (use.Ready())
+        ok = device_->UpdateStatus();
+    else
+        static_cast<Status&>(*device_) = Status{StatusFlag::kOffline, 0};
+    link_.SetLinkState(ok);
+    return ok;
 }
 
 bool Engine::PollStatus() {
     DeviceUse use(*this);
-    bool ok = device_->UpdateStatus();
-    link_.SetLinkState(ok);
-    return ok;
+    return UpdateDeviceStatus(use);
 }
 
 // A read that fails leaves the device's off-line status, which is copied.
 bool Engine::ReadStatus(Status& out) {
     DeviceUse use(*this);
-    link_.SetLinkState(device_->UpdateStatus());
+    UpdateDeviceStatus(use);
     out = static_cast<const Status&>(*device_);
     return true;
 }
@@ -342,14 +364,14 @@ bool Engine::GetStatus(Status& out) {
 
 bool Engine::Identify() {
     DeviceUse use(*this);
-    bool ok = device_->Identify();
+    bool ok = use.Ready() && device_->Identify();
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
     return ok;
 }
 
 bool Engine::QueryPrinterID(PrinterID& out) {
     DeviceUse use(*this);
-    return device_->QueryPrinterID(out);
+    return use.Ready() && device_->QueryPrinterID(out);
 }
 
 bool Engine::OpenPort(int portNumber) {

@@ -15,6 +15,21 @@
 //
 // Lock order: band mutex, then the TickThread mutex, then the device mutex,
 // then the event-queue mutex.
+//
+// Output bursts. The rows of one burst and the cuts where it ends are turned
+// into the device's Esc/POS bytes once, and the read position moves over
+// them only when the device has taken every byte (on a network printer: has
+// acknowledged it). A write that stops part-way goes on from that byte on
+// the same link; on a new link (a new connection, a serial device that came
+// back) the burst goes again whole from its start, so a device never gets
+// half a command followed by another. The raster thread holds the device
+// mutex for at most one write slice at a time; a device operation that
+// comes while a burst is part-way waits until the device has taken it, or
+// gives up once the device has taken nothing for the device wait:
+//
+//   none --build--> part-way --all written--> unacknowledged --taken--> none
+//                      ^  |                          |
+//                      +--+ new link: written = 0 <--+
 
 #include <atomic>
 #include <condition_variable>
@@ -77,6 +92,10 @@ public:
     static constexpr int kNotReadyMask = 0x6019E4;
     // A port without output for longer than this is closed.
     static constexpr int64_t kIdleCloseMs = 5000;
+    // The longest the raster thread holds the device mutex for one write.
+    static constexpr int64_t kWriteSliceMs = 50;
+    // The device wait of an engine whose model gives none.
+    static constexpr int64_t kDefaultDeviceWaitMs = 100;
     // The clock of the idle rules and the link poll (MillisecondClock
     // unless a test sets its own).
     using ClockFunction = int64_t (*)();
@@ -198,6 +217,9 @@ public:
     // page in progress first.
     bool WaitUntilDrained(int64_t timeoutMs);
     void SetTickThread(TickThread* thread) { thread_ = thread; }
+    // How long a device operation waits, while a burst is part-way, for the
+    // device to take more of it (the model's status time-out).
+    void SetDeviceWait(int64_t ms) { deviceWaitMs_ = ms; }
     void SetClock(ClockFunction clock);
     int64_t Now() const { return clock_.load(std::memory_order_acquire)(); }
     LinkMonitor& Link() { return link_; }
@@ -235,20 +257,25 @@ protected:
     std::unique_lock<std::mutex> LockDevice() { return std::unique_lock(deviceMutex_); }
 
     // A forwarded device operation: the device mutex held and the port open
-    // for its length, the port released at its end.
+    // for its length, the port released at its end. Ready() is false when a
+    // burst stayed part-way for the device wait: the operation must not
+    // write (its bytes would land inside a command).
     class DeviceUse {
     public:
-        explicit DeviceUse(Engine& engine) : engine_(engine), lock_(engine.deviceMutex_) {
-            engine_.OpenDevicePort();
-        }
+        explicit DeviceUse(Engine& engine);
         ~DeviceUse() { engine_.ReleaseDevice(); }
         DeviceUse(const DeviceUse&) = delete;
         DeviceUse& operator=(const DeviceUse&) = delete;
+        bool Ready() const { return ready_; }
 
     private:
         Engine& engine_;
         std::unique_lock<std::mutex> lock_;
+        bool ready_ = false;
     };
+    // The device's status read in a device use (off line when it is not
+    // ready), and the link state it gives; whether the printer answered.
+    bool UpdateDeviceStatus(const DeviceUse& use);
 
 private:
     using ByteHandler = void (Engine::*)(uint8_t);
@@ -293,7 +320,21 @@ private:
     void OutputToPrinter(uint32_t rows);
     void OutputToBitmap(uint32_t rows);
     void ReverseRows(uint32_t first, uint32_t rows);
-    void RunCutsAt(uint32_t position);
+    // With the device mutex held: the next burst's bytes from the ring (or
+    // only the cuts at the read position), through the device's capture.
+    void BuildBurst(uint32_t rows, bool cutsOnly);
+    // One write slice of the burst; moves the read position once the device
+    // has taken all of it. Unlocks.
+    void SendBurst(std::unique_lock<std::mutex>& lock);
+    // The rows wait: the port is closed and the thread pauses. Unlocks.
+    void HoldBack(std::unique_lock<std::mutex>& lock);
+    // With the device mutex held: bytes of a burst part-way on the current
+    // link that the device has not taken (0: the line is at a boundary).
+    size_t BurstLeft();
+    // With the device mutex held: waits (releasing it meanwhile) until the
+    // line is at a boundary; false once the device has taken nothing of the
+    // burst for the device wait.
+    bool AwaitBoundary(std::unique_lock<std::mutex>& lock);
     // Pauses the raster thread (no pause when the output runs on the
     // caller's thread).
     void Pause(int milliseconds);
@@ -385,6 +426,23 @@ private:
     NVImage* nvFilling_ = nullptr;
 
     const CodePageGlyphMap* glyphMap_ = nullptr;
+    // The burst being sent, under the device mutex (the raster thread writes
+    // it; device operations read it; SetPaperWidth detaches it from the ring).
+    struct Burst {
+        std::string bytes;
+        size_t written = 0;    // taken by the port on `link`
+        size_t unsent = 0;     // of those, not yet acknowledged (last look)
+        uint64_t link = 0;
+        uint32_t next = 0;     // the read position once it has gone
+        size_t cuts = 0;       // queued events it carries, from the oldest
+        bool movesRead = false;
+        bool active = false;
+    } burst_;
+    int64_t lastProgressMs_ = 0;            // the device last took bytes (MillisecondClock)
+    std::condition_variable deviceFree_;    // with deviceMutex_: progress, a boundary
+    std::atomic<int> deviceWaiters_{0};     // device operations waiting for the mutex or a boundary
+    int64_t deviceWaitMs_ = kDefaultDeviceWaitMs;
+
     std::atomic<ClockFunction> clock_{&MillisecondClock};
     int64_t lastOutputMs_ = 0;  // written by the output only
     LinkMonitor link_{*this};
@@ -400,6 +458,7 @@ public:
     template <class... Args>
     explicit TEngine(TickThread* thread, Args&&... modelArgs)
         : M(std::forward<Args>(modelArgs)...), Engine(static_cast<M*>(this), nullptr) {
+        if constexpr (requires(const M& m) { m.StatusTimeout(); }) SetDeviceWait(M::StatusTimeout());
         SetTickThread(thread);
         Engine::Activate();
     }

@@ -67,6 +67,13 @@ bool Engine::SetPaperWidth(int dots) {
     ResetLine();
     std::lock_guard lock(bandMutex_);
     Deactivate();
+    {
+        // A burst still part-way keeps its bytes (the device has the start
+        // of a command), but no longer stands for rows or cuts of a band.
+        std::lock_guard device(deviceMutex_);
+        burst_.movesRead = false;
+        burst_.cuts = 0;
+    }
     band_.reset();
     AllocateBand(rounded);
     events_.Clear();
@@ -222,78 +229,186 @@ void Engine::ReverseRows(uint32_t firstRow, uint32_t rows) {
     for (size_t i = 0, n = size_t(rows) * (bandWidth_ / 8); i < n; ++i) p[i] = kBitReverse[p[i]];
 }
 
-void Engine::RunCutsAt(uint32_t position) {
+// Sends finished rows a burst at a time as raster images, with the cuts
+// queued at the row where the burst ends. A port that does not open, a
+// serial printer whose status cannot be read or that is not ready, and a
+// device that takes no more hold the rows back in the ring: the next tick
+// tries again.
+void Engine::OutputToPrinter(uint32_t rows) {
     EngineEvent e{};
-    while (events_.Front(e) && e.position == position) {
-        device_->Cut(e.kind);
-        events_.Pop();
+    const bool cutWaiting = rows == 0 && events_.Front(e) && e.position == ReadPosition();
+    if (!burst_.active) {
+        if (rows == 0 && !cutWaiting) {
+            if (Now() - lastOutputMs_ > kIdleCloseMs) {
+                auto lock = LockDevice();
+                if (device_->port && !device_->port->IsClosed()) device_->port->Close();
+            }
+            link_.IsReady();
+            WaitForRendering(5);
+            return;
+        }
+        // Between bursts the line is free: a device operation waiting for it
+        // goes first.
+        if (deviceWaiters_.load(std::memory_order_acquire) > 0) {
+            Pause(1);
+            return;
+        }
+    }
+    std::unique_lock lock(deviceMutex_);
+    if (!OpenDevicePort()) {
+        HoldBack(lock);
+        return;
+    }
+    UART::Base* port = device_->port;
+    // A new link never got the start of the burst: it goes again whole.
+    if (burst_.active && port && port->Link() != burst_.link) burst_.written = 0;
+    if (!burst_.active || burst_.written == 0) {
+        // At a command boundary: a serial printer is asked whether it is ready.
+        if (port && port->GetType() != UART::kTypeNetwork) {
+            Status status;
+            if (!device_->GetStatus(status) || (status.flags & kNotReadyMask) != 0) {
+                HoldBack(lock);
+                return;
+            }
+        }
+        if (!burst_.active) BuildBurst(rows, cutWaiting);
+        burst_.link = port ? port->Link() : 0;
+        lastProgressMs_ = MillisecondClock();
+    }
+    SendBurst(lock);
+}
+
+void Engine::HoldBack(std::unique_lock<std::mutex>& lock) {
+    CloseDevicePort();
+    ReleaseDevice();
+    lock.unlock();
+    Pause(50);
+}
+
+void Engine::BuildBurst(uint32_t rows, bool cutsOnly) {
+    const uint32_t read = ReadPosition();
+    uint32_t next = read;
+    device_->BeginCapture();
+    if (!cutsOnly) {
+        device_->BeginRasterOutput();
+        uint32_t n = rows;
+        if (device_->linesPerBurst > 0) n = std::min<uint32_t>(n, device_->linesPerBurst);
+        const uint32_t firstRow = read / bandWidth_;
+        ReverseRows(firstRow, n);
+        next = Advance(read, n);
+        device_->SetAbsolutePosition(0);
+        uint32_t slice = device_->linesPerRasterCommand > 0 ? uint32_t(device_->linesPerRasterCommand) : n;
+        for (uint32_t done = 0; done < n; done += slice) {
+            uint32_t k = std::min(slice, n - done);
+            device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
+        }
+        // The bytes are in the burst now. The read position stays before
+        // the rows, which the renderer so leaves alone until the device has
+        // taken them.
+        std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
+    }
+    const size_t cuts = events_.CountAt(next);
+    for (size_t i = 0; i < cuts; ++i) {
+        EngineEvent e{};
+        if (events_.At(i, e)) device_->Cut(e.kind);
+    }
+    burst_.bytes = device_->GetCapture();
+    device_->ClearCapture();
+    device_->EndCapture();
+    burst_.written = 0;
+    burst_.unsent = 0;
+    burst_.next = next;
+    burst_.cuts = cuts;
+    burst_.movesRead = true;
+    burst_.active = true;
+}
+
+void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
+    UART::Base* port = device_->port;
+    const size_t size = burst_.bytes.size();
+    if (burst_.written < size) {
+        const char* data = burst_.bytes.data() + burst_.written;
+        const size_t left = size - burst_.written;
+        size_t taken = left;
+        if (port)
+            taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
+        else
+            device_->WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere
+        if (taken > 0) {
+            burst_.written += taken;
+            lastProgressMs_ = MillisecondClock();
+            deviceFree_.notify_all();
+        }
+        if (burst_.written < size) {
+            ReleaseDevice();
+            lock.unlock();
+            if (taken == 0) Pause(2);  // let a waiting device operation see the stall
+            return;
+        }
+        burst_.unsent = port ? port->Unsent() : 0;
+    } else if (port) {
+        const size_t unsent = port->Unsent();
+        if (unsent < burst_.unsent) {
+            lastProgressMs_ = MillisecondClock();
+            deviceFree_.notify_all();
+        }
+        burst_.unsent = unsent;
+    }
+    // A connection lost before the device acknowledged everything: the next
+    // tick connects again and the burst goes again whole.
+    if (port && (port->IsClosed() || port->Link() != burst_.link)) {
+        lock.unlock();
+        return;
+    }
+    if (burst_.unsent > 0) {
+        lock.unlock();
+        Pause(2);
+        return;
+    }
+    for (size_t i = 0; i < burst_.cuts; ++i) events_.Pop();
+    if (burst_.movesRead) readPos_.store(burst_.next, std::memory_order_release);
+    burst_.active = false;
+    burst_.bytes.clear();
+    const int64_t now = Now();
+    lastOutputMs_ = now;
+    if (IsIdle()) {
+        device_->EndRasterOutput();
+        link_.Restart(now);
+    }
+    ReleaseDevice();
+    deviceFree_.notify_all();
+    lock.unlock();
+    if (IsIdle()) {
+        std::lock_guard activity(activityMutex_);
+        activity_.notify_all();  // the callers waiting for the drain
     }
 }
 
-// Sends at most one burst of finished rows as raster images, then the cuts
-// queued at the row where the burst ends. A port that does not open, a
-// status that cannot be read or a printer that is not ready hold the rows
-// back in the ring: the next tick tries again.
-void Engine::OutputToPrinter(uint32_t rows) {
-    EngineEvent e{};
-    bool cutWaiting = rows == 0 && events_.Front(e) && e.position == ReadPosition();
-    if (rows == 0 && !cutWaiting) {
-        if (Now() - lastOutputMs_ > kIdleCloseMs) {
-            auto lock = LockDevice();
-            if (device_->port && !device_->port->IsClosed()) device_->port->Close();
+size_t Engine::BurstLeft() {
+    if (!burst_.active || burst_.written == 0) return 0;
+    UART::Base* port = device_->port;
+    if (!port || port->IsClosed() || port->Link() != burst_.link) return 0;
+    if (burst_.written < burst_.bytes.size()) return burst_.bytes.size() - burst_.written;
+    return port->Unsent();
+}
+
+bool Engine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
+    size_t left = BurstLeft();
+    if (left == 0) return true;
+    // Measured from the device's last progress: an operation that comes
+    // in the middle of a long stall gives up at once.
+    int64_t lastChange = lastProgressMs_;
+    for (;;) {
+        const int64_t quiet = MillisecondClock() - lastChange;
+        if (quiet >= deviceWaitMs_) return false;
+        deviceFree_.wait_for(lock, std::chrono::milliseconds(std::min<int64_t>(5, deviceWaitMs_ - quiet)));
+        const size_t now = BurstLeft();
+        if (now == 0) return true;
+        if (now != left) {
+            left = now;
+            lastChange = MillisecondClock();
         }
-        link_.IsReady();
-        WaitForRendering(5);
-        return;
-    }
-    {
-        auto lock = LockDevice();
-        bool ready = OpenDevicePort();
-        UART::Base* port = device_->port;
-        if (ready && port && port->GetType() != UART::kTypeNetwork) {
-            Status status;
-            ready = device_->GetStatus(status) && (status.flags & kNotReadyMask) == 0;
-        }
-        if (!ready) {
-            CloseDevicePort();
-            ReleaseDevice();
-            lock.unlock();
-            Pause(50);
-            return;
-        }
-        if (cutWaiting) {
-            // A cut queued after rows that have all gone out.
-            RunCutsAt(ReadPosition());
-        } else {
-            device_->BeginRasterOutput();
-            uint32_t n = rows;
-            if (device_->linesPerBurst > 0) n = std::min<uint32_t>(n, device_->linesPerBurst);
-            uint32_t read = ReadPosition();
-            uint32_t firstRow = read / bandWidth_;
-            ReverseRows(firstRow, n);
-            uint32_t next = Advance(read, n);
-            device_->SetAbsolutePosition(0);
-            uint32_t slice =
-                device_->linesPerRasterCommand > 0 ? uint32_t(device_->linesPerRasterCommand) : n;
-            for (uint32_t done = 0; done < n; done += slice) {
-                uint32_t k = std::min(slice, n - done);
-                device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
-            }
-            RunCutsAt(next);
-            std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
-            readPos_.store(next, std::memory_order_release);
-        }
-        int64_t now = Now();
-        lastOutputMs_ = now;
-        if (IsIdle()) {
-            device_->EndRasterOutput();
-            link_.Restart(now);
-        }
-        ReleaseDevice();
-    }
-    if (IsIdle()) {
-        std::lock_guard lock(activityMutex_);
-        activity_.notify_all();  // the callers waiting for the drain
+        lastChange = std::max(lastChange, lastProgressMs_);
     }
 }
 

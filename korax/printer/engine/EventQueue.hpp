@@ -29,6 +29,20 @@ public:
         out = events_.front();
         return true;
     }
+    // How many events from the oldest on run at that position.
+    size_t CountAt(uint32_t position) const {
+        std::lock_guard lock(mutex_);
+        size_t n = 0;
+        while (n < events_.size() && events_[n].position == position) ++n;
+        return n;
+    }
+    // Copies the event `index` places after the oldest; false past the end.
+    bool At(size_t index, EngineEvent& out) const {
+        std::lock_guard lock(mutex_);
+        if (index >= events_.size()) return false;
+        out = events_[index];
+        return true;
+    }
     void Pop() {
         std::lock_guard lock(mutex_);
         if (!events_.empty()) events_.pop_front();

@@ -128,6 +128,7 @@ public:
     void PrimePort(const char* name);
 
     UART::Base* OwnPort() const { return ownPort.get(); }
+    int StatusTimeout() const { return statusTimeout; }
 
 protected:
     // How a reply ends: at the first read slice that brings nothing after

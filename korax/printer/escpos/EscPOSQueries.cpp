@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 
@@ -13,6 +14,9 @@ namespace {
 using namespace Palvo::Printer::StatusFlag;
 
 constexpr unsigned kMaxReply = 255;
+// The most stale input read away before a request: far more than any reply,
+// and a bound against a device that never stops sending.
+constexpr std::size_t kMaxStaleBytes = 65536;
 constexpr unsigned kPrimeBytes = 4096;
 // DLE EOT 1 to 4 in one command.
 constexpr char kStatusRequest[] = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
@@ -70,19 +74,33 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     const unsigned limit = std::min(maxReply, kMaxReply);
 
     char buffer[kMaxReply];
-    device->Read(buffer, kMaxReply);  // stale input is thrown away
+    // Stale input is thrown away, all of it: the rest of a long answer to an
+    // earlier request would be read as the answer to this one.
+    const bool wasOpen = device->IsOpen();
+    for (std::size_t stale = 0; stale < kMaxStaleBytes;) {
+        const unsigned n = device->Read(buffer, kMaxReply);
+        if (n == 0) break;
+        stale += n;
+    }
+    // A connection that the read found dropped is made again, so that this
+    // request is the one that reconnects and is answered.
+    if (wasOpen && device->IsClosed() && !device->Open()) return false;
 
     if (device->Write(command.data(), static_cast<unsigned>(command.size())) < command.size()) return false;
     device->Flush();
 
+    // Each step waits at most one slice, and the time-out bounds them all:
+    // a step of a 1 ms slice takes about 2 ms on a millisecond clock.
     const std::int64_t slice = readSlice > 0 ? readSlice : 1;
     const std::int64_t rounds = timeoutMs / slice;
+    const std::int64_t start = MillisecondClock();
     unsigned received = 0;
     for (std::int64_t step = 0; step <= rounds && received < limit; ++step) {
         const unsigned n = device->ReadAll(buffer + received, limit - received, slice);
         received += n;
         // A reply of unknown length has ended at the first quiet slice.
         if (end == ReplyEnd::kFirstPause && received > 0 && n == 0) break;
+        if (MillisecondClock() - start >= timeoutMs) break;
     }
     reply.assign(buffer, received);
     return true;

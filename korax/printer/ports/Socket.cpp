@@ -1,6 +1,7 @@
 #include "korax/printer/ports/Socket.hpp"
 
 #include "korax/base/Logger.hpp"
+#include "korax/base/TextoLog.hpp"
 #include "korax/printer/MillisecondClock.hpp"
 #include "platform/net/Address.hpp"
 #include "platform/net/TcpStream.hpp"
@@ -71,7 +72,9 @@ bool Socket::OpenByName(const char* text)
 
 void Socket::Report(const char* prefix, int error) const
 {
-    reporter_(prefix + host_ + ":" + port_ + " (erro: " + std::to_string(error) + ").", error);
+    // The address comes from the settings: no raw control byte reaches the log.
+    reporter_(prefix + TextoEscapado(host_) + ":" + TextoEscapado(port_) + " (erro: " + std::to_string(error) + ").",
+              error);
 }
 
 bool Socket::Open()
@@ -93,6 +96,7 @@ bool Socket::Open()
         return false;
     }
     stream_ = std::move(result.stream);
+    NewLink();
     return true;
 }
 
@@ -102,29 +106,50 @@ bool Socket::Close()
     return true;
 }
 
-unsigned Socket::Write(const void* data, unsigned length)
+unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress)
 {
     using Outcome = platform::net::IoResult::Outcome;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     unsigned sent = 0;
-    std::int64_t lastProgress = MillisecondClock();
+    std::int64_t since = MillisecondClock();
     while (stream_ && sent < length) {
         const platform::net::IoResult step = stream_->Send(bytes + sent, length - sent);
         if (step.outcome == Outcome::Moved && step.count > 0) {
             sent += static_cast<unsigned>(step.count);
-            lastProgress = MillisecondClock();
+            if (fromProgress)
+                since = MillisecondClock();
             continue;
         }
         if (step.outcome == Outcome::Failed || step.outcome == Outcome::PeerClosed) {
             Close();  // the peer is gone: the next use connects again
             break;
         }
-        const std::int64_t left = sendStallLimitMs_ - (MillisecondClock() - lastProgress);
+        const std::int64_t left = limitMs - (MillisecondClock() - since);
         if (left <= 0)
             break;
         stream_->WaitWritable(left);
     }
     return sent;
+}
+
+unsigned Socket::Write(const void* data, unsigned length)
+{
+    return Send(data, length, sendStallLimitMs_, true);
+}
+
+unsigned Socket::WriteSome(const void* data, unsigned length, std::int64_t limitMs)
+{
+    return Send(data, length, limitMs, false);
+}
+
+std::size_t Socket::Unsent()
+{
+    if (!stream_)
+        return 0;
+    const std::optional<std::size_t> queued = stream_->Unacknowledged();
+    if (!queued)
+        Close();
+    return queued.value_or(0);
 }
 
 unsigned Socket::Read(void* buffer, unsigned length)

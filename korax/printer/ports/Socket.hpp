@@ -22,7 +22,8 @@ class Stream;
 // Failures are results: a connection that cannot be made within the
 // connect limit (5 s) or a socket that cannot be created is reported to the
 // library log and Open returns false. A peer that ends the connection or
-// resets it closes the socket, so the next use connects again.
+// resets it closes the socket, so the next use connects again. Every
+// connection made is a new link (UART::Base::Link).
 class Socket : public UART::Base {
 public:
     static constexpr std::int64_t kConnectLimitMs = 5000;
@@ -57,6 +58,12 @@ public:
     // is full, at most the stall limit without progress. Returns the count
     // sent; a broken connection is closed.
     unsigned Write(const void* data, unsigned length) override;
+    // Sends what the connection takes within limitMs; a broken connection
+    // is closed.
+    unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
+    // Bytes sent that the printer has not acknowledged; a connection found
+    // reset is closed (its queue is lost) and counts 0.
+    std::size_t Unsent() override;
     // What has arrived, never waiting; 0 when nothing has.
     unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
@@ -77,6 +84,9 @@ protected:
 
 private:
     void Report(const char* prefix, int error) const;
+    // Sends until every byte went, waiting for room at most limitMs: since
+    // the last progress, or (fromProgress false) in all.
+    unsigned Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress);
 
     std::string host_;
     std::string port_;

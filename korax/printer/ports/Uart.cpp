@@ -61,6 +61,11 @@ bool UART::OpenPath(const char* path)
     device_ = opener_.Open(path);
     if (!device_)
         return false;
+    if (lost_ || openedPath_ != path) {
+        NewLink();
+        openedPath_ = path;
+        lost_ = false;
+    }
     // As on the original line, a setting the device refuses is not an error:
     // the port is open with what the device accepted.
     device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
@@ -82,17 +87,42 @@ std::int64_t UART::WriteLimitMs(unsigned length) const
     return multiplier * length + constant;
 }
 
+void UART::CheckDevice()
+{
+    if (device_ && device_->HungUp()) {
+        device_.reset();
+        lost_ = true;
+    }
+}
+
 unsigned UART::Write(const void* data, unsigned length)
 {
     if (!device_ || length == 0)
         return 0;
-    return static_cast<unsigned>(device_->Write(data, length, WriteLimitMs(length)));
+    const auto written = static_cast<unsigned>(device_->Write(data, length, WriteLimitMs(length)));
+    if (written < length)
+        CheckDevice();
+    return written;
+}
+
+unsigned UART::WriteSome(const void* data, unsigned length, std::int64_t limitMs)
+{
+    if (!device_ || length == 0)
+        return 0;
+    const auto written = static_cast<unsigned>(device_->Write(data, length, std::max<std::int64_t>(limitMs, 0)));
+    if (written < length)
+        CheckDevice();
+    return written;
 }
 
 unsigned UART::Read(void* buffer, unsigned length)
 {
-    if (!device_ || length == 0 || device_->Pending() == 0)
+    if (!device_ || length == 0)
         return 0;
+    if (device_->Pending() == 0) {
+        CheckDevice();
+        return 0;
+    }
     return static_cast<unsigned>(device_->Read(buffer, length));
 }
 

@@ -3,6 +3,7 @@
 #include "korax/printer/ports/UartBase.hpp"
 
 #include <memory>
+#include <string>
 
 namespace platform::serial {
 class Device;
@@ -18,6 +19,10 @@ namespace UART {
 // Port number n (1 to 99) is the device of "COMn" ($KORAX_COM_DIR/COMn, else
 // /dev/ttyS{n-1}). Only terminal character devices are opened, exclusively;
 // anything else leaves the port closed.
+//
+// A device found gone (hung up, removed) while writing or reading closes the
+// port; opening it again starts a new link (UART::Base::Link), as does
+// opening another device path.
 class UART : public Base {
 public:
     UART();
@@ -35,6 +40,8 @@ public:
     // One write of the whole length within the write time-outs
     // (writeMultiplier * length + writeConstant ms; both 0: no limit).
     unsigned Write(const void* data, unsigned length) override;
+    // What the device takes within limitMs (no write time-outs apply).
+    unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
     // What has arrived, up to length; never waits.
     unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
@@ -47,9 +54,14 @@ protected:
 private:
     bool OpenPath(const char* path);
     std::int64_t WriteLimitMs(unsigned length) const;
+    // After a write or read that moved less than asked: a device that has
+    // gone away is let go, and the next open starts a new link.
+    void CheckDevice();
 
     platform::serial::Opener& opener_;
     std::unique_ptr<platform::serial::Device> device_;
+    std::string openedPath_;  // the device path of the current link
+    bool lost_ = true;        // no link yet, or its device went away
 };
 
 }  // namespace UART

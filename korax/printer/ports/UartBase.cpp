@@ -34,6 +34,16 @@ unsigned Base::ReadAll(void* buffer, unsigned length, std::int64_t budgetMs)
     return moved;
 }
 
+unsigned Base::WriteSome(const void* data, unsigned length, std::int64_t)
+{
+    return length == 0 ? 0 : Write(data, length);
+}
+
+std::size_t Base::Unsent()
+{
+    return 0;
+}
+
 bool Base::IsOpen()
 {
     return !IsClosed();

@@ -2,6 +2,7 @@
 
 #include "korax/printer/ports/UartParameters.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace UART {
@@ -31,6 +32,13 @@ public:
     virtual unsigned WriteAll(const void* data, unsigned length, std::int64_t budgetMs);
     // One write; the count written (0 when closed).
     virtual unsigned Write(const void* data, unsigned length) = 0;
+    // Writes what the port takes within about limitMs, never waiting longer
+    // (0: what it takes at once); the count written. A port that finds its
+    // device gone closes. The base makes one Write.
+    virtual unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs);
+    // Bytes the port took that have not reached the device yet; 0 when the
+    // port cannot tell. A port that finds its connection failed closes.
+    virtual std::size_t Unsent();
     // Reads until length bytes arrived or more than budgetMs have passed
     // since the start; returns the count read. Nothing is tried for length 0.
     virtual unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs);
@@ -45,12 +53,23 @@ public:
     virtual Timeouts GetTimeouts();
     virtual int GetType();
 
+    // Changes each time that the bytes written from now on reach a device
+    // that did not receive the ones before (a new TCP connection, a serial
+    // device opened again after it went away, another device path): what
+    // was cut short on the old link is not continued on the new one.
+    std::uint64_t Link() const { return link_; }
+
 protected:
+    void NewLink() { ++link_; }
+
     // Called by ReadAll after a read that brought nothing, with the time left
     // of its budget. A port that can wait for input without spinning (a
     // descriptor it can poll) waits here at most that long; the base returns
     // at once, so ReadAll keeps polling.
     virtual void WaitForInput(std::int64_t remainingMs);
+
+private:
+    std::uint64_t link_ = 0;
 };
 
 }  // namespace UART

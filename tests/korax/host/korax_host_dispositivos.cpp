@@ -4,8 +4,12 @@
 // call records in "log.txt" and their effect on "CONVERSOR.ini".
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/korax/host/HostBiblioteca.hpp"
 #include "tests/support/fake_printer/FakePrinter.hpp"
@@ -179,6 +183,72 @@ TEST_F(HostDispositivos, SettingsExportsCreateNoFile)
     EXPECT_EQ(EXPORT(VX693_regTabulacao)("8"), 1);
     EXPECT_EQ(EXPORT(VX693_regEnterFinal)("1"), 1);
     EXPECT_FALSE(fs::exists(pasta / "CONVERSOR.ini"));
+}
+
+// After the printer has dropped the connection (it was restarted on its
+// port), the first status call connects again and answers.
+TEST_F(HostDispositivos, FirstStatusAfterADroppedConnectionConnectsAgainAndAnswers)
+{
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    const int porta = impressora->Port();
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
+                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+    ASSERT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
+    ASSERT_STREQ(saida, "Impressora operacional");
+
+    impressora.reset();  // the connection ends with the printer
+    impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, porta);
+    // Past the 100 ms in which the library answers from its status cache.
+    const auto validade = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    while (std::chrono::steady_clock::now() < validade)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
+    EXPECT_STREQ(saida, "Impressora operacional");
+    EXPECT_EQ(impressora->Connections(), 1);
+}
+
+// No line of the log carries a raw control byte: a model name and a
+// firmware text with control bytes, and characters out of range given to
+// VX693_regEnterFinal, are written escaped as the call text escapes its
+// parameters.
+TEST_F(HostDispositivos, LogLinesCarryNoRawControlByte)
+{
+    Replies respostas = Replies::VX693();
+    respostas.identification[67] = "_VX693\x1b[2J";
+    respostas.identification[65] = "_03.00\x07" "11";
+    auto impressora = FakePrinter::OnLoopback(respostas);
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
+                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+    EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    EXPECT_EQ(EXPORT(VX693_regEnterFinal)(""), VX693_ERRO_PARAMETRO_INVALIDO);
+    EXPECT_EQ(EXPORT(VX693_regEnterFinal)("\n1"), VX693_ERRO_PARAMETRO_INVALIDO);
+    Descarregar();
+
+    const std::string log = Ler(pasta / "log.txt");
+    std::istringstream linhas(log);
+    for (std::string linha; std::getline(linhas, linha);) {
+        // A record starts with its time; free text goes on after a tab;
+        // the banners end with an empty line.
+        const bool inicio =
+            linha.empty() || std::isdigit(static_cast<unsigned char>(linha[0])) || linha == "_____";
+        EXPECT_TRUE(inicio || linha.rfind('\t', 0) == 0) << "a line inside a record: " << linha;
+        for (std::size_t i = 0; i < linha.size(); ++i) {
+            const auto c = static_cast<unsigned char>(linha[i]);
+            EXPECT_FALSE(c < 0x20 && !(c == '\t' && i == 0)) << "byte " << int(c) << " in: " << linha;
+        }
+    }
+    const std::string porta = std::to_string(impressora->Port());
+    EXPECT_TRUE(TemRegistro("  Rastro    Conectou impressora de rede: VX693\\x1b[2J (Endereço IP: 127.0.0.1, Porta: " +
+                            porta + ", Versão Firmware: 03.00\\x0711) "));
+    EXPECT_TRUE(RegistroTermina("Modelo: VX693\\x1b[2J Retorno = 1 (TRUE). "));
+    EXPECT_NE(log.find("Parametro 1: O valor informado '\\x00' está fora da faixa válida ('0' a '1')."),
+              std::string::npos);
+    EXPECT_NE(log.find("Parametro 1: O valor informado '\\n' está fora da faixa válida ('0' a '1')."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 
 namespace {
@@ -74,6 +75,10 @@ struct TestPrinter final : EscPOSPrinter::EscPOS {
     }
     const char* GetModelName() const override { return "TEST"; }
     void SetReadSlice(int ms) { readSlice = ms; }
+    void SetTimeouts(int status, int identification) {
+        statusTimeout = status;
+        identificationTimeout = identification;
+    }
 };
 
 std::string B(std::initializer_list<int> bytes) {
@@ -388,6 +393,119 @@ TEST_F(EscPos, PortsOwnAndSelected) {
     EXPECT_EQ(other.sent.find_first_not_of('\0'), std::string::npos);
     EXPECT_EQ(other.closes, 1);
     EXPECT_FALSE(printer.WriteRaw("x", 1));  // closed after priming: the command is lost
+}
+
+// A port with one input queue, as a device has: Read takes from it, and
+// the base's ReadAll reads it in steps; each write queues the printer's
+// answer. Its waits for input move the test clock when one is in force.
+struct QueuePort final : UART::Base {
+    std::string input;
+    std::string answer;     // queued after every write
+    bool open = true;
+    bool dropped = false;   // the peer has gone: the next read finds it
+    bool reconnects = true;
+    int opens = 0;
+    std::string sent;
+
+    bool OpenByName(const char*) override { return Open(); }
+    bool Open() override {
+        ++opens;
+        dropped = false;
+        return open = reconnects;
+    }
+    bool Close() override { return !(open = false); }
+    unsigned Write(const void* data, unsigned length) override {
+        if (!open) return 0;
+        sent.append(static_cast<const char*>(data), length);
+        input += answer;
+        return length;
+    }
+    unsigned Read(void* buffer, unsigned length) override {
+        if (open && dropped) Close();
+        if (!open) return 0;
+        const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(input.size()));
+        input.copy(static_cast<char*>(buffer), n);
+        input.erase(0, n);
+        return n;
+    }
+    bool IsClosed() override { return !open; }
+    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
+
+protected:
+    void WaitForInput(std::int64_t remainingMs) override;
+};
+
+// The test clock: moved only by the waits of a QueuePort.
+std::int64_t testNow = 0;
+std::int64_t TestClock() { return testNow; }
+void QueuePort::WaitForInput(std::int64_t remainingMs) { testNow += remainingMs; }
+
+struct TestClockInForce {
+    MillisecondClockSource previous = SetMillisecondClockSource(&TestClock);
+    ~TestClockInForce() { SetMillisecondClockSource(previous); }
+};
+
+// A query to a silent printer costs its time-out, measured on the clock
+// that the port's waits move: the network VX693's 2.5 s with its 1 ms read
+// slice, and the serial models' 100 ms with 4 ms slices.
+TEST(EscPosQueries, ASilentPrinterCostsTheTimeOut) {
+    struct Case {
+        const char* model;
+        int timeout;
+        int slice;
+    } cases[] = {{"network VX693", 2500, 0}, {"serial models", 100, 4}};
+    TestClockInForce clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        QueuePort port;
+        TestPrinter printer(&port);
+        printer.SetReadSlice(c.slice);
+        printer.SetTimeouts(c.timeout, c.timeout);
+        const std::int64_t start = testNow;
+        Status status;
+        EXPECT_FALSE(printer.ReadStatus(status));
+        const std::int64_t cost = testNow - start;
+        EXPECT_GE(cost, c.timeout);
+        EXPECT_LE(cost, c.timeout + 2 * std::max(c.slice, 1) + 1);
+    }
+}
+
+// What waits on the input before a query is read away, all of it: the
+// rest of a long garbage answer (320 bytes of 0xFF to DLE EOT 1, and the
+// other three answers) would be read as the answer to the next query.
+TEST(EscPosQueries, EveryStaleByteIsReadAwayBeforeAQuery) {
+    QueuePort port;
+    port.input = std::string(316, '\xFF') + "\x12\x12\x12";
+    port.answer = "\x16\x12\x12\x12";  // sane again: the drawer pin only
+    TestPrinter printer(&port);
+    Status status;
+    ASSERT_TRUE(printer.ReadStatus(status));
+    EXPECT_EQ(status, (Status{0x1, 0}));
+    EXPECT_TRUE(port.input.empty());
+}
+
+// A connection whose peer has gone is found so when the stale input is
+// read: the query connects again and is answered. A port that was closed
+// before the query is not opened by it.
+TEST(EscPosQueries, AQueryThatFindsTheConnectionDroppedConnectsAgain) {
+    QueuePort port;
+    port.answer = "\x12\x12\x12\x12";
+    port.dropped = true;
+    TestPrinter printer(&port);
+    Status status{0x7777, 1};
+    ASSERT_TRUE(printer.ReadStatus(status));
+    EXPECT_EQ(status, (Status{0, 0}));
+    EXPECT_EQ(port.opens, 1);
+
+    port.dropped = true;
+    port.reconnects = false;  // nobody there: the query fails
+    EXPECT_FALSE(printer.ReadStatus(status));
+
+    port.open = false;
+    port.reconnects = true;
+    port.opens = 0;
+    EXPECT_FALSE(printer.ReadStatus(status));
+    EXPECT_EQ(port.opens, 0);
 }
 
 }  // namespace

@@ -282,6 +282,60 @@ TEST_F(SerialPortTest, APseudoTerminalHasNoModemLines)
     EXPECT_EQ(status.dsr + status.cts, 0);
 }
 
+// A device that goes away closes the port at the write that finds it gone;
+// opening the port once it is back is a new link. Closing and opening the
+// same device again keeps the link, and another device path is a new one.
+TEST_F(SerialPortTest, AVanishedDeviceClosesThePortAndItsReturnIsANewLink)
+{
+    Behaviour away;
+    away.closeAfterBytes = 4;
+    away.awayMs = 300;
+    FakePrinter& printer = StartPrinter(away);
+    Palvo::Printer::IO port;
+    ASSERT_TRUE(port.OpenByName("COM3"));
+    const std::uint64_t first = port.Link();
+    ASSERT_TRUE(port.Close());
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.Link(), first);
+
+    const std::string block(256, 'x');
+    for (int i = 0; i < 500 && port.IsOpen(); ++i) {
+        port.WriteSome(block.data(), static_cast<unsigned>(block.size()), 10);
+        usleep(2000);
+    }
+    EXPECT_TRUE(port.IsClosed());
+    EXPECT_TRUE(printer.HungUp());
+    for (int i = 0; i < 500 && printer.Returns() == 0; ++i)
+        usleep(5000);
+    ASSERT_EQ(printer.Returns(), 1);
+    ASSERT_TRUE(port.Open());
+    EXPECT_NE(port.Link(), first);
+    EXPECT_EQ(port.Write("ab", 2), 2u);
+    EXPECT_TRUE(printer.WaitForBytes("ab", 5000));
+
+    const std::uint64_t second = port.Link();
+    ASSERT_TRUE(port.OpenByName(printer.TerminalPath().c_str()));
+    EXPECT_NE(port.Link(), second);
+}
+
+// A write with a limit ends within it while the line takes nothing.
+TEST_F(SerialPortTest, WriteSomeEndsAtItsLimit)
+{
+    Behaviour busy;
+    busy.stopReading = true;
+    StartPrinter(busy);
+    UART::UART port;
+    ASSERT_TRUE(port.OpenByName("COM3"));
+    const std::string block(1 << 20, 'x');
+    const std::int64_t start = MillisecondClock();
+    const unsigned sent = port.WriteSome(block.data(), static_cast<unsigned>(block.size()), 100);
+    const std::int64_t spent = MillisecondClock() - start;
+    EXPECT_LT(sent, block.size());
+    EXPECT_GE(spent, 100);
+    EXPECT_LT(spent, 3000);
+    EXPECT_TRUE(port.IsOpen());  // a line that backs up is no lost device
+}
+
 // Devices for the faults: each write takes at most `accept` bytes.
 struct StubDevice : platform::serial::Device {
     unsigned accept = 0;
@@ -297,6 +351,7 @@ struct StubDevice : platform::serial::Device {
     std::size_t Pending() override { return 0; }
     bool WaitReadable(std::int64_t) override { return false; }
     platform::serial::ModemLines Modem() override { return {true, false}; }
+    bool HungUp() override { return false; }
 };
 
 struct StubOpener : platform::serial::Opener {

@@ -303,6 +303,37 @@ TEST(Socket, WriteToAPeerThatReadsNothingEndsAtTheStallLimit)
     EXPECT_TRUE(socket.IsOpen());  // a slow peer is not a lost one
 }
 
+// A write with a limit ends within it while the peer reads nothing, and
+// what the peer has not acknowledged is counted until it reads again. Each
+// connection is a new link.
+TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
+{
+    Behaviour busy;
+    busy.stopReading = true;
+    busy.receiveBuffer = 4096;
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), busy);
+    TestSocket socket(printer->Address());
+    EXPECT_EQ(socket.Unsent(), 0u);  // closed
+    ASSERT_TRUE(socket.Open());
+    const std::uint64_t first = socket.Link();
+    const std::string block(64 << 20, 'r');
+    const std::int64_t start = MillisecondClock();
+    const unsigned sent = socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 150);
+    const std::int64_t spent = MillisecondClock() - start;
+    EXPECT_GT(sent, 0u);
+    EXPECT_LT(sent, block.size());
+    EXPECT_GE(spent, 150);
+    EXPECT_LT(spent, 3000);
+    EXPECT_GT(socket.Unsent(), 0u);
+    printer->SetBehaviour({});
+    EXPECT_TRUE(Eventually([&] { return socket.Unsent() == 0; }));
+    EXPECT_TRUE(printer->WaitForReceived(sent, 5000));
+
+    socket.Close();
+    ASSERT_TRUE(socket.Open());
+    EXPECT_NE(socket.Link(), first);
+}
+
 // Faults of socket creation, which loopback cannot produce.
 struct RefusingConnector : platform::net::Connector {
     platform::net::ConnectResult Connect(std::uint32_t, std::uint16_t, std::int64_t) override

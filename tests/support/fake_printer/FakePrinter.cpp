@@ -87,27 +87,40 @@ std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminal(const std::string& di
 {
     std::unique_ptr<FakePrinter> p(new FakePrinter(Kind::PseudoTerminal, std::move(replies),
                                                    std::move(behaviour)));
-    if (openpty(&p->master_, &p->slave_, nullptr, nullptr, nullptr) != 0)
-        Fail("openpty");
-    SetNonBlocking(p->master_);
-    fcntl(p->slave_, F_SETFD, FD_CLOEXEC);
-    termios raw{};
-    tcgetattr(p->slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(p->slave_, TCSANOW, &raw);
-    const char* name = ttyname(p->slave_);
-    if (name == nullptr)
-        Fail("ttyname");
-    p->terminalPath_ = name;
     p->linkPath_ = dir + "/COM" + std::to_string(comNumber);
-    unlink(p->linkPath_.c_str());
-    if (symlink(p->terminalPath_.c_str(), p->linkPath_.c_str()) != 0)
-        Fail("symlink " + p->linkPath_);
+    p->OpenTerminal();
     p->connections_ = 1;
+    p->connectionStarts_ = {0};
     p->Start();
     if (!p->behaviour_.staleBytes.empty())
         p->WriteToHost(p->behaviour_.staleBytes);
     return p;
+}
+
+void FakePrinter::OpenTerminal()
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        Fail("openpty");
+    SetNonBlocking(master);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    const char* name = ttyname(slave);
+    if (name == nullptr)
+        Fail("ttyname");
+    {
+        std::lock_guard lock(mutex_);
+        master_ = master;
+        slave_ = slave;
+        terminalPath_ = name;
+    }
+    unlink(linkPath_.c_str());
+    if (symlink(name, linkPath_.c_str()) != 0)
+        Fail("symlink " + linkPath_);
 }
 
 std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour behaviour, int port)
@@ -118,24 +131,43 @@ std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour 
     }
     std::unique_ptr<FakePrinter> p(
         new FakePrinter(Kind::Loopback, std::move(replies), std::move(behaviour)));
-    p->listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (p->listener_ < 0)
+    p->port_ = port;
+    p->Listen();
+    p->Start();
+    return p;
+}
+
+void FakePrinter::Listen()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
         Fail("socket");
     const int on = 1;
-    setsockopt(p->listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    int receiveBuffer;
+    {
+        std::lock_guard lock(mutex_);
+        receiveBuffer = behaviour_.receiveBuffer;
+    }
+    // Set before listening, so that connections start with the small window.
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (bind(p->listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
         Fail("bind");
-    if (listen(p->listener_, 8) != 0)
+    }
+    if (listen(fd, 8) != 0) {
+        close(fd);
         Fail("listen");
+    }
     socklen_t length = sizeof address;
-    getsockname(p->listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    p->port_ = ntohs(address.sin_port);
-    p->Start();
-    return p;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listener_ = fd;
 }
 
 FakePrinter::~FakePrinter()
@@ -184,6 +216,15 @@ void FakePrinter::SetBehaviour(const Behaviour& behaviour)
     {
         std::lock_guard lock(mutex_);
         behaviour_ = behaviour;
+        wentAway_ = false;
+        stallArmed_ = behaviour.stallMs > 0;
+        stallBytes_ = 0;
+        if (stallArmed_ && behaviour.stallAfterBytes == 0) {
+            stallArmed_ = false;
+            stallEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(behaviour.stallMs);
+            ++stalls_;
+        }
+        changed_.notify_all();
     }
     Wake();
 }
@@ -192,6 +233,12 @@ void FakePrinter::Wake()
 {
     const char byte = 0;
     [[maybe_unused]] ssize_t w = write(wake_[1], &byte, 1);
+}
+
+std::string FakePrinter::TerminalPath() const
+{
+    std::lock_guard lock(mutex_);
+    return terminalPath_;
 }
 
 termios FakePrinter::TerminalSettings() const
@@ -219,6 +266,7 @@ void FakePrinter::ClearReceived()
     std::lock_guard lock(mutex_);
     received_.clear();
     queries_.clear();
+    connectionStarts_.assign(1, 0);  // the current connection, from here
 }
 
 bool FakePrinter::WaitForReceived(std::size_t count, int timeoutMs) const
@@ -266,6 +314,45 @@ bool FakePrinter::HungUp() const
     return hungUp_;
 }
 
+std::vector<std::size_t> FakePrinter::ConnectionStarts() const
+{
+    std::lock_guard lock(mutex_);
+    return connectionStarts_;
+}
+
+int FakePrinter::Stalls() const
+{
+    std::lock_guard lock(mutex_);
+    return stalls_;
+}
+
+bool FakePrinter::Stalling() const
+{
+    std::lock_guard lock(mutex_);
+    return std::chrono::steady_clock::now() < stallEnd_;
+}
+
+bool FakePrinter::WaitForStallEnd(int count, int timeoutMs) const
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (stalls_ >= count && now >= stallEnd_)
+            return true;
+        if (now >= limit)
+            return false;
+        // The end of a stall is a moment, not an event: wake for it.
+        changed_.wait_until(lock, stalls_ >= count ? std::min(stallEnd_, limit) : limit);
+    }
+}
+
+int FakePrinter::Returns() const
+{
+    std::lock_guard lock(mutex_);
+    return returns_;
+}
+
 void FakePrinter::Run()
 {
     // A paced line sleeps until each piece has arrived; the default slack
@@ -276,17 +363,37 @@ void FakePrinter::Run()
         nfds_t count = 0;
         fds[count++] = {wake_[0], POLLIN, 0};
         bool reading;
+        int wait = -1;  // ms until a stall ends or the printer comes back
+        bool comeBack = false;
         {
             std::lock_guard lock(mutex_);
-            reading = !behaviour_.stopReading;
+            const auto now = std::chrono::steady_clock::now();
+            const auto until = [&](std::chrono::steady_clock::time_point t) {
+                return static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1);
+            };
+            const bool stalling = now < stallEnd_;
+            reading = !behaviour_.stopReading && !stalling;
+            if (stalling)
+                wait = until(stallEnd_);
+            if (away_) {
+                comeBack = now >= backAt_;
+                const int back = until(backAt_);
+                wait = wait < 0 ? back : std::min(wait, back);
+            }
+        }
+        if (comeBack) {
+            ComeBack();
+            continue;
         }
         const int source = !reading ? -1 : kind_ == Kind::PseudoTerminal ? master_ : connection_;
+        const nfds_t listenerIndex = count;
         if (listener_ >= 0)
             fds[count++] = {listener_, POLLIN, 0};
         const nfds_t sourceIndex = count;
         if (source >= 0)
             fds[count++] = {source, POLLIN, 0};
-        if (poll(fds, count, -1) < 0) {
+        if (poll(fds, count, wait) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -299,11 +406,49 @@ void FakePrinter::Run()
             if (stopping_)
                 return;
         }
-        if (listener_ >= 0 && (fds[1].revents & POLLIN))
+        if (listener_ >= 0 && listenerIndex < count && (fds[listenerIndex].revents & POLLIN))
             Accept();
         if (source >= 0 && sourceIndex < count && fds[sourceIndex].revents != 0)
             Receive();
+        {
+            // Whoever waits for the end of a stall is told once it is over.
+            std::lock_guard lock(mutex_);
+            changed_.notify_all();
+        }
     }
+}
+
+void FakePrinter::StartConnection()
+{
+    ++connections_;
+    connectionStarts_.push_back(received_.size());
+    connectionBytes_ = 0;
+    line_.Restart();
+    lineQueued_ = false;
+    hungUp_ = false;
+    scanner_ = EscPosScanner(behaviour_.userCharacterWidth);
+    changed_.notify_all();
+}
+
+void FakePrinter::ComeBack()
+{
+    std::string stale;
+    if (kind_ == Kind::PseudoTerminal) {
+        OpenTerminal();
+        std::lock_guard lock(mutex_);
+        StartConnection();
+        stale = behaviour_.staleBytes;
+    } else {
+        Listen();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        away_ = false;
+        ++returns_;
+        changed_.notify_all();
+    }
+    if (!stale.empty())
+        WriteToHost(stale);
 }
 
 void FakePrinter::Accept()
@@ -315,16 +460,12 @@ void FakePrinter::Accept()
     {
         std::lock_guard writing(writeMutex_);
         std::lock_guard lock(mutex_);
+        if (behaviour_.receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &behaviour_.receiveBuffer, sizeof behaviour_.receiveBuffer);
         CloseFd(connection_);
         connection_ = fd;
-        ++connections_;
-        connectionBytes_ = 0;
-        line_.Restart();
-        lineQueued_ = false;
-        hungUp_ = false;
-        scanner_ = EscPosScanner(behaviour_.userCharacterWidth);
+        StartConnection();
         stale = behaviour_.staleBytes;
-        changed_.notify_all();
     }
     if (!stale.empty())
         WriteToHost(stale);
@@ -334,13 +475,18 @@ void FakePrinter::Receive()
 {
     const int source = kind_ == Kind::PseudoTerminal ? master_ : connection_;
     std::uint32_t rate;
+    std::size_t piece;
     {
         std::lock_guard lock(mutex_);
         rate = behaviour_.bytesPerSecond;
+        // A paced line is read in pieces of about 5 ms of its time, so that
+        // what the printer sees lags what the line has carried by no more
+        // than that.
+        piece = rate == 0 ? kChunk : std::clamp<std::size_t>(rate / 200, 1, kChunk);
+        // Nothing past the byte where a stall is to begin is read before it.
+        if (stallArmed_)
+            piece = std::clamp<std::size_t>(behaviour_.stallAfterBytes - stallBytes_, 1, piece);
     }
-    // A paced line is read in pieces of about 5 ms of its time, so that what
-    // the printer sees lags what the line has carried by no more than that.
-    const std::size_t piece = rate == 0 ? kChunk : std::clamp<std::size_t>(rate / 200, 1, kChunk);
     std::uint8_t buffer[kChunk];
     const ssize_t n = read(source, buffer, piece);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -369,12 +515,20 @@ void FakePrinter::Receive()
     {
         std::lock_guard lock(mutex_);
         std::size_t take = static_cast<std::size_t>(n);
-        if (behaviour_.closeAfterBytes > 0) {
+        if (behaviour_.closeAfterBytes > 0 && !(behaviour_.awayMs > 0 && wentAway_)) {
             take = std::min(take, behaviour_.closeAfterBytes - connectionBytes_);
             hangUp = connectionBytes_ + take >= behaviour_.closeAfterBytes;
         }
         received_.append(reinterpret_cast<const char*>(buffer), take);
         connectionBytes_ += take;
+        if (stallArmed_) {
+            stallBytes_ += take;
+            if (stallBytes_ >= behaviour_.stallAfterBytes) {
+                stallArmed_ = false;
+                stallEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(behaviour_.stallMs);
+                ++stalls_;
+            }
+        }
         scanner_.Feed(buffer, take, found);
         queries_.insert(queries_.end(), found.begin(), found.end());
         replies = replies_;
@@ -432,9 +586,12 @@ void FakePrinter::HangUp()
 {
     std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
+    const bool away = behaviour_.awayMs > 0;
     if (kind_ == Kind::PseudoTerminal) {
         CloseFd(master_);
         CloseFd(slave_);
+        if (away)
+            unlink(linkPath_.c_str());
     } else if (connection_ >= 0) {
         if (behaviour_.resetOnClose) {
             const linger reset{1, 0};
@@ -443,6 +600,13 @@ void FakePrinter::HangUp()
             shutdown(connection_, SHUT_RDWR);
         }
         CloseFd(connection_);
+    }
+    if (away) {
+        if (kind_ == Kind::Loopback)
+            CloseFd(listener_);  // connections are refused while it is away
+        away_ = true;
+        wentAway_ = true;
+        backAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(behaviour_.awayMs);
     }
     hungUp_ = true;
     changed_.notify_all();

@@ -52,6 +52,21 @@ struct Behaviour {
     bool resetOnClose = false;      // TCP: the hang-up is a reset (RST)
     bool stopReading = false;       // leaves the line unread, as a busy printer
                                     //   does, so that the host's writes back up
+    int stallMs = 0;                // > 0: stops reading for this long (a cover
+    std::size_t stallAfterBytes = 0;  //   opened, a paper roll changed) once this
+                                      //   many bytes came after SetBehaviour (0: at
+                                      //   once), then reads again; once per setting
+    int awayMs = 0;                 // > 0, with closeAfterBytes: the hang-up (once
+                                    //   per setting) is the printer going away and
+                                    //   coming back after
+                                    //   this long: a pseudo-terminal is closed and
+                                    //   its link removed, then a new one is linked
+                                    //   at the same COMn; the TCP port refuses
+                                    //   connections, then listens again
+    int receiveBuffer = 0;          // TCP: SO_RCVBUF of each connection (0: the
+                                    //   system's), so that what the host's system
+                                    //   sees acknowledged is close to what the
+                                    //   printer has read
     unsigned userCharacterWidth = 12;  // see EscPosScanner
     std::uint32_t bytesPerSecond = 0;  // > 0: takes the bytes in no faster than
                                        //   a line of this rate delivers them,
@@ -89,7 +104,7 @@ public:
 
     // Pseudo-terminal: the link (dir/COMn) and the terminal it points at.
     const std::string& LinkPath() const { return linkPath_; }
-    const std::string& TerminalPath() const { return terminalPath_; }
+    std::string TerminalPath() const;
     // Pseudo-terminal: the terminal settings of the line now (what the host
     // set); throws std::runtime_error on TCP or after a hang-up.
     termios TerminalSettings() const;
@@ -126,8 +141,19 @@ public:
     // Payload bytes of images, bar codes and blocks skipped so far.
     std::uint64_t PayloadBytes() const;
 
-    // TCP: connections accepted so far. Pseudo-terminal: 1.
+    // TCP: connections accepted so far. Pseudo-terminal: 1, and one more
+    // each time the printer came back on a new pseudo-terminal.
     int Connections() const;
+    // Where in Received() each connection began; ClearReceived leaves the
+    // current one, at 0.
+    std::vector<std::size_t> ConnectionStarts() const;
+    // Stalls begun so far (stallMs), and whether the printer is in one now.
+    int Stalls() const;
+    bool Stalling() const;
+    // Waits until the stalls begun reach count and the last one has ended.
+    bool WaitForStallEnd(int count, int timeoutMs) const;
+    // Times the printer came back after going away (awayMs).
+    int Returns() const;
     // True once the printer hung up (closeAfterBytes); a pseudo-terminal
     // stays hung up, a TCP printer accepts the next connection.
     bool HungUp() const;
@@ -141,6 +167,11 @@ private:
     void Accept();
     void Receive();
     void HangUp();
+    // The printer comes back after going away (printer thread).
+    void ComeBack();
+    void OpenTerminal();  // a new pseudo-terminal, linked (printer thread or start)
+    void Listen();        // the listener on port_ (printer thread or start)
+    void StartConnection();  // under mutex_: the bookkeeping of a new connection
     void Answer(const std::vector<Query>& queries, const Replies& replies,
                 const Behaviour& behaviour);
     bool WriteToHost(const std::string& bytes);
@@ -172,7 +203,16 @@ private:
     PacedLine line_;           // paced line: printer thread only
     bool lineQueued_ = false;  //   bytes were waiting as the last piece arrived
     int connections_ = 0;
+    std::vector<std::size_t> connectionStarts_;
     bool hungUp_ = false;
+    bool stallArmed_ = false;  // a stall is still to come for this setting
+    std::size_t stallBytes_ = 0;  // bytes since the setting, while armed
+    std::chrono::steady_clock::time_point stallEnd_{};
+    int stalls_ = 0;
+    std::chrono::steady_clock::time_point backAt_{};
+    bool away_ = false;
+    bool wentAway_ = false;  // awayMs: it goes away once per setting
+    int returns_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

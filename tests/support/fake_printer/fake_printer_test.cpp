@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fake_printer {
 namespace {
@@ -387,6 +389,94 @@ TEST(FakePrinterTcp, PacedLineDeliversNoFasterThanItsRate)
     std::lock_guard lock(m);
     EXPECT_LE(largest, 100u);
     close(host);
+}
+
+// A host end on either transport: the pseudo-terminal through its link, or
+// a connection to the port; -1 when the printer is not there.
+struct Line {
+    bool tcp;
+    const char* name;
+};
+constexpr Line kLines[] = {{false, "pseudo-terminal"}, {true, "tcp"}};
+
+std::unique_ptr<FakePrinter> MakePrinter(const Line& line, const TempDir& dir, const Behaviour& b)
+{
+    return line.tcp ? FakePrinter::OnLoopback(Replies::VX693(), b)
+                    : FakePrinter::OnPseudoTerminal(dir.path(), 4, Replies::VX693(), b);
+}
+
+int HostEnd(const Line& line, const FakePrinter& printer)
+{
+    if (line.tcp)
+        return Connect(printer.Port());
+    return open(printer.LinkPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+}
+
+// It stops reading once the given count came, and reads (and answers) again
+// when the stall is over.
+TEST(FakePrinterFaults, StopsReadingForAWhile)
+{
+    for (const Line& line : kLines) {
+        SCOPED_TRACE(line.name);
+        TempDir dir;
+        Behaviour b;
+        b.stallMs = 300;
+        b.stallAfterBytes = 3;
+        auto printer = MakePrinter(line, dir, {});
+        const int host = HostEnd(line, *printer);
+        ASSERT_GE(host, 0);
+        printer->SetBehaviour(b);
+        const auto start = std::chrono::steady_clock::now();
+        WriteAll(host, "abc\x10\x04\x01"s);
+        EXPECT_TRUE(printer->WaitForReceived(3, 5000));
+        EXPECT_EQ(printer->Stalls(), 1);
+        EXPECT_EQ(ReadFor(host, 1, 5000), "\x12");  // answered once it reads again
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+        EXPECT_TRUE(printer->WaitForStallEnd(1, 5000));
+        EXPECT_FALSE(printer->Stalling());
+        EXPECT_EQ(printer->Received(), "abc\x10\x04\x01"s);
+        close(host);
+    }
+}
+
+// It hangs up after the given count and is not there (no COMn link, the
+// port refuses) until it comes back: a new pseudo-terminal at the same link,
+// the port listening again. It goes away once per setting.
+TEST(FakePrinterFaults, GoesAwayAndComesBack)
+{
+    for (const Line& line : kLines) {
+        SCOPED_TRACE(line.name);
+        TempDir dir;
+        Behaviour b;
+        b.closeAfterBytes = 3;
+        b.awayMs = 300;
+        auto printer = MakePrinter(line, dir, b);
+        int host = HostEnd(line, *printer);
+        ASSERT_GE(host, 0);
+        WriteAll(host, "abcd");
+        ASSERT_TRUE(printer->WaitForReceived(3, 5000));
+        for (int i = 0; i < 500 && !printer->HungUp(); ++i)
+            usleep(2000);
+        EXPECT_TRUE(printer->HungUp());
+        const int there = HostEnd(line, *printer);
+        EXPECT_TRUE(there < 0 || printer->Returns() > 0) << "there while away";
+        if (there >= 0)
+            close(there);
+        close(host);
+        for (int i = 0; i < 500 && printer->Returns() == 0; ++i)
+            usleep(5000);
+        ASSERT_EQ(printer->Returns(), 1);
+        host = HostEnd(line, *printer);
+        ASSERT_GE(host, 0);
+        WriteAll(host, "\x10\x04\x01"s);
+        EXPECT_EQ(ReadFor(host, 1, 5000), "\x12");
+        WriteAll(host, "wxyz");
+        EXPECT_TRUE(printer->WaitForReceived(10, 5000));
+        EXPECT_EQ(printer->Received(), "abc\x10\x04\x01wxyz"s);
+        EXPECT_EQ(printer->ConnectionStarts(), (std::vector<std::size_t>{0, 3}));
+        EXPECT_EQ(printer->Connections(), 2);
+        close(host);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+// A print through a printer that stops reading for a while, and through one
+// that goes away in the middle of a burst and comes back, on a pseudo-
+// terminal and on loopback TCP: every row arrives, in order, and the calls
+// made meanwhile return within their time-outs.
+//
+// The print is a raster pattern whose every row carries its own number, so
+// the rows received are compared with the print itself, row for row.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "korax/printer/MillisecondClock.hpp"
+#include "korax/printer/engine/TickThread.hpp"
+#include "korax/printer/virtual/VirtualPrinter.hpp"
+#include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tests/support/fake_printer/PatientQueries.hpp"
+
+namespace {
+
+using fake_printer::Behaviour;
+using fake_printer::FakePrinter;
+using fake_printer::Replies;
+using Palvo::Printer::EnderecoRede;
+using Palvo::Printer::QuerySettings;
+using Palvo::Printer::Status;
+using Palvo::Printer::TickThread;
+using Palvo::Printer::VirtualPrinter;
+using Palvo::Printer::VX693;
+using Row = std::vector<bool>;
+
+constexpr unsigned kRowBytes = 64;  // the VX693's 512 dots
+constexpr unsigned kCutFeed = 50;   // the VX693's cut feed 1, rendered before the cut
+// Bounds on a call's time: its documented time plus room for a loaded
+// two-core machine under a sanitizer.
+constexpr int64_t kMarginMs = 3000;
+
+// Row i of the pattern: its number in the first four bytes, then bytes
+// that change with the row and the column.
+std::string PatternRow(unsigned i) {
+    std::string row(kRowBytes, '\0');
+    for (unsigned k = 0; k < 4; ++k) row[k] = static_cast<char>(i >> (24 - 8 * k));
+    for (unsigned k = 4; k < kRowBytes; ++k) row[k] = static_cast<char>(i * 37 + k * 11);
+    return row;
+}
+
+Row Dots(const std::string& bytes) {
+    Row row(bytes.size() * 8);
+    for (size_t x = 0; x < row.size(); ++x) row[x] = (static_cast<uint8_t>(bytes[x / 8]) >> (7 - x % 8)) & 1;
+    return row;
+}
+
+// What the printer must receive for rows [first, first + count) of the
+// pattern followed by a cut: the pattern, then the blank rows of the feed.
+std::vector<Row> Expected(unsigned first, unsigned count) {
+    std::vector<Row> rows;
+    for (unsigned i = first; i < first + count; ++i) rows.push_back(Dots(PatternRow(i)));
+    rows.insert(rows.end(), kCutFeed, Row(kRowBytes * 8, false));
+    return rows;
+}
+
+// Prints rows [first, first + count) of the pattern, then a full cut.
+template <class P>
+void PrintPattern(P& printer, unsigned first, unsigned count) {
+    constexpr unsigned kImageRows = 96;
+    for (unsigned done = 0; done < count; done += kImageRows) {
+        const unsigned n = std::min(kImageRows, count - done);
+        std::string image;
+        for (unsigned r = 0; r < n; ++r) image += PatternRow(first + done + r);
+        printer.PrintRasterImage(0, kRowBytes * 8, n, image.data());
+    }
+    printer.Cut(4);
+}
+
+// The first row where two row lists differ, or the shorter size.
+size_t FirstDifference(const std::vector<Row>& a, const std::vector<Row>& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+}
+
+template <class F>
+bool WaitFor(F done, int timeoutMs) {
+    const int64_t end = MillisecondClock() + timeoutMs;
+    while (!done()) {
+        if (MillisecondClock() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+enum class Link { kSerial, kNetwork };
+
+std::string LinkName(const ::testing::TestParamInfo<Link>& info) {
+    return info.param == Link::kSerial ? "PseudoTerminal" : "Loopback";
+}
+
+class LinkFault : public ::testing::TestWithParam<Link> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korax-link-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        setenv("KORAX_COM_DIR", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        printer.reset();
+        thread.Stop();
+        fake.reset();
+        unsetenv("KORAX_COM_DIR");
+        rmdir(dir.c_str());
+    }
+    // A VX693 on the link; a serial one asks with the given settings (the
+    // network one has its own: 2.5 s).
+    void Open(Behaviour behaviour, const QuerySettings& serialQueries) {
+        if (GetParam() == Link::kSerial) {
+            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour);
+            printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, serialQueries);
+        } else {
+            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour);
+            printer = std::make_unique<VirtualPrinter<VX693>>(
+                &thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
+        }
+    }
+    std::string dir;
+    TickThread thread;
+    std::unique_ptr<FakePrinter> fake;
+    std::unique_ptr<VirtualPrinter<VX693>> printer;
+};
+
+// The printer stops reading for 20 s early in a print that fits in the
+// ring: the frame's 10 s wait for it ends on time, and the status calls
+// made meanwhile end within the status time-out. A second print, larger
+// than the ring, is rendered as the printer reads again. Both arrive whole,
+// in order, with their cuts.
+TEST_P(LinkFault, PrintsThroughATwentySecondStallAndCallsEndOnTime) {
+    const bool serial = GetParam() == Link::kSerial;
+    const int64_t statusTimeoutMs = serial ? 100 : 2500;
+    Behaviour stall;
+    stall.stallMs = 20000;
+    stall.stallAfterBytes = 48 * 1024;  // in the middle of the first burst
+    Open({}, Palvo::Printer::kSerialQueries);
+    fake->ClearReceived();
+    fake->SetBehaviour(stall);
+    auto& vp = *printer;
+
+    constexpr unsigned kFirst = 5000;    // fits in the ring of 7200 rows
+    constexpr unsigned kSecond = 15000;  // two rings more
+    PrintPattern(vp, 0, kFirst);
+    ASSERT_TRUE(WaitFor([&] { return fake->Stalls() == 1; }, 30000));
+
+    // The frame's wait: the rows are held back, and it ends after 10 s.
+    int64_t start = MillisecondClock();
+    EXPECT_FALSE(vp.WaitUntilPrinted(10000));
+    int64_t spent = MillisecondClock() - start;
+    EXPECT_LE(spent, 10000 + kMarginMs);
+
+    // The status calls of an export while the printer still does not read.
+    ASSERT_TRUE(fake->Stalling()) << "the stall ended before the status calls";
+    for (int call = 0; call < 2; ++call) {
+        start = MillisecondClock();
+        Status status;
+        vp.ReadStatus(status);
+        spent = MillisecondClock() - start;
+        EXPECT_LE(spent, statusTimeoutMs + kMarginMs) << "call " << call;
+        EXPECT_NE(status.flags & Palvo::Printer::StatusFlag::kOffline, 0) << "call " << call;
+    }
+
+    // A print larger than the ring waits for room while the printer does
+    // not read, and goes on once it reads again.
+    PrintPattern(vp, kFirst, kSecond);
+    ASSERT_TRUE(fake->WaitForStallEnd(1, 30000));
+    EXPECT_TRUE(vp.WaitUntilPrinted(60000));
+
+    raster_test::Stream s;
+    ASSERT_TRUE(WaitFor([&] {
+        s = raster_test::Read(fake->Received());
+        return s.cutsAfterRow.size() == 2;
+    }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
+    EXPECT_FALSE(s.malformed);
+    std::vector<Row> expected = Expected(0, kFirst);
+    const std::vector<Row> second = Expected(kFirst, kSecond);
+    expected.insert(expected.end(), second.begin(), second.end());
+    ASSERT_EQ(s.rows.size(), expected.size());
+    EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+    EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kFirst + kCutFeed, expected.size()}));
+}
+
+// The printer goes away in the middle of the second burst of a print and
+// comes back half a second later (a new pseudo-terminal at the same COMn,
+// a new connection). The burst it did not take goes again whole from its
+// start on the new link, and the print ends with every row after it: what
+// the printer got before it went away, up to the start of that burst, and
+// what it got after, are the print, row for row.
+TEST_P(LinkFault, BurstCutShortByAVanishedPrinterGoesAgainWhole) {
+    constexpr unsigned kRows = 6000;  // bursts of 2048, 2048 and the rest
+    Behaviour away;
+    away.receiveBuffer = 4096;  // on the connection from its start
+    Open(away, fake_printer::kPatientQueries);
+    // The link the print will take (the engine closes the one the model
+    // opened at its start), and what it carried so far.
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    const size_t sent = fake->Received().size() - fake->ConnectionStarts().back();
+    away.closeAfterBytes = sent + 140000;  // 8 KiB into the second burst
+    away.awayMs = 500;
+    fake->SetBehaviour(away);
+    fake->ClearReceived();
+    auto& vp = *printer;
+
+    vp.Deactivate();  // rendered at once, so that every burst is whole
+    PrintPattern(vp, 0, kRows);
+    vp.Activate();
+    ASSERT_TRUE(vp.WaitUntilPrinted(60000));
+    ASSERT_EQ(fake->Returns(), 1);
+    // The printer reads what was sent in its own time.
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Read(fake->Received()).cutsAfterRow.size() == 1; }, 30000));
+
+    const std::string received = fake->Received();
+    const std::vector<size_t> starts = fake->ConnectionStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    const raster_test::Stream before = raster_test::Read(received.substr(0, starts[1]));
+    const std::string afterBytes = received.substr(starts[1]);
+    const raster_test::Stream after = raster_test::Read(afterBytes);
+    const std::vector<Row> expected = Expected(0, kRows);
+
+    // The new link starts with a whole burst and holds no broken command.
+    EXPECT_FALSE(after.malformed);
+    const size_t firstImage = afterBytes.find("\x1dv0");
+    ASSERT_NE(firstImage, std::string::npos);
+    EXPECT_NE(afterBytes.substr(0, firstImage).find(std::string("\x1b$\0\0", 4)), std::string::npos);
+    ASSERT_EQ(after.cutsAfterRow, std::vector<size_t>{after.rows.size()});
+
+    // Together they are the print: the new link's rows are its end, and
+    // the old one had every row before them.
+    ASSERT_LE(after.rows.size(), expected.size());
+    const size_t resumedAt = expected.size() - after.rows.size();
+    EXPECT_LE(resumedAt, before.rows.size()) << "rows lost between the two links";
+    EXPECT_EQ(resumedAt % 2048, 0u) << "the new link does not start at a burst";
+    EXPECT_GE(FirstDifference(before.rows, expected), std::min(resumedAt, before.rows.size()));
+    const std::vector<Row> tail(expected.begin() + static_cast<std::ptrdiff_t>(resumedAt), expected.end());
+    EXPECT_EQ(FirstDifference(after.rows, tail), tail.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkFault, ::testing::Values(Link::kSerial, Link::kNetwork), LinkName);
+
+}  // namespace
