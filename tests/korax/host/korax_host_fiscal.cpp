@@ -67,9 +67,9 @@ protected:
                                               impressora->Address() + "\r\n" + extra);
         Carregar();
     }
-    // The page the printer received up to its next cut, its symbols read by
-    // ZXingReader, in the order the reader finds them.
-    Simbolos Pagina()
+    // What the printer received up to its next cut and since the last page
+    // taken, which it then forgets.
+    raster_test::Stream Recebida()
     {
         raster_test::Stream pagina;
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -79,6 +79,13 @@ protected:
         EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
         EXPECT_FALSE(pagina.malformed);
         impressora->ClearReceived();
+        return pagina;
+    }
+    // The page the printer received up to its next cut, its symbols read by
+    // ZXingReader, in the order the reader finds them.
+    Simbolos Pagina()
+    {
+        const raster_test::Stream pagina = Recebida();
         const fs::path arquivo = pasta / ("pagina-" + std::to_string(++paginas) + ".bmp");
         raster_test::WriteBmp(arquivo.string(), pagina, 0, pagina.rows.size());
         Simbolos simbolos;
@@ -97,13 +104,7 @@ protected:
     // The rows of the page the printer received up to its next cut.
     std::vector<std::vector<bool>> Folha()
     {
-        raster_test::Stream pagina;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((pagina = raster_test::Read(impressora->Received())).cutsAfterRow.empty() &&
-               std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
-        impressora->ClearReceived();
+        raster_test::Stream pagina = Recebida();
         pagina.rows.resize(pagina.cutsAfterRow.empty() ? 0 : pagina.cutsAfterRow.front());
         return pagina.rows;
     }
@@ -341,8 +342,9 @@ TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
         const auto esperada = Folha();
         const int codigo = imprimir(c.variante);
         EXPECT_EQ(codigo, 1) << c.nome;
-        if (codigo == 1)
+        if (codigo == 1) {
             EXPECT_TRUE(Folha() == esperada) << c.nome;
+        }
     }
 }
 
