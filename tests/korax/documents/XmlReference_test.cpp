@@ -97,6 +97,9 @@ TEST(XmlReference, HostileTextsStayText) {
     lido.LoadText(escrito, XML::NoConversion);
     EXPECT_EQ(lido.Child("r/k")->Value(), "x]]></k><injected/>");
     EXPECT_EQ(lido.Child("r/t")->Value(), "a < b && c > d \"q\"");
+    // An attribute value reads back as it was, so a round trip never grows it.
+    EXPECT_EQ(lido.Child("r/e")->GetAttribute("v")->Value(), "a\"b<c>d&");
+    EXPECT_EQ(lido.Write(0, XML::NoConversion), escrito);
 }
 
 }  // namespace
