@@ -10,10 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,20 +203,51 @@ std::string Nosso(const std::string& texto) {
 
 // ---- the documents ----------------------------------------------------------
 
-std::string Substituir(std::string texto, const std::string& padrao, const std::string& por) {
-    return std::regex_replace(texto, std::regex(padrao), por);
+using documentos_teste::Letra;
+using documentos_teste::TrocarTodos;
+
+// Rewrites the start tags ("<" and a letter) of a text: each one's name,
+// then what follows it up to its '>', through the given rewriting.
+template <class F>
+std::string NasMarcasDeInicio(const std::string& t, F reescrever) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size();) {
+        if (t[i] != '<' || i + 1 >= t.size() || !Letra(t[i + 1])) {
+            out += t[i++];
+            continue;
+        }
+        const std::size_t fim = t.find('>', i);
+        const std::size_t nome = t.find_first_of(" \t\r\n/>", i);
+        out += t.substr(i, nome - i) + reescrever(t.substr(nome, fim - nome)) + ">";
+        i = fim + 1;
+    }
+    return out;
 }
 
 // Every attribute value in single quotes.
-std::string AspasSimples(const std::string& t) { return Substituir(t, R"(( [A-Za-z:]+)="([^"]*)\")", "$1='$2'"); }
+std::string AspasSimples(const std::string& t) {
+    return NasMarcasDeInicio(t, [](std::string resto) { return TrocarTodos(std::move(resto), "\"", "'"); });
+}
 
 // Line breaks and tabs after element names, around '=' and before the end
 // of start and end tags.
-std::string BrancosNasMarcas(std::string t) {
-    t = Substituir(t, R"(<([A-Za-z][A-Za-z0-9:]*) ([A-Za-z]))", "<$1\n\t  $2");
-    t = Substituir(t, R"(([A-Za-z])=(["']))", "$1 =\t$2");
-    t = Substituir(t, R"((["'])>)", "$1\r\n>");
-    return Substituir(t, R"(</([A-Za-z0-9:]+)>)", "</$1 \n>");
+std::string BrancosNasMarcas(const std::string& t) {
+    const std::string inicio = NasMarcasDeInicio(t, [](std::string resto) {
+        if (!resto.empty() && resto[0] == ' ') resto.replace(0, 1, "\n\t  ");
+        resto = TrocarTodos(std::move(resto), "=", " =\t");
+        if (!resto.empty() && (resto.back() == '"' || resto.back() == '\'')) resto += "\r\n";
+        return resto;
+    });
+    std::string out;
+    for (std::size_t i = 0; i < inicio.size(); ++i) {
+        out += inicio[i];
+        if (inicio.compare(i, 2, "</") == 0 && i + 2 < inicio.size() && Letra(inicio[i + 2])) {
+            const std::size_t fim = inicio.find('>', i);
+            out += inicio.substr(i + 1, fim - i - 1) + " \n";
+            i = fim - 1;
+        }
+    }
+    return out;
 }
 
 // A comment or an instruction between siblings and as the first child of
@@ -232,38 +263,37 @@ std::string ComentariosEntreIrmaos(const std::string& t) {
     return out;
 }
 
-// Every element under the namespace prefix "nfe:".
-std::string Prefixos(std::string t) {
-    t = Substituir(t, R"(<([A-Za-z]))", "<nfe:$1");
-    t = Substituir(t, R"(</([A-Za-z]))", "</nfe:$1");
-    t = Substituir(t, "xmlns=\"", "xmlns:nfe=\"");
-    const std::size_t raiz = t.find("<nfe:");
-    if (t.substr(raiz, t.find('>', raiz) - raiz).find("xmlns:nfe") == std::string::npos)
-        t.insert(t.find_first_of(" \t\r\n>", raiz), " xmlns:nfe=\"urn:teste\"");
-    return t;
+// The text of each element of these names, "<name>text</name>", through
+// the given rewriting.
+template <class F>
+std::string NosTextos(const std::string& t, std::initializer_list<const char*> nomes, F reescrever) {
+    std::string out = t;
+    for (const char* nome : nomes) {
+        const std::string abre = std::string("<") + nome + ">", fecha = std::string("</") + nome + ">";
+        for (std::size_t p = out.find(abre); p != std::string::npos; p = out.find(abre, p + 1)) {
+            const std::size_t corpo = p + abre.size();
+            const std::size_t fim = out.find('<', corpo);
+            if (fim == std::string::npos || out.compare(fim, fecha.size(), fecha) != 0) continue;
+            out.replace(corpo, fim - corpo, reescrever(out.substr(corpo, fim - corpo)));
+        }
+    }
+    return out;
 }
 
 // Names and free texts in two CDATA sections each, split at an ASCII blank.
 std::string EmCDATA(const std::string& t) {
-    std::string out;
-    const std::regex texto(R"(<(xNome|xProd|xLgr|xMun|infCpl|xTexto)>([^<]*)</\1>)");
-    std::size_t fim = 0;
-    for (auto m = std::sregex_iterator(t.begin(), t.end(), texto); m != std::sregex_iterator(); ++m) {
-        out += t.substr(fim, static_cast<std::size_t>(m->position()) - fim);
-        std::string corpo = Substituir(Substituir(Substituir((*m)[2], "&lt;", "<"), "&gt;", ">"), "&amp;", "&");
-        const std::size_t corte = corpo.find(' ');
-        const std::string primeiro = corte == std::string::npos ? corpo : corpo.substr(0, corte);
-        const std::string resto = corte == std::string::npos ? "" : corpo.substr(corte);
-        out += "<" + (*m)[1].str() + "><![CDATA[" + primeiro + "]]><![CDATA[" + resto + "]]></" + (*m)[1].str() + ">";
-        fim = static_cast<std::size_t>(m->position() + m->length());
-    }
-    return out + t.substr(fim);
+    return NosTextos(t, {"xNome", "xProd", "xLgr", "xMun", "infCpl", "xTexto"}, [](const std::string& texto) {
+        const std::string corpo = TrocarTodos(TrocarTodos(TrocarTodos(texto, "&lt;", "<"), "&gt;", ">"), "&amp;", "&");
+        const std::size_t corte = std::min(corpo.find(' '), corpo.size());
+        return "<![CDATA[" + corpo.substr(0, corte) + "]]><![CDATA[" + corpo.substr(corte) + "]]>";
+    });
 }
 
 // Blanks, tabs and line breaks around every number.
 std::string BrancosNosNumeros(const std::string& t) {
-    return Substituir(t, R"(<(qCom|vUnCom|vProd|vDesc|vOutro|vCFe|vNF|vPag|vMP|vTroco|cMP|tPag|cUF|vItem12741)>([^<]*)</)",
-                      "<$1> \n\t$2\r\n </");
+    return NosTextos(t, {"qCom", "vUnCom", "vProd", "vDesc", "vOutro", "vCFe", "vNF", "vPag", "vMP", "vTroco", "cMP",
+                         "tPag", "cUF", "vItem12741"},
+                     [](const std::string& texto) { return " \n\t" + texto + "\r\n "; });
 }
 
 // A document type declaration with an internal subset after the
@@ -273,13 +303,14 @@ std::string ComDOCTYPE(const std::string& t) {
         t, "?>", "?>\n<!DOCTYPE raiz SYSTEM \"raiz.dtd\" [\n  <!ELEMENT raiz ANY>\n  <!-- ] > -->\n]>");
 }
 
-std::string FimDeLinhaCRLF(const std::string& t) { return Substituir(t, "\n", "\r\n"); }
+std::string FimDeLinhaCRLF(const std::string& t) { return TrocarTodos(t, "\n", "\r\n"); }
 
-// Letters as character references, and characters Latin-1 lacks.
-std::string Referencias(std::string t) {
-    t = Substituir(t, "\xC3\xA3", "&#227;");
-    t = Substituir(t, "\xC3\xA9", "&#xE9;");
-    return Substituir(t, R"(Id="(...)3)", "Id=\"$1&#51;");
+// Letters as character references, a digit of the key too.
+std::string Referencias(const std::string& t) {
+    std::string out = TrocarTodos(TrocarTodos(t, "\xC3\xA3", "&#227;"), "\xC3\xA9", "&#xE9;");
+    for (const char* chave : {"Id=\"CFe3", "Id=\"NFe3"})
+        out = TrocarTodos(out, chave, std::string(chave, 7) + "&#51;");
+    return out;
 }
 
 struct Caso {
@@ -335,19 +366,19 @@ std::vector<Caso> Documentos() {
         std::string (*mudar)(const std::string&);
     } formas[] = {
         {"single quotes", AspasSimples},
-        {"blanks in the tags", [](const std::string& t) { return BrancosNasMarcas(t); }},
+        {"blanks in the tags", BrancosNasMarcas},
         {"comments between siblings", ComentariosEntreIrmaos},
-        {"prefixes", [](const std::string& t) { return Prefixos(t); }},
+        {"prefixes", documentos_teste::Prefixar},
         {"CDATA", EmCDATA},
         {"blanks around numbers", BrancosNosNumeros},
         {"DOCTYPE", ComDOCTYPE},
         {"CR LF", FimDeLinhaCRLF},
-        {"references", [](const std::string& t) { return Referencias(t); }},
+        {"references", Referencias},
         {"all at once",
          [](const std::string& t) {
              // Each form finds its pieces in the plain text, so those that
              // rewrite names and tags come last.
-             return FimDeLinhaCRLF(ComDOCTYPE(Prefixos(ComentariosEntreIrmaos(BrancosNasMarcas(
+             return FimDeLinhaCRLF(ComDOCTYPE(documentos_teste::Prefixar(ComentariosEntreIrmaos(BrancosNasMarcas(
                  AspasSimples(Referencias(EmCDATA(BrancosNosNumeros(t)))))))));
          }},
     };

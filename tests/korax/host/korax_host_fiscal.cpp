@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -305,10 +304,6 @@ TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
     const auto cfe = [&](const std::string& xml) {
         return EXPORT(VX693_iImprimirXMLString)(xml.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
     };
-    const auto prefixos = [](const std::string& xml) {
-        const std::string nomes = std::regex_replace(xml, std::regex("<(/?)([A-Za-z])"), "<$1nfe:$2");
-        return std::regex_replace(nomes, std::regex("xmlns="), "xmlns:nfe=");
-    };
     const std::string nota = Texto("danfe_nfce.xml");
     const std::string venda = Texto("extrato_cfe_venda.xml");
     const struct {
@@ -317,7 +312,7 @@ TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
         std::string simples;
         std::string variante;
     } casos[] = {
-        {"NFC-e, every element under a prefix", true, nota, prefixos(nota)},
+        {"NFC-e, every element under a prefix", true, nota, documentos_teste::Prefixar(nota)},
         {"NFC-e, a line break after an element's name", true, nota,
          Trocar(nota, "<infNFe Id=", "<infNFe\n    Id=")},
         {"NFC-e, the key in single quotes", true, nota,
