@@ -1,9 +1,9 @@
 // The XML parser: the input is a document, parsed as the fiscal readers
 // parse it (UTF-8 read as Latin-1) and without conversion. Every tree must
 // have consistent links; it is then navigated, written in both forms,
-// parsed again from what was written, moved onto another document and
-// destroyed. The entity decoder gets the raw input too: it never grows a
-// text.
+// parsed again from what was written (whole, when the input was read
+// whole), moved onto another document and destroyed. The entity decoder
+// gets the raw input too: it never grows a text.
 #include <string>
 
 #include "fuzz/FuzzTarget.hpp"
@@ -32,17 +32,18 @@ void Navigate(const XML::Document& document) {
 
 void Exercise(std::string_view text, XML::TextConverter converter) {
     XML::Document document;
-    document.LoadText(text, converter);
+    const bool whole = document.LoadText(text, converter);
     fuzz::Require(LinksAgree(document), "a parsed tree has consistent links");
     Navigate(document);
 
     const std::string flat = document.Write(0, XML::NoConversion);
     const std::string indented = document.Write(XML::WriteIndented, XML::NoConversion);
     XML::Document again;
-    again.LoadText(flat, XML::NoConversion);
+    const bool flatWhole = again.LoadText(flat, XML::NoConversion);
     fuzz::Require(LinksAgree(again), "a tree parsed from written text has consistent links");
-    again.LoadText(indented, XML::NoConversion);
+    const bool indentedWhole = again.LoadText(indented, XML::NoConversion);
     fuzz::Require(LinksAgree(again), "a tree parsed from indented text has consistent links");
+    fuzz::Require(!whole || (flatWhole && indentedWhole), "a tree read whole is written as a text that reads whole");
 
     // The first top-level node moves over, leaving both trees whole.
     if (!document.FirstChild()->IsNull()) {

@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "korax/base/CodificacaoTexto.hpp"
 #include "korax/base/LeituraArquivo.hpp"
+#include "korax/documents/cfe/CupomEletronico.hpp"
+#include "korax/documents/nfce/NotaFiscalEletronica.hpp"
+#include "korax/documents/xml/Document.hpp"
 
 namespace PALVO_KORAX {
 
@@ -13,6 +17,33 @@ namespace {
 bool Alfanumerico(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// What ends a namespace prefix read backwards from its colon.
+bool FimDePrefixo(char c)
+{
+    return c == '<' || c == '>' || c == '/' || c == ':' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// "<name" in the text, or "<prefix:name": the start of an element of that
+// local name, as the kind is recognised before the text is parsed.
+bool TemMarca(const char* texto, const char* nome)
+{
+    for (const char* achado = std::strstr(texto, nome); achado != nullptr;
+         achado = std::strstr(achado + 1, nome)) {
+        if (achado == texto)
+            continue;
+        if (achado[-1] == '<')
+            return true;
+        if (achado[-1] != ':')
+            continue;
+        const char* p = achado - 1;
+        while (p > texto && !FimDePrefixo(p[-1]))
+            --p;
+        if (p > texto && p < achado - 1 && p[-1] == '<')
+            return true;
+    }
+    return false;
 }
 
 // Only a regular file is read: a device or a pipe named by the caller
@@ -31,24 +62,49 @@ int TipoDocumentoXML(const char* texto)
 {
     if (texto == nullptr)
         return TipoXML::Nenhum;
-    if (std::strstr(texto, "<infNFe") != nullptr)
+    if (TemMarca(texto, "infNFe"))
         return TipoXML::NFCe;
-    if (std::strstr(texto, "<infCFe") == nullptr)
+    if (!TemMarca(texto, "infCFe"))
         return TipoXML::Nenhum;
-    return std::strstr(texto, "<CFeCanc") != nullptr ? TipoXML::CFeCancelamento : TipoXML::CFeVenda;
+    return TemMarca(texto, "CFeCanc") ? TipoXML::CFeCancelamento : TipoXML::CFeVenda;
+}
+
+bool DocumentoXMLInteiro(const char* texto, int tipo)
+{
+    if (texto == nullptr)
+        return false;
+    XML::Document documento;
+    if (!documento.LoadText(texto, Misc::Utf8ParaLatin1))
+        return false;
+    switch (tipo) {
+    case TipoXML::NFCe:
+        return !Palvo::NFCe::InfNFe(documento)->IsNull();
+    case TipoXML::CFeVenda:
+        return !Palvo::CFe::InfCFeVenda(documento)->IsNull();
+    case TipoXML::CFeCancelamento:
+        return !Palvo::CFe::InfCFeCancelamento(documento)->IsNull();
+    default:
+        return false;
+    }
 }
 
 int LerDocumentoXML(const char*& texto, std::string& conteudo)
 {
-    const int tipo = TipoDocumentoXML(texto);
-    if (tipo != TipoXML::Nenhum || texto == nullptr)
-        return tipo;
-    if (!LerArquivo(texto, conteudo))
+    int tipo = TipoDocumentoXML(texto);
+    const char* documento = texto;
+    if (tipo == TipoXML::Nenhum) {
+        if (texto == nullptr || !LerArquivo(texto, conteudo))
+            return TipoXML::Nenhum;
+        documento = conteudo.c_str();
+        tipo = TipoDocumentoXML(documento);
+        if (tipo == TipoXML::Nenhum)
+            return TipoXML::Nenhum;
+    }
+    // A document read only in part would print as far as it was read.
+    if (!DocumentoXMLInteiro(documento, tipo))
         return TipoXML::Nenhum;
-    const int tipoArquivo = TipoDocumentoXML(conteudo.c_str());
-    if (tipoArquivo != TipoXML::Nenhum)
-        texto = conteudo.c_str();
-    return tipoArquivo;
+    texto = documento;
+    return tipo;
 }
 
 std::string ChaveAcessoXML(const char* texto)

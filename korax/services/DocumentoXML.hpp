@@ -7,7 +7,8 @@
 
 namespace PALVO_KORAX {
 
-// Kinds of fiscal XML (TipoDocumentoXML).
+// Kinds of fiscal XML (TipoDocumentoXML). A name may carry a namespace
+// prefix: "<nfe:infNFe" is an NFC-e too.
 namespace TipoXML {
 constexpr int Nenhum = 0;
 constexpr int NFCe = 1;           // "<infNFe" present (tested first)
@@ -40,9 +41,17 @@ constexpr int Cancelada = 0x20;         // p4 2: the DANFE of a cancelled NFC-e
 // The kind of the text; Nenhum for null.
 int TipoDocumentoXML(const char* texto);
 
+// Whether the text of a document of kind `tipo` parses whole (nothing the
+// parser stops at, no element left open) and holds the information element
+// the kind's reader reads: infNFe under its root, "CFe/infCFe" or
+// "CFeCanc/infCFe".
+bool DocumentoXMLInteiro(const char* texto, int tipo);
+
 // The kind of `texto`; when it has none, `texto` is taken as the path of a
 // regular file, which is read whole into `conteudo`, and when that content
-// has a kind, `texto` is moved to it. Nenhum when the file cannot be read.
+// has a kind, `texto` is moved to it. Nenhum when the file cannot be read,
+// and for a document that is not whole (DocumentoXMLInteiro): it would
+// print only as far as it could be read.
 int LerDocumentoXML(const char*& texto, std::string& conteudo);
 
 // The run of letters and digits after the first `Id="` that follows the

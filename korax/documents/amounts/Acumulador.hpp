@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,11 +16,19 @@
 
 namespace Palvo::DocumentoFiscal {
 
+// An amount that its type cannot hold: read from a document, or the result
+// of a checked operation. Its message is a Latin-1 text ending in a line
+// feed, as a failed totals check's is, and the print service reports it the
+// same way: nothing printed, the text on the standard output.
+class ValorForaDoLimite : public std::overflow_error {
+public:
+    using std::overflow_error::overflow_error;
+};
+
 template <class T, int N>
 class Acumulador {
     static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
     static_assert(N >= 1 && N <= 9);
-    // Outside input and sums wrap modulo 2^bits instead of overflowing.
     using U = std::make_unsigned_t<T>;
 
 public:
@@ -46,25 +57,14 @@ public:
         return a;
     }
 
-    static constexpr T Ler(std::string_view texto) {
-        U value = 0;
-        int decimals = 0;
-        bool point = false;
-        for (const char c : texto) {
-            if (c >= '0' && c <= '9') {
-                if (point && ++decimals > N) {
-                    decimals = N;
-                    break;
-                }
-                value = static_cast<U>(value * 10u + static_cast<U>(c - '0'));
-            } else if (c == '.' && !point) {
-                point = true;
-            } else {
-                break;
-            }
-        }
-        for (int i = decimals; i < N; ++i) value = static_cast<U>(value * 10u);
-        return static_cast<T>(value);
+    // The reading rule, wrapping modulo 2^bits where the value is too large.
+    static constexpr T Ler(std::string_view texto) { return static_cast<T>(Digitos(texto).valor); }
+
+    // The reading rule, with nothing when T cannot hold the value read.
+    static constexpr std::optional<Acumulador> LerSeCouber(std::string_view texto) {
+        const Lido lida = Digitos(texto);
+        if (lida.excedeu || lida.valor > static_cast<U>(std::numeric_limits<T>::max())) return std::nullopt;
+        return Bruto(static_cast<T>(lida.valor));
     }
 
     // The decimal text: an optional "-", the integer part, a point and
@@ -84,6 +84,20 @@ public:
 
     constexpr bool EhZero() const { return valor == 0; }
 
+    // Checked arithmetic for sums that come from outside: the exact result,
+    // or ValorForaDoLimite when T cannot hold it.
+    Acumulador SomaVerificada(const Acumulador& o) const {
+        T r;
+        if (__builtin_add_overflow(valor, o.valor, &r)) ExcedeLimite(" + ", o);
+        return Bruto(r);
+    }
+    Acumulador SubtracaoVerificada(const Acumulador& o) const {
+        T r;
+        if (__builtin_sub_overflow(valor, o.valor, &r)) ExcedeLimite(" - ", o);
+        return Bruto(r);
+    }
+
+    // Plain arithmetic: wraps modulo 2^bits instead of overflowing.
     constexpr Acumulador& operator+=(const Acumulador& o) {
         valor = static_cast<T>(static_cast<U>(valor) + static_cast<U>(o.valor));
         return *this;
@@ -96,6 +110,43 @@ public:
     friend constexpr Acumulador operator-(Acumulador a, const Acumulador& b) { return a -= b; }
     friend constexpr bool operator==(const Acumulador& a, const Acumulador& b) {
         return a.valor == b.valor;
+    }
+
+private:
+    struct Lido {
+        U valor = 0;
+        bool excedeu = false;  // past what U holds
+    };
+
+    static constexpr Lido Digitos(std::string_view texto) {
+        Lido r;
+        int decimals = 0;
+        bool point = false;
+        const auto vezesDezMais = [&r](unsigned digito) {
+            constexpr U limite = std::numeric_limits<U>::max();
+            if (r.valor > (limite - digito) / 10u) r.excedeu = true;
+            r.valor = static_cast<U>(r.valor * 10u + digito);
+        };
+        for (const char c : texto) {
+            if (c >= '0' && c <= '9') {
+                if (point && ++decimals > N) {
+                    decimals = N;
+                    break;
+                }
+                vezesDezMais(static_cast<unsigned>(c - '0'));
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        for (int i = decimals; i < N; ++i) vezesDezMais(0);
+        return r;
+    }
+
+    [[noreturn]] void ExcedeLimite(const char* operacao, const Acumulador& o) const {
+        throw ValorForaDoLimite("O c\xE1lculo " + Texto() + operacao + o.Texto() +
+                                " excede o limite suportado.\n");
     }
 };
 

@@ -11,7 +11,7 @@ bool CupomCancelamento::Ler(const XML::_Node& documento) {
     Cabecalho() = DadosCupomFiscalEletronico();
     IniciarVersaoXML(versaoXML);
 
-    const XML::_Node* inf = documento.Child("CFeCanc/infCFe");
+    const XML::_Node* inf = InfCFeCancelamento(documento);
     DadosCupomFiscalCancelamento& cancelamento = Dados();
     LerTexto(inf->GetAttribute("chCanc"), cancelamento.chCanc);
     LerTexto(inf->Child("dEmi"), cancelamento.dEmi);

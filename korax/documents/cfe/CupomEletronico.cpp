@@ -13,6 +13,10 @@ void IniciarVersaoXML(DocumentoFiscal::VersaoXML& versao) {
     versao.encoding = "utf-8";
 }
 
+const XML::_Node* InfCFeVenda(const XML::_Node& documento) { return documento.Child("CFe/infCFe"); }
+
+const XML::_Node* InfCFeCancelamento(const XML::_Node& documento) { return documento.Child("CFeCanc/infCFe"); }
+
 namespace {
 
 void LerIdentificacao(const XML::_Node* ide, DadosCupomFiscalEletronico& c) {
@@ -34,7 +38,8 @@ void LerIdentificacao(const XML::_Node* ide, DadosCupomFiscalEletronico& c) {
 
 void LerCabecalhoCFe(const XML::_Node& documento, DadosCupomFiscalEletronico& c) {
     LerDeclaracaoXML(documento, c.versaoXML);
-    const XML::_Node* inf = XML::Find(documento, {"CFe/infCFe", "CFeCanc/infCFe"});
+    const XML::_Node* inf = InfCFeVenda(documento);
+    if (inf->IsNull()) inf = InfCFeCancelamento(documento);
     LerVersao(inf->GetAttribute("versaoDadosEnt"), c.versaoDadosEnt);
     LerTexto(inf->GetAttribute("versaoSB"), c.versaoSB);
     LerVersao(inf->GetAttribute("versao"), c.versao);

@@ -16,6 +16,11 @@ namespace Palvo::CFe {
 // is then taken from the state code.
 void LerCabecalhoCFe(const XML::_Node& documento, DadosCupomFiscalEletronico& cabecalho);
 
+// The information element of a CF-e sale ("CFe/infCFe") and of a
+// cancellation ("CFeCanc/infCFe"); the null node when there is none.
+const XML::_Node* InfCFeVenda(const XML::_Node& documento);
+const XML::_Node* InfCFeCancelamento(const XML::_Node& documento);
+
 // The version and encoding of a new document's XML declaration.
 void IniciarVersaoXML(DocumentoFiscal::VersaoXML& versao);
 

@@ -2,6 +2,7 @@
 
 #include "korax/documents/leitura/Conversoes.hpp"
 #include "korax/documents/leitura/LeitoresElementos.hpp"
+#include "korax/documents/verificacao/LimitesValores.hpp"
 
 namespace Palvo::CFe {
 
@@ -34,7 +35,7 @@ bool CupomFiscalEletronico::Ler(const XML::_Node& documento) {
 
     LerCabecalhoCFe(documento, *this);
 
-    const XML::_Node* inf = documento.Child("CFe/infCFe");
+    const XML::_Node* inf = InfCFeVenda(documento);
     const A2 totalItens = LerItens(inf->Child("det"), *this, valoresItens);
 
     const XML::_Node* total = inf->Child("total");
@@ -48,6 +49,7 @@ bool CupomFiscalEletronico::Ler(const XML::_Node& documento) {
     LerValor(inf->Child("pgto/vTroco"), vTroco);
 
     if (inf->Child("total/vCFe")->IsNull()) vCFe = totalItens;
+    VerificarLimitesValores(*this, Cabecalho(), valoresItens);
     return true;
 }
 

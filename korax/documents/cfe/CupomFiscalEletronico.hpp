@@ -19,6 +19,8 @@ public:
     // Starts from a new sale, then reads the header, the items (at most
     // MaximoItens; further "det" elements are not read), the totals and the
     // payments. Without "total/vCFe" the total is the items' net total.
+    // An amount its type cannot hold, or a sale whose amounts together an
+    // A2 cannot hold (VerificarLimitesValores), throws ValorForaDoLimite.
     bool Ler(const XML::_Node& documento) override;
     std::string GerarXML() const override;
 };

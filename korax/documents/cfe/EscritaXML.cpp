@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "korax/base/Texto.hpp"
+
 namespace Palvo::CFe::Escrita {
 
 using DocumentoFiscal::GrupoICMS;
@@ -26,9 +28,23 @@ std::string TextoCaractere(int c) {
     return c == 0 ? std::string() : std::string(1, static_cast<char>(c));
 }
 
+namespace {
+
+// A version XML knows: "1." and digits.
+bool VersaoXMLValida(const std::string& versao) {
+    return versao.size() > 2 && versao.compare(0, 2, "1.") == 0 &&
+           versao.find_first_not_of("0123456789", 2) == std::string::npos;
+}
+
+bool NomeiaUtf8(const std::string& codificacao) { return Misc::Maiusculas(codificacao) == "UTF-8"; }
+
+}  // namespace
+
 void Declaracao(XML::Document& documento, const DocumentoFiscal::VersaoXML& versao) {
-    auto atributos = std::make_unique<XML::Attribute>("version", versao.version);
-    atributos->Append(std::make_unique<XML::Attribute>("encoding", versao.encoding));
+    auto atributos =
+        std::make_unique<XML::Attribute>("version", VersaoXMLValida(versao.version) ? versao.version : "1.0");
+    atributos->Append(
+        std::make_unique<XML::Attribute>("encoding", NomeiaUtf8(versao.encoding) ? versao.encoding : "utf-8"));
     documento.Append(std::make_unique<XML::ProcessingInstruction>("xml", std::move(atributos)));
 }
 

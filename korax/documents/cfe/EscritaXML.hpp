@@ -25,7 +25,10 @@ void FilhoSePreenchido(XML::_Node& pai, std::string nome, const DocumentoFiscal:
 // A character field: the character, or an empty text when none was given.
 std::string TextoCaractere(int c);
 
-// The declaration "xml" with version and encoding, as the first node.
+// The declaration "xml" with version and encoding, as the first node. Both
+// documents are written as UTF-8 and say so: the encoding read from a
+// document is kept when it names UTF-8 (in any case of letters), any other
+// gives "utf-8"; a version that is not "1." and digits gives "1.0".
 void Declaracao(XML::Document& documento, const DocumentoFiscal::VersaoXML& versao);
 
 // The ICMS, PIS/COFINS and ST groups under imposto, by their CST.

@@ -1,4 +1,5 @@
 // The request to cancel a CF-e, as a SAT device takes it.
+#include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/EscritaXML.hpp"
 
@@ -19,7 +20,8 @@ std::string CupomCancelamento::GerarXML() const {
     Filho(*inf, "emit");
     Filho(*inf, "dest");
     Filho(*inf, "total");
-    return documento.Write(0, XML::NoConversion);
+    // Latin-1 texts, written as the UTF-8 its declaration names.
+    return documento.Write(0, Misc::Latin1ParaUtf8);
 }
 
 }  // namespace Palvo::CFe

@@ -27,6 +27,18 @@ std::string SemBytesControle(std::string texto) {
     return texto;
 }
 
+std::string_view SemBrancosXML(std::string_view texto) {
+    constexpr std::string_view brancos = " \t\n\r";
+    const std::size_t inicio = texto.find_first_not_of(brancos);
+    if (inicio == std::string_view::npos) return {};
+    return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
+}
+
+void ValorNaoCabe(const XML::_Node& no, std::string_view texto) {
+    throw ValorForaDoLimite("O valor de " + SemBytesControle(no.Name()) + " (" +
+                            SemBytesControle(std::string(texto)) + ") excede o limite suportado.\n");
+}
+
 int VersaoDoTexto(const std::string& texto) {
     std::uint32_t n = 0;
     for (const char c : texto)

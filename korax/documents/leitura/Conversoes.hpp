@@ -3,7 +3,9 @@
 // node leaves the field as it was.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "korax/documents/amounts/Acumulador.hpp"
 #include "korax/documents/xml/Node.hpp"
@@ -37,9 +39,28 @@ inline void LerVersao(const XML::_Node* no, int& campo) {
     if (!no->IsNull()) campo = VersaoDoTexto(no->Value());
 }
 
+// The text of a numeric field without the XML blanks at its ends (space,
+// tab, line feed, carriage return), as the XML Schema number types read it.
+std::string_view SemBrancosXML(std::string_view texto);
+
+// The message of a value that its field cannot hold: the element's name and
+// its text, control bytes made blanks.
+[[noreturn]] void ValorNaoCabe(const XML::_Node& no, std::string_view texto);
+
+// The amount in the text of an existing node: its text without its XML
+// blanks read by the amount rule; ValorForaDoLimite when the amount's type
+// cannot hold it.
+template <class T, int N>
+Acumulador<T, N> ValorDoNo(const XML::_Node& no) {
+    const std::string_view texto = SemBrancosXML(no.Value());
+    const std::optional<Acumulador<T, N>> valor = Acumulador<T, N>::LerSeCouber(texto);
+    if (!valor) ValorNaoCabe(no, texto);
+    return *valor;
+}
+
 template <class T, int N>
 void LerValor(const XML::_Node* no, Acumulador<T, N>& campo) {
-    if (!no->IsNull()) campo = Acumulador<T, N>(no->Value());
+    if (!no->IsNull()) campo = ValorDoNo<T, N>(*no);
 }
 
 // The first character of a non-empty text; an empty one changes nothing.

@@ -179,14 +179,18 @@ A2 LerItens(const XML::_Node* det, DadosVenda& venda,
             std::array<A2, DadosVenda::MaximoItens>& valoresItens) {
     venda.quantidadeItens = 0;
     A2 total;
-    for (; !det->IsNull() && venda.quantidadeItens < DadosVenda::MaximoItens; det = det->Sibling(1)) {
+    for (; !det->IsNull() && venda.quantidadeItens < DadosVenda::MaximoItens; det = det->NextSameName()) {
         const int posicao = venda.quantidadeItens;
         DadosItem& item = venda.itens.Item(posicao);
         LerItem(det, item);
         const XML::_Node* vProd = det->Child("prod/vProd");
-        const A2 valor = vProd->IsNull() ? item.ValorProduto() : A2(vProd->Value());
+        const A2 valor = vProd->IsNull() ? item.ValorProduto() : ValorDoNo<std::int64_t, 2>(*vProd);
         valoresItens[static_cast<std::size_t>(posicao)] = valor;
-        total += valor + item.vOutro - item.vDesc + item.vRatAcr - item.vRatDesc;
+        total = total.SomaVerificada(valor)
+                    .SomaVerificada(item.vOutro)
+                    .SubtracaoVerificada(item.vDesc)
+                    .SomaVerificada(item.vRatAcr)
+                    .SubtracaoVerificada(item.vRatDesc);
         venda.quantidadeItens = posicao + 1;
     }
     return total;

@@ -28,8 +28,8 @@ void LerEmitente(const XML::_Node* emit, Emitente& emitente);
 void LerDestinatario(const XML::_Node* dest, Destinatario& destinatario);
 // Empties the address, then reads it.
 void LerEndereco(const XML::_Node* elemento, Endereco& endereco);
-// Fills the entries from the run of "obsFisco" siblings starting at obs,
-// at most the size of the table.
+// Fills the entries from the run of "obsFisco" siblings starting at obs
+// (comments between them do not end it), at most the size of the table.
 void LerObservacoesFisco(const XML::_Node* obs,
                          std::array<ObservacaoFisco, DadosDocumentoFiscalEletronico::MaximoObservacoesFisco>&
                              observacoes);
@@ -45,10 +45,10 @@ void LerISSQN(const XML::_Node* imposto, GrupoISSQN& issqn);
 void LerTotalICMS(const XML::_Node* total, TotalICMS& destino);
 void LerTotalISSQN(const XML::_Node* total, TotalISSQN& destino);
 
-// The items of the run of "det" siblings starting at det, at most
-// DadosVenda::MaximoItens: sets quantidadeItens and the value of each item
-// as read ("prod/vProd", else its ValorProduto), and returns the net total
-// of the items read.
+// The items of the "det" elements from det on among its siblings, whatever
+// lies between them, at most DadosVenda::MaximoItens: sets quantidadeItens
+// and the value of each item as read ("prod/vProd", else its ValorProduto),
+// and returns the net total of the items read.
 A2 LerItens(const XML::_Node* det, DadosVenda& venda,
             std::array<A2, DadosVenda::MaximoItens>& valoresItens);
 

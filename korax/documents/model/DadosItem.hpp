@@ -24,8 +24,14 @@ struct DadosItem {
     A2 vRatDesc;  // share of the subtotal discount
     std::string infAdProd;
 
-    // qCom x vUnCom (7 decimals) brought to 2 decimals under indRegra.
+    // qCom x vUnCom (7 decimals) brought to 2 decimals under indRegra;
+    // ValorForaDoLimite when an A2 cannot hold it.
     A2 ValorProduto() const;
+    // ValorProduto + vOutro - vDesc + vRatAcr - vRatDesc, the item's net
+    // value, and the same without the subtotal shares; checked as
+    // ValorProduto is.
+    A2 ValorLiquido() const;
+    A2 ValorSemRateio() const;
 };
 
 }  // namespace Palvo::DocumentoFiscal

@@ -6,13 +6,11 @@
 namespace Palvo::DocumentoFiscal {
 
 A2 DadosVenda::TotalLiquidoItens() const {
-    return Somar([](const DadosItem& i) {
-        return i.ValorProduto() + i.vOutro - i.vDesc + i.vRatAcr - i.vRatDesc;
-    });
+    return Somar([](const DadosItem& i) { return i.ValorLiquido(); });
 }
 
 A2 DadosVenda::TotalItensSemRateio() const {
-    return Somar([](const DadosItem& i) { return i.ValorProduto() + i.vOutro - i.vDesc; });
+    return Somar([](const DadosItem& i) { return i.ValorSemRateio(); });
 }
 
 A2 DadosVenda::TotalBrutoItens() const {
@@ -39,8 +37,8 @@ void DadosVenda::Validar() const {
             throw std::runtime_error("Elemento " + std::to_string(i + 1) +
                                      " Valor sequencial do item (nItem) n\xE3o confere:  " +
                                      std::to_string(item.nItem) + "\n");
-        acrescimos += item.vRatAcr;
-        descontos += item.vRatDesc;
+        acrescimos = acrescimos.SomaVerificada(item.vRatAcr);
+        descontos = descontos.SomaVerificada(item.vRatDesc);
     }
     if (!acrescimos.EhZero() && !(acrescimos == vAcresSubtot))
         throw std::runtime_error(

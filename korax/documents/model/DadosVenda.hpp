@@ -32,7 +32,8 @@ public:
 
     // Sums over the items, read through Consultar (so an item never created
     // among them throws "invalid position"), with the value computed from
-    // quantity and unit price.
+    // quantity and unit price; a sum an A2 cannot hold throws
+    // ValorForaDoLimite.
     A2 TotalLiquidoItens() const;    // value + vOutro - vDesc + vRatAcr - vRatDesc
     A2 TotalItensSemRateio() const;  // value + vOutro - vDesc
     A2 TotalBrutoItens() const;      // value
@@ -44,7 +45,7 @@ private:
     template <class F>
     A2 Somar(F parcela) const {
         A2 soma;
-        for (int i = 0; i < quantidadeItens; ++i) soma += parcela(itens.Consultar(i));
+        for (int i = 0; i < quantidadeItens; ++i) soma = soma.SomaVerificada(parcela(itens.Consultar(i)));
         return soma;
     }
 };

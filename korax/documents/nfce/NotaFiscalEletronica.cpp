@@ -21,8 +21,12 @@ void LerIdentificacao(const XML::_Node* ide, DadosNotaFiscalEletronica& c) {
     LerInteiro(ide->Child("tpAmb"), c.tpAmb);
 }
 
+const XML::_Node* Raiz(const XML::_Node& documento) {
+    return XML::Find(documento, {"nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"});
+}
+
 void LerProtocolo(const XML::_Node* infProt, DocumentoFiscal::ProtocoloAutorizacao& p) {
-    if (infProt->Name() != "infProt") return;
+    if (XML::LocalName(infProt->Name()) != "infProt") return;
     LerInteiro(infProt->Child("tpAmb"), p.tpAmb);
     LerTexto(infProt->Child("nProt"), p.nProt);
     LerTexto(infProt->Child("digVal"), p.digVal);
@@ -35,9 +39,11 @@ void LerProtocolo(const XML::_Node* infProt, DocumentoFiscal::ProtocoloAutorizac
 
 }  // namespace
 
+const XML::_Node* InfNFe(const XML::_Node& documento) { return Raiz(documento)->Child("infNFe"); }
+
 void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& c) {
     LerDeclaracaoXML(documento, c.versaoXML);
-    const XML::_Node* raiz = XML::Find(documento, {"nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"});
+    const XML::_Node* raiz = Raiz(documento);
     const XML::_Node* inf = raiz->Child("infNFe");
     LerTexto(inf->GetAttribute("Id"), c.Id);
     LerIdentificacao(inf->Child("ide"), c);

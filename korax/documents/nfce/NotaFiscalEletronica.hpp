@@ -15,6 +15,11 @@ namespace Palvo::NFCe {
 // taken from the state code.
 void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& cabecalho);
 
+// The information element infNFe of the first root that exists of
+// "nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"; the null node when
+// there is none.
+const XML::_Node* InfNFe(const XML::_Node& documento);
+
 template <class D>
 class NotaFiscalEletronica : public D,
                              public DocumentoFiscal::InterfaceXML,

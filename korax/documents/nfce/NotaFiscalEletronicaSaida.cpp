@@ -2,6 +2,7 @@
 
 #include "korax/documents/leitura/Conversoes.hpp"
 #include "korax/documents/leitura/LeitoresElementos.hpp"
+#include "korax/documents/verificacao/LimitesValores.hpp"
 
 namespace Palvo::NFCe {
 
@@ -10,16 +11,25 @@ using namespace DocumentoFiscal::Leitura;
 
 namespace {
 
+// The first child of node that is an element: comments and instructions
+// before it are no payment layout.
+const XML::_Node* PrimeiroElemento(const XML::_Node* no) {
+    const XML::_Node* filho = no->FirstChild();
+    while (!filho->IsNull() && filho->Type() != XML::_Node::ElementKind) filho = filho->Next();
+    return filho;
+}
+
 // Either every payment is a "detPag" of one "pag", or every "pag" of a run
 // holds one payment.
 void LerPagamentos(const XML::_Node* inf, DadosVenda& venda) {
     const XML::_Node* pag = inf->Child("pag");
-    const bool detalhado = pag->FirstChild()->Name() == "detPag";
+    const bool detalhado = XML::LocalName(PrimeiroElemento(pag)->Name()) == "detPag";
     const XML::_Node* no = detalhado ? pag->Child("detPag") : pag;
     for (Pagamento& entrada : venda.pagamentos) {
         entrada = Pagamento();
         if (no->IsNull()) continue;
-        if (no->Name() == "pag" || no->Name() == "detPag") {
+        const std::string_view nome = XML::LocalName(no->Name());
+        if (nome == "pag" || nome == "detPag") {
             int codigo = 0;
             LerInteiro(no->Child("tPag"), codigo);
             if ((codigo >= 1 && codigo <= 5) || (codigo >= 10 && codigo <= 99)) entrada.cMP = codigo;
@@ -60,6 +70,7 @@ bool NotaFiscalEletronicaSaida::Ler(const XML::_Node& documento) {
     possuiDetPag = !inf->Child("pag/detPag")->IsNull();
 
     if (inf->Child("total/ICMSTot/vNF")->IsNull()) vCFe = totalItens;
+    VerificarLimitesValores(*this, Cabecalho(), valoresItens);
     return true;
 }
 

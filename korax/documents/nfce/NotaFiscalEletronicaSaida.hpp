@@ -22,7 +22,9 @@ public:
 
     // Starts from a new sale, then reads the header, the items (at most
     // MaximoItens), the totals and the payments. Without
-    // "total/ICMSTot/vNF" the total is the items' net total.
+    // "total/ICMSTot/vNF" the total is the items' net total. An amount its
+    // type cannot hold, or a sale whose amounts together an A2 cannot hold
+    // (VerificarLimitesValores), throws ValorForaDoLimite.
     bool Ler(const XML::_Node& documento) override;
 };
 

@@ -3,7 +3,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "korax/documents/cfe/CupomEletronico.hpp"
+#include "korax/documents/leitura/Conversoes.hpp"
+
 namespace Palvo::DocumentoFiscal {
+
+using Leitura::ValorDoNo;
+
+namespace {
+
+// The text of an element as the document writes it, quoted in a message:
+// its control bytes are blanks, as in every text of the document that is
+// printed, so that no byte of it (a NUL above all) cuts the message short.
+std::string TextoCitado(const XML::_Node& no) { return Leitura::SemBytesControle(no.Value()); }
+
+}  // namespace
 
 void VerificarCalculosCFe(const XML::_Node& documento, const DadosVenda& venda,
                           const DadosDocumentoFiscal& cabecalho) {
@@ -20,21 +34,18 @@ void VerificarCalculosCFe(const XML::_Node& documento, const DadosVenda& venda,
 
     venda.Validar();
 
-    const XML::_Node* det = documento.Child("CFe/infCFe/det");
-    for (int i = 0; i < venda.quantidadeItens && !det->IsNull(); ++i, det = det->Sibling(1)) {
+    const XML::_Node* det = CFe::InfCFeVenda(documento)->Child("det");
+    for (int i = 0; i < venda.quantidadeItens && !det->IsNull(); ++i, det = det->NextSameName()) {
         const DadosItem& item = venda.itens.Consultar(i);
-        const A2 bruto = item.ValorProduto();
         const XML::_Node* vProd = det->Child("prod/vProd");
-        if (!vProd->IsNull() && !(A2(vProd->Value()) == bruto))
+        if (!vProd->IsNull() && !(ValorDoNo<std::int64_t, 2>(*vProd) == item.ValorProduto()))
             throw std::runtime_error("Item " + std::to_string(i + 1) +
-                                     ": Valor do produto (vProd) n\xE3o confere: " + vProd->Value() +
-                                     "\n");
+                                     ": Valor do produto (vProd) n\xE3o confere: " + TextoCitado(*vProd) + "\n");
         const XML::_Node* vItem = det->Child("prod/vItem");
-        const A2 liquidoItem = bruto - item.vDesc - item.vRatDesc + item.vRatAcr + item.vOutro;
-        if (!vItem->IsNull() && !(A2(vItem->Value()) == liquidoItem))
+        if (!vItem->IsNull() && !(ValorDoNo<std::int64_t, 2>(*vItem) == item.ValorLiquido()))
             throw std::runtime_error("Item " + std::to_string(i + 1) +
-                                     ": Valor l\xEDquido do item (vItem) n\xE3o confere: " +
-                                     vItem->Value() + "\n");
+                                     ": Valor l\xEDquido do item (vItem) n\xE3o confere: " + TextoCitado(*vItem) +
+                                     "\n");
     }
 }
 

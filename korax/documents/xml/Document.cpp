@@ -28,9 +28,9 @@ bool Document::LoadFile(const std::string& path, TextConverter converter) {
     return true;
 }
 
-void Document::LoadText(std::string_view text, TextConverter converter) {
+bool Document::LoadText(std::string_view text, TextConverter converter) {
     DestroyChildren();
-    Parse(*this, text, converter);
+    return Parse(*this, text, converter);
 }
 
 }  // namespace XML

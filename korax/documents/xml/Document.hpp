@@ -19,10 +19,12 @@ public:
 
     // Reads the whole file (binary) and parses it into the document in place
     // of its children. False, and the document unchanged, when the file
-    // cannot be opened or read.
+    // cannot be opened or read; a malformed text is kept as far as it was
+    // read.
     bool LoadFile(const std::string& path, TextConverter converter);
-    // Parses text into the document in place of its children.
-    void LoadText(std::string_view text, TextConverter converter);
+    // Parses text into the document in place of its children; true when the
+    // whole text was read (see _Node::Parse).
+    bool LoadText(std::string_view text, TextConverter converter);
     // Destroys every child.
     void Clear() { DestroyChildren(); }
 };

@@ -106,10 +106,11 @@ std::string Element::CloseTag(TextConverter converter) const {
 std::string Element::ToString(TextConverter converter) const {
     std::string out = OpenTag(converter);
     // A CDATA section cannot hold its own end marker: such a body is
-    // written as encoded text, so it can never close the section early.
+    // written as encoded text, so it can never close the section early. Its
+    // text is the model's like any other and goes through the converter.
     if (cdata && text.find(kCdataClose) == std::string::npos) {
         out += kCdataOpen;
-        out += text;
+        out += converter(text);
         out += kCdataClose;
     } else {
         out += EncodeEntities(converter(text), false);

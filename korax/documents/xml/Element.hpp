@@ -14,7 +14,8 @@ class Element : public TElement<_Node::ElementKind, Element> {
 public:
     std::string name;
     std::string text;
-    // The text came from, and is written as, a CDATA section.
+    // The text was read from content that held a CDATA section, and is
+    // written back as one.
     bool cdata = false;
 
     Element() = default;

@@ -1,5 +1,6 @@
 #include "korax/documents/xml/Entities.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -20,6 +21,11 @@ constexpr std::array<NamedEntity, 5> kNamed{{
     {"&gt;", '>'},
     {"&amp;", '&'},
 }};
+
+// The character that stands for one Latin-1 lacks, as the UTF-8 converter
+// writes it.
+constexpr char kNotInLatin1 = '?';
+constexpr std::uint32_t kPastLastCharacter = 0x110000;
 
 int DigitValue(char c, bool hex) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -46,13 +52,15 @@ std::string DecodeEntities(std::string_view text) {
         if (rest.size() > 2 && rest[1] == '#') {
             const bool hex = rest[2] == 'x';
             std::size_t j = hex ? 3 : 2;
-            // Wraps on long digit runs: only the low 8 bits are kept.
+            // Held past the last character, so that a long digit run
+            // cannot wrap round to a byte.
             std::uint32_t value = 0;
             const std::size_t first = j;
             for (int d; j < rest.size() && (d = DigitValue(rest[j], hex)) >= 0; ++j)
-                value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
+                value = std::min<std::uint32_t>(value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d),
+                                                kPastLastCharacter);
             if (j > first) {
-                out += static_cast<char>(value & 0xFF);
+                out += value <= 0xFF ? static_cast<char>(value) : kNotInLatin1;
                 if (j < rest.size()) ++j;  // the ';'
                 i += j;
                 continue;

@@ -161,14 +161,30 @@ _Node* _Node::Root() const {
     return const_cast<_Node*>(node);
 }
 
+std::string_view LocalName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+namespace {
+
+bool IsElement(const _Node& node) { return node.Type() == _Node::ElementKind; }
+
+// The nodes a run of like elements passes over.
+bool IsMarkupOnly(const _Node& node) {
+    return node.Type() == _Node::CommentKind || node.Type() == _Node::ProcessingInstructionKind;
+}
+
+}  // namespace
+
 _Node* _Node::Child(std::string_view path) const {
     const _Node* node = this;
     for (;;) {
         const std::size_t slash = path.find('/');
-        const std::string_view segment = path.substr(0, slash);
+        const std::string_view segment = LocalName(path.substr(0, slash));
         const _Node* found = &NullNode;
         for (const _Node* c = node->firstChild_; !c->IsNull(); c = c->next_) {
-            if (c->Name() == segment) {
+            if (IsElement(*c) && LocalName(c->Name()) == segment) {
                 found = c;
                 break;
             }
@@ -181,17 +197,28 @@ _Node* _Node::Child(std::string_view path) const {
 }
 
 _Node* _Node::Sibling(int n) const {
+    const bool element = IsElement(*this);
+    const std::string_view name = element ? LocalName(Name()) : std::string_view(Name());
     const _Node* node = this;
-    const std::string& name = Name();
-    for (; n > 0; --n) {
-        node = node->next_;
-        if (node->IsNull() || node->Name() != name) return &NullNode;
-    }
-    for (; n < 0; ++n) {
-        node = node->previous_;
-        if (node->IsNull() || node->Name() != name) return &NullNode;
-    }
+    const auto step = [&](bool forward) {
+        do node = forward ? node->next_ : node->previous_;
+        while (element && !node->IsNull() && IsMarkupOnly(*node));
+        if (node->IsNull()) return false;
+        if (element) return IsElement(*node) && LocalName(node->Name()) == name;
+        return node->Name() == name;
+    };
+    for (; n > 0; --n)
+        if (!step(true)) return &NullNode;
+    for (; n < 0; ++n)
+        if (!step(false)) return &NullNode;
     return const_cast<_Node*>(node);
+}
+
+_Node* _Node::NextSameName() const {
+    const std::string_view name = LocalName(Name());
+    for (const _Node* node = next_; !node->IsNull(); node = node->next_)
+        if (IsElement(*node) && LocalName(node->Name()) == name) return const_cast<_Node*>(node);
+    return &NullNode;
 }
 
 void NullNodeType::Append(std::unique_ptr<_Node>) {}

@@ -76,11 +76,20 @@ public:
     virtual void Append(std::unique_ptr<_Node> node);
 
     _Node* Root() const;
-    // Children by a path of names separated by '/', the first match of each
-    // segment in turn.
+    // Child elements by a path of names separated by '/', the first match of
+    // each segment in turn. Names match by their local part, so that a
+    // document whose elements carry a namespace prefix ("nfe:det") reads as
+    // one without.
     _Node* Child(std::string_view path) const;
-    // n steps forward (n > 0) or back (n < 0) among siblings of the same name.
+    // n steps forward (n > 0) or back (n < 0) among siblings of the same
+    // name. From an element, the comments and processing instructions between
+    // two elements are stepped over and names match by their local part, so
+    // neither ends a run of like elements; from any other node each step goes
+    // to the adjacent sibling.
     _Node* Sibling(int n) const;
+    // The next element after this one among its siblings with the same local
+    // name, whatever lies between; the null node when there is none.
+    _Node* NextSameName() const;
 
     _Node* Parent() const { return parent_; }
     _Node* Next() const { return next_; }
@@ -90,10 +99,12 @@ public:
     bool IsNull() const;
 
     // Reads sibling nodes from [cursor, end) into parent; cursor is left after
-    // what was read. Malformed input ends the tree quietly where it went wrong.
-    static void Parse(_Node& parent, const char*& cursor, const char* end,
+    // what was read. Malformed input ends the tree where it went wrong, keeping
+    // what was read before; the result is true only when the whole text was
+    // read (no stop, no element left open at the end).
+    static bool Parse(_Node& parent, const char*& cursor, const char* end,
                       TextConverter converter);
-    static void Parse(_Node& parent, std::string_view text, TextConverter converter);
+    static bool Parse(_Node& parent, std::string_view text, TextConverter converter);
 
     // Nesting deeper than this stops a parse as malformed input does.
     static constexpr int MaxParseDepth = 256;
@@ -189,6 +200,10 @@ protected:
 private:
     _Node* firstAttribute_ = &NullNode;
 };
+
+// The part of a name after a namespace prefix's colon; the whole name when it
+// has no prefix.
+std::string_view LocalName(std::string_view name);
 
 // Moves node onto the heap and appends it to parent.
 void AppendClone(_Node& parent, _Node& node);

@@ -1,13 +1,14 @@
-// Fixed-point amounts: reading, the decimal and Brazilian texts and the
-// wrapping arithmetic, against the worked examples and against a table that
-// python3's decimal module computed (tests/fixtures/documents/
-// gerar_tabelas_valores.py).
+// Fixed-point amounts: reading, the decimal and Brazilian texts, the
+// wrapping and the checked arithmetic, against the worked examples and
+// against a table that python3's decimal module computed
+// (tests/fixtures/documents/gerar_tabelas_valores.py).
 #include "korax/documents/amounts/Acumulador.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -122,6 +123,69 @@ TEST(Acumulador, ArithmeticWrapsInsteadOfOverflowing) {
     soma += A2::Bruto(10);
     soma -= A2::Bruto(25);
     EXPECT_EQ(soma.valor, -15);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Palvo::DocumentoFiscal;
+
+// The checked forms: the exact result while the type holds it, and a
+// Latin-1 message ending in a line feed when it does not.
+TEST(Acumulador, CheckedArithmeticRefusesWhatTheTypeCannotHold) {
+    const auto max = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(A2::Bruto(max - 1).SomaVerificada(A2::Bruto(1)).valor, max);
+    EXPECT_EQ(A2::Bruto(-5).SubtracaoVerificada(A2::Bruto(max - 10)).valor, 5 - max);
+    const struct {
+        const char* nome;
+        std::function<void()> conta;
+        const char* mensagem;
+    } casos[] = {
+        {"sum", [&] { (void)A2::Bruto(max).SomaVerificada(A2::Bruto(1)); },
+         "O c\xE1lculo 92233720368547758.07 + 0.01 excede o limite suportado.\n"},
+        {"difference", [&] { (void)A2::Bruto(-2).SubtracaoVerificada(A2::Bruto(max)); },
+         "O c\xE1lculo -0.02 - 92233720368547758.07 excede o limite suportado.\n"},
+        {"32-bit rate", [] { (void)I2::Bruto(std::numeric_limits<int>::max()).SomaVerificada(I2::Bruto(1)); },
+         "O c\xE1lculo 21474836.47 + 0.01 excede o limite suportado.\n"},
+    };
+    for (const auto& c : casos) {
+        try {
+            c.conta();
+            ADD_FAILURE() << c.nome << ": no exception";
+        } catch (const ValorForaDoLimite& e) {
+            EXPECT_STREQ(e.what(), c.mensagem) << c.nome;
+        }
+    }
+}
+
+TEST(Acumulador, ReadingThatFitsOrNot) {
+    const struct {
+        const char* texto;
+        bool cabeA2;
+        std::int64_t valorA2;
+        bool cabeI2;
+    } casos[] = {
+        {"92233720368547758.07", true, std::numeric_limits<std::int64_t>::max(), false},
+        {"92233720368547758.08", false, 0, false},
+        {"99999999999999999999999.99", false, 0, false},
+        {"184467440737095516.16", false, 0, false},  // 2^64 hundredths: would wrap to 0
+        {"21474836.47", true, 2147483647, true},
+        {"21474836.48", true, 2147483648, false},
+        {"1.2.3", true, 120, true},                   // the reading rule still holds
+        {"000000000000000000000000000012.5", true, 1250, true},
+        {"12.3456789", true, 1234, true},             // extra decimals are cut, never counted
+    };
+    for (const auto& c : casos) {
+        const std::optional<A2> a2 = A2::LerSeCouber(c.texto);
+        EXPECT_EQ(a2.has_value(), c.cabeA2) << c.texto;
+        if (a2) {
+            EXPECT_EQ(a2->valor, c.valorA2) << c.texto;
+        }
+        EXPECT_EQ(I2::LerSeCouber(c.texto).has_value(), c.cabeI2) << c.texto;
+    }
+    // A 30-digit quantity does not fit; read plainly it wraps.
+    EXPECT_FALSE(A4::LerSeCouber("123456789012345678901234567890").has_value());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
+#include "tests/fixtures/documents/Documentos.hpp"
+#include "tests/korax/documents/Comando.hpp"
 
 namespace {
 
@@ -122,9 +124,75 @@ TEST(CFeEscrita, CancellationRequestOfAReadSale) {
               "CFe35261211111111000191590000123450000012345671\"><ide><CNPJ>22222222000191</CNPJ><signAC>"
               "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>1</numeroCaixa></ide>"
               "<emit/><dest/><total/></infCFe></CFeCanc>");
-    // Texts are written without conversion.
+    // Latin-1 texts are written as the UTF-8 the declaration names.
     c.signAC = "\xE9";
-    EXPECT_NE(c.GerarXML().find("<signAC>\xE9</signAC>"), std::string::npos);
+    EXPECT_NE(c.GerarXML().find("<signAC>\xC3\xA9</signAC>"), std::string::npos);
+}
+
+// Both documents say the encoding their bytes are in, whatever the read
+// document declared and whatever its texts hold: xmllint reads each, and
+// our reader takes back the texts that were written. A name in a CDATA
+// section is one text like any other, written once as UTF-8.
+TEST(CFeEscrita, EachDocumentIsTheUtf8ItDeclares) {
+    using documentos_teste::Trocar;
+    std::string lida = documentos_teste::Texto("cfe_venda.xml");
+    lida = Trocar(lida, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"");
+    lida = Trocar(lida, "<xNome>Jos\xC3\xA9 da Silva</xNome>", "<xNome><![CDATA[Gon\xC3\xA7" "alves & Filhos]]></xNome>");
+    CupomFiscalEletronico venda;
+    ASSERT_TRUE(venda.CarregarTexto(lida));
+    ASSERT_EQ(venda.versaoXML.encoding, "ISO-8859-1");
+    ASSERT_EQ(venda.dest.xNome, "Gon\xE7" "alves & Filhos");
+    venda.signAC = "Assinatura \xE7\xE3o <&>\"";
+
+    CupomCancelamento cancelamento;
+    ASSERT_TRUE(cancelamento.CarregarTexto(lida));
+    cancelamento.signAC = "Sistema do S\xE3o Jo\xE3o";
+
+    const std::string dados = venda.GerarXML();
+    const std::string pedido = cancelamento.GerarXML();
+    EXPECT_EQ(dados.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << dados;
+    EXPECT_EQ(pedido.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << pedido;
+    EXPECT_NE(dados.find("<xNome>Gon\xC3\xA7" "alves &amp; Filhos</xNome>"), std::string::npos) << dados;
+    for (const std::string* xml : {&dados, &pedido}) {
+        const xml_test::ArquivoTemporario arquivo(*xml);
+        const xml_test::Saida lint = xml_test::Executar("xmllint --noout '" + arquivo.caminho() + "'");
+        EXPECT_EQ(lint.status, 0) << lint.texto << *xml;
+    }
+
+    CupomFiscalEletronico dadosLidos;
+    ASSERT_TRUE(dadosLidos.CarregarTexto(dados));
+    EXPECT_EQ(dadosLidos.dest.xNome, venda.dest.xNome);
+    EXPECT_EQ(dadosLidos.signAC, venda.signAC);
+    EXPECT_EQ(dadosLidos.itens.Consultar(0).xProd, "P\xE3o franc\xEAs");
+    CupomCancelamento pedidoLido;
+    ASSERT_TRUE(pedidoLido.CarregarTexto(pedido));
+    EXPECT_EQ(pedidoLido.signAC, cancelamento.signAC);
+    EXPECT_EQ(pedidoLido.chCanc, cancelamento.Id);
+}
+
+// A declaration read from a document is written again only in the forms
+// that XML allows and that name the bytes written.
+TEST(CFeEscrita, TheDeclarationKeepsOnlyWhatIsTrue) {
+    const struct {
+        const char* version;
+        const char* encoding;
+        const char* escrita;
+    } casos[] = {
+        {"1.0", "UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"1.1", "Utf-8", "<?xml version=\"1.1\" encoding=\"Utf-8\"?>"},
+        {"1.0", "windows-1252", "<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+        {"1.0\"", "", "<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+        {"2.0", "UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+    };
+    for (const auto& c : casos) {
+        CupomFiscalEletronico venda;
+        venda.versaoXML.version = c.version;
+        venda.versaoXML.encoding = c.encoding;
+        CupomCancelamento cancelamento;
+        cancelamento.versaoXML = venda.versaoXML;
+        EXPECT_EQ(venda.GerarXML().rfind(c.escrita, 0), 0u) << c.version << " " << c.encoding;
+        EXPECT_EQ(cancelamento.GerarXML().rfind(c.escrita, 0), 0u) << c.version << " " << c.encoding;
+    }
 }
 
 }  // namespace

@@ -242,9 +242,15 @@ TEST(CFeLeitura, Cases) {
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.vCFe.valor, 940); }},
         {"vCFe given wins", Venda(Det(1, "<vProd>10.00</vProd>") + "<total><vCFe>3.00</vCFe></total>"),
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.vCFe.valor, 300); }},
-        {"items stop at another element",
-         Venda(Det(1, "") + Det(2, "") + "<total/>" + Det(3, "")),
-         [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.quantidadeItens, 2); }},
+        // Every det is an item: the total reads them all, and so do the items.
+        {"items go on past another element and a comment",
+         Venda(Det(1, "<vProd>1.00</vProd>") + "<!-- -->" + Det(2, "<vProd>2.00</vProd>") + "<total/>" +
+               Det(3, "<vProd>4.00</vProd>")),
+         [](const CupomFiscalEletronico& c) {
+             EXPECT_EQ(c.quantidadeItens, 3);
+             EXPECT_EQ(c.itens.Consultar(2).nItem, 3);
+             EXPECT_EQ(c.vCFe.valor, 700);
+         }},
         {"nItem as a 64-bit number kept as int", Venda("<det nItem=\"4294967298\"/>"),
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.itens.Consultar(0).nItem, 2); }},
         {"CSOSN after CST replaces it",

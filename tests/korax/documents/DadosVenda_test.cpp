@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -131,6 +132,38 @@ TEST(DadosItem, ValorProdutoExamples) {
     }
 }
 
+// A product of quantity and price past 64 bits whose value still fits is
+// exact and rounded by the item's rule (python3 decimal); a value an A2
+// cannot hold is refused.
+TEST(DadosItem, ValorProdutoPast64Bits) {
+    struct Caso {
+        const char* qCom;
+        const char* vUnCom;
+        char regra;
+        std::int64_t valor;
+    } casos[] = {
+        {"100000000.0000", "10000000.005", 'A', 100000000050000000},
+        {"3.0000", "3074457345618258.605", 'A', 922337203685477582},  // half, to the even cent
+        {"3.0000", "3074457345618258.605", 'T', 922337203685477581},
+        {"3.0000", "3074457345618258.615", 'A', 922337203685477584},  // half, already even
+        {"3.0000", "9223372036854775.807", 'A', 2767011611056432742},
+    };
+    for (const auto& c : casos) {
+        DadosItem item;
+        item.qCom = A4(c.qCom);
+        item.vUnCom = A3(c.vUnCom);
+        item.indRegra = c.regra;
+        EXPECT_EQ(item.ValorProduto().valor, c.valor) << c.qCom << " x " << c.vUnCom << " " << c.regra;
+    }
+    DadosItem grande;
+    grande.qCom = A4("922337203685477.5807");
+    grande.vUnCom = A3("1000");
+    EXPECT_EQ(Mensagem([&] { (void)grande.ValorProduto(); }),
+              "O valor do produto (922337203685477.5807 x 1000.000) excede o limite suportado.\n");
+    EXPECT_EQ(Mensagem([&] { (void)grande.ValorLiquido(); }),
+              "O valor do produto (922337203685477.5807 x 1000.000) excede o limite suportado.\n");
+}
+
 DadosVenda VendaDeTres() {
     DadosVenda venda;
     const struct {
@@ -173,6 +206,21 @@ TEST(DadosVenda, SumsOverTheItems) {
     EXPECT_EQ(venda.TotalItensSemRateio().Texto(), "13.64");  // 12.98 + 1.00 - 0.34
     EXPECT_EQ(venda.TotalLiquidoItens().Texto(), "13.74");    // + 0.30 - 0.20
     EXPECT_EQ(venda.TotalTributosItens().Texto(), "1.30");
+}
+
+TEST(DadosVenda, ASumPastWhatAnAmountHoldsIsRefused) {
+    DadosVenda venda;
+    for (int i = 0; i < 2; ++i) {
+        DadosItem& item = venda.itens.Item(i);
+        item.qCom = A4("10");
+        item.vUnCom = A3("5000000000000000");
+        item.vDesc = A2::Bruto(std::numeric_limits<std::int64_t>::max());
+    }
+    venda.quantidadeItens = 2;
+    EXPECT_EQ(Mensagem([&] { venda.TotalBrutoItens(); }),
+              "O c\xE1lculo 50000000000000000.00 + 50000000000000000.00 excede o limite suportado.\n");
+    EXPECT_EQ(Mensagem([&] { venda.TotalDescontosItens(); }),
+              "O c\xE1lculo 92233720368547758.07 + 92233720368547758.07 excede o limite suportado.\n");
 }
 
 TEST(DadosVenda, SumsReadOnlyCreatedItems) {

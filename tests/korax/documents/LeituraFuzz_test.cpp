@@ -1,7 +1,8 @@
 // A bounded run of mutated fiscal documents through the readers, the
 // totals check and the writers: nothing may crash, hang or read out of
 // bounds (the sanitizer build turns any of that into a failure), every
-// reading returns true, and the item count stays within the list. The run
+// reading returns true or tells of an amount past its limit in a message
+// ending in a line feed, and the item count stays within the list. The run
 // stops after a fixed number of inputs or two seconds; the seed is fixed.
 #include <gtest/gtest.h>
 
@@ -60,6 +61,17 @@ std::string Mutar(std::string texto, std::mt19937& gerador) {
     return texto;
 }
 
+// A reading that returned true, or stopped at an amount past its limit
+// with a message that ends in a line feed.
+template <class F>
+bool Leu(F ler) {
+    try {
+        return ler();
+    } catch (const Palvo::DocumentoFiscal::ValorForaDoLimite& e) {
+        return std::string(e.what()).back() == '\n';
+    }
+}
+
 TEST(LeituraFuzz, MutatedDocumentsAreReadSafely) {
     const std::vector<std::string> fontes = {LerFixture("cfe_venda.xml"), LerFixture("cfe_cancelamento.xml"),
                                              LerFixture("nfce_proc.xml")};
@@ -73,9 +85,9 @@ TEST(LeituraFuzz, MutatedDocumentsAreReadSafely) {
     for (; rodadas < 3000 && std::chrono::steady_clock::now() < limite; ++rodadas) {
         const std::string texto = Mutar(fontes[static_cast<std::size_t>(rodadas) % fontes.size()], gerador);
         XML::Document documento;
-        ASSERT_TRUE(cupom.CarregarTexto(texto, &documento));
-        ASSERT_TRUE(cancelamento.Ler(documento));
-        ASSERT_TRUE(nota.Ler(documento));
+        ASSERT_TRUE(Leu([&] { return cupom.CarregarTexto(texto, &documento); }));
+        ASSERT_TRUE(Leu([&] { return cancelamento.Ler(documento); }));
+        ASSERT_TRUE(Leu([&] { return nota.Ler(documento); }));
         ASSERT_GE(cupom.quantidadeItens, 0);
         ASSERT_LE(cupom.quantidadeItens, Palvo::DocumentoFiscal::DadosVenda::MaximoItens);
         for (const auto* venda : {static_cast<const Palvo::DocumentoFiscal::DadosVenda*>(&cupom),

@@ -93,6 +93,16 @@ TEST(VerificarCalculos, Messages) {
                Total("9.30")),
          "(passed)"},
         {"no items, no total", Venda(""), "(passed)"},
+        {"vProd and vItem with blanks around them",
+         Venda(Det(1, kTresVezes + "<vProd> 10.00\n</vProd><vItem>\t10.00 </vItem>") + Total(" 10.00 ")), "(passed)"},
+        {"an item after a comment is compared too",
+         Venda(Det(1, kTresVezes) + "<!-- -->" + Det(2, "<qCom>1</qCom><vUnCom>1.00</vUnCom><vProd>2.00</vProd>") +
+               Total("11.00")),
+         "Item 2: Valor do produto (vProd) n\xE3o confere: 2.00\n"},
+        // A NUL read as the end of the message would cut off its line feed.
+        {"a quoted text with control bytes and a NUL",
+         Venda(Det(1, kTresVezes + "<vItem>\x1F" + std::string(1, '\0') + "2.39</vItem>") + Total("10.00")),
+         "Item 1: Valor l\xEDquido do item (vItem) n\xE3o confere:   2.39\n"},
     };
     for (const Caso& caso : casos) EXPECT_EQ(VerificarCFe(caso.xml), caso.mensagem) << caso.nome;
 }

@@ -1,7 +1,8 @@
 // The parser's own rules, case by case: what a reader of a fiscal document
-// sees for each construct, including the quirks it keeps (attribute values
-// not decoded, text between children dropped, quiet stops that keep the
-// tree read so far) and the bounds it holds on hostile input.
+// sees for each construct, the XML syntax that real emitters write (quotes,
+// blanks, DOCTYPE, several CDATA sections), the quirks it keeps (text between
+// children dropped), the stops that keep the tree read so far and make the
+// parse answer false, and the bounds it holds on hostile input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,54 +32,84 @@ TEST(XmlParser, Constructs) {
         {"unknown entity drops up to ';'", "<t>&nbsp;x</t>", "E t\n  T ;x\n"},
         {"CDATA", "<t><![CDATA[<x>]]></t>", "E t\n  K <x>\n"},
         {"CDATA keeps entities", "<t><![CDATA[&amp;]]></t>", "E t\n  K &amp;\n"},
-        {"CDATA with text after it", "<t><![CDATA[a]]> b</t>", "E t\n  T <![CDATA[a]]> b\n"},
+        {"CDATA with text after it", "<t><![CDATA[a]]> b</t>", "E t\n  K a b\n"},
+        {"two CDATA sections and text", "<t>x<![CDATA[<a>]]>&amp;<![CDATA[&amp;]]></t>", "E t\n  K x<a>&&amp;\n"},
+        {"CDATA after a child, then a sibling", "<r><a><b/><![CDATA[x]]></a><c>1</c></r>",
+         "E r\n  E a\n    E b\n  E c\n    T 1\n"},
+        {"a comment inside a text", "<t>a<!--c-->b</t>", "E t\n  T ab\n  C c\n"},
+        {"text that reads like CDATA is text", "<t>&lt;![CDATA[x]]&gt;</t>", "E t\n  T <![CDATA[x]]>\n"},
         {"blanks around text kept", "<t>  a  </t>", "E t\n  T   a  \n"},
         {"text beside a child dropped", "<a>x<b>1</b>y</a>", "E a\n  E b\n    T 1\n"},
         {"declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>",
          "P xml\n  @ version=1.0\n  @ encoding=UTF-8\nE r\n"},
         {"instruction without attributes", "<?go?>", "P go\n"},
         {"comment", "<!-- c --><r><!--d--></r>", "C  c \nE r\n  C d\n"},
-        {"attribute values are not decoded", "<a x=\"&amp;\"/>", "E a\n  @ x=&amp;\n"},
-        {"single quotes are not attribute quotes", "<a x='1'/>", "E a\n"},
-        {"name is what precedes '='", "<a x= \"1\"/>", "E a\n  @ x==1\n"},
-        {"empty attribute name ends the list", "<a =\"1\" y=\"2\"/>", "E a\n"},
+        {"attribute values are decoded", "<a x=\"&amp;&quot;&#x41;\"/>", "E a\n  @ x=&\"A\n"},
+        {"single quotes", "<a x='1' y='say \"hi\"'/>", "E a\n  @ x=1\n  @ y=say \"hi\"\n"},
+        {"blanks around '='", "<a x = \"1\" y\t=\n'2'/>", "E a\n  @ x=1\n  @ y=2\n"},
+        {"blanks after the name", "<infCFe\n  Id=\"k\"\r\n\tversao=\"1\"\n>t</infCFe\n>",
+         "E infCFe\n  @ Id=k\n  @ versao=1\n  T t\n"},
+        {"a blank before the end of an end tag", "<a><b>1</b ></a >", "E a\n  E b\n    T 1\n"},
+        {"'>' inside an attribute value", "<a x=\"1>2\"/>", "E a\n  @ x=1>2\n"},
+        {"literal blanks in a value are spaces", "<a x=\"1\t2\r\n3&#10;4\"/>", "E a\n  @ x=1 2 3\\x0A4\n"},
         {"text with '>'", "<t>a>b</t>", "E t\n  T a>b\n"},
         {"line breaks in text", "<t>a\nb</t>", "E t\n  T a\\x0Ab\n"},
+        {"nothing but text", "plain text", ""},
+        {"empty", "", ""},
+        {"CR LF and a lone CR are line feeds", "<t>a\r\nb\rc&#13;</t>", "E t\n  T a\\x0Ab\\x0Ac\\x0D\n"},
+        {"prefixed names are kept", "<nfe:a xmlns:nfe=\"u\"><nfe:b/></nfe:a>", "E nfe:a\n  @ xmlns:nfe=u\n  E nfe:b\n"},
+        {"a DOCTYPE is skipped, its entities are not defined",
+         "<!DOCTYPE r SYSTEM \"http://x.invalid/r.dtd\" [<!ENTITY e \"boom\"><!-- ] > --><!ATTLIST r a CDATA '>'>]>"
+         "<r>&e;x</r>",
+         "E r\n  T ;x\n"},
+        {"an instruction with free data", "<?php echo 1 > 0; ?><r/>", "P php\nE r\n"},
     };
-    for (const auto& c : casos) EXPECT_EQ(Parsed(c.entrada), c.arvore) << c.nome;
+    for (const auto& c : casos) {
+        EXPECT_EQ(Parsed(c.entrada), c.arvore) << c.nome;
+        EXPECT_TRUE(XML::Document().LoadText(c.entrada, XML::NoConversion)) << c.nome;
+    }
 }
 
-// Malformed input ends the tree quietly where it went wrong; an element
-// joins the tree before its children are read, so a wrongly closed element
-// is kept with what was read inside it.
+// Malformed input ends the tree where it went wrong and the parse answers
+// false; an element joins the tree before its children are read, so a
+// wrongly closed element is kept with what was read inside it.
 TEST(XmlParser, QuietStops) {
     const Caso casos[] = {
         {"closed by another end tag", "<a></b>", "E a\n"},
         {"closed by another end tag, after a child", "<a><c>1</c></b><d/>", "E a\n  E c\n    T 1\n"},
         {"never closed", "<a><b>1</b>", "E a\n  E b\n    T 1\n"},
+        {"cut inside a text", "<a><b>1", "E a\n  E b\n"},
         {"an inner mismatch recovers at the outer end tag", "<r><a><b></a></r>",
          "E r\n  E a\n    E b\n"},
         {"end tag at the top", "<a/></x><b/>", "E a\n"},
         {"empty tag name", "<a/>< b/><c/>", "E a\n"},
         {"empty self-closing name", "<a/></><c/>", "E a\n"},
         {"unterminated comment", "<r/><!-- c", "E r\n"},
-        {"unterminated CDATA", "<r/><t><![CDATA[abc</t>", "E r\n"},
+        {"unterminated CDATA", "<r/><t><![CDATA[abc</t>", "E r\nE t\n"},
         {"no end of tag", "<r/><t", "E r\n"},
-        {"'>' inside an attribute value", "<a x=\"1>2\"/>", ""},
-        {"unquoted attribute", "<a x=1/>", "E a\n"},
-        {"nothing but text", "plain text", ""},
-        {"empty", "", ""},
+        {"unquoted attribute", "<a x=1/>", ""},
+        {"attribute without a name", "<r/><a =\"1\" y=\"2\"/>", "E r\n"},
+        {"attribute without a value", "<r/><a x/>", "E r\n"},
+        {"unterminated attribute value", "<r/><a x=\"1/>", "E r\n"},
+        {"a DOCTYPE inside an element", "<r><!DOCTYPE r></r>", "E r\n"},
+        {"unterminated DOCTYPE", "<!DOCTYPE r [<!ENTITY e \"x\">", ""},
+        {"CDATA at the top", "<![CDATA[x]]><r/>", ""},
+        {"another declaration", "<!ELEMENT r ANY><r/>", ""},
+        {"unterminated instruction", "<r/><?pi a", "E r\n"},
     };
-    for (const auto& c : casos) EXPECT_EQ(Parsed(c.entrada), c.arvore) << c.nome;
+    for (const auto& c : casos) {
+        EXPECT_EQ(Parsed(c.entrada), c.arvore) << c.nome;
+        EXPECT_FALSE(XML::Document().LoadText(c.entrada, XML::NoConversion)) << c.nome;
+    }
 }
 
 TEST(XmlParser, ConvertsTextsButNotNames) {
-    // UTF-8 in, Latin-1 out for texts, attribute values and comments; names
-    // keep their bytes; a CDATA section is kept as it was written.
+    // UTF-8 in, Latin-1 out for texts, CDATA sections, attribute values and
+    // comments; names keep their bytes.
     const std::string xml = "<\xC3\xA7 a=\"\xC3\xA3\"><t>\xC3\xA7\xC3\xA3o</t><k><![CDATA[\xC3\xA9]]></k>"
                             "<!--\xC3\xBC--></\xC3\xA7>";
     EXPECT_EQ(Parsed(xml, Misc::Utf8ParaLatin1),
-              "E \xC3\xA7\n  @ a=\xE3\n  E t\n    T \xE7\xE3o\n  E k\n    K \xC3\xA9\n  C \xFC\n");
+              "E \xC3\xA7\n  @ a=\xE3\n  E t\n    T \xE7\xE3o\n  E k\n    K \xE9\n  C \xFC\n");
 }
 
 TEST(XmlParser, EntitiesAreDecodedAfterConversion) {
@@ -88,9 +119,11 @@ TEST(XmlParser, EntitiesAreDecodedAfterConversion) {
 
 TEST(XmlParser, HostileReferencesAndAmpersands) {
     const Caso casos[] = {
-        // Long digit runs wrap; only the low 8 bits are kept.
-        {"decimal run", "<t>&#99999999999999999999;</t>", "E t\n  T \xFF\n"},
-        {"hexadecimal run", "<t>&#x141;&#xFFFFFFFFFFFFFF42;</t>", "E t\n  T AB\n"},
+        // A character beyond Latin-1 is one '?', however long the digit
+        // run: it never wraps round to a byte.
+        {"beyond Latin-1", "<t>&#8364;&#x2013;&#255;&#x100;</t>", "E t\n  T ??\xFF?\n"},
+        {"decimal run", "<t>&#99999999999999999999;</t>", "E t\n  T ?\n"},
+        {"hexadecimal run", "<t>&#x141;&#xFFFFFFFFFFFFFF42;</t>", "E t\n  T ??\n"},
         {"reference at the very end", "<t>&#65</t>", "E t\n  T A\n"},
         {"'&' without ';'", "<t>a &amp b &</t>", "E t\n  T a &amp b &\n"},
         {"'&#' without digits", "<t>&#;x</t>", "E t\n  T ;x\n"},
@@ -105,7 +138,7 @@ TEST(XmlParser, DeepNestingStopsAtTheDepthLimit) {
     for (int i = 0; i < niveis; ++i) xml += "<a>";
     for (int i = 0; i < niveis; ++i) xml += "</a>";
     XML::Document doc;
-    doc.LoadText(xml, XML::NoConversion);
+    EXPECT_FALSE(doc.LoadText(xml, XML::NoConversion));
     int profundidade = 0;
     for (const XML::_Node* n = doc.FirstChild(); !n->IsNull(); n = n->FirstChild()) ++profundidade;
     EXPECT_GT(profundidade, 100);
@@ -116,7 +149,7 @@ TEST(XmlParser, ParseStopsAtTheGivenEnd) {
     const std::string texto = "<a>1</a><b>2</b>";
     XML::Document doc;
     const char* cursor = texto.data();
-    XML::_Node::Parse(doc, cursor, texto.data() + 8, XML::NoConversion);
+    EXPECT_TRUE(XML::_Node::Parse(doc, cursor, texto.data() + 8, XML::NoConversion));
     EXPECT_EQ(xml_test::Dump(doc), "E a\n  T 1\n");
     EXPECT_EQ(cursor, texto.data() + 8);
 }

@@ -7,14 +7,11 @@
 // names ASCII, as fiscal documents do.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "korax/base/CodificacaoTexto.hpp"
+#include "tests/korax/documents/Comando.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
 namespace {
@@ -22,44 +19,14 @@ namespace {
 const std::string kFixtures = std::string(KX_FIXTURES_DIR) + "/documents/";
 const char* const kDocuments[] = {"cfe_venda.xml", "nfce_proc.xml", "misc.xml"};
 
-struct Saida {
-    int status = -1;
-    std::string texto;
-};
-
-// Runs a fixed command line of the test (no input from outside it).
-Saida Executar(const std::string& command) {
-    Saida saida;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return saida;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) saida.texto.append(buffer, n);
-    saida.status = pclose(pipe);
-    return saida;
-}
-
-class TempFile {
-public:
-    explicit TempFile(const std::string& content) {
-        char name[] = "/tmp/kx_xml_XXXXXX";
-        const int fd = mkstemp(name);
-        path_ = name;
-        if (fd >= 0) {
-            EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-            close(fd);
-        }
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using xml_test::Executar;
+using xml_test::Saida;
+using TempFile = xml_test::ArquivoTemporario;
 
 xml_test::DumpOptions AsMinidom() { return {.processingInstructions = false, .cdataMark = false}; }
 
 TEST(XmlReference, SameTreeAsMinidom) {
-    std::string comando = "python3 '" + kFixtures + "dump_minidom.py'";
+    std::string comando = "/usr/bin/python3 '" + kFixtures + "dump_minidom.py'";
     std::string nosso;
     for (const char* nome : kDocuments) {
         const std::string path = kFixtures + nome;
@@ -81,7 +48,7 @@ TEST(XmlReference, WrittenDocumentsAreWellFormedAndReadBack) {
         for (const int flags : {0, XML::WriteIndented}) {
             const std::string escrito = doc.Write(flags, Misc::Latin1ParaUtf8);
             const TempFile file(escrito);
-            const Saida lint = Executar("xmllint --noout '" + file.path() + "'");
+            const Saida lint = Executar("xmllint --noout '" + file.caminho() + "'");
             EXPECT_EQ(lint.status, 0) << nome << " flags " << flags << ":\n" << lint.texto;
             XML::Document lido;
             lido.LoadText(escrito, Misc::Utf8ParaLatin1);
@@ -101,7 +68,7 @@ TEST(XmlReference, CanonicalFormMatchesXmllint) {
         ASSERT_TRUE(doc.LoadFile(kFixtures + nome, Misc::Utf8ParaLatin1));
         const TempFile escrito(doc.Write(0, Misc::Latin1ParaUtf8));
         const Saida original = Executar("xmllint --noblanks --c14n '" + kFixtures + nome + "'");
-        const Saida nosso = Executar("xmllint --noblanks --c14n '" + escrito.path() + "'");
+        const Saida nosso = Executar("xmllint --noblanks --c14n '" + escrito.caminho() + "'");
         ASSERT_EQ(original.status, 0) << original.texto;
         EXPECT_EQ(nosso.status, 0) << nosso.texto;
         EXPECT_EQ(nosso.texto, original.texto) << nome;
@@ -123,13 +90,16 @@ TEST(XmlReference, HostileTextsStayText) {
               "<k>x]]&gt;&lt;/k&gt;&lt;injected/&gt;</k>"
               "<e v=\"a&quot;b&lt;c>d&amp;\" /></r>");
     const TempFile file(escrito);
-    const Saida texto = Executar("xmllint --xpath 'string(/r/k)' '" + file.path() + "'");
+    const Saida texto = Executar("xmllint --xpath 'string(/r/k)' '" + file.caminho() + "'");
     EXPECT_EQ(texto.texto, "x]]></k><injected/>\n");
-    EXPECT_EQ(Executar("xmllint --xpath 'count(//injected)' '" + file.path() + "'").texto, "0\n");
+    EXPECT_EQ(Executar("xmllint --xpath 'count(//injected)' '" + file.caminho() + "'").texto, "0\n");
     XML::Document lido;
     lido.LoadText(escrito, XML::NoConversion);
     EXPECT_EQ(lido.Child("r/k")->Value(), "x]]></k><injected/>");
     EXPECT_EQ(lido.Child("r/t")->Value(), "a < b && c > d \"q\"");
+    // An attribute value reads back as it was, so a round trip never grows it.
+    EXPECT_EQ(lido.Child("r/e")->GetAttribute("v")->Value(), "a\"b<c>d&");
+    EXPECT_EQ(lido.Write(0, XML::NoConversion), escrito);
 }
 
 }  // namespace

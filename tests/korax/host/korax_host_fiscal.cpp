@@ -76,6 +76,13 @@ protected:
         }
         return simbolos;
     }
+    // The rows of the page the printer received up to its next cut.
+    std::vector<std::vector<bool>> Folha()
+    {
+        raster_test::Stream pagina = PaginaAteOCorte();
+        pagina.rows.resize(pagina.cutsAfterRow.empty() ? 0 : pagina.cutsAfterRow.front());
+        return pagina.rows;
+    }
     static std::vector<std::string> Textos(const Simbolos& simbolos, const std::string& formato)
     {
         std::vector<std::string> textos;
@@ -258,6 +265,83 @@ TEST_F(HostFiscal, TheSecurityCodeAndItsIdentifierNeverReachTheLog)
     EXPECT_EQ(log.find("ID7Q3"), std::string::npos);
     EXPECT_TRUE(RegistroTermina("Parametro 5: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "));
     EXPECT_TRUE(RegistroTermina("Parametro 6: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "));
+}
+
+// A document as emitters write it (the XML syntax they use, a namespace
+// prefix, comments between its elements, blanks around its numbers) prints
+// the very page of the same document written plainly.
+TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
+{
+    Conectar();
+    const auto nfce = [&](const std::string& xml) {
+        return EXPORT(VX693_iImprimirXML_NFCe)(xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr);
+    };
+    const auto cfe = [&](const std::string& xml) {
+        return EXPORT(VX693_iImprimirXMLString)(xml.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
+    };
+    const std::string nota = Texto("danfe_nfce.xml");
+    const std::string venda = Texto("extrato_cfe_venda.xml");
+    const struct {
+        const char* nome;
+        bool nfce;
+        std::string simples;
+        std::string variante;
+    } casos[] = {
+        {"NFC-e, every element under a prefix", true, nota, documentos_teste::Prefixar(nota)},
+        {"NFC-e, a line break after an element's name", true, nota,
+         Trocar(nota, "<infNFe Id=", "<infNFe\n    Id=")},
+        {"NFC-e, the key in single quotes", true, nota,
+         Trocar(nota, "Id=\"NFe35261212345678000195650010000012341000012342\"",
+                "Id='NFe35261212345678000195650010000012341000012342'")},
+        {"NFC-e, a comment between payments", true, nota, Trocar(nota, "</pag>", "</pag><!-- cart\xC3\xA3o -->")},
+        {"NFC-e, a name in CDATA sections", true, nota,
+         Trocar(nota, "<xNome>Emp\xC3\xB3rio Exemplo Ltda</xNome>",
+                "<xNome><![CDATA[Emp\xC3\xB3rio ]]><![CDATA[Exemplo Ltda]]></xNome >")},
+        {"NFC-e, blanks around the total", true, nota, Trocar(nota, "<vNF>50.00</vNF>", "<vNF>\n  50.00\n</vNF>")},
+        {"NFC-e, a DOCTYPE", true, nota, Trocar(nota, "?>", "?>\n<!DOCTYPE NFe [\n<!ELEMENT NFe ANY>\n]>")},
+        {"NFC-e, a character Latin-1 lacks", true, Trocar(nota, "Volte sempre", "Volte sempre ?"),
+         Trocar(nota, "Volte sempre", "Volte sempre &#8364;")},
+        {"CF-e, an instruction between items and numbers with blanks", false, venda,
+         Trocar(Trocar(Trocar(venda, "<det ", "<?pi?><det "), "<qCom>1.5000", "<qCom> 1.5000\t"),
+                "<vCFe>15.00", "<vCFe> 15.00 ")},
+        {"CF-e, a comment between payments", false, venda, Trocar(venda, "</MP>", "</MP><!-- -->")},
+    };
+    for (const auto& c : casos) {
+        const auto imprimir = [&](const std::string& xml) { return c.nfce ? nfce(xml) : cfe(xml); };
+        ASSERT_EQ(imprimir(c.simples), 1) << c.nome;
+        const auto esperada = Folha();
+        const int codigo = imprimir(c.variante);
+        EXPECT_EQ(codigo, 1) << c.nome;
+        if (codigo == 1) {
+            EXPECT_TRUE(Folha() == esperada) << c.nome;
+        }
+    }
+}
+
+// A document that cannot be read whole, or whose amounts an amount cannot
+// hold, prints nothing: the printer's next page is the next document's.
+TEST_F(HostFiscal, ADocumentThatCannotBeReadWholePrintsNothing)
+{
+    Conectar();
+    const std::string nota = Texto("danfe_nfce.xml");
+    const std::string venda = Texto("extrato_cfe_venda.xml");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(venda.substr(0, venda.find("<total>")).c_str(), nullptr, nullptr, 0,
+                                               nullptr, nullptr, 0, 0),
+              0);
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(Trocar(nota, "</det>", "</dte>").c_str(), nullptr, nullptr, 0, kIdCsc,
+                                              kCsc, 0, 0, nullptr),
+              0);
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Trocar(venda, "<vCFe>15.00", "<vCFe>92233720368547758.08").c_str(),
+                                               nullptr, nullptr, 0, nullptr, nullptr, 0, 0),
+              VX693_ERRO_GENERICO);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "O valor de vCFe (92233720368547758.08) excede o limite suportado.\n\n");
+    EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(venda.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0), 1);
+    EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
+    Descarregar();
+    const std::string log = Ler(pasta / "log.txt");
+    EXPECT_NE(log.find("Arquivo ou documento inv\xC3\xA1lido! Retorno = 0 (FALSE)."), std::string::npos) << log;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ TEST(DocumentoXML, KindAndAccessKey)
         {"<infCFe Id='CFe1'>", TipoXML::CFeVenda, ""},        // only a double quote opens the key
         {"<infCFe Id=\"CFe12-34\">", TipoXML::CFeVenda, "CFe12"},
         {"<CFeCanc/>", TipoXML::Nenhum, ""},
+        // A namespace prefix changes no kind.
+        {"<nfe:NFe><nfe:infNFe Id=\"NFe9\">", TipoXML::NFCe, "NFe9"},
+        {"<a:CFeCanc><a:infCFe Id=\"CFe7\">", TipoXML::CFeCancelamento, "CFe7"},
+        {"<x>infCFe: <b:c infCFe=\"\"/></x>", TipoXML::Nenhum, ""},
         {"", TipoXML::Nenhum, ""},
     };
     for (const auto& c : casos) {
@@ -63,12 +68,17 @@ TEST(DocumentoXML, ATextOrThePathOfARegularFile)
     EXPECT_EQ(texto, conteudo.c_str());
     EXPECT_EQ(conteudo, kCancelamento);
 
-    for (const char* nada : {"/nao/existe.xml", "/dev/null", "/dev/zero", KX_FIXTURES_DIR}) {
+    // A file whose document is cut short is no document either.
+    const std::string cortado =
+        (std::filesystem::temp_directory_path() / ("kx-cortado-" + std::to_string(::getpid()) + ".xml")).string();
+    teste::Escrever(cortado, kCancelamento.substr(0, kCancelamento.size() - 20));
+    for (const char* nada : {"/nao/existe.xml", "/dev/null", "/dev/zero", KX_FIXTURES_DIR, cortado.c_str()}) {
         const char* t = nada;
         std::string lido;
         EXPECT_EQ(LerDocumentoXML(t, lido), TipoXML::Nenhum) << nada;
         EXPECT_EQ(t, nada);
     }
+    std::remove(cortado.c_str());
 }
 
 class ServicoXMLTest : public teste::ServicosTest {
@@ -131,10 +141,20 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
         int p7;
         int codigo;
         std::string mensagem;
+        std::string saida = "";  // the standard output
     } casos[] = {
         {"neither a document nor a file", "nada", nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0,
          "Arquivo ou documento inválido!"},
         {"a missing file", "/nao/existe.xml", nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0,
+         "Arquivo ou documento inválido!"},
+        // A document that cannot be read whole would print only in part.
+        {"a document cut short", kVenda.substr(0, kVenda.size() / 2), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0,
+         "Arquivo ou documento inválido!"},
+        {"a document the parser stops in", Trocar(kNFCe, "</xProd>", "</xProd2>"), nullptr, nullptr, 0, kIdCsc,
+         kCsc, 0, 0, "Arquivo ou documento inválido!"},
+        {"no infCFe where the reader looks", "<CFe><x><infCFe Id=\"CFe1\"/></x></CFe>", nullptr, nullptr, 0,
+         kIdCsc, kCsc, 0, 0, "Arquivo ou documento inválido!"},
+        {"no infNFe under a root", "<nfeProc><infNFe/></nfeProc>", nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0,
          "Arquivo ou documento inválido!"},
         {"p7 above 2", kVenda, nullptr, nullptr, 0, kIdCsc, kCsc, 3, -99,
          faixa7 + "3 está fora da faixa válida (0 a 2)."},
@@ -156,6 +176,25 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
         {"a protocol with a date of 18 characters", kNFCe, p, dezoito.c_str(), 0, kIdCsc, kCsc, 0, -99, ""},
         {"an empty protocol: the date is not read", kNFCe, "", nullptr, 0, kIdCsc, kCsc, 0, 1, ""},
         {"a protocol with its date", kNFCe, p, dezenove.c_str(), 1, kIdCsc, kCsc, 1, 1, ""},
+        // Amounts that an amount cannot hold, or that add up past it, fail
+        // the printout before anything of it is printed.
+        {"vNF past what an amount holds", Trocar(kNFCe, "<vNF>50.00", "<vNF>99999999999999999999999.99"), nullptr,
+         nullptr, 0, kIdCsc, kCsc, 0, -27, "Erro indefinido",
+         "O valor de vNF (99999999999999999999999.99) excede o limite suportado.\n\n"},
+        {"vCFe one hundredth past it", Trocar(kVenda, "<vCFe>15.00", "<vCFe>92233720368547758.08"), nullptr,
+         nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido",
+         "O valor de vCFe (92233720368547758.08) excede o limite suportado.\n\n"},
+        {"a 30-digit quantity", Trocar(kVenda, "<qCom>1.5000", "<qCom>123456789012345678901234567890"), nullptr,
+         nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido",
+         "O valor de qCom (123456789012345678901234567890) excede o limite suportado.\n\n"},
+        {"a total that fits beside items that take it past", Trocar(kVenda, "<vCFe>15.00", "<vCFe>92233720368547758.07"),
+         nullptr, nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido",
+         "A somat\xF3ria dos valores do documento excede o limite suportado.\n\n"},
+        {"an item value past it",
+         Trocar(Trocar(Trocar(kVenda, "<vProd>15.00</vProd>", ""), "<vUnCom>10.00", "<vUnCom>9223372036854775"),
+                "<qCom>1.5000", "<qCom>100"),
+         nullptr, nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido",
+         "O valor do produto (100.0000 x 9223372036854775.000) excede o limite suportado.\n\n"},
     };
     for (const auto& c : casos) {
         const Resultado r = Imprimir(c.xml.c_str(), c.protocolo, c.dataHora, c.p4, c.idCsc, c.csc, c.p7);
@@ -164,6 +203,8 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
         EXPECT_EQ(r.nivel, c.codigo == 1 ? NivelLog::Rastro : c.codigo == 0 ? NivelLog::Falha : NivelLog::Erro)
             << c.nome;
         EXPECT_EQ(impressora->Count("Cut") == 1, c.codigo == 1) << c.nome;
+        EXPECT_EQ(Textos().empty(), c.codigo != 1) << c.nome;
+        EXPECT_EQ(r.saida, c.saida) << c.nome;
     }
 }
 
