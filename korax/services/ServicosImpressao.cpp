@@ -14,6 +14,7 @@
 #include "korax/base/Texto.hpp"
 #include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
+#include "korax/documents/amounts/Acumulador.hpp"
 #include "korax/documents/layout/ParametrosImpressao.hpp"
 #include "korax/documents/printouts/DANFE.hpp"
 #include "korax/documents/printouts/ImpressaoCFeCanc.hpp"
@@ -183,7 +184,13 @@ int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe*
     if (emissao->valorPago != nullptr) {
         std::string valor = emissao->valorPago;
         Misc::SubstituirTodos(valor, ",", ".", 0, 0, Misc::kSemLimite);
-        danfe.valorPago = Palvo::DocumentoFiscal::A2(valor);
+        // Read as the document's amounts are: one that an amount cannot
+        // hold fails the printout instead of wrapping into a wrong change.
+        const auto pago = Palvo::DocumentoFiscal::A2::LerSeCouber(valor);
+        if (!pago)
+            throw Palvo::DocumentoFiscal::ValorForaDoLimite(std::string("O valor pago (") + emissao->valorPago +
+                                                            ") excede o limite suportado.\n");
+        danfe.valorPago = *pago;
     }
     danfe.situacao = (opcoesNFCe & OpcaoNFCe::Cancelada) != 0  ? Palvo::NFCe::Situacao::kCancelado
                      : (opcoesNFCe & OpcaoNFCe::SemItens) != 0 ? Palvo::NFCe::Situacao::kSemItens

@@ -208,6 +208,21 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
     }
 }
 
+// The amount paid that the host gives for the change is read as the
+// document's amounts are: one its type cannot hold fails the printout
+// (it wrapped to a small or negative amount and printed a wrong change).
+TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
+{
+    const Resultado cabe = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, "92233720368547758,07");
+    EXPECT_EQ(cabe.codigo, 1);
+    const Resultado excede = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, "92233720368547758,08");
+    EXPECT_EQ(excede.codigo, -27);
+    EXPECT_EQ(excede.mensagem, "Erro indefinido");
+    EXPECT_EQ(excede.saida, "O valor pago (92233720368547758,08) excede o limite suportado.\n\n");
+    EXPECT_EQ(impressora->Count("Cut"), 0);
+    EXPECT_TRUE(Textos().empty());
+}
+
 TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)
 {
     const RegistroEmissaoNFCe certo{TipoXML::NFCe, kCsc, kIdCsc, nullptr, nullptr, "55,00"};
