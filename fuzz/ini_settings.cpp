@@ -24,9 +24,9 @@ public:
     std::optional<std::string> gravado;
 
 protected:
-    bool GravarArquivo(const std::string& conteudo) override {
+    Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
         gravado = conteudo;
-        return true;
+        return {Misc::Substituicao::Substituido, 0};
     }
 };
 

@@ -5,15 +5,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
-#include "korax/base/SubstituicaoArquivo.hpp"
 #include "korax/settings/IniFormato.hpp"
 
 namespace Misc::ArquivoINI {
 namespace {
 
-// A settings file is a few kilobytes; anything past this is not one.
-constexpr std::size_t kTamanhoMaximo = std::size_t{4} << 20;
+std::string MensagemSemPermissao(const std::string& caminho) {
+  return "O arquivo de configuração '" + caminho +
+         "' não pode ser gravado por este processo e foi mantido como estava.";
+}
+
+std::string MensagemFalhaGravacao(const std::string& caminho, int erro) {
+  return "Falha ao gravar o arquivo de configuração '" + caminho + "', mantido como estava: Erro " +
+         std::to_string(erro) + ", " + std::strerror(erro) + ".";
+}
+
+std::string MensagemGrandeDemais(const std::string& caminho) {
+  return "O arquivo de configuração '" + caminho + "' tem mais de " +
+         std::to_string(INIFileBase::kTamanhoMaximo) + " bytes e foi lido como ausente.";
+}
 
 class Descritor {
  public:
@@ -63,10 +75,14 @@ bool INIFileBase::ArquivoExiste() const {
 std::optional<std::string> INIFileBase::LerArquivo() const {
   off_t tamanho = 0;
   Descritor fd(AbrirRegular(caminho_, tamanho));
-  if (fd.Get() < 0 || static_cast<std::size_t>(tamanho) > kTamanhoMaximo) return std::nullopt;
+  if (fd.Get() < 0) return std::nullopt;
   std::string texto;
   char bloco[4096];
   for (;;) {
+    if (static_cast<std::size_t>(tamanho) > kTamanhoMaximo || texto.size() > kTamanhoMaximo) {
+      Avisar(MensagemGrandeDemais(caminho_));
+      return std::nullopt;
+    }
     const ssize_t n = ::read(fd.Get(), bloco, sizeof bloco);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -74,13 +90,26 @@ std::optional<std::string> INIFileBase::LerArquivo() const {
     }
     if (n == 0) break;
     texto.append(bloco, static_cast<std::size_t>(n));
-    if (texto.size() > kTamanhoMaximo) return std::nullopt;
   }
   return texto;
 }
 
-bool INIFileBase::GravarArquivo(const std::string& conteudo) {
+Misc::ResultadoSubstituicao INIFileBase::GravarArquivo(const std::string& conteudo) {
   return SubstituirArquivo(caminho_, conteudo);
+}
+
+bool INIFileBase::Gravar(const std::string& conteudo) {
+  const Misc::ResultadoSubstituicao resultado = GravarArquivo(conteudo);
+  if (resultado.forma == Misc::Substituicao::SemPermissao) {
+    Avisar(MensagemSemPermissao(caminho_));
+  } else if (!resultado.Gravado()) {
+    Avisar(MensagemFalhaGravacao(caminho_, resultado.erro));
+  }
+  return resultado.Gravado();
+}
+
+void INIFileBase::Avisar(const std::string& mensagem) const {
+  if (aviso_) aviso_(mensagem);
 }
 
 bool INIFileBase::IguaisNomes(std::string_view a, std::string_view b) const {
@@ -109,7 +138,7 @@ bool INIFileBase::Executar(Modo modo, bool& gravou) {
 
   gravou = true;
   if (transacao.alterado && *transacao.texto != transacao.original) {
-    gravou = GravarArquivo(*transacao.texto);
+    gravou = Gravar(*transacao.texto);
   }
   return existia;
 }
@@ -156,7 +185,7 @@ bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave
       ~Saida() { ini.transacao_ = nullptr; }
     } saida{*this};
     const bool encontrada = ProcessarChave(secao, chave, gravar);
-    if (transacao.alterado) GravarArquivo(*transacao.texto);
+    if (transacao.alterado) Gravar(*transacao.texto);
     return encontrada;
   }
   if (!transacao_->texto) return false;  // no file: the field is not touched

@@ -54,9 +54,10 @@ class MiniArquivo : public INIFile<Mini> {
   void SensivelCaixa(bool s) { DefinirSensivelCaixa(s); }
 
  protected:
-  bool GravarArquivo(const std::string& conteudo) override {
+  Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
     ++escritas;
-    return !falhar && INIFile<Mini>::GravarArquivo(conteudo);
+    if (falhar) return {Misc::Substituicao::Falhou, ENOSPC};
+    return INIFile<Mini>::GravarArquivo(conteudo);
   }
 };
 
@@ -375,7 +376,7 @@ TEST(SubstituirArquivo, ReplacesWholeKeepsModeAndFollowsLinks) {
   ::chmod(alvo.c_str(), 0640);
   std::filesystem::create_symlink("real.ini", ligacao);
 
-  EXPECT_TRUE(Misc::SubstituirArquivo(ligacao, "novo"));
+  EXPECT_EQ(Misc::SubstituirArquivo(ligacao, "novo").forma, Misc::Substituicao::Substituido);
   EXPECT_TRUE(std::filesystem::is_symlink(ligacao));
   EXPECT_EQ(teste::Ler(alvo), "novo");
   struct stat info{};
@@ -387,7 +388,7 @@ TEST(SubstituirArquivo, ReplacesWholeKeepsModeAndFollowsLinks) {
   }
   EXPECT_EQ(arquivos, 2);  // no temporary file left
 
-  EXPECT_FALSE(Misc::SubstituirArquivo(pasta.Arquivo("sem/pasta.ini"), "x"));
+  EXPECT_FALSE(Misc::SubstituirArquivo(pasta.Arquivo("sem/pasta.ini"), "x").Gravado());
 }
 
 }  // namespace
