@@ -12,7 +12,7 @@
 //   lookup   whether a section header exists (SecaoExiste).
 // Each key is one pass over the text of the file (ProcessarChave). A load or
 // a save reads the file once, runs its passes over that text in memory
-// and, when some pass changed it, replaces the file once
+// (Documento) and, when some pass changed it, replaces the file once
 // (SubstituirArquivo, which keeps the file's mode, owner and links): a
 // failure leaves the file as it was, and a load that finds every key writes
 // nothing. Why a file was left as it was (the process may not write it, a
