@@ -254,6 +254,11 @@ TEST(IniArquivo, LoadCases) {
        "[A]\nTEXTO=t\n[]\nNUMERO=1\n[B]\nLOGICO=0\n",
        "\r\n[A]\r\n   TEXTO = t\r\n   NUMERO = 5\r\n   NUMERO = 1\r\n\r\n[B]\r\n   LOGICO = 0\r\n",
        5, "t", false},
+      // NUMERO's pass rewrites the file first: TEXTO's pass reads the value
+      // as written, without its carriage return.
+      {"a carriage return inside a value is dropped by a rewrite, for the later keys too",
+       "[A]\nTEXTO=a\rb\n[B]\nLOGICO=0\n",
+       "\r\n[A]\r\n   TEXTO = ab\r\n   NUMERO = 5\r\n\r\n[B]\r\n   LOGICO = 0\r\n", 5, "ab", false},
       {"a header name is not trimmed",
        "[ A ]\nNUMERO=1\nTEXTO=t\n[B]\nLOGICO=0\n",
        "\r\n[ A ]\r\n   NUMERO = 1\r\n   TEXTO = t\r\n\r\n[B]\r\n   LOGICO = 0\r\n\r\n[A]\r\n"
