@@ -4,7 +4,9 @@
 // invariant into a crash, the reader that takes a target's parameters from
 // the front of its input, a temporary folder and silenced streams.
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,12 +67,17 @@ private:
     std::size_t at_ = 0;
 };
 
-// A new folder under the temporary folder, named from prefix, removed with
-// all it holds when the process exits: after every exit handler registered
-// later has run, so a target that works inside it can leave it first.
+// A new folder, named from prefix, removed with all it holds when the
+// process exits: after every exit handler registered later has run, so a
+// target that works inside it can leave it first. It lies in $TMPDIR when
+// that is set, else in memory (/dev/shm) where there is such a folder: a
+// target writes its files for every input, and on a disk's file system each
+// rewrite of a file waits for the disk.
 inline std::filesystem::path TemporaryFolder(const char* prefix) {
     static std::filesystem::path folder;
-    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    std::filesystem::path parent = std::filesystem::temp_directory_path();
+    if (std::getenv("TMPDIR") == nullptr && ::access("/dev/shm", W_OK | X_OK) == 0) parent = "/dev/shm";
+    std::string pattern = (parent / prefix).string() + "-XXXXXX";
     Require(::mkdtemp(pattern.data()) != nullptr, "a temporary folder can be made");
     folder = pattern;
     std::atexit([] {
@@ -78,6 +85,18 @@ inline std::filesystem::path TemporaryFolder(const char* prefix) {
         std::filesystem::remove_all(folder, error);
     });
     return folder;
+}
+
+// The file holds exactly the bytes afterwards.
+inline void WriteFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Require(fd >= 0, "the target's file can be written");
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        Require(n > 0, "the target's file can be written");
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 // Drops what is written to the stream (the standard output or error) for

@@ -1,11 +1,9 @@
 // The INI engine: the input is a "CONVERSOR.ini", loaded with every key of
-// the settings declared as the library declares them. The file lives in a
-// folder of its own under the temporary folder; what the engine would write
-// back is kept in memory instead. A rewritten file holds only headers and
-// key lines, and loading what a load wrote, or saving what a save wrote,
-// writes nothing more.
-#include <filesystem>
-#include <fstream>
+// the settings declared as the library declares them. The file lives in the
+// target's own temporary folder; what the engine would write back is kept in
+// memory instead. A rewritten file holds only headers and key lines, and
+// loading what a load wrote, or saving what a save wrote, writes nothing
+// more.
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,21 +22,18 @@ public:
     std::optional<std::string> gravado;
 
 protected:
-    bool GravarArquivo(const std::string& conteudo) override {
+    Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
         gravado = conteudo;
-        return true;
+        return {Misc::Substituicao::Substituido, 0};
     }
 };
 
-std::filesystem::path pasta;
-
-std::string Caminho() { return (pasta / "CONVERSOR.ini").string(); }
+std::string caminho;  // "CONVERSOR.ini" in the target's own folder
 
 // The text written as the settings file, then loaded.
 std::unique_ptr<Configuracao> Carregada(std::string_view texto) {
-    std::ofstream(Caminho(), std::ios::binary | std::ios::trunc)
-        .write(texto.data(), static_cast<std::streamsize>(texto.size()));
-    auto configuracao = std::make_unique<Configuracao>(Caminho());
+    fuzz::WriteFile(caminho, texto);
+    auto configuracao = std::make_unique<Configuracao>(caminho);
     fuzz::Require(configuracao->Carregar(), "a load of an existing file reports it");
     return configuracao;
 }
@@ -60,7 +55,7 @@ bool SoLinhasValidas(std::string_view texto) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pasta = fuzz::TemporaryFolder("kx-fuzz-ini");
+    caminho = (fuzz::TemporaryFolder("kx-fuzz-ini") / "CONVERSOR.ini").string();
     return 0;
 }
 

@@ -1,16 +1,47 @@
 #pragma once
-// Replacing a file's contents so that a failure leaves the old file whole.
+// Replacing a file's contents so that a failure leaves the old file whole,
+// and a file that is replaced stays the same file to its users: its mode,
+// owner and links are kept.
 
 #include <string>
 #include <string_view>
 
 namespace Misc {
 
-// Writes `conteudo` to a new file in the same folder as `caminho` (the folder
-// of the link's target when `caminho` is a symbolic link), with the old
-// file's permission bits, flushes it to the disk and renames it over the old
-// one. False, with the old file untouched and no new file left behind, when
-// any step fails.
-bool SubstituirArquivo(const std::string& caminho, std::string_view conteudo);
+enum class Substituicao {
+  // A new file, written beside the old one, took its place by a rename
+  // (or the file did not exist and was created so).
+  Substituido,
+  // The file itself was rewritten: a new file could not take its place
+  // without changing it (the folder cannot take a new file, the file has
+  // other hard links, or a new file could not be given its owner).
+  ReescritoNoLugar,
+  // The process may not write the file: it was left as it was.
+  SemPermissao,
+  // A step failed (a full disk, a device error, a path that names no
+  // regular file): the file was left as it was.
+  Falhou,
+};
+
+struct ResultadoSubstituicao {
+  Substituicao forma = Substituicao::Falhou;
+  int erro = 0;  // the errno of the step that failed
+
+  bool Gravado() const {
+    return forma == Substituicao::Substituido || forma == Substituicao::ReescritoNoLugar;
+  }
+};
+
+// Writes `conteudo` as the whole file at `caminho`. A symbolic link is
+// followed: its target is updated and the link stays a link. The new
+// contents reach the disk (fsync) before the call returns success.
+//
+// Where it can, the call writes a new file in the target's folder, gives it
+// the old file's owner, group and permission bits, and renames it over the
+// old one, so that a reader sees either the old contents or the new. Where
+// that would change the file for its users, it rewrites the file in place:
+// the space is taken first, and a write that fails part-way puts the old
+// contents back.
+ResultadoSubstituicao SubstituirArquivo(const std::string& caminho, std::string_view conteudo);
 
 }  // namespace Misc

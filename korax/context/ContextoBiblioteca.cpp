@@ -32,6 +32,7 @@ ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
       configuracaoPadrao(kConfiguracaoPadrao),
       caminhoPrograma(std::move(caminhoProgramaHospedeiro))
 {
+    configuracao.DefinirAviso([this](const std::string& mensagem) { RegistrarAvisoConfiguracao(mensagem); });
     try {
         IniciarSessao();
     } catch (...) {
@@ -61,6 +62,11 @@ void ContextoBiblioteca::IniciarSessao()
     registrador.Rotacionar();
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
+    // After the banner and its forced output: the warnings keep their level.
+    sessaoRegistrada = true;
+    for (const std::string& aviso : avisosConfiguracao)
+        RegistrarAvisoConfiguracao(aviso);
+    avisosConfiguracao.clear();
 }
 
 void ContextoBiblioteca::CarregarConfiguracao()
@@ -76,6 +82,16 @@ bool ContextoBiblioteca::SalvarConfiguracao()
 {
     // Only when the file exists: the library never creates it.
     return configuracao.Salvar();
+}
+
+void ContextoBiblioteca::RegistrarAvisoConfiguracao(const std::string& mensagem)
+{
+    if (!sessaoRegistrada) {
+        avisosConfiguracao.push_back(mensagem);
+        return;
+    }
+    EntradaLog aviso = registrador.AbrirFalha();
+    aviso.DefinirMensagem(mensagem);
 }
 
 void ContextoBiblioteca::AplicarConfiguracaoDocumentos()

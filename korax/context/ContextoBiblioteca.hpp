@@ -85,6 +85,10 @@ public:
     void CarregarConfiguracao();
     // Writes every setting to "CONVERSOR.ini" when that file exists.
     bool SalvarConfiguracao();
+    // A level-3 record of why the settings file was left as it was; before
+    // the session banner the text waits for it, since the log opens only
+    // once the settings are read.
+    void RegistrarAvisoConfiguracao(const std::string& mensagem);
     void AplicarConfiguracaoDocumentos();
     void RegistrarInicioSessao();
     void EncerrarImpressoras();
@@ -219,6 +223,9 @@ public:
     bool imprimindoCabecalho = false;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao;
+    // The settings file's warnings met before the session banner.
+    std::vector<std::string> avisosConfiguracao;
+    bool sessaoRegistrada = false;
 
     // The bounds of the PDF renderer's run: its time limit and its output
     // cap (tests give smaller ones).

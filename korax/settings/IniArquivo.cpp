@@ -5,15 +5,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
-#include "korax/base/SubstituicaoArquivo.hpp"
+#include "korax/settings/IniDocumento.hpp"
 #include "korax/settings/IniFormato.hpp"
 
 namespace Misc::ArquivoINI {
 namespace {
 
-// A settings file is a few kilobytes; anything past this is not one.
-constexpr std::size_t kTamanhoMaximo = std::size_t{4} << 20;
+std::string MensagemSemPermissao(const std::string& caminho) {
+  return "O arquivo de configuração '" + caminho +
+         "' não pode ser gravado por este processo e foi mantido como estava.";
+}
+
+std::string MensagemFalhaGravacao(const std::string& caminho, int erro) {
+  return "Falha ao gravar o arquivo de configuração '" + caminho + "', mantido como estava: Erro " +
+         std::to_string(erro) + ", " + std::strerror(erro) + ".";
+}
+
+std::string MensagemGrandeDemais(const std::string& caminho) {
+  return "O arquivo de configuração '" + caminho + "' tem mais de " +
+         std::to_string(INIFileBase::kTamanhoMaximo) + " bytes e foi lido como ausente.";
+}
 
 class Descritor {
  public:
@@ -44,12 +57,16 @@ int AbrirRegular(const std::string& caminho, off_t& tamanho) {
 
 }  // namespace
 
-// The file's text for the passes of one load or save.
+// The file for the passes of one load or save.
 class INIFileBase::Transacao {
  public:
-  std::optional<std::string> texto;  // nullopt: the file could not be read
-  std::string original;
-  bool alterado = false;
+  explicit Transacao(std::optional<std::string> lido) : original(std::move(lido)) {
+    if (original) documento.emplace(*original);
+  }
+  Transacao(const Transacao&) = delete;
+  Transacao& operator=(const Transacao&) = delete;
+  std::optional<std::string> original;  // nullopt: the file could not be read
+  std::optional<Documento> documento;   // over `original`
 };
 
 INIFileBase::INIFileBase(std::string caminho) : caminho_(std::move(caminho)) {}
@@ -63,10 +80,15 @@ bool INIFileBase::ArquivoExiste() const {
 std::optional<std::string> INIFileBase::LerArquivo() const {
   off_t tamanho = 0;
   Descritor fd(AbrirRegular(caminho_, tamanho));
-  if (fd.Get() < 0 || static_cast<std::size_t>(tamanho) > kTamanhoMaximo) return std::nullopt;
+  if (fd.Get() < 0) return std::nullopt;
   std::string texto;
+  if (static_cast<std::size_t>(tamanho) <= kTamanhoMaximo) texto.reserve(static_cast<std::size_t>(tamanho));
   char bloco[4096];
   for (;;) {
+    if (static_cast<std::size_t>(tamanho) > kTamanhoMaximo || texto.size() > kTamanhoMaximo) {
+      Avisar(MensagemGrandeDemais(caminho_));
+      return std::nullopt;
+    }
     const ssize_t n = ::read(fd.Get(), bloco, sizeof bloco);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -74,13 +96,26 @@ std::optional<std::string> INIFileBase::LerArquivo() const {
     }
     if (n == 0) break;
     texto.append(bloco, static_cast<std::size_t>(n));
-    if (texto.size() > kTamanhoMaximo) return std::nullopt;
   }
   return texto;
 }
 
-bool INIFileBase::GravarArquivo(const std::string& conteudo) {
+Misc::ResultadoSubstituicao INIFileBase::GravarArquivo(const std::string& conteudo) {
   return SubstituirArquivo(caminho_, conteudo);
+}
+
+bool INIFileBase::Gravar(const std::string& conteudo) {
+  const Misc::ResultadoSubstituicao resultado = GravarArquivo(conteudo);
+  if (resultado.forma == Misc::Substituicao::SemPermissao) {
+    Avisar(MensagemSemPermissao(caminho_));
+  } else if (!resultado.Gravado()) {
+    Avisar(MensagemFalhaGravacao(caminho_, resultado.erro));
+  }
+  return resultado.Gravado();
+}
+
+void INIFileBase::Avisar(const std::string& mensagem) const {
+  if (aviso_) aviso_(mensagem);
 }
 
 bool INIFileBase::IguaisNomes(std::string_view a, std::string_view b) const {
@@ -88,10 +123,7 @@ bool INIFileBase::IguaisNomes(std::string_view a, std::string_view b) const {
 }
 
 bool INIFileBase::Executar(Modo modo, bool& gravou) {
-  Transacao transacao;
-  transacao.texto = LerArquivo();
-  if (transacao.texto) transacao.original = *transacao.texto;
-  const bool existia = transacao.texto.has_value();
+  Transacao transacao(LerArquivo());
 
   // Whatever PercorrerChaves throws, the engine leaves the transaction and
   // writes nothing.
@@ -108,10 +140,11 @@ bool INIFileBase::Executar(Modo modo, bool& gravou) {
   PercorrerChaves();
 
   gravou = true;
-  if (transacao.alterado && *transacao.texto != transacao.original) {
-    gravou = GravarArquivo(*transacao.texto);
+  if (transacao.documento && transacao.documento->Alterado()) {
+    const std::string texto = transacao.documento->Texto();
+    if (texto != *transacao.original) gravou = Gravar(texto);
   }
-  return existia;
+  return transacao.original.has_value();
 }
 
 bool INIFileBase::Carregar() {
@@ -148,86 +181,70 @@ bool INIFileBase::SelecionarSecao(const std::string& secao) {
 bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave, bool gravar) {
   if (transacao_ == nullptr) {
     // A pass on its own, outside a load or a save: its own reading and write.
-    Transacao transacao;
-    transacao.texto = LerArquivo();
+    Transacao transacao(LerArquivo());
     transacao_ = &transacao;
     struct Saida {
       INIFileBase& ini;
       ~Saida() { ini.transacao_ = nullptr; }
     } saida{*this};
     const bool encontrada = ProcessarChave(secao, chave, gravar);
-    if (transacao.alterado) GravarArquivo(*transacao.texto);
+    if (transacao.documento && transacao.documento->Alterado()) Gravar(transacao.documento->Texto());
     return encontrada;
   }
-  if (!transacao_->texto) return false;  // no file: the field is not touched
+  if (!transacao_->documento) return false;  // no file: the field is not touched
 
-  const std::string& texto = *transacao_->texto;
+  Documento& documento = *transacao_->documento;
+  const std::vector<Documento::Bloco>& blocos = documento.Blocos();
+  const std::vector<Documento::LinhaDocumento>& linhas = documento.Linhas();
+  const std::string_view nome = chave.Nome();
   bool pendente = gravar && (modo_ == Modo::Salvar || modo_ == Modo::Carregar);
-  bool alterado = false;
   bool encontrada = false;
   bool naSecao = false;
-  bool algumaSecao = false;
-  std::string_view ultimaSecao;
+  const std::string_view* ultimaSecao = nullptr;  // the last header with a name
   const std::string guardado = chave.ParaTexto();
   chave.Restaurar();
 
-  std::string saida;
-  saida.reserve(texto.size() + 128);
-  auto escreverPendente = [&] {
+  // The key's line with its value, when the pass must add it.
+  Documento::Alteracao alteracao;
+  auto valorPendente = [&] {
     if (modo_ == Modo::Salvar) chave.DeTexto(guardado);
-    EscreverChave(saida, chave.Nome(), chave.ParaTexto());
+    pendente = false;
+    return chave.ParaTexto();
   };
 
-  std::size_t inicio = 0;
-  for (bool fim = false; !fim;) {
-    const std::size_t lf = texto.find('\n', inicio);
-    fim = lf == std::string::npos;
-    const std::string_view linha =
-        std::string_view(texto).substr(inicio, fim ? std::string::npos : lf - inicio);
-    inicio = lf + 1;
-
-    const Linha l = ClassificarLinha(linha);
-    if (l.tipo == TipoLinha::Secao) {
-      if (naSecao && pendente) {  // leaving the section without the key in it
-        escreverPendente();
-        alterado = true;
-        pendente = false;
-      }
-      naSecao = IguaisNomes(l.nome, secao);
-      if (l.nome.empty()) continue;  // ends a section, but is not written back
-      if (modo_ == Modo::ProcurarSecao && naSecao && chave.Nome().empty()) return true;
-      EscreverSecao(saida, l.nome);
-      algumaSecao = true;
-      ultimaSecao = l.nome;
-    } else if (l.tipo == TipoLinha::Chave) {
-      if (naSecao && IguaisNomes(l.nome, chave.Nome())) {
-        if (modo_ == Modo::ProcurarSecao) return true;
-        encontrada = true;
-        pendente = false;
-        chave.DeTexto(std::string(l.valor));
-        if (modo_ == Modo::Salvar) {
-          chave.DeTexto(guardado);
-          EscreverChave(saida, l.nome, chave.ParaTexto());
-          alterado = true;
-        } else {
-          EscreverChave(saida, l.nome, l.valor);
-        }
-      } else {
-        EscreverChave(saida, l.nome, l.valor);
+  for (std::size_t b = 0; b < blocos.size(); ++b) {
+    const Documento::LinhaDocumento& cabecalho = blocos[b].cabecalho;
+    if (cabecalho.tipo == TipoLinha::Secao) {
+      // Leaving the section without the key: it goes at the section's end.
+      if (naSecao && pendente) alteracao.Inserir(b - 1, nome, valorPendente());
+      naSecao = IguaisNomes(cabecalho.nome, secao);
+      if (!cabecalho.nome.empty()) {  // an empty name ends a section, but is not written back
+        if (modo_ == Modo::ProcurarSecao && naSecao && nome.empty()) return true;
+        ultimaSecao = &cabecalho.nome;
       }
     }
-    // Invalid lines are dropped.
+    if (!naSecao) continue;
+    for (std::size_t i = blocos[b].inicio; i < blocos[b].fim; ++i) {
+      const Documento::LinhaDocumento& l = linhas[i];
+      if (l.tipo != TipoLinha::Chave || !IguaisNomes(l.nome, nome)) continue;
+      if (modo_ == Modo::ProcurarSecao) return true;
+      encontrada = true;
+      pendente = false;
+      chave.DeTexto(l.valor);
+      if (modo_ == Modo::Salvar) {
+        chave.DeTexto(guardado);
+        alteracao.Atualizar(i, chave.ParaTexto());
+      }
+    }
   }
-
   if (pendente) {
-    if (!algumaSecao || !IguaisNomes(ultimaSecao, secao)) EscreverSecao(saida, secao);
-    escreverPendente();
-    alterado = true;
+    if (ultimaSecao == nullptr || !IguaisNomes(*ultimaSecao, secao)) {
+      alteracao.InserirComSecao(secao, nome, valorPendente());
+    } else {
+      alteracao.Inserir(blocos.size() - 1, nome, valorPendente());
+    }
   }
-  if (alterado) {
-    transacao_->texto = std::move(saida);
-    transacao_->alterado = true;
-  }
+  if (!alteracao.Vazia()) documento.Aplicar(alteracao);
   return encontrada;
 }
 

@@ -11,16 +11,22 @@
 //   save     every key found is written with its field's value;
 //   lookup   whether a section header exists (SecaoExiste).
 // Each key is one pass over the text of the file (ProcessarChave). A load or
-// a save reads the file once, runs its passes over that text in memory and,
-// when some pass changed it, replaces the file once, through a new file
-// renamed over the old one (SubstituirArquivo): a failure leaves the file as
-// it was, and a load that finds every key writes nothing.
+// a save reads the file once, runs its passes over that text in memory
+// (Documento) and, when some pass changed it, replaces the file once
+// (SubstituirArquivo, which keeps the file's mode, owner and links): a
+// failure leaves the file as it was, and a load that finds every key writes
+// nothing. Why a file was left as it was (the process may not write it, a
+// write failed, the file is too large to be a settings file and was read as
+// missing) is said to the receiver of DefinirAviso, in a text that names the
+// file.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "korax/base/SubstituicaoArquivo.hpp"
 #include "korax/settings/EnumeracoesConfiguracao.hpp"
 #include "korax/settings/IniChave.hpp"
 
@@ -30,6 +36,12 @@ class INIFileBase {
  public:
   enum class Modo { Nenhum = 0, Salvar = 1, Carregar = 2, ProcurarSecao = 3 };
 
+  // The largest file read as a settings file; a larger one is read as
+  // missing. A settings file is a few kilobytes.
+  static constexpr std::size_t kTamanhoMaximo = std::size_t{4} << 20;
+
+  using Aviso = std::function<void(const std::string& mensagem)>;
+
   explicit INIFileBase(std::string caminho);
   INIFileBase(const INIFileBase&) = delete;
   INIFileBase& operator=(const INIFileBase&) = delete;
@@ -37,6 +49,9 @@ class INIFileBase {
 
   const std::string& Caminho() const { return caminho_; }
   void DefinirCaminho(std::string caminho) { caminho_ = std::move(caminho); }
+  // Where the engine says why it left the file as it was; nothing is said
+  // without a receiver.
+  void DefinirAviso(Aviso aviso) { aviso_ = std::move(aviso); }
 
   // The file opens for reading.
   bool ArquivoExiste() const;
@@ -72,7 +87,7 @@ class INIFileBase {
   virtual void PercorrerChaves() = 0;
 
   // Replaces the file's contents; tests override it to inject failures.
-  virtual bool GravarArquivo(const std::string& conteudo);
+  virtual Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo);
 
   // The current section becomes `secao`; returns whether it exists.
   bool SelecionarSecao(const std::string& secao);
@@ -93,15 +108,20 @@ class INIFileBase {
 
   // The declaration in one mode, over one reading of the file.
   bool Executar(Modo modo, bool& gravou);
+  // The file's bytes; nullopt when it cannot be read or is too large.
   std::optional<std::string> LerArquivo() const;
+  // GravarArquivo, and the word to the receiver when the file was left as
+  // it was.
+  bool Gravar(const std::string& conteudo);
+  void Avisar(const std::string& mensagem) const;
 
   std::string caminho_;
+  Aviso aviso_;
   std::string secaoAtual_;
   bool sensivelCaixa_ = false;
   Modo modo_ = Modo::Nenhum;
 
-  // While a load or save runs: the file's text as the passes leave it
-  // (nullopt when the file could not be read) and whether a pass changed it.
+  // While a load or save runs: the file as read, and as the passes leave it.
   Transacao* transacao_ = nullptr;
 };
 

@@ -20,9 +20,9 @@ namespace Misc::ArquivoINI {
 class InterfaceChave {
  public:
   virtual ~InterfaceChave() = default;
-  virtual std::string Nome() const = 0;
+  virtual std::string_view Nome() const = 0;
   virtual void Restaurar() = 0;
-  virtual void DeTexto(const std::string& texto) = 0;
+  virtual void DeTexto(std::string_view texto) = 0;
   virtual std::string ParaTexto() const = 0;
 };
 
@@ -47,9 +47,9 @@ class Chave : public InterfaceChave, public PropriedadesChave<T> {
         const T* maximo = nullptr, std::span<const T> permitidos = {})
       : PropriedadesChave<T>{nome, campo, padrao, minimo, maximo, permitidos} {}
 
-  std::string Nome() const override { return this->nome; }
+  std::string_view Nome() const override { return this->nome; }
   void Restaurar() override { *this->campo = *this->padrao; }
-  void DeTexto(const std::string& texto) override;
+  void DeTexto(std::string_view texto) override;
   std::string ParaTexto() const override;
 
   void Atribuir(const T& valor) {
@@ -68,7 +68,7 @@ class Chave : public InterfaceChave, public PropriedadesChave<T> {
 
 // int
 template <>
-inline void Chave<int>::DeTexto(const std::string& texto) {
+inline void Chave<int>::DeTexto(std::string_view texto) {
   Atribuir(InteiroInicial(texto));
 }
 template <>
@@ -79,7 +79,7 @@ inline std::string Chave<int>::ParaTexto() const {
 // bool: 1, TRUE, SIM and 0, FALSE, NAO in any case; another word leaves the
 // field as it is.
 template <>
-inline void Chave<bool>::DeTexto(const std::string& texto) {
+inline void Chave<bool>::DeTexto(std::string_view texto) {
   if (texto == "1" || IguaisSemCaixa(texto, "TRUE") || IguaisSemCaixa(texto, "SIM")) {
     Atribuir(true);
   } else if (texto == "0" || IguaisSemCaixa(texto, "FALSE") || IguaisSemCaixa(texto, "NAO")) {
@@ -94,13 +94,13 @@ inline std::string Chave<bool>::ParaTexto() const {
 // text: NULL in any case is the empty text; with allowed values, the one
 // equal to the text ignoring case is taken in its own spelling.
 template <>
-inline void Chave<std::string>::DeTexto(const std::string& texto) {
+inline void Chave<std::string>::DeTexto(std::string_view texto) {
   if (IguaisSemCaixa(texto, "NULL")) {
     *campo = std::string();
     return;
   }
   if (permitidos.empty()) {
-    Atribuir(texto);
+    Atribuir(std::string(texto));
     return;
   }
   for (const std::string& permitido : permitidos) {
@@ -117,7 +117,7 @@ inline std::string Chave<std::string>::ParaTexto() const {
 
 // The two enumerations: their words.
 template <>
-inline void Chave<PALVO_KORAX::ConjuntoCaracteres>::DeTexto(const std::string& texto) {
+inline void Chave<PALVO_KORAX::ConjuntoCaracteres>::DeTexto(std::string_view texto) {
   Atribuir(PALVO_KORAX::LerConjuntoCaracteres(texto));
 }
 template <>
@@ -125,7 +125,7 @@ inline std::string Chave<PALVO_KORAX::ConjuntoCaracteres>::ParaTexto() const {
   return PALVO_KORAX::PalavraDe(*campo);
 }
 template <>
-inline void Chave<PALVO_KORAX::MetodoComunicacao>::DeTexto(const std::string& texto) {
+inline void Chave<PALVO_KORAX::MetodoComunicacao>::DeTexto(std::string_view texto) {
   Atribuir(PALVO_KORAX::LerMetodoComunicacao(texto));
 }
 template <>

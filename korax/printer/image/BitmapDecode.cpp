@@ -1,9 +1,9 @@
 // The BMP reader behind Bitmap::Read and Bitmap::Load.
 //
 // Everything in a BMP file comes from outside: sizes are computed in 64
-// bits, the image is bounded (Bitmap::kMaxSide, Bitmap::kMaxPixels) before
-// anything is allocated, and a file that ends before the data its headers
-// announce is refused.
+// bits, the image is bounded (Bitmap::kMaxSide, Bitmap::kMaxPixels) and by
+// the data the file holds before anything is allocated, and a file that ends
+// before the data its headers announce is refused.
 #include <algorithm>
 #include <bit>
 #include <filesystem>
@@ -21,6 +21,9 @@ constexpr std::uint32_t kMinInfoHeader = 40;  // the fields the reader uses
 constexpr std::size_t kMaskOffset = 40;       // the four masks follow the first 40 bytes
 
 enum Compression : std::uint32_t { kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
+
+// The most pixels two bytes of run-length 8 data code: a run of 255.
+constexpr std::uint64_t kRle8MaxPixelsPerPair = 255;
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t U32(const std::uint8_t* p) {
@@ -160,10 +163,17 @@ private:
             return false;
         if (!SupportedForm(info.compression, info.bitCount)) return false;
         rowBytes_ = (info.bitCount * width_ + 31) / 32 * 4;
-        // Rows that cannot be in the stream are refused before the pixel
-        // array is allocated.
-        if (info.compression != kRle8 && sizeKnown_ && file.dataOffset + rowBytes_ * height_ > streamSize_)
-            return false;
+        // An image that its data cannot fill is refused before the pixel
+        // array is allocated: rows that cannot be in the stream, or more
+        // pixels than the run-length data can code (a few bytes must not
+        // make the whole image's work).
+        if (sizeKnown_) {
+            if (file.dataOffset > streamSize_) return false;
+            const std::uint64_t data = streamSize_ - file.dataOffset;
+            if (info.compression == kRle8 ? width_ * height_ > kRle8MaxPixelsPerPair * (data / 2)
+                                          : rowBytes_ * height_ > data)
+                return false;
+        }
         return true;
     }
 

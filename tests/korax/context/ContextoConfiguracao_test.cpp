@@ -1,5 +1,8 @@
 // The session and "CONVERSOR.ini": read at session start from the current
 // folder, the log level and folder taken from it, settings written back.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -82,6 +85,35 @@ TEST_F(ContextoConfiguracaoTest, AnEmptySettingsFileIsFilledAndSavesGoBackToIt) 
   contexto.configuracao.tabulacao.clear();
   contexto.CarregarConfiguracao();  // the reload before a fiscal printout
   EXPECT_EQ(contexto.configuracao.tabulacao, "4,8");
+}
+
+// A settings file this process may not write is left as it was, and the log
+// says so at level 3: at session start (the load would add the missing keys)
+// after the banner, and at a save. Root may write any file: the session runs
+// in a child as a user whom the modes bind.
+TEST_F(ContextoConfiguracaoTest, ASettingsFileThatCannotBeWrittenIsLeftAndLogged) {
+  const teste::Usuario usuario = teste::UsuarioSemPrivilegios();
+  const std::string original = "[SISTEMA]\r\nLOG=1\r\n";
+  teste::Escrever("CONVERSOR.ini", original);
+  ASSERT_EQ(::chown(pasta.Caminho().c_str(), usuario.uid, usuario.gid), 0);
+  ASSERT_EQ(::chown("CONVERSOR.ini", usuario.uid, usuario.gid), 0);
+  ASSERT_EQ(::chmod("CONVERSOR.ini", 0444), 0);
+
+  EXPECT_EQ(teste::ComoUsuarioSemPrivilegios([] {
+              ContextoBiblioteca contexto("");
+              contexto.configuracao.tabulacao = "8";
+              return std::string(contexto.SalvarConfiguracao() ? "salvo" : "mantido");
+            }),
+            "mantido");
+  EXPECT_EQ(teste::Ler("CONVERSOR.ini"), original);
+  const std::string log = teste::Ler("log.txt");
+  const std::string linha =
+      "*Falha     O arquivo de configura\xC3\xA7\xC3\xA3o './CONVERSOR.ini' n\xC3\xA3o pode ser gravado por este "
+      "processo e foi mantido como estava. \n";
+  const auto primeira = log.find(linha);
+  ASSERT_NE(primeira, std::string::npos) << log;
+  EXPECT_GT(primeira, log.find("Iniciou de sess\xC3\xA3o"));
+  EXPECT_NE(log.find(linha, primeira + linha.size()), std::string::npos) << log;  // the save's
 }
 
 }  // namespace

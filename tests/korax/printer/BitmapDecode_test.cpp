@@ -218,6 +218,35 @@ TEST(BitmapRead, BadHeadersAreRefused) {
     }
 }
 
+// Two bytes of run-length data code at most 255 pixels: a file whose
+// headers announce more than its data can code is refused before the pixel
+// array is made (a 1 KB file announcing 1544 x 18176 pixels made every
+// conversion work through 28 million of them).
+TEST(BitmapRead, RunLengthImageLargerThanItsDataCanCodeIsRefused) {
+    const std::string fixture = ReadFile(kFolder + "rle8.bmp");
+    const std::uint32_t pairs = static_cast<std::uint32_t>((fixture.size() - 1078) / 2);
+    const struct {
+        std::uint32_t width, height;
+        bool accepted;
+    } cases[] = {
+        {8, 6, true},                    // the fixture itself
+        {255 * pairs, 1, true},          // every pair a run of 255
+        {255 * pairs + 1, 1, false},
+        {255, pairs, true},
+        {255, pairs + 1, false},
+        {1544, 18176, false},            // what the fuzzer found
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::string bytes = fixture;
+        Put32(bytes, kWidth, c.width);
+        Put32(bytes, kHeight, c.height);
+        Bitmap image;
+        EXPECT_EQ(ReadBytes(image, bytes), c.accepted);
+        EXPECT_EQ(image.PixelCount(), c.accepted ? std::size_t{c.width} * c.height : 0u);
+    }
+}
+
 // A file cut anywhere before the end of its pixel data is refused.
 TEST(BitmapRead, ShortReadsAreRefused) {
     for (const char* name : kAccepted) {

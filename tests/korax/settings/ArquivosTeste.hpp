@@ -1,12 +1,17 @@
 #pragma once
 // Files for the settings tests: a private temporary folder, whole-file
-// reads and writes, and python3's configparser as an independent reader.
+// reads and writes, python3's configparser as an independent reader, and a
+// child process run as a user whom file modes bind.
 
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -69,6 +74,68 @@ inline std::string LidoPeloConfigparser(const std::string& caminho) {
     return "python3 falhou";
   }
   return saida;
+}
+
+// The user whom file modes bind: "nobody" when the tests run as root (root
+// may write any file), else the test's own user.
+struct Usuario {
+  uid_t uid;
+  gid_t gid;
+};
+
+inline Usuario UsuarioSemPrivilegios() {
+  if (::geteuid() != 0) return {::geteuid(), ::getegid()};
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? Usuario{nobody->pw_uid, nobody->pw_gid} : Usuario{65534, 65534};
+}
+
+// Runs `trabalho` in a child process as UsuarioSemPrivilegios and gives what
+// it returned, or a text beginning "filho:" when the child could not drop
+// root or did not end normally. The child shares nothing with the test but
+// the files: it reports only through the text.
+inline std::string ComoUsuarioSemPrivilegios(const std::function<std::string()>& trabalho) {
+  int canal[2];
+  if (::pipe(canal) != 0) return "filho: sem canal";
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::close(canal[0]);
+    const Usuario u = UsuarioSemPrivilegios();
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(u.gid) != 0 || ::setuid(u.uid) != 0 || ::geteuid() == 0))
+      ::_exit(100);
+    std::string relato;
+    try {
+      relato = trabalho();
+    } catch (...) {
+      ::_exit(101);
+    }
+    for (std::size_t feito = 0; feito < relato.size();) {
+      const ssize_t n = ::write(canal[1], relato.data() + feito, relato.size() - feito);
+      if (n <= 0) ::_exit(102);
+      feito += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(canal[1]);
+  if (filho < 0) {
+    ::close(canal[0]);
+    return "filho: fork falhou";
+  }
+  std::string relato;
+  char bloco[4096];
+  for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;) relato.append(bloco, static_cast<std::size_t>(n));
+  ::close(canal[0]);
+  int estado = 0;
+  if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+    return "filho: terminou com " + std::to_string(estado);
+  return relato;
+}
+
+// The text with its first `de` replaced by `para` (`de` must be there).
+inline std::string Trocado(std::string texto, const std::string& de, const std::string& para) {
+  const auto posicao = texto.find(de);
+  if (posicao == std::string::npos) return "sem '" + de + "'";
+  return texto.replace(posicao, de.size(), para);
 }
 
 }  // namespace teste

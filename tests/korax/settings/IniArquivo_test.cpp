@@ -54,9 +54,10 @@ class MiniArquivo : public INIFile<Mini> {
   void SensivelCaixa(bool s) { DefinirSensivelCaixa(s); }
 
  protected:
-  bool GravarArquivo(const std::string& conteudo) override {
+  Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
     ++escritas;
-    return !falhar && INIFile<Mini>::GravarArquivo(conteudo);
+    if (falhar) return {Misc::Substituicao::Falhou, ENOSPC};
+    return INIFile<Mini>::GravarArquivo(conteudo);
   }
 };
 
@@ -253,6 +254,11 @@ TEST(IniArquivo, LoadCases) {
        "[A]\nTEXTO=t\n[]\nNUMERO=1\n[B]\nLOGICO=0\n",
        "\r\n[A]\r\n   TEXTO = t\r\n   NUMERO = 5\r\n   NUMERO = 1\r\n\r\n[B]\r\n   LOGICO = 0\r\n",
        5, "t", false},
+      // NUMERO's pass rewrites the file first: TEXTO's pass reads the value
+      // as written, without its carriage return.
+      {"a carriage return inside a value is dropped by a rewrite, for the later keys too",
+       "[A]\nTEXTO=a\rb\n[B]\nLOGICO=0\n",
+       "\r\n[A]\r\n   TEXTO = ab\r\n   NUMERO = 5\r\n\r\n[B]\r\n   LOGICO = 0\r\n", 5, "ab", false},
       {"a header name is not trimmed",
        "[ A ]\nNUMERO=1\nTEXTO=t\n[B]\nLOGICO=0\n",
        "\r\n[ A ]\r\n   NUMERO = 1\r\n   TEXTO = t\r\n\r\n[B]\r\n   LOGICO = 0\r\n\r\n[A]\r\n"
@@ -375,7 +381,7 @@ TEST(SubstituirArquivo, ReplacesWholeKeepsModeAndFollowsLinks) {
   ::chmod(alvo.c_str(), 0640);
   std::filesystem::create_symlink("real.ini", ligacao);
 
-  EXPECT_TRUE(Misc::SubstituirArquivo(ligacao, "novo"));
+  EXPECT_EQ(Misc::SubstituirArquivo(ligacao, "novo").forma, Misc::Substituicao::Substituido);
   EXPECT_TRUE(std::filesystem::is_symlink(ligacao));
   EXPECT_EQ(teste::Ler(alvo), "novo");
   struct stat info{};
@@ -387,7 +393,7 @@ TEST(SubstituirArquivo, ReplacesWholeKeepsModeAndFollowsLinks) {
   }
   EXPECT_EQ(arquivos, 2);  // no temporary file left
 
-  EXPECT_FALSE(Misc::SubstituirArquivo(pasta.Arquivo("sem/pasta.ini"), "x"));
+  EXPECT_FALSE(Misc::SubstituirArquivo(pasta.Arquivo("sem/pasta.ini"), "x").Gravado());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class Configuracao : public ArquivoConfiguracao {
   int escritas = 0;
 
  protected:
-  bool GravarArquivo(const std::string& conteudo) override {
+  Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
     ++escritas;
     return ArquivoConfiguracao::GravarArquivo(conteudo);
   }
