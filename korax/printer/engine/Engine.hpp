@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -393,7 +394,13 @@ private:
     std::atomic<uint32_t> pageEnd_{0};
     std::atomic<bool> holdPage_{false};  // the raster thread's view of page mode
     uint32_t statusBackMaskInUse_ = 0;
-    std::unique_ptr<uint8_t[]> band_;
+    // Zeroed storage from calloc: a ring of half a megabyte comes from
+    // fresh pages, which need no clearing and are touched only as rows are
+    // written.
+    struct FreeBand {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBand> band_;
     uint32_t bandWidth_ = 0;
     uint32_t ringRows_ = 0;
     uint64_t ringBits_ = 0;

@@ -2,7 +2,9 @@
 // rows to the printer or to a one-bit BMP image.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "korax/printer/engine/Engine.hpp"
@@ -50,7 +52,8 @@ bool Engine::AllocateBand(unsigned width) {
     pageEnd_.store(0, std::memory_order_release);
     ringRows_ = static_cast<uint32_t>(dpi) * kBandInches;
     ringBits_ = uint64_t(ringRows_) * w;
-    band_.reset(new uint8_t[ringBits_ / 8]());
+    band_.reset(static_cast<uint8_t*>(std::calloc(ringBits_ / 8, 1)));
+    if (!band_) throw std::bad_alloc();
     return true;
 }
 
