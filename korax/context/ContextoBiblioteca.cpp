@@ -45,7 +45,7 @@ ContextoBiblioteca::~ContextoBiblioteca()
     try {
         EncerrarImpressoras();
         registrador.EscreverDireto("\n");
-        registrador.EscreverFinal("Encerrou a seção iniciada em: " + inicioSessao);
+        EscreverFinal(registrador, "Encerrou a seção iniciada em: " + inicioSessao);
         registrador.Descarregar();
         registrador.FecharArquivo();
     } catch (...) {
@@ -90,7 +90,7 @@ void ContextoBiblioteca::RegistrarAvisoConfiguracao(const std::string& mensagem)
         avisosConfiguracao.push_back(mensagem);
         return;
     }
-    EntradaLog aviso = registrador.AbrirFalha();
+    EntradaLog aviso = AbrirFalha(registrador);
     aviso.DefinirMensagem(mensagem);
 }
 
@@ -109,7 +109,7 @@ void ContextoBiblioteca::AplicarConfiguracaoDocumentos()
 void ContextoBiblioteca::RegistrarInicioSessao()
 {
     RegistroGlobal = &registrador;
-    EntradaLog entrada = registrador.AbrirExcecao();
+    EntradaLog entrada = AbrirExcecao(registrador);
     entrada.DefinirSeparador(true);
     char versao[16];
     std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);

@@ -30,7 +30,7 @@ cases=(
   'jov/K.cpp|#include "korax/base/Texto.hpp"|jov never includes korax/'
   'kx_mopra/J.cpp|#include "jov/Biblioteca.hpp"|kx_mopra never includes jov/'
   'korax/printer/J.cpp|#include "kx_mopra/Procedures.hpp"|korax never includes kx_mopra/'
-  'platform/net/K.cpp|#include "korax/base/Logger.hpp"|platform/ includes only platform/'
+  'platform/net/K.cpp|#include "korax/base/EntradaLog.hpp"|platform/ includes only platform/'
 )
 
 failures=0

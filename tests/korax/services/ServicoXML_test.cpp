@@ -98,7 +98,7 @@ protected:
         Resultado r;
         ::testing::internal::CaptureStdout();
         {
-            EntradaLog registro = contexto->registrador.AbrirRastro();
+            EntradaLog registro = AbrirRastro(contexto->registrador);
             registro.IniciarChamada("VX693_iImprimirXML", 0);
             r.codigo = contexto->ImprimirDocumentoXMLExportado(xml, protocolo, dataHora, opcaoDANFE, idCsc, csc,
                                                                  opcaoExibicao, valorPago, registro);
