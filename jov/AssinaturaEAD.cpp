@@ -10,8 +10,8 @@
 
 #include "jov/AssinaturaEADBiblioteca.hpp"
 #include "jov/ChaveEADArquivo.hpp"
+#include "jov/ConvencaoChamada.hpp"
 #include "jov/Diario.hpp"
-#include "jov/Jov.hpp"
 #include "platform/component/ConvertError.hpp"
 #include "platform/component/FloatText.hpp"
 

@@ -5,11 +5,8 @@
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#define JOV_STDCALL __stdcall
-#else
-#define JOV_STDCALL
-#endif
+#include "jov/ConvencaoChamada.hpp"
+
 #define JOV_EXPORT __attribute__((visibility("default")))
 
 extern "C" {
