@@ -184,3 +184,45 @@ TEST_F(HostTexto, PDF417ThatDoesNotFitThePaperIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// A printer that stops reading for 30 s (its cover opened) early in a text
+// of 1,500 lines: the print answers 1 within the 10 s wait of its frame (a
+// second after the printer last took a byte, the rows it does not take are
+// kept in a longer band), a status call meanwhile ends within its own 2.5 s
+// and that wait, and once the printer reads again the page it receives is
+// the page printed without the stall, row for row.
+TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
+{
+    constexpr long margem = 3000;  // a loaded two-core machine under a sanitizer
+    std::string texto;
+    for (int i = 0; i < 1500; ++i)
+        texto += "Linha " + std::to_string(i) + " de um texto longo\n";
+    Conectar();
+    const raster_test::Stream referencia = Imprimir(texto);
+    ASSERT_GT(referencia.rows.size(), 30000u);  // four bands and more
+
+    fake_printer::Behaviour parada;
+    parada.stallMs = 30000;
+    parada.stallAfterBytes = 48 * 1024;
+    impressora->SetBehaviour(parada);
+    const std::string comCorte = texto + "<gui></gui>";
+    auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1);
+    auto gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    EXPECT_LE(gasto.count(), 1000 + 10000 + margem);
+
+    ASSERT_TRUE(impressora->Stalling()) << "the stall ended before the status call";
+    char saida[KORAX_TAMANHO_SAIDA];
+    inicio = std::chrono::steady_clock::now();
+    EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida);
+    gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    EXPECT_LE(gasto.count(), 2500 + 10000 + margem);
+
+    ASSERT_TRUE(impressora->WaitForStallEnd(1, 60000));
+    const raster_test::Stream pagina = Pagina();
+    EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows));
+}
+
+}  // namespace
