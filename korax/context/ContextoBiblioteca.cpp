@@ -62,10 +62,14 @@ void ContextoBiblioteca::IniciarSessao()
     registrador.Rotacionar();
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
-    // After the banner and its forced output: the warnings keep their level.
+    // After the banner, and like it whatever the level: what the start found
+    // wrong with the settings file (a file too large to be read leaves the
+    // level at its default, 0).
     sessaoRegistrada = true;
-    for (const std::string& aviso : avisosConfiguracao)
+    for (const std::string& aviso : avisosConfiguracao) {
+        registrador.Forcar();
         RegistrarAvisoConfiguracao(aviso);
+    }
     avisosConfiguracao.clear();
 }
 
