@@ -4,6 +4,7 @@
 // with pages printed as references in the same session.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,15 @@ TEST_F(HostTexto, QRCodeDataThatDoesNotFitIsRefused)
     EXPECT_GE(Faixas(Imprimir("")).size(), 1u);
 
     Descarregar();
-    EXPECT_TRUE(RegistroTermina("N\xC3\xA3o foi poss\xC3\xADvel gerar o QR Code. Retorno = 0 (FALSE). "));
+    // A level-3 record: "*Falha" after its time.
+    const std::string fim = "N\xC3\xA3o foi poss\xC3\xADvel gerar o QR Code. Retorno = 0 (FALSE). ";
+    std::istringstream log(host_teste::Ler(pasta / "log.txt"));
+    std::string registro;
+    for (std::string linha; std::getline(log, linha);)
+        if (linha.size() > fim.size() && linha.compare(linha.size() - fim.size(), fim.size(), fim) == 0)
+            registro = linha;
+    ASSERT_FALSE(registro.empty());
+    EXPECT_EQ(registro.substr(24, 11), " *Falha    ") << registro;
 }
 
 // A PDF417 symbol wider than the paper (12 data columns and more on the
