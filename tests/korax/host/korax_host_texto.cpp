@@ -235,3 +235,31 @@ TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
 }
 
 }  // namespace
+
+namespace {
+
+// Under the default UTF-8 character set, each character that Latin-1 lacks
+// prints as one "?", and a Latin-1 letter given in UTF-8 as itself; bytes
+// that are no UTF-8 (a host that sends Latin-1) keep their meaning.
+TEST_F(HostTexto, CharactersLatin1LacksPrintAsOneQuestionMarkEach)
+{
+    Conectar();
+    struct Caso {
+        const char* nome;
+        std::string texto;
+        std::string igualA;
+    };
+    const Caso casos[] = {
+        {"euro, trade mark, ellipsis, a CJK letter", "\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA6\xE4\xB8\xAD\n", "????\n"},
+        {"a Latin-1 letter in UTF-8", "a\xC3\xA7" "a\n", "a\xE7" "a\n"},
+        {"Latin-1 bytes", "a\xE7" "a\n", "a\xE7" "a\n"},
+    };
+    for (const Caso& c : casos) {
+        const raster_test::Stream esperado = Imprimir(c.igualA);
+        const raster_test::Stream pagina = Imprimir(c.texto);
+        EXPECT_FALSE(Faixas(pagina).empty()) << c.nome;
+        EXPECT_TRUE(MesmasLinhas(pagina.rows, esperado.rows)) << c.nome;
+    }
+}
+
+}  // namespace
