@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -69,6 +71,29 @@ TEST_F(WholeFileTest, AnyNameTheFileSystemTakesIsWritten) {
     EXPECT_EQ(e.code().value(), ENAMETOOLONG);
   }
   EXPECT_EQ(Names().size(), 3u);
+}
+
+// A target whose path is a few bytes short of the system's limit: the
+// temporary's longer name beside it is taken relative to the folder, so it
+// never makes a path too long (it failed with ENAMETOOLONG).
+TEST_F(WholeFileTest, APathJustShortOfTheLimitIsWritten) {
+  fs::path deep = dir_;
+  const std::string target = "R.txt";
+  while (deep.string().size() + 1 + 200 + 1 + target.size() < PATH_MAX - 8) {
+    deep /= std::string(200, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep.string().size();
+  }
+  const std::size_t room = PATH_MAX - 8 - (deep.string().size() + 1 + 1 + target.size());
+  deep /= std::string(room, 'e');
+  ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  const std::string path = (deep / target).string();
+  ASSERT_GE(path.size(), static_cast<std::size_t>(PATH_MAX - 10));
+  ASSERT_LT(path.size(), static_cast<std::size_t>(PATH_MAX));
+  WriteWholeFile(path, "U1\r\n");
+  EXPECT_EQ(Read(path), "U1\r\n");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(deep)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{target});
 }
 
 TEST_F(WholeFileTest, LeftoversOfGoneWritersAreRemovedAndNothingElse) {
