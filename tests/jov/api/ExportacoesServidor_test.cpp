@@ -60,8 +60,11 @@ class ExportacoesServidor : public ::testing::Test {
     ::chmod(p.c_str(), 0600);
     return p;
   }
-  teste::Saida Chamar(std::vector<std::string> argumentos, bool comAssinatura) {
-    return teste::Executar(Hospedeiro(argumentos), Ambiente(comAssinatura), dir_.string());
+  teste::Saida Chamar(std::vector<std::string> argumentos, bool comAssinatura,
+                      const std::map<std::string, std::optional<std::string>>& mais = {}) {
+    auto ambiente = Ambiente(comAssinatura);
+    for (const auto& [nome, valor] : mais) ambiente[nome] = valor;
+    return teste::Executar(Hospedeiro(argumentos), ambiente, dir_.string());
   }
   std::vector<std::string> Hospedeiro(const std::vector<std::string>& argumentos) const {
     std::vector<std::string> argv = {JOV_HOSPEDEIRO, JOV_LIBRARY};
@@ -151,6 +154,22 @@ TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSu
   EXPECT_EQ(std::count(registro.texto.begin(), registro.texto.end(), '\n'), 2) << registro.texto;
   EXPECT_NE(registro.texto.find("\\n"), std::string::npos) << registro.texto;
   EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
+}
+
+// A signing library that answers failure leaves the file unsigned: the
+// export still answers 0, with the line of the other unsigned cases. A file
+// name as long as the file system takes (250 bytes) is written as any other.
+TEST_F(ExportacoesServidor, ASignerThatAnswersFailureAndALongFileName) {
+  const std::string longo(250, 'W');
+  const auto r = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true,
+                        {{"SIGN_BEMA_RESPOSTA", "1"}});
+  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura respondeu 1 a generateEAD; arquivo n\xE3o assinado: " + pasta_ +
+                         longo + "\nRETORNO 0\n");
+  EXPECT_EQ(Ler(dir_ / "relatorios" / longo).rfind("W1", 0), 0u);
+  EXPECT_EQ(Ler(dir_ / "relatorios" / longo).find("EAD"), std::string::npos);
+  std::size_t arquivos = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "relatorios")) ++arquivos;
+  EXPECT_EQ(arquivos, 1u);  // no temporary left beside it
 }
 
 // The registration file of the restaurant of registro_dados.sql, which
