@@ -36,8 +36,8 @@
 
 #include "bench/BenchFolder.hpp"
 #include "bench/Measures.hpp"
-#include "jov/ChaveCifraArquivo.hpp"
-#include "jov/SqlRelatorios.hpp"
+#include "jov/configuration/ChaveCifraArquivo.hpp"
+#include "jov/reports/SqlRelatorios.hpp"
 #include "platform/data/SqlText.hpp"
 #include "tests/jov/BancoTeste.hpp"
 

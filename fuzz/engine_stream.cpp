@@ -3,20 +3,61 @@
 // into writes (0: one write; n: writes of n bytes, so that commands and data
 // blocks span writes) and the second the paper width; the rest is the
 // stream. The engine has no raster thread: it sends its rows on this thread
-// to a model without a port, and the input ends by draining it, as the
-// export frame does after every call.
+// to a model whose port is a printer with a roll of paper, and the input
+// ends by draining it, as the export frame does after every call.
+//
+// A few bytes may ask for kilometres of paper (a motion unit of an inch and
+// the largest relative feed, or a line spacing of that size and a run of
+// line feeds), which the engine renders row by row as a printer feeds them.
+// The roll bounds that: once it is used up the printer takes nothing more,
+// and the engine holds back and drops what does not fit, as it does for a
+// printer that stops reading.
+#include <algorithm>
 #include <memory>
 
 #include "fuzz/FuzzTarget.hpp"
 #include "fuzz/NullPortPrinter.hpp"
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/fonts/EngineFont.hpp"
+#include "korax/printer/ports/UartBase.hpp"
 
 namespace {
 
 // The widths the settings give (58 mm and 80 mm paper on each model), and
 // one the engine refuses.
 constexpr int kPaperWidths[] = {512, 576, 384, 432, 100};
+
+// A network printer (no status is asked of it) that takes every byte until
+// its roll is used up, and nothing after; it never answers.
+class PaperRoll : public UART::Base {
+public:
+    static constexpr std::size_t kBytes = std::size_t{16} << 20;  // about 250,000 rows of 512 dots
+
+    bool UsedUp() const { return taken_ >= kBytes; }
+    bool OpenByName(const char*) override { return Open(); }
+    bool Open() override {
+        open_ = true;
+        return true;
+    }
+    bool Close() override {
+        open_ = false;
+        return true;
+    }
+    unsigned Write(const void*, unsigned length) override {
+        if (!open_) return 0;
+        const auto n = static_cast<unsigned>(std::min<std::size_t>(length, kBytes - std::min(taken_, kBytes)));
+        taken_ += n;
+        return n;
+    }
+    unsigned Read(void*, unsigned) override { return 0; }
+    bool IsClosed() override { return !open_; }
+    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out = {}; }
+    int GetType() override { return UART::kTypeNetwork; }
+
+private:
+    bool open_ = true;
+    std::size_t taken_ = 0;
+};
 
 }  // namespace
 
@@ -29,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // User-defined glyphs belong to the fonts, not to one engine.
     Palvo::Printer::Fonts::ClearUserGlyphs();
     auto printer = std::make_unique<Palvo::Printer::TEngine<fuzz::NullPortPrinter>>(nullptr);
+    PaperRoll roll;
+    static_cast<fuzz::NullPortPrinter&>(*printer).port = &roll;
     Palvo::Printer::Engine& engine = *printer;
     engine.SetPaperWidth(paperWidth);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
@@ -38,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += n;
     }
     engine.WaitUntilDrained(0);
-    fuzz::Require(engine.IsIdle(), "a drained engine without a device is idle");
+    fuzz::Require(engine.IsIdle() || roll.UsedUp(), "a drained engine whose printer still takes is idle");
     printer.reset();
     Palvo::Printer::Fonts::ClearUserGlyphs();
     return 0;

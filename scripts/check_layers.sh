@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Checks that every include of the libraries points down.
 #
-# korax is built in layers; a file may include its own layer and the layers
-# below it, never one above. From the top:
+# korax and jov are each built in layers; a file may include its own layer
+# and the layers below it, never one above, nor one beside it. From the top:
 #
-#   api        the exports and their frame (korax/korax.h is theirs)
-#   services   the print services behind the exports
-#   context    the library context: session, printers, detection, selection
-#   documents  the fiscal documents and their printouts
-#   printer    drivers, the software printer, transports, symbols, images
-#   settings   the INI engine and the parameter set
-#   base       what every layer shares: texts, numbers, dates, the logger
+#   korax                                 jov
+#   api        the exports and their      api            the exports and the
+#              frame (korax/korax.h)                     library's initialisation
+#   services   the print services         reports        the report data module,
+#   context    the library context:                      writers, records, product
+#              session, printers,                        list, report files, signing
+#              detection, selection       prices         the price lookup
+#   documents  the fiscal documents and   automation,    the automation object
+#              their printouts            datamodule     wrapper; beside it the base
+#   printer    drivers, the software                     data module
+#              printer, transports,       database       the database-neutral
+#              symbols, images                           components
+#   settings   the INI engine and the     configuration  registry, stored connection
+#              parameter set                             strings, key files
+#   base       what every layer shares    base           the log, small routines,
+#                                                        the message catalogue
 #
-# Below them all is platform/, which includes only itself. The deliverables
-# korax, jov and kx_mopra include none of each other, and no library or
-# program includes tools/ or tests/.
+# The files at the top of korax/ (the shared library's load code) may include
+# any layer; jov's files all lie in its layers. Below them all is platform/,
+# which includes only itself. The deliverables korax, jov and kx_mopra include
+# none of each other, and no library or program includes tools/ or tests/.
 #
 # Usage: scripts/check_layers.sh [ROOT]   (ROOT: the tree, default this one)
 # Prints each offending include as FILE:LINE: text, and exits 1 when there is
@@ -24,12 +34,15 @@ shopt -s extglob
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
-layers=(base settings printer documents context services api)  # bottom first
+# Bottom first; layers joined by '+' stand side by side (one rank).
+korax_layers=(base settings printer documents context services api)
+jov_layers=(base configuration database automation+datamodule prices reports api)
 
-rank_of_layer() { # layer -> rank (1 = base), 0 when it is no layer
+rank_of_layer() { # library layer -> rank (1 = base), 0 when it is no layer
+  local -n layers=$1_layers
   local i
   for i in "${!layers[@]}"; do
-    if [[ ${layers[$i]} == "$1" ]]; then
+    if [[ +${layers[$i]}+ == *+"$2"+* ]]; then
       echo $((i + 1))
       return
     fi
@@ -37,14 +50,41 @@ rank_of_layer() { # layer -> rank (1 = base), 0 when it is no layer
   echo 0
 }
 
-# The layer of a korax path (a source file, or what an include names).
-layer_of_korax_path() {
-  local rest=${1#korax/}
-  case $rest in
-    korax.h) echo api ;;
-    */*) echo "${rest%%/*}" ;;
-    *) echo top ;;  # the shared library's own sources beside the layers
+# The layer of a path of a library (a source file, or what an include names):
+# its first folder, "top" for a file at the library's top.
+layer_of_path() {
+  local rest=${2#"$1"/}
+  case $1/$rest in
+    korax/korax.h) echo api ;;
+    */*/*) echo "${rest%%/*}" ;;
+    *) echo top ;;
   esac
+}
+
+# Why FILE may not include TARGET within the library LIB; empty when it may.
+layer_refusal() {
+  local lib=$1 file=$2 target=$3 lf lt rf rt
+  lf=$(layer_of_path "$lib" "$file")
+  lt=$(layer_of_path "$lib" "$target")
+  if [[ $lf == top ]]; then
+    [[ $lib == korax ]] || echo "$lib/ holds no file of its own: each lies in a layer"
+    return
+  fi
+  rf=$(rank_of_layer "$lib" "$lf")
+  rt=$(rank_of_layer "$lib" "$lt")
+  if ((rf == 0)); then
+    echo "$lib/$lf is no layer of $lib (add it to scripts/check_layers.sh)"
+  elif [[ $lt == top && $lib == korax ]]; then
+    echo "$target is the shared library's own, above the layers"
+  elif [[ $lt == top ]]; then
+    echo "$target lies in no layer of $lib"
+  elif ((rt == 0)); then
+    echo "$lib/$lt is no layer of $lib"
+  elif ((rt > rf)); then
+    echo "$lf may not include $lt, a layer above it"
+  elif ((rt == rf)) && [[ $lt != "$lf" ]]; then
+    echo "$lf may not include $lt, a layer beside it"
+  fi
 }
 
 # Why FILE may not include TARGET; empty when it may.
@@ -57,29 +97,14 @@ refusal() {
     platform)
       [[ $to == platform || $to != @(korax|jov|kx_mopra) ]] || echo "platform/ includes only platform/"
       ;;
-    jov | kx_mopra)
-      [[ $to != @(korax|jov|kx_mopra) || $to == "$from" ]] || echo "$from never includes $to/"
+    kx_mopra)
+      [[ $to != @(korax|jov) ]] || echo "kx_mopra never includes $to/"
       ;;
-    korax)
-      case $to in
-        jov | kx_mopra) echo "korax never includes $to/"; return ;;
-        korax) ;;
-        *) return ;;
-      esac
-      local lf lt rf rt
-      lf=$(layer_of_korax_path "$file")
-      lt=$(layer_of_korax_path "$target")
-      [[ $lf == top ]] && return
-      rf=$(rank_of_layer "$lf")
-      rt=$(rank_of_layer "$lt")
-      if ((rf == 0)); then
-        echo "korax/$lf is no layer of korax (add it to scripts/check_layers.sh)"
-      elif [[ $lt == top ]]; then
-        echo "korax/$lt sources are the shared library's own"
-      elif ((rt == 0)); then
-        echo "korax/$lt is no layer of korax"
-      elif ((rt > rf)); then
-        echo "$lf may not include $lt, a layer above it"
+    korax | jov)
+      if [[ $to == @(korax|jov|kx_mopra) && $to != "$from" ]]; then
+        echo "$from never includes $to/"
+      elif [[ $to == "$from" ]]; then
+        layer_refusal "$from" "$file" "$target"
       fi
       ;;
   esac

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "korax/base/Logger.hpp"
+#include "korax/base/EntradaLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/services/CodigosRetorno.hpp"
 
@@ -32,7 +32,7 @@ int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
         std::lock_guard trava(contexto.mutexApi);
         int codigo = Retorno::Falso;
         {
-            EntradaLog registro = contexto.registrador.AbrirRastro();
+            EntradaLog registro = AbrirRastro(contexto.registrador);
             try {
                 codigo = corpo(registro);
             } catch (...) {

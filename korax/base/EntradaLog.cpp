@@ -1,7 +1,9 @@
-#include "korax/base/Logger.hpp"
+#include "korax/base/EntradaLog.hpp"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "korax/base/TextoLog.hpp"
 
@@ -34,7 +36,7 @@ EntradaLog::EntradaLog(RegistradorLog* registradorLog, int nivelInicial)
     : nivel(nivelInicial), texto(std::make_shared<std::ostringstream>()), registrador(registradorLog)
 {
     if (registrador != nullptr)
-        registrador->Registrar(*this);
+        vaga = registrador->Reservar(horario);
     else
         MarcarHorario();
 }
@@ -44,7 +46,7 @@ EntradaLog::~EntradaLog()
     if (registrador == nullptr)
         return;
     try {
-        registrador->Concluir(*this);
+        registrador->Concluir(vaga, [this] { return Formatar(); });
     } catch (...) {
         // A record that cannot be formatted is lost; its writer goes on.
     }
@@ -212,4 +214,49 @@ int EntradaLog::Retorno(int codigo, const char* nome)
         final += std::string(" (") + nome + ")";
     final += ". ";
     return codigo;
+}
+
+EntradaLog AbrirRastro(RegistradorLog& registrador)
+{
+    return EntradaLog(registrador, NivelLog::Rastro);
+}
+
+EntradaLog AbrirFalha(RegistradorLog& registrador)
+{
+    return EntradaLog(registrador, NivelLog::Falha);
+}
+
+EntradaLog AbrirDepurar(RegistradorLog& registrador)
+{
+    return EntradaLog(registrador, NivelLog::Depurar);
+}
+
+EntradaLog AbrirExcecao(RegistradorLog& registrador)
+{
+    registrador.Forcar();
+    return EntradaLog(registrador, NivelLog::Excecao);
+}
+
+void EscreverFinal(RegistradorLog& registrador, const std::string& mensagem)
+{
+    EntradaLog entrada = AbrirExcecao(registrador);
+    entrada.DefinirMensagem(mensagem);
+}
+
+void RegistrarErroSistema(const std::string& prefixo)
+{
+    const int erro = errno;
+    RegistradorLog* registrador = RegistroGlobal.load();
+    if (erro == 0 || registrador == nullptr)
+        return;
+    {
+        EntradaLog entrada(*registrador, NivelLog::Depurar);
+        std::string mensagem;
+        if (!prefixo.empty())
+            mensagem = prefixo + " ";
+        char texto[256];
+        mensagem += "Erro " + std::to_string(erro) + ", " + strerror_r(erro, texto, sizeof texto) + ".";
+        entrada.DefinirMensagem(mensagem);
+    }
+    errno = erro;
 }

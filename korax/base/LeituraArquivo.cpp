@@ -28,12 +28,16 @@ class Descritor {
 
 bool LerArquivoInteiro(const char* caminho, std::string& conteudo) {
   if (caminho == nullptr) return false;
-  // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
-  // never come. The check is made on what was opened, so nothing can be
-  // put in the file's place between the check and the reading.
-  const Descritor fd(::open(caminho, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.Get() < 0) return false;
+  // Anything but a regular file is refused before it is opened: opening a
+  // device has effects of its own (a serial line raises its modem lines; a
+  // terminal may become the process's controlling one). Without O_NONBLOCK,
+  // opening a FIFO put in the file's place would wait for a writer that may
+  // never come; the check is made again on what was opened, so nothing put
+  // there between the two checks is read.
   struct stat info {};
+  if (::stat(caminho, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const Descritor fd(::open(caminho, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) return false;
   if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::string lido;
   lido.reserve(static_cast<std::size_t>(info.st_size));

@@ -1,8 +1,6 @@
-#include "korax/base/Logger.hpp"
+#include "korax/base/RegistradorLog.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -117,26 +115,27 @@ std::string RegistradorLog::Horario() const
     return texto;
 }
 
-void RegistradorLog::Registrar(EntradaLog& entrada)
+RegistradorLog::Vaga RegistradorLog::Reservar(std::string& horario)
 {
     std::lock_guard trava(mutex);
-    entrada.DefinirHorario(Horario());
-    pendentes.push_back({&entrada, {}});
+    horario = Horario();
+    pendentes.push_back({proximaVaga, false, {}});
+    return proximaVaga++;
 }
 
-void RegistradorLog::Concluir(EntradaLog& entrada)
+void RegistradorLog::Concluir(Vaga vaga, const std::function<std::string()>& formatar)
 {
     std::lock_guard trava(mutex);
     for (auto& pendente : pendentes) {
-        if (pendente.entrada == &entrada) {
-            // The slot is finished even when formatting fails, so that it
+        if (pendente.vaga == vaga) {
+            // The place is finished even when formatting fails, so that it
             // never holds back the records behind it.
             try {
-                pendente.texto = entrada.Formatar();
+                pendente.texto = formatar();
             } catch (...) {
                 pendente.texto.clear();
             }
-            pendente.entrada = nullptr;
+            pendente.concluido = true;
             break;
         }
     }
@@ -152,7 +151,7 @@ void RegistradorLog::Descarregar()
 void RegistradorLog::DescarregarTravado()
 {
     std::size_t escritos = 0;
-    while (escritos < pendentes.size() && pendentes[escritos].entrada == nullptr) {
+    while (escritos < pendentes.size() && pendentes[escritos].concluido) {
         const std::string& texto = pendentes[escritos].texto;
         if (!texto.empty())
             saida->write(texto.data(), static_cast<std::streamsize>(texto.size()));
@@ -171,50 +170,8 @@ void RegistradorLog::EscreverDireto(const std::string& texto)
     saida->flush();
 }
 
-EntradaLog RegistradorLog::AbrirRastro()
+void RegistradorLog::Forcar()
 {
-    return EntradaLog(*this, NivelLog::Rastro);
-}
-
-EntradaLog RegistradorLog::AbrirFalha()
-{
-    return EntradaLog(*this, NivelLog::Falha);
-}
-
-EntradaLog RegistradorLog::AbrirDepurar()
-{
-    return EntradaLog(*this, NivelLog::Depurar);
-}
-
-EntradaLog RegistradorLog::AbrirExcecao()
-{
-    {
-        std::lock_guard trava(mutex);
-        forcado = true;
-    }
-    return EntradaLog(*this, NivelLog::Excecao);
-}
-
-void RegistradorLog::EscreverFinal(const std::string& mensagem)
-{
-    EntradaLog entrada = AbrirExcecao();
-    entrada.DefinirMensagem(mensagem);
-}
-
-void RegistrarErroSistema(const std::string& prefixo)
-{
-    const int erro = errno;
-    RegistradorLog* registrador = RegistroGlobal.load();
-    if (erro == 0 || registrador == nullptr)
-        return;
-    {
-        EntradaLog entrada(*registrador, NivelLog::Depurar);
-        std::string mensagem;
-        if (!prefixo.empty())
-            mensagem = prefixo + " ";
-        char texto[256];
-        mensagem += "Erro " + std::to_string(erro) + ", " + strerror_r(erro, texto, sizeof texto) + ".";
-        entrada.DefinirMensagem(mensagem);
-    }
-    errno = erro;
+    std::lock_guard trava(mutex);
+    forcado = true;
 }

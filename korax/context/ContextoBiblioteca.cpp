@@ -45,7 +45,7 @@ ContextoBiblioteca::~ContextoBiblioteca()
     try {
         EncerrarImpressoras();
         registrador.EscreverDireto("\n");
-        registrador.EscreverFinal("Encerrou a seção iniciada em: " + inicioSessao);
+        EscreverFinal(registrador, "Encerrou a seção iniciada em: " + inicioSessao);
         registrador.Descarregar();
         registrador.FecharArquivo();
     } catch (...) {
@@ -62,10 +62,14 @@ void ContextoBiblioteca::IniciarSessao()
     registrador.Rotacionar();
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
-    // After the banner and its forced output: the warnings keep their level.
+    // After the banner, and like it whatever the level: what the start found
+    // wrong with the settings file (a file too large to be read leaves the
+    // level at its default, 0).
     sessaoRegistrada = true;
-    for (const std::string& aviso : avisosConfiguracao)
+    for (const std::string& aviso : avisosConfiguracao) {
+        registrador.Forcar();
         RegistrarAvisoConfiguracao(aviso);
+    }
     avisosConfiguracao.clear();
 }
 
@@ -90,7 +94,7 @@ void ContextoBiblioteca::RegistrarAvisoConfiguracao(const std::string& mensagem)
         avisosConfiguracao.push_back(mensagem);
         return;
     }
-    EntradaLog aviso = registrador.AbrirFalha();
+    EntradaLog aviso = AbrirFalha(registrador);
     aviso.DefinirMensagem(mensagem);
 }
 
@@ -109,7 +113,7 @@ void ContextoBiblioteca::AplicarConfiguracaoDocumentos()
 void ContextoBiblioteca::RegistrarInicioSessao()
 {
     RegistroGlobal = &registrador;
-    EntradaLog entrada = registrador.AbrirExcecao();
+    EntradaLog entrada = AbrirExcecao(registrador);
     entrada.DefinirSeparador(true);
     char versao[16];
     std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "korax/base/Logger.hpp"
+#include "korax/base/EntradaLog.hpp"
 #include "korax/context/FabricaImpressora.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/Status.hpp"

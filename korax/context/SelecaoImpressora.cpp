@@ -128,7 +128,7 @@ void ContextoBiblioteca::RegistrarConexao()
     const std::string descricao = impressoraAtual->GetPortDescription();
     const std::string modelo = TextoEscapado(Misc::Aparar(impressoraAtual->modelName));
     if (modelo.empty()) {
-        EntradaLog entrada = registrador.AbrirFalha();
+        EntradaLog entrada = AbrirFalha(registrador);
         if (tipoPorta == PortaRede) {
             entrada.DefinirMensagem("Não encontrada a impressora de rede: '" + TextoEscapado(descricao) + "'");
         } else {
@@ -157,7 +157,7 @@ void ContextoBiblioteca::RegistrarConexao()
     if (!firmware.empty())
         mensagem += ", Versão Firmware: " + firmware;
     mensagem += ")";
-    EntradaLog entrada = registrador.AbrirRastro();
+    EntradaLog entrada = AbrirRastro(registrador);
     entrada.DefinirSeparador(true);
     entrada.DefinirMensagem(mensagem);
 }

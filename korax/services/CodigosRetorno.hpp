@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "korax/base/Logger.hpp"
+#include "korax/base/EntradaLog.hpp"
 
 namespace PALVO_KORAX {
 

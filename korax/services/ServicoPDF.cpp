@@ -120,7 +120,7 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
         return ResultadoInterno::ParametroNulo;
     const std::string renderizador = CaminhoRenderizadorPDF();
     if (!std::ifstream(renderizador, std::ios::binary).is_open()) {
-        EntradaLog aviso = registrador.AbrirExcecao();
+        EntradaLog aviso = AbrirExcecao(registrador);
         aviso.DefinirMensagem("Não foi encontrada a dependência '" + renderizador +
                               "', necessária à impressão do documento PDF. Por favor, contacte o suporte "
                               "técnico Palvo.");

@@ -19,21 +19,23 @@ constexpr std::string_view kPrefix = ".wholefile.";
 
 [[noreturn]] void Fail(int error) { throw std::system_error(error, std::generic_category()); }
 
-// Closes the descriptor and, unless kept, removes the temporary file.
+// Closes the descriptor and, unless kept, removes the temporary file (a
+// name in the folder of `folder`).
 class TempFile {
  public:
-  TempFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  TempFile(int fd, int folder, std::string name) : fd_(fd), folder_(folder), name_(std::move(name)) {}
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
-  void Keep() { path_.clear(); }
+  void Keep() { name_.clear(); }
 
  private:
   int fd_;
-  std::string path_;
+  int folder_;
+  std::string name_;
 };
 
 class Descriptor {
@@ -54,25 +56,29 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 bool Running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
-// Removes the temporary files of writers that are gone from the folder
-// (its path, "." for the current one). A file another writer still holds,
-// or that changes under us, stays.
-void RemoveLeftovers(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  const int dfd = ::dirfd(dir);
+// Removes the temporary files of writers that are gone from the folder (a
+// descriptor of it). A file another writer still holds, or that changes
+// under us, stays.
+void RemoveLeftovers(int folder) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<pid_t> writer = TemporaryFileWriter(entry->d_name);
     if (!writer || Running(*writer)) continue;
-    const Descriptor fd(::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const Descriptor fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.Get() < 0) continue;
     struct stat opened {}, named {};
     if (::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) continue;
     // A live writer holds its lock from before it writes a byte until the
     // file is renamed; without it the file is left over.
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (::fstatat(dfd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) continue;
-    (void)::unlinkat(dfd, entry->d_name, 0);
+    if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) continue;
+    (void)::unlinkat(folder, entry->d_name, 0);
   }
   ::closedir(dir);
 }
@@ -99,19 +105,24 @@ std::optional<pid_t> TemporaryFileWriter(std::string_view name) {
 }
 
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode, std::optional<mode_t> mode) {
-  // In the target's folder, so the rename stays in one file system.
+  // In the target's folder, so the rename stays in one file system. The
+  // names are taken relative to the folder, so the temporary's name, which
+  // may be longer than the target's, never makes a path too long.
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string inFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  RemoveLeftovers(folder);
+  const std::string folderPath = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // O_PATH: a folder one may write in but not list is a folder still.
+  const Descriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.Get() < 0) Fail(errno);
+  RemoveLeftovers(folder.Get());
 
   static std::atomic<unsigned> counter{0};
   int fd = -1, error = EEXIST;
   std::string temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = inFolder + std::string(kPrefix) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    temp = std::string(kPrefix) + std::to_string(::getpid()) + "." + std::to_string(counter++);
     // Never through a link left in its place.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+    fd = ::openat(folder.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
     if (fd < 0) {
       error = errno;
       if (error != EEXIST) break;
@@ -124,14 +135,14 @@ void WriteWholeFile(const std::string& path, std::string_view text, mode_t creat
     // its cleaners never remove it either.
     struct stat opened {}, named {};
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if ((!locked && errno == EWOULDBLOCK) || ::fstat(fd, &opened) != 0 || ::lstat(temp.c_str(), &named) != 0 ||
-        !SameFile(opened, named)) {
+    if ((!locked && errno == EWOULDBLOCK) || ::fstat(fd, &opened) != 0 ||
+        ::fstatat(folder.Get(), temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
       ::close(fd);
       fd = -1;
     }
   }
   if (fd < 0) Fail(error);
-  TempFile file(fd, temp);
+  TempFile file(fd, folder.Get(), temp);
   if (mode && ::fchmod(fd, *mode) != 0) Fail(errno);
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -142,7 +153,7 @@ void WriteWholeFile(const std::string& path, std::string_view text, mode_t creat
   if (::fsync(fd) != 0) Fail(errno);
   // Renamed while still locked; the descriptor closes (and the lock goes)
   // after, when the text is already on disk.
-  if (::rename(temp.c_str(), path.c_str()) != 0) Fail(errno);
+  if (::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) != 0) Fail(errno);
   file.Keep();
 }
 

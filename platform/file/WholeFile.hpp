@@ -5,8 +5,9 @@
 // (or none) and no temporary behind.
 //
 // The new file is named ".wholefile.PID.N" in the target's folder (PID the
-// writing process, N a counter of it), whatever the target's name, so any
-// name the file system takes can be written. The writer holds an exclusive
+// writing process, N a counter of it), whatever the target's name, and is
+// named relative to the folder, so any name the file system takes, and any
+// path shorter than the system's limit, can be written. The writer holds an exclusive
 // flock on it until it is renamed or removed. A writer killed in between
 // leaves it behind; the next write into that folder removes such files
 // when they are provably left over: named so, a regular file of this

@@ -31,6 +31,9 @@ public:
     virtual std::size_t Read(void* buffer, std::size_t length) = 0;
     // Bytes waiting in the input queue.
     virtual std::size_t Pending() = 0;
+    // Bytes written that still wait in the output queue, not yet sent down
+    // the line; 0 when the device cannot tell (a pseudo-terminal).
+    virtual std::size_t Queued() = 0;
     // Waits at most timeoutMs for input; true when some is waiting.
     virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
     // DSR and CTS; both off when the device cannot tell (a pseudo-terminal).

@@ -114,6 +114,14 @@ public:
         return static_cast<std::size_t>(count);
     }
 
+    std::size_t Queued() override
+    {
+        int count = 0;
+        if (ioctl(fd_, TIOCOUTQ, &count) != 0 || count < 0)
+            return 0;
+        return static_cast<std::size_t>(count);
+    }
+
     bool WaitReadable(std::int64_t timeoutMs) override
     {
         return WaitFor(fd_, POLLIN, timeoutMs < 0 ? 0 : timeoutMs);

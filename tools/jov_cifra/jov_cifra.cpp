@@ -17,8 +17,8 @@
 #include <iterator>
 #include <string>
 
-#include "jov/ChaveCifraArquivo.hpp"
-#include "jov/criptografa.hpp"
+#include "jov/configuration/ChaveCifraArquivo.hpp"
+#include "jov/configuration/criptografa.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@ void LerPagamentos(const XML::_Node* pgto, DadosVenda& venda) {
         if ((codigo >= 1 && codigo <= 5) || (codigo >= 10 && codigo <= 99)) entrada.cMP = codigo;
         LerValor(mp->Child("vMP"), entrada.vMP);
         LerInteiro(mp->Child("cAdmC"), entrada.cAdmC);
-        mp = mp->Sibling(1);
+        mp = mp->NextSameName();  // whatever lies between: nothing ends the run
     }
 }
 

@@ -64,7 +64,7 @@ void LerObservacoesFisco(
         if (obs->IsNull()) break;
         LerTexto(obs->GetAttribute("xCampo"), entrada.xCampo);
         LerTexto(obs->Child("xTexto"), entrada.xTexto);
-        obs = obs->Sibling(1);
+        obs = obs->NextSameName();  // whatever lies between: nothing ends the run
     }
 }
 

@@ -35,7 +35,7 @@ void LerPagamentos(const XML::_Node* inf, DadosVenda& venda) {
             if ((codigo >= 1 && codigo <= 5) || (codigo >= 10 && codigo <= 99)) entrada.cMP = codigo;
             LerValor(no->Child("vPag"), entrada.vMP);
         }
-        no = no->Sibling(1);
+        no = no->NextSameName();  // whatever lies between: nothing ends the run
     }
 }
 

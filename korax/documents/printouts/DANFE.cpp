@@ -52,6 +52,9 @@ void DANFE::ConcluirLeitura(const XML::Document& arvore) {
     if (documento.protocolo.nProt.empty()) documento.protocolo = protocoloChamador;
     if ((opcoes & Opcao::kVerificarCalculos) != 0)
         VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
+    // The change and the payment lines add the host's amount paid to the
+    // document's: a sum that cannot be held fails before anything prints.
+    ValoresPagamentos();
 }
 
 bool DANFE::LerArquivo(const std::string& caminho) {

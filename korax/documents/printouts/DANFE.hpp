@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "korax/base/DataHora.hpp"
 #include "korax/documents/layout/ImpressaoDocumento.hpp"
@@ -69,7 +70,12 @@ public:
 
     // The change: the XML's vTroco when it has detPag, else what the amount
     // paid exceeds the items' total after the subtotal adjustments.
+    // Throws ValorForaDoLimite when that difference cannot be held.
     DocumentoFiscal::A2 ValorTroco();
+    // The amount of each payment line, in order: without detPag the change
+    // goes back into the cash line, or into the last one when none is cash.
+    // Throws ValorForaDoLimite when a line's sum cannot be held.
+    std::vector<DocumentoFiscal::A2> ValoresPagamentos();
     // Whole units of items sold by the unit ("UN" in any case) with a whole
     // quantity; every other item counts 1.
     int QuantidadeTotalItens();

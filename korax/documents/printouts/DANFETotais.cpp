@@ -20,7 +20,9 @@ A2 DANFE::ValorTroco() {
     const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
     if (documento.possuiDetPag) return v.vTroco;
     const A2 total = v.TotalItensSemRateio() - v.vDescSubtot + v.vAcresSubtot;
-    return valorPago.valor > total.valor ? valorPago - total : A2();
+    // The amount paid is the host's, and the total can be below zero (an
+    // item's discount above its value): their difference is checked.
+    return valorPago.valor > total.valor ? valorPago.SubtracaoVerificada(total) : A2();
 }
 
 int DANFE::QuantidadeTotalItens() {
@@ -87,25 +89,34 @@ void DANFE::ImprimirTotal() {
     Impressora().SetEmphasized(false);
 }
 
-void DANFE::ImprimirPagamentos() {
+std::vector<A2> DANFE::ValoresPagamentos() {
     const auto& pagamentos = documento.Dados().pagamentos;
-    const A2 troco = ValorTroco();
     std::size_t n = 0;
     while (n < pagamentos.size() && pagamentos[n].vMP.valor != 0) ++n;
-    if (n == 0) return;
-    if (situacao != Situacao::kCancelado)
-        ImprimirRotuloValor("FORMA PAGAMENTO", std::string("VALOR PAGO ") + simboloMoeda);
+    std::vector<A2> valores;
+    if (n == 0) return valores;
+    const A2 troco = ValorTroco();
     // Without detPag the amounts are what was tendered: the change goes
     // back into the cash line, or into the last one when none is cash.
     bool trocoSomado = documento.possuiDetPag;
     for (std::size_t i = 0; i < n; ++i) {
         A2 valor = pagamentos[i].vMP;
         if (!trocoSomado && (pagamentos[i].cMP == kCodigoDinheiro || i + 1 == n)) {
-            valor += troco;
+            valor = valor.SomaVerificada(troco);
             trocoSomado = true;
         }
-        ImprimirPagamento(pagamentos[i].cMP, valor);
+        valores.push_back(valor);
     }
+    return valores;
+}
+
+void DANFE::ImprimirPagamentos() {
+    const auto& pagamentos = documento.Dados().pagamentos;
+    const std::vector<A2> valores = ValoresPagamentos();
+    if (valores.empty()) return;
+    if (situacao != Situacao::kCancelado)
+        ImprimirRotuloValor("FORMA PAGAMENTO", std::string("VALOR PAGO ") + simboloMoeda);
+    for (std::size_t i = 0; i < valores.size(); ++i) ImprimirPagamento(pagamentos[i].cMP, valores[i]);
 }
 
 void DANFE::ImprimirPagamento(int codigo, A2 valor) {

@@ -12,6 +12,7 @@ namespace Palvo::Printer {
 Engine::Engine(Driver* device, TickThread* thread)
     : Driver(*device, *device), device_(device), thread_(thread) {
     lastOutputMs_ = Now();
+    lastProgressMs_.store(MillisecondClock(), std::memory_order_release);
     link_.SetLinkState(device->UpdateStatus());
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);

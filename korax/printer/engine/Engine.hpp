@@ -89,6 +89,11 @@ class Engine : public Driver, public NonVolatilData, public PrintSettings {
 public:
     static constexpr int kMaxPendingGlyphs = 120;
     static constexpr int kBandInches = 40;
+    // While the printer takes nothing, a print longer than the ring is taken
+    // into a ring twice as long, up to this many times the 40 inches.
+    static constexpr int kBandGrowth = 16;
+    // How long the printer must have taken nothing before the ring grows.
+    static constexpr int64_t kGrowAfterMs = 1000;
     // Status flags that hold the output back.
     static constexpr int kNotReadyMask = 0x6019E4;
     // A port without output for longer than this is closed.
@@ -293,6 +298,9 @@ private:
     // Page mode, also told to the raster thread (which reads no settings).
     void SetPageMode(bool on);
     void WaitBriefly();
+    // Doubles the ring while the printer takes nothing (HasRoomFor); false
+    // at the limit of kBandGrowth or without memory.
+    bool GrowBand();
 
     // The interpreter (byte handlers and collectors).
     void ResetByteHandler() { handler_ = &Engine::OnText; }
@@ -445,7 +453,7 @@ private:
         bool movesRead = false;
         bool active = false;
     } burst_;
-    int64_t lastProgressMs_ = 0;            // the device last took bytes (MillisecondClock)
+    std::atomic<int64_t> lastProgressMs_{0};  // the device last took bytes (MillisecondClock)
     std::condition_variable deviceFree_;    // with deviceMutex_: progress, a boundary
     std::atomic<int> deviceWaiters_{0};     // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ = kDefaultDeviceWaitMs;

@@ -110,11 +110,51 @@ bool Engine::HasRoomFor(unsigned rows) {
         // Nothing will make room once the session has stopped the thread or
         // this engine is no longer served: give up rather than hang.
         if (thread_ && !thread_->Serves(this)) return false;
+        // A printer that takes nothing (cover open, paper out, a link lost)
+        // would hold the caller until it reads again: the rows are kept in
+        // a longer ring instead, and go when it does.
+        if (thread_ && output_ == Output::kPrinter &&
+            MillisecondClock() - lastProgressMs_.load(std::memory_order_acquire) >= kGrowAfterMs && GrowBand())
+            continue;
         uint32_t before = ReadPosition();
         WaitBriefly();
         // Without a raster thread an output that moved nothing never will.
         if (!thread_ && ReadPosition() == before) return false;
     }
+}
+
+bool Engine::GrowBand() {
+    const uint32_t limit = static_cast<uint32_t>(std::max(1, device_->resolution)) * kBandInches * kBandGrowth;
+    if (ringRows_ >= limit) return false;
+    const uint32_t rows = std::min(ringRows_ * 2, limit);
+    const uint64_t bits = uint64_t(rows) * bandWidth_;
+    std::unique_ptr<uint8_t[], FreeBand> band(static_cast<uint8_t*>(std::calloc(bits / 8, 1)));
+    if (!band) return false;
+    std::lock_guard lock(bandMutex_);
+    Deactivate();  // no tick runs until the ring is whole again
+    {
+        std::lock_guard device(deviceMutex_);
+        // Every position keeps its distance from the read position (a row
+        // start): the rows from it to the old end stay where they are, and
+        // those that had wrapped to the old start follow them.
+        const uint32_t read = ReadPosition();
+        const uint64_t old = ringBits_;
+        const size_t readByte = read / 8;
+        std::memcpy(band.get() + readByte, band_.get() + readByte, old / 8 - readByte);
+        std::memcpy(band.get() + old / 8, band_.get(), readByte);
+        auto moved = [read, old](uint32_t p) { return p < read ? static_cast<uint32_t>(p + old) : p; };
+        writePos_.store(moved(WritePosition()), std::memory_order_release);
+        pageStart_.store(moved(PageStart()), std::memory_order_release);
+        pageEnd_.store(moved(PageEnd()), std::memory_order_release);
+        for (int i = 0; i < glyphCount_; ++i) pending_[i].position = moved(pending_[i].position);
+        events_.Rebase(moved);
+        if (burst_.active) burst_.next = moved(burst_.next);
+        band_ = std::move(band);
+        ringRows_ = rows;
+        ringBits_ = bits;
+    }
+    Activate();
+    return true;
 }
 
 void Engine::ClearBandRows(uint32_t from, uint32_t to) {
@@ -400,7 +440,7 @@ bool Engine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
     if (left == 0) return true;
     // Measured from the device's last progress: an operation that comes
     // in the middle of a long stall gives up at once.
-    int64_t lastChange = lastProgressMs_;
+    int64_t lastChange = lastProgressMs_.load(std::memory_order_acquire);
     for (;;) {
         const int64_t quiet = MillisecondClock() - lastChange;
         if (quiet >= deviceWaitMs_) return false;
@@ -411,7 +451,7 @@ bool Engine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
             left = now;
             lastChange = MillisecondClock();
         }
-        lastChange = std::max(lastChange, lastProgressMs_);
+        lastChange = std::max(lastChange, lastProgressMs_.load(std::memory_order_acquire));
     }
 }
 

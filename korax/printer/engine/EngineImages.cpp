@@ -74,7 +74,6 @@ void Engine::DrawImageGroup() {
     std::vector<uint8_t> turned;
     GlyphImage g;
     g.multipliers = image_.multipliers;
-    g.position = WritePosition();
     if (image_.bitImage) {
         // Columns of height / 8 bytes, bit 7 on top (the group was stored
         // bit-reversed, so bit 0 is on top here) become rows of 16-bit words.
@@ -97,6 +96,7 @@ void Engine::DrawImageGroup() {
     uint32_t scaledRows = g.rows * hm;
     tallestHeight_ = std::max<int32_t>(tallestHeight_, static_cast<int32_t>(scaledRows));
     if (!HasRoomFor(scaledRows)) return;
+    g.position = WritePosition();  // where the wait for room left the band
     DrawGlyph(g);
     uint64_t right = uint64_t(image_.startColumn) + uint64_t(image_.width) * wm;
     if (image_.bitImage && right <= bandWidth_) {

@@ -55,6 +55,12 @@ public:
         std::lock_guard lock(mutex_);
         return events_.size();
     }
+    // Every event's position replaced by moved(position).
+    template <class F>
+    void Rebase(F moved) {
+        std::lock_guard lock(mutex_);
+        for (EngineEvent& e : events_) e.position = moved(e.position);
+    }
     void Clear() {
         std::lock_guard lock(mutex_);
         events_.clear();

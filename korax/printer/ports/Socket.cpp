@@ -1,6 +1,6 @@
 #include "korax/printer/ports/Socket.hpp"
 
-#include "korax/base/Logger.hpp"
+#include "korax/base/EntradaLog.hpp"
 #include "korax/base/TextoLog.hpp"
 #include "korax/printer/MillisecondClock.hpp"
 #include "platform/net/Address.hpp"

@@ -115,6 +115,12 @@ unsigned UART::WriteSome(const void* data, unsigned length, std::int64_t limitMs
     return written;
 }
 
+std::size_t UART::Unsent()
+{
+    CheckDevice();
+    return device_ ? device_->Queued() : 0;
+}
+
 unsigned UART::Read(void* buffer, unsigned length)
 {
     if (!device_ || length == 0)

@@ -42,6 +42,9 @@ public:
     unsigned Write(const void* data, unsigned length) override;
     // What the device takes within limitMs (no write time-outs apply).
     unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
+    // What the line's output queue still holds: bytes that a device going
+    // away now would never get.
+    std::size_t Unsent() override;
     // What has arrived, up to length; never waits.
     unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;

@@ -12,8 +12,8 @@
 #include <exception>
 #include <string>
 
-#include "jov/AssinaturaEAD.hpp"
-#include "jov/Diario.hpp"
+#include "jov/reports/AssinaturaEAD.hpp"
+#include "jov/base/Diario.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;

@@ -1,5 +1,5 @@
 // The logger: record format, levels, creation order, hex dump, cut-back.
-#include "korax/base/Logger.hpp"
+#include "korax/base/EntradaLog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ TEST_F(LoggerTest, WritesOnlyWhatTheLevelAllowsOrForcedOutputCarries)
     auto registrador = Abrir(0);
     { EntradaLog(*registrador, 4).DefinirMensagem("oculto"); }
     {
-        EntradaLog forcada = registrador->AbrirExcecao();
+        EntradaLog forcada = AbrirExcecao(*registrador);
         forcada.DefinirMensagem("banner");
         // Committed while the forced entry is still queued: written too.
         EntradaLog chamada(*registrador, 4);
@@ -332,7 +332,7 @@ TEST_F(LoggerTest, MissingFileOrFolderWritesNothingAndFailsQuietly)
     EXPECT_FALSE(registrador.AbrirArquivo());
     EXPECT_FALSE(registrador.Rotacionar());
     { EntradaLog(registrador, 1).DefinirMensagem("perdido"); }
-    registrador.EscreverFinal("fim");
+    EscreverFinal(registrador, "fim");
     EXPECT_FALSE(fs::exists(pasta / "nao_existe"));
 }
 

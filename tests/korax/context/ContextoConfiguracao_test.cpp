@@ -116,4 +116,18 @@ TEST_F(ContextoConfiguracaoTest, ASettingsFileThatCannotBeWrittenIsLeftAndLogged
   EXPECT_NE(log.find(linha, primeira + linha.size()), std::string::npos) << log;  // the save's
 }
 
+// A settings file over the size limit is read as missing, and the log names
+// it as too large, after the banner; it is not rewritten.
+TEST_F(ContextoConfiguracaoTest, ASettingsFileTooLargeIsNamedInTheLog) {
+  const std::string grande = "[SISTEMA]\r\nLOG=1\r\n" + std::string((std::size_t{4} << 20) + 1, ';');
+  teste::Escrever("CONVERSOR.ini", grande);
+  { ContextoBiblioteca contexto(""); }
+  EXPECT_EQ(teste::Ler("CONVERSOR.ini"), grande);
+  const std::string log = teste::Ler("log.txt");
+  const auto linha = log.find("O arquivo de configura\xC3\xA7\xC3\xA3o './CONVERSOR.ini' tem mais de 4194304 bytes "
+                              "e foi lido como ausente.");
+  ASSERT_NE(linha, std::string::npos) << log.substr(0, 2000);
+  EXPECT_GT(linha, log.find("Iniciou de sess\xC3\xA3o"));
+}
+
 }  // namespace

@@ -316,12 +316,22 @@ TEST(CFeLeitura, Cases) {
              EXPECT_EQ(c.obsFisco[9].xCampo, "c9");
              EXPECT_EQ(c.obsFisco[9].xTexto, "t");
          }},
-        {"observations stop at another element",
+        // An element the reader does not know ends no run: the observation
+        // and the payment after it are read (they were lost).
+        {"observations go on past another element",
          Venda("<infAdic><obsFisco xCampo=\"a\"/><obsFisco xCampo=\"b\"/><obsFisco xCampo=\"c\"/>"
                "<x/><obsFisco xCampo=\"d\"/></infAdic>"),
          [](const CupomFiscalEletronico& c) {
              EXPECT_EQ(c.obsFisco[2].xCampo, "c");
-             EXPECT_EQ(c.obsFisco[3].xCampo, "");
+             EXPECT_EQ(c.obsFisco[3].xCampo, "d");
+             EXPECT_EQ(c.obsFisco[4].xCampo, "");
+         }},
+        {"payments go on past another element",
+         Venda("<pgto><MP><cMP>01</cMP><vMP>1.00</vMP></MP><x/><MP><cMP>03</cMP><vMP>2.00</vMP></MP></pgto>"),
+         [](const CupomFiscalEletronico& c) {
+             EXPECT_EQ(c.pagamentos[1].cMP, 3);
+             EXPECT_EQ(c.pagamentos[1].vMP.valor, 200);
+             EXPECT_EQ(c.pagamentos[2].vMP.valor, 0);
          }},
         {"a character Latin-1 lacks reads as one ?", Venda("<infAdic><infCpl>\xE2\x82\xAC 1</infCpl></infAdic>"),
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.infCpl, "? 1"); }},

@@ -196,4 +196,15 @@ TEST(XmlLoad, FileAndMissingFile) {
     EXPECT_EQ(doc->Child("CFe/infCFe/emit/xFant")->Value(), "Padaria S\xE3o Jo\xE3o");
 }
 
+// A CDATA section's text is the model's like any other: read through the
+// reading converter and written through the writing one, once each, so a
+// UTF-8 name comes back as the same UTF-8 bytes (it was written as read,
+// and a Latin-1 model wrote Latin-1 bytes under a UTF-8 declaration).
+TEST(XmlWrite, CdataTextGoesThroughTheConverterBothWays) {
+    Document doc;
+    ASSERT_TRUE(doc.LoadText("<a><![CDATA[Gon\xC3\xA7" "alves & Filhos]]></a>", Misc::Utf8ParaLatin1));
+    EXPECT_EQ(doc.Child("a")->Value(), "Gon\xE7" "alves & Filhos");
+    EXPECT_EQ(doc.Write(0, Misc::Latin1ParaUtf8), "<a><![CDATA[Gon\xC3\xA7" "alves & Filhos]]></a>");
+}
+
 }  // namespace

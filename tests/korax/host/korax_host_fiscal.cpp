@@ -281,6 +281,14 @@ TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
     };
     const std::string nota = Texto("danfe_nfce.xml");
     const std::string venda = Texto("extrato_cfe_venda.xml");
+    const std::string duasObservacoes =
+        Trocar(venda, "<obsFisco xCampo=\"xCampo1\"><xTexto>nao aparece</xTexto></obsFisco>",
+               "<obsFisco xCampo=\"Lei\"><xTexto>primeira</xTexto></obsFisco>"
+               "<obsFisco xCampo=\"Lei\"><xTexto>segunda</xTexto></obsFisco>");
+    const std::string detalhada =
+        Trocar(Trocar(nota, "<pag><tPag>03</tPag><vPag>30.00</vPag></pag>",
+                      "<pag><detPag><tPag>03</tPag><vPag>30.00</vPag></detPag>"),
+               "<pag><tPag>01</tPag><vPag>20.00</vPag></pag>", "<detPag><tPag>01</tPag><vPag>20.00</vPag></detPag></pag>");
     const struct {
         const char* nome;
         bool nfce;
@@ -305,6 +313,21 @@ TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
          Trocar(Trocar(Trocar(venda, "<det ", "<?pi?><det "), "<qCom>1.5000", "<qCom> 1.5000\t"),
                 "<vCFe>15.00", "<vCFe> 15.00 ")},
         {"CF-e, a comment between payments", false, venda, Trocar(venda, "</MP>", "</MP><!-- -->")},
+        {"CF-e, an element the reader does not know between payments", false, venda,
+         Trocar(venda, "</MP>", "</MP><outro>1</outro>")},
+        {"CF-e, a comment and an unknown element between the observations", false, duasObservacoes,
+         Trocar(duasObservacoes, "</obsFisco>", "</obsFisco><!-- --><outro/>")},
+        {"NFC-e, a comment between items", true, nota, Trocar(nota, "</det>", "</det><!-- item -->")},
+        {"NFC-e, an element the reader does not know between items", true, nota,
+         Trocar(nota, "</det>", "</det><outro>x</outro>")},
+        {"NFC-e, an element the reader does not know between payments", true, nota,
+         Trocar(nota, "</pag>", "</pag><outro/>")},
+        {"NFC-e, a comment before the first detailed payment", true, detalhada,
+         Trocar(detalhada, "<pag><detPag>", "<pag><!-- pagamentos --><detPag>")},
+        {"CF-e, an observation's field name with references", false, duasObservacoes,
+         Trocar(duasObservacoes, "xCampo=\"Lei\"", "xCampo='L&#101;i'")},
+        {"NFC-e, a CDATA section after a child element", true, nota,
+         Trocar(nota, "<vProd>11.00</vProd>", "<vProd>11.00</vProd><![CDATA[ ]]>")},
     };
     for (const auto& c : casos) {
         const auto imprimir = [&](const std::string& xml) { return c.nfce ? nfce(xml) : cfe(xml); };

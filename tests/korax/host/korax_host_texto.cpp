@@ -4,6 +4,7 @@
 // with pages printed as references in the same session.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,15 @@ TEST_F(HostTexto, QRCodeDataThatDoesNotFitIsRefused)
     EXPECT_GE(Faixas(Imprimir("")).size(), 1u);
 
     Descarregar();
-    EXPECT_TRUE(RegistroTermina("N\xC3\xA3o foi poss\xC3\xADvel gerar o QR Code. Retorno = 0 (FALSE). "));
+    // A level-3 record: "*Falha" after its time.
+    const std::string fim = "N\xC3\xA3o foi poss\xC3\xADvel gerar o QR Code. Retorno = 0 (FALSE). ";
+    std::istringstream log(host_teste::Ler(pasta / "log.txt"));
+    std::string registro;
+    for (std::string linha; std::getline(log, linha);)
+        if (linha.size() > fim.size() && linha.compare(linha.size() - fim.size(), fim.size(), fim) == 0)
+            registro = linha;
+    ASSERT_FALSE(registro.empty());
+    EXPECT_EQ(registro.substr(24, 11), " *Falha    ") << registro;
 }
 
 // A PDF417 symbol wider than the paper (12 data columns and more on the
@@ -181,6 +190,76 @@ TEST_F(HostTexto, PDF417ThatDoesNotFitThePaperIsRefused)
     const raster_test::Stream simbolo = Imprimir("<pdf>" + std::string(300, 'A') + "</pdf>");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Faixas(simbolo).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A printer that stops reading for 30 s (its cover opened) early in a text
+// of 1,500 lines: the print answers 1 within the 10 s wait of its frame (a
+// second after the printer last took a byte, the rows it does not take are
+// kept in a longer band), a status call meanwhile ends within its own 2.5 s
+// and that wait, and once the printer reads again the page it receives is
+// the page printed without the stall, row for row.
+TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
+{
+    constexpr long margem = 3000;  // a loaded two-core machine under a sanitizer
+    std::string texto;
+    for (int i = 0; i < 1500; ++i)
+        texto += "Linha " + std::to_string(i) + " de um texto longo\n";
+    Conectar();
+    const raster_test::Stream referencia = Imprimir(texto);
+    ASSERT_GT(referencia.rows.size(), 30000u);  // four bands and more
+
+    fake_printer::Behaviour parada;
+    parada.stallMs = 30000;
+    parada.stallAfterBytes = 48 * 1024;
+    impressora->SetBehaviour(parada);
+    const std::string comCorte = texto + "<gui></gui>";
+    auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1);
+    auto gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    EXPECT_LE(gasto.count(), 1000 + 10000 + margem);
+
+    ASSERT_TRUE(impressora->Stalling()) << "the stall ended before the status call";
+    char saida[KORAX_TAMANHO_SAIDA];
+    inicio = std::chrono::steady_clock::now();
+    EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida);
+    gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    EXPECT_LE(gasto.count(), 2500 + 10000 + margem);
+
+    ASSERT_TRUE(impressora->WaitForStallEnd(1, 60000));
+    const raster_test::Stream pagina = Pagina();
+    EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows));
+}
+
+}  // namespace
+
+namespace {
+
+// Under the default UTF-8 character set, each character that Latin-1 lacks
+// prints as one "?", and a Latin-1 letter given in UTF-8 as itself; bytes
+// that are no UTF-8 (a host that sends Latin-1) keep their meaning.
+TEST_F(HostTexto, CharactersLatin1LacksPrintAsOneQuestionMarkEach)
+{
+    Conectar();
+    struct Caso {
+        const char* nome;
+        std::string texto;
+        std::string igualA;
+    };
+    const Caso casos[] = {
+        {"euro, trade mark, ellipsis, a CJK letter", "\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA6\xE4\xB8\xAD\n", "????\n"},
+        {"a Latin-1 letter in UTF-8", "a\xC3\xA7" "a\n", "a\xE7" "a\n"},
+        {"Latin-1 bytes", "a\xE7" "a\n", "a\xE7" "a\n"},
+    };
+    for (const Caso& c : casos) {
+        const raster_test::Stream esperado = Imprimir(c.igualA);
+        const raster_test::Stream pagina = Imprimir(c.texto);
+        EXPECT_FALSE(Faixas(pagina).empty()) << c.nome;
+        EXPECT_TRUE(MesmasLinhas(pagina.rows, esperado.rows)) << c.nome;
+    }
 }
 
 }  // namespace

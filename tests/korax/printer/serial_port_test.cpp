@@ -339,6 +339,8 @@ TEST_F(SerialPortTest, WriteSomeEndsAtItsLimit)
 // Devices for the faults: each write takes at most `accept` bytes.
 struct StubDevice : platform::serial::Device {
     unsigned accept = 0;
+    std::size_t queued = 0;
+    bool hungUp = false;
     int* writes;
     explicit StubDevice(int* counter) : writes(counter) {}
     bool Configure(const platform::serial::LineSettings&) override { return true; }
@@ -349,20 +351,23 @@ struct StubDevice : platform::serial::Device {
     }
     std::size_t Read(void*, std::size_t) override { return 0; }
     std::size_t Pending() override { return 0; }
+    std::size_t Queued() override { return queued; }
     bool WaitReadable(std::int64_t) override { return false; }
     platform::serial::ModemLines Modem() override { return {true, false}; }
-    bool HungUp() override { return false; }
+    bool HungUp() override { return hungUp; }
 };
 
 struct StubOpener : platform::serial::Opener {
     unsigned accept = 0;
     int writes = 0;
     std::string lastPath;
+    StubDevice* last = nullptr;  // the device of the last Open, owned by its port
     std::unique_ptr<platform::serial::Device> Open(const std::string& path) override
     {
         lastPath = path;
         auto device = std::make_unique<StubDevice>(&writes);
         device->accept = accept;
+        last = device.get();
         return device;
     }
 };
@@ -413,6 +418,24 @@ TEST_F(SerialPortTest, PlainWriteTriesOnceAndModemLinesComeFromTheDevice)
     port.GetModemStatus(status);
     EXPECT_EQ(status.dsr, 1);
     EXPECT_EQ(status.cts, 0);
+}
+
+// Bytes the line's output queue still holds are not yet the device's: the
+// output waits for them before it counts a burst as taken, and a device
+// found gone closes the port and holds nothing any more.
+TEST_F(SerialPortTest, UnsentIsWhatTheOutputQueueStillHolds)
+{
+    StubOpener opener;
+    opener.accept = 100;
+    UART::UART port(opener);
+    ASSERT_TRUE(port.Open());
+    ASSERT_NE(opener.last, nullptr);
+    EXPECT_EQ(port.Unsent(), 0u);
+    opener.last->queued = 40;
+    EXPECT_EQ(port.Unsent(), 40u);
+    opener.last->hungUp = true;
+    EXPECT_EQ(port.Unsent(), 0u);
+    EXPECT_TRUE(port.IsClosed());
 }
 
 }  // namespace

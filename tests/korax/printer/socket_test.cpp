@@ -1,6 +1,6 @@
 // Socket against a fake printer on 127.0.0.1, and against injected
 // connectors for the faults that loopback cannot show.
-#include "korax/base/Logger.hpp"
+#include "korax/base/EntradaLog.hpp"
 #include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/ports/Socket.hpp"
 #include "platform/net/TcpStream.hpp"

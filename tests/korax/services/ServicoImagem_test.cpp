@@ -1,5 +1,6 @@
 // Image files, the kept raster with its file, and text files.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -223,6 +224,30 @@ TEST_F(ServicoImagemTest, TextFilesAreReadWholeByteForByte)
     std::string conteudo;
     EXPECT_EQ(contexto->ImprimirArquivoTexto(nullptr, registro, conteudo), -99);
     EXPECT_EQ(registro.Final(), "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
+}
+
+// A FIFO or a device given as a text file is refused without being opened
+// (opening a serial device raises its modem lines; a terminal may become the
+// host's controlling one). inotify reports every open of the FIFO; the test
+// holds it open for reading and writing itself, so that an open by the call
+// could not block either.
+TEST_F(ServicoImagemTest, AFifoIsRefusedWithoutBeingOpened)
+{
+    const std::string fifo = Arquivo("fila-aberta");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int mantido = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(mantido, 0);
+    const int observador = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(observador, 0);
+    ASSERT_GE(::inotify_add_watch(observador, fifo.c_str(), IN_OPEN), 0);
+
+    EntradaLog registro(registrador, NivelLog::Rastro);
+    std::string conteudo;
+    EXPECT_EQ(contexto->ImprimirArquivoTexto(fifo.c_str(), registro, conteudo), -27);
+    char eventos[4096];
+    EXPECT_LT(::read(observador, eventos, sizeof eventos), 0) << "the FIFO was opened";
+    ::close(observador);
+    ::close(mantido);
 }
 
 // A FIFO without a writer is a file that cannot be opened: the call must

@@ -98,7 +98,7 @@ protected:
         Resultado r;
         ::testing::internal::CaptureStdout();
         {
-            EntradaLog registro = contexto->registrador.AbrirRastro();
+            EntradaLog registro = AbrirRastro(contexto->registrador);
             registro.IniciarChamada("VX693_iImprimirXML", 0);
             r.codigo = contexto->ImprimirDocumentoXMLExportado(xml, protocolo, dataHora, opcaoDANFE, idCsc, csc,
                                                                  opcaoExibicao, valorPago, registro);
@@ -209,18 +209,45 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
 }
 
 // The amount paid that the host gives for the change is read as the
-// document's amounts are: one its type cannot hold fails the printout
-// (it wrapped to a small or negative amount and printed a wrong change).
+// document's amounts are, and the change and the cash line that add it to
+// the document's amounts are checked sums: one that an amount cannot hold
+// fails the printout before anything is printed (each wrapped to a small or
+// negative amount and printed a wrong change).
 TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
 {
-    const Resultado cabe = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, "92233720368547758,07");
-    EXPECT_EQ(cabe.codigo, 1);
-    const Resultado excede = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, "92233720368547758,08");
-    EXPECT_EQ(excede.codigo, -27);
-    EXPECT_EQ(excede.mensagem, "Erro indefinido");
-    EXPECT_EQ(excede.saida, "O valor pago (92233720368547758,08) excede o limite suportado.\n\n");
-    EXPECT_EQ(impressora->Count("Cut"), 0);
-    EXPECT_TRUE(Textos().empty());
+    // An item's discount above its value: the items' total is -50.00.
+    const std::string descontoAcimaDoValor =
+        Trocar(kNFCe, "<vProd>9.00</vProd>", "<vProd>9.00</vProd><vDesc>100.00</vDesc>");
+    // Cash of 100.00 tendered: the change goes back into its line.
+    const std::string dinheiroMaior =
+        Trocar(kNFCe, "<tPag>01</tPag><vPag>20.00</vPag>", "<tPag>01</tPag><vPag>100.00</vPag>");
+    struct Caso {
+        const char* nome;
+        const std::string& xml;
+        const char* valorPago;
+        int codigo;
+        std::string saida;
+    };
+    const Caso casos[] = {
+        {"the largest amount paid", kNFCe, "92233720368547758,07", 1, ""},
+        {"past the largest", kNFCe, "92233720368547758,08", -27,
+         "O valor pago (92233720368547758,08) excede o limite suportado.\n\n"},
+        {"change past the largest", descontoAcimaDoValor, "92233720368547758,07", -27,
+         "O c\xE1lculo 92233720368547758.07 - -50.00 excede o limite suportado.\n\n"},
+        {"cash line past the largest", dinheiroMaior, "92233720368547758,07", -27,
+         "O c\xE1lculo 100.00 + 92233720368547708.07 excede o limite suportado.\n\n"},
+    };
+    for (const Caso& c : casos) {
+        impressora->Clear();
+        const Resultado r = Imprimir(c.xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, c.valorPago);
+        EXPECT_EQ(r.codigo, c.codigo) << c.nome;
+        EXPECT_EQ(r.saida, c.saida) << c.nome;
+        if (c.codigo != 1) {
+            EXPECT_EQ(r.mensagem, "Erro indefinido") << c.nome;
+            EXPECT_EQ(impressora->Count("Cut"), 0) << c.nome;
+            EXPECT_TRUE(Textos().empty()) << c.nome;
+        }
+    }
 }
 
 TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)

@@ -8,9 +8,13 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -69,6 +73,58 @@ TEST_F(WholeFileTest, AnyNameTheFileSystemTakesIsWritten) {
     EXPECT_EQ(e.code().value(), ENAMETOOLONG);
   }
   EXPECT_EQ(Names().size(), 3u);
+}
+
+// A target whose path is a few bytes short of the system's limit: the
+// temporary's longer name beside it is taken relative to the folder, so it
+// never makes a path too long (it failed with ENAMETOOLONG).
+TEST_F(WholeFileTest, APathJustShortOfTheLimitIsWritten) {
+  fs::path deep = dir_;
+  const std::string target = "R.txt";
+  while (deep.string().size() + 1 + 200 + 1 + target.size() < PATH_MAX - 8) {
+    deep /= std::string(200, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep.string().size();
+  }
+  const std::size_t room = PATH_MAX - 8 - (deep.string().size() + 1 + 1 + target.size());
+  deep /= std::string(room, 'e');
+  ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  const std::string path = (deep / target).string();
+  ASSERT_GE(path.size(), static_cast<std::size_t>(PATH_MAX - 10));
+  ASSERT_LT(path.size(), static_cast<std::size_t>(PATH_MAX));
+  WriteWholeFile(path, "U1\r\n");
+  EXPECT_EQ(Read(path), "U1\r\n");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(deep)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{target});
+}
+
+// A writer killed in the middle of its write (by the file-size limit: the
+// signal comes at a known byte) leaves the target as it was and its
+// temporary beside it; the next write in the folder removes that.
+TEST_F(WholeFileTest, AWriterKilledInTheMiddleLeavesTheTargetAndTheNextWriteClearsUp) {
+  const fs::path target = dir_ / "R.txt";
+  WriteWholeFile(target.string(), "old\r\n");
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const rlimit limite{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    WriteWholeFile(target.string(), std::string(1 << 20, 'x'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_EQ(Read(target), "old\r\n");
+  std::set<std::string> names = Names();
+  ASSERT_EQ(names.size(), 2u);
+  names.erase("R.txt");
+  const std::string left = *names.begin();
+  EXPECT_EQ(TemporaryFileWriter(left), std::optional<pid_t>(writer)) << left;
+  EXPECT_EQ(fs::file_size(dir_ / left), 4096u);
+
+  WriteWholeFile(target.string(), "U1\r\n");
+  EXPECT_EQ(Read(target), "U1\r\n");
+  EXPECT_EQ(Names(), std::set<std::string>{"R.txt"});
 }
 
 TEST_F(WholeFileTest, LeftoversOfGoneWritersAreRemovedAndNothingElse) {

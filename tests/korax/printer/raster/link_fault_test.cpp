@@ -135,16 +135,17 @@ protected:
     std::unique_ptr<VirtualPrinter<VX693>> printer;
 };
 
-// The printer stops reading for 20 s early in a print that fits in the
-// ring: the frame's 10 s wait for it ends on time, and the status calls
-// made meanwhile end within the status time-out. A second print, larger
-// than the ring, is rendered as the printer reads again. Both arrive whole,
-// in order, with their cuts.
-TEST_P(LinkFault, PrintsThroughATwentySecondStallAndCallsEndOnTime) {
+// The printer stops reading for 25 s early in a print that fits in the
+// ring. A second print, larger than the ring, made while it does not read,
+// is taken whole (into a longer ring) and its call ends without waiting for
+// the printer; the frame's 10 s wait for both ends on time, and the status
+// calls made meanwhile end within the status time-out. Both prints arrive
+// whole, in order, with their cuts, once the printer reads again.
+TEST_P(LinkFault, PrintsThroughALongStallAndCallsEndOnTime) {
     const bool serial = GetParam() == Link::kSerial;
     const int64_t statusTimeoutMs = serial ? 100 : 2500;
     Behaviour stall;
-    stall.stallMs = 20000;
+    stall.stallMs = 25000;
     stall.stallAfterBytes = 48 * 1024;  // in the middle of the first burst
     Open({}, Palvo::Printer::kSerialQueries);
     fake->ClearReceived();
@@ -156,10 +157,18 @@ TEST_P(LinkFault, PrintsThroughATwentySecondStallAndCallsEndOnTime) {
     PrintPattern(vp, 0, kFirst);
     ASSERT_TRUE(WaitFor([&] { return fake->Stalls() == 1; }, 30000));
 
-    // The frame's wait: the rows are held back, and it ends after 10 s.
+    // The print larger than the ring: held back whole, its call ends once
+    // the printer has taken nothing for a second.
     int64_t start = MillisecondClock();
-    EXPECT_FALSE(vp.WaitUntilPrinted(10000));
+    PrintPattern(vp, kFirst, kSecond);
     int64_t spent = MillisecondClock() - start;
+    EXPECT_LE(spent, Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
+    ASSERT_TRUE(fake->Stalling()) << "the stall ended before the second print returned";
+
+    // The frame's wait: the rows are held back, and it ends after 10 s.
+    start = MillisecondClock();
+    EXPECT_FALSE(vp.WaitUntilPrinted(10000));
+    spent = MillisecondClock() - start;
     EXPECT_LE(spent, 10000 + kMarginMs);
 
     // The status calls of an export while the printer still does not read.
@@ -173,9 +182,7 @@ TEST_P(LinkFault, PrintsThroughATwentySecondStallAndCallsEndOnTime) {
         EXPECT_NE(status.flags & Palvo::Printer::StatusFlag::kOffline, 0) << "call " << call;
     }
 
-    // A print larger than the ring waits for room while the printer does
-    // not read, and goes on once it reads again.
-    PrintPattern(vp, kFirst, kSecond);
+    // Once the printer reads again, every held row goes.
     ASSERT_TRUE(fake->WaitForStallEnd(1, 30000));
     EXPECT_TRUE(vp.WaitUntilPrinted(60000));
 
@@ -191,6 +198,50 @@ TEST_P(LinkFault, PrintsThroughATwentySecondStallAndCallsEndOnTime) {
     ASSERT_EQ(s.rows.size(), expected.size());
     EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
     EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kFirst + kCutFeed, expected.size()}));
+}
+
+// The ring has turned (a first print went out whole) when the printer
+// stops reading early in two more prints, together longer than the ring
+// and with a cut between them: the rows held past the ring's end and those
+// wrapped to its start are kept in their order, and the cut stays at its
+// row, when they are taken into a longer ring.
+TEST_P(LinkFault, RowsHeldAcrossTheRingsEndKeepTheirOrderWhenTheRingGrows) {
+    Open({}, Palvo::Printer::kSerialQueries);
+    fake->ClearReceived();
+    auto& vp = *printer;
+    constexpr unsigned kFirst = 3000, kSecond = 6000, kThird = 6000;
+    PrintPattern(vp, 0, kFirst);
+    ASSERT_TRUE(vp.WaitUntilPrinted(30000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Read(fake->Received()).cutsAfterRow.size() == 1; }, 30000));
+
+    Behaviour stall;
+    stall.stallMs = 8000;
+    stall.stallAfterBytes = 16 * 1024;
+    fake->SetBehaviour(stall);
+    const int64_t start = MillisecondClock();
+    PrintPattern(vp, kFirst, kSecond);
+    PrintPattern(vp, kFirst + kSecond, kThird);
+    EXPECT_LE(MillisecondClock() - start, 2 * Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
+    ASSERT_TRUE(fake->Stalling()) << "the stall ended before the prints returned";
+
+    ASSERT_TRUE(fake->WaitForStallEnd(1, 30000));
+    EXPECT_TRUE(vp.WaitUntilPrinted(60000));
+    raster_test::Stream s;
+    ASSERT_TRUE(WaitFor([&] {
+        s = raster_test::Read(fake->Received());
+        return s.cutsAfterRow.size() == 3;
+    }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
+    EXPECT_FALSE(s.malformed);
+    std::vector<Row> expected;
+    std::vector<size_t> cuts;
+    for (auto [first, count] : {std::pair{0u, kFirst}, {kFirst, kSecond}, {kFirst + kSecond, kThird}}) {
+        const std::vector<Row> part = Expected(first, count);
+        expected.insert(expected.end(), part.begin(), part.end());
+        cuts.push_back(expected.size());
+    }
+    ASSERT_EQ(s.rows.size(), expected.size());
+    EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+    EXPECT_EQ(s.cutsAfterRow, cuts);
 }
 
 // The printer goes away in the middle of the second burst of a print and

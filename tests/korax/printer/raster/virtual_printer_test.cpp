@@ -279,8 +279,9 @@ TEST_F(ComDir, ResumingWhileTheRasterThreadTriesToConnect) {
     thread.Stop();
 }
 
-// Rendering into a full ring for a printer that never answers ends when
-// the session stops the thread: unloading never hangs.
+// Rendering into a full ring for a printer that never answers, once the
+// ring can grow no longer, waits; it ends when the session stops the
+// thread: unloading never hangs.
 TEST_F(ComDir, RendererWaitingForRoomEndsWhenTheThreadStops) {
     TickThread thread;
     fake_printer::Behaviour silent;
@@ -288,9 +289,10 @@ TEST_F(ComDir, RendererWaitingForRoomEndsWhenTheThreadStops) {
     auto fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), silent);
     VirtualPrinter<VX693> vp("COM3", &thread, false);
     auto render = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 40; ++i) vp.FeedDots(255);  // 10200 rows, the ring holds 7200
+        // 127500 rows: the ring holds 7200, and 115200 when it has grown all it may
+        for (int i = 0; i < 500; ++i) vp.FeedDots(255);
     });
-    EXPECT_EQ(render.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(render.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout);
     thread.Stop();
     EXPECT_EQ(render.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(vp.WaitUntilPrinted(0));  // returns: nothing drains it any more

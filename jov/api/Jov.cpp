@@ -1,0 +1,58 @@
+// The exported functions. Each copies its texts and hands them to the
+// writer of the library's report data module: 0 when the file was written,
+// -1 otherwise. No exception leaves an export.
+
+#include "jov/api/Jov.hpp"
+
+#include <string>
+
+#include "jov/api/Inicializacao.hpp"
+#include "jov/reports/Jov00001.hpp"
+
+namespace {
+
+std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
+
+// The frame of every export: -1 when the library did not load or anything raises.
+template <class Escritor>
+std::int32_t Exportar(Escritor&& escritor) noexcept {
+  try {
+    jov::TdtmJOV* modulo = jov::ModuloRelatorios();
+    if (jov::CargaFalhou() || !modulo) return -1;
+    return escritor(*modulo) ? 0 : -1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int32_t JOV_STDCALL VendasCPFCNPJ(const char* CdFilial, const char* CpfCnpj, const char* MesAno,
+                                        const char* NomePaf, const char* VersaoPaf, const char* Diretorio,
+                                        const char* NomeArquivo) {
+  return Exportar([&](jov::TdtmJOV& m) {
+    return m.GerarVendasCPFCNPJ(Texto(CdFilial), Texto(CpfCnpj), Texto(MesAno), Texto(NomePaf), Texto(VersaoPaf),
+                                Texto(Diretorio), Texto(NomeArquivo));
+  });
+}
+
+std::int32_t JOV_STDCALL RegistroPaf(const char* CdFilial, const char* CdCaixa, const char* DataIni,
+                                      const char* DataFim, const char* Diretorio, const char* NomeArquivo) {
+  return Exportar([&](jov::TdtmJOV& m) {
+    return m.GerarRegistroPaf(Texto(CdFilial), Texto(CdCaixa), Texto(DataIni), Texto(DataFim), Texto(Diretorio),
+                              Texto(NomeArquivo));
+  });
+}
+
+std::int32_t JOV_STDCALL RequisicaoExterna(const char* CdFilial, const char* DataIni, const char* DataFim,
+                                            const char* NomePaf, const char* VersaoPaf, const char* Diretorio,
+                                            const char* NomeArquivo) {
+  return Exportar([&](jov::TdtmJOV& m) {
+    return m.GerarRequisicaoExterna(Texto(CdFilial), Texto(DataIni), Texto(DataFim), Texto(NomePaf), Texto(VersaoPaf),
+                                    Texto(Diretorio), Texto(NomeArquivo));
+  });
+}
+
+}  // extern "C"

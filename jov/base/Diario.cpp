@@ -1,0 +1,75 @@
+#include "jov/base/Diario.hpp"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace jov {
+
+namespace {
+
+struct Estado {
+  std::mutex mutex;
+  DestinoDiario destino;
+};
+Estado& Diario() {
+  static Estado estado;
+  return estado;
+}
+
+// Logging never raises into the failure path that called it.
+void Registrar(NivelDiario nivel, std::string_view mensagem) noexcept {
+  try {
+    Estado& d = Diario();
+    const std::lock_guard<std::mutex> trava(d.mutex);
+    if (d.destino) {
+      d.destino(nivel, mensagem);
+      return;
+    }
+    // One write per record, so records of several processes never interleave.
+    std::string linha = nivel == NivelDiario::Erro ? "jov: Erro: " : "jov: Aviso: ";
+    linha.append(EscaparLinhaDiario(mensagem));
+    linha.push_back('\n');
+    std::fwrite(linha.data(), 1, linha.size(), stderr);
+    std::fflush(stderr);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::string EscaparLinhaDiario(std::string_view mensagem) {
+  static constexpr char kHexa[] = "0123456789abcdef";
+  std::string linha;
+  linha.reserve(mensagem.size());
+  for (const char c : mensagem) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t') {
+      linha += "\\t";
+    } else if (b == '\n') {
+      linha += "\\n";
+    } else if (b == '\r') {
+      linha += "\\r";
+    } else if (b < 0x20 || (b >= 0x7F && b <= 0x9F)) {
+      linha += "\\x";
+      linha.push_back(kHexa[b >> 4]);
+      linha.push_back(kHexa[b & 0xF]);
+    } else {
+      linha.push_back(c);
+    }
+  }
+  return linha;
+}
+
+void RegistrarErro(std::string_view mensagem) noexcept { Registrar(NivelDiario::Erro, mensagem); }
+void RegistrarAviso(std::string_view mensagem) noexcept { Registrar(NivelDiario::Aviso, mensagem); }
+
+DestinoDiario DefinirDestinoDiario(DestinoDiario destino) {
+  Estado& d = Diario();
+  const std::lock_guard<std::mutex> trava(d.mutex);
+  DestinoDiario anterior = std::move(d.destino);
+  d.destino = std::move(destino);
+  return anterior;
+}
+
+}  // namespace jov

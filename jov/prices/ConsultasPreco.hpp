@@ -1,0 +1,41 @@
+#pragma once
+// The statements of the price lookup's data module, one row per query of its
+// form. A row with a store name has a text per server kind (Oracle, SQL
+// Server, PostgreSQL in the store's third slot); a row without one runs its
+// single text on every server. Every value is a bound parameter; the only
+// text ever added to a statement is the fixed condition of a price column
+// (CondicaoColunaItem, CondicaoColunaDia).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "jov/prices/RegrasPreco.hpp"
+
+namespace jov {
+
+enum class ConsultaPreco : std::uint8_t {
+  TbPrecClienFilial, ExistePrecoCli, TabePrecLoja, ParaVend, TabeVend, TabeVendGer, ItemPreco, ItemPrecoGer,
+  ItemPrecoDia, ItemPrecoDiaGer, TipoConsumidor, Feriado, PrecDifProdComb, PesqProdBlq,
+};
+inline constexpr std::size_t kConsultasPreco = static_cast<std::size_t>(ConsultaPreco::PesqProdBlq) + 1;
+
+struct TextoConsultaPreco {
+  ConsultaPreco consulta;
+  std::string_view nome;     // the query's component name
+  std::string_view store;    // its SQL store, "" when it has none
+  std::string_view oracle;   // the form's text when there is no store
+  std::string_view mssql;
+  std::string_view outro;
+};
+
+std::span<const TextoConsultaPreco> TextosConsultasPreco();
+const TextoConsultaPreco& TextoDe(ConsultaPreco consulta);
+
+// " AND VRPRECITEMCMD > 0" (or DLV), for an item price query; "" for none.
+std::string CondicaoColunaItem(ColunaPreco coluna);
+// " AND VRPRECODIACMD > 0 AND IDTPMODCMD = 'S'" (or DLV); "" for none.
+std::string CondicaoColunaDia(ColunaPreco coluna);
+
+}  // namespace jov

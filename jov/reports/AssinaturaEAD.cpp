@@ -1,0 +1,100 @@
+#include "jov/reports/AssinaturaEAD.hpp"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string.h>
+#include <vector>
+
+#include "jov/reports/AssinaturaEADBiblioteca.hpp"
+#include "jov/configuration/ChaveEADArquivo.hpp"
+#include "jov/base/ConvencaoChamada.hpp"
+#include "jov/base/Diario.hpp"
+#include "platform/component/ConvertError.hpp"
+#include "platform/component/FloatText.hpp"
+
+namespace jov {
+
+namespace {
+
+using GenerateEAD = std::int32_t(JOV_STDCALL*)(char* caminho, char* chave1, char* chave2, char* saida,
+                                              std::int32_t modo);
+
+constexpr std::size_t kTamanhoSaida = 256;
+// generateEAD's answer when it signed the file; any other is a failure.
+constexpr std::int32_t kAssinado = 0;
+constexpr std::size_t kGenerateEAD = 2;
+static_assert(std::string_view(kFuncoesAssinatura[kGenerateEAD]) == "generateEAD");
+
+// The mode as the 32-bit integer the library takes; ConvertError otherwise.
+std::int32_t Modo(std::string_view modo) {
+  const long long n = platform::component::StrToInt64(modo);
+  if (n < INT32_MIN || n > INT32_MAX)
+    throw platform::component::ConvertError("'" + std::string(modo) + "' is not a valid integer value");
+  return static_cast<std::int32_t>(n);
+}
+
+std::string NaoAssinado(std::string_view motivo, const std::string& caminho) {
+  return std::string(motivo) + "; arquivo n\xE3o assinado: " + caminho;
+}
+
+// A writable zero-terminated copy of a text, wiped when it goes.
+class Buffer {
+ public:
+  explicit Buffer(std::string_view texto) : bytes_(texto.begin(), texto.end()) { bytes_.push_back('\0'); }
+  ~Buffer() { ::explicit_bzero(bytes_.data(), bytes_.size()); }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  char* Dados() { return bytes_.data(); }
+
+ private:
+  std::vector<char> bytes_;
+};
+
+}  // namespace
+
+void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida) {
+  // Loaded by an absolute path only (AssinaturaEADBiblioteca.hpp); the
+  // first candidate that loads is the library. The handle is kept for the
+  // process's life.
+  void* biblioteca = nullptr;
+  std::string falha;
+  for (const std::string& candidato : CandidatosBibliotecaDoProcesso(kBibliotecaAssinatura)) {
+    biblioteca = ::dlopen(candidato.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (biblioteca) break;
+    const char* erro = ::dlerror();
+    falha = erro ? erro : candidato;
+  }
+  if (!biblioteca) {
+    RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada" +
+                                  (falha.empty() ? std::string() : ": " + falha),
+                              caminho));
+    return;
+  }
+  void* funcoes[std::size(kFuncoesAssinatura)] = {};
+  for (std::size_t i = 0; i < std::size(kFuncoesAssinatura); ++i) {
+    funcoes[i] = ::dlsym(biblioteca, kFuncoesAssinatura[i]);
+    if (!funcoes[i]) {
+      RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura sem a fun\xE7\xE3o ") + kFuncoesAssinatura[i], caminho));
+      return;
+    }
+  }
+  saida.assign(kTamanhoSaida, ' ');
+  const std::int32_t numeroModo = Modo(modo);
+  std::optional<ChaveEAD> chave;
+  try {
+    chave.emplace(LerChaveEAD(CaminhoChaveEAD()));
+  } catch (const ErroChaveEAD& e) {
+    RegistrarErro(NaoAssinado(e.what(), caminho));
+    return;
+  }
+  Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
+  const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
+  const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
+  if (resposta != kAssinado)
+    RegistrarErro(NaoAssinado("Biblioteca de assinatura respondeu " + std::to_string(resposta) + " a generateEAD", caminho));
+}
+
+}  // namespace jov

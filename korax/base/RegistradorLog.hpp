@@ -1,0 +1,106 @@
+// The library logger of "log.txt": the queue of records and the file.
+//
+// Records reach the file in the order in which their places were taken: a
+// place not yet filled holds back every record taken after it. The entries
+// that take and fill places are EntradaLog (EntradaLog.hpp).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Entry levels. 0 writes only forced entries; a record is written when its
+// level is at most the logger's level.
+namespace NivelLog {
+constexpr int Desligado = 0;
+constexpr int Excecao = 1;
+constexpr int Erro = 2;
+constexpr int Falha = 3;
+constexpr int Rastro = 4;
+constexpr int Depurar = 5;
+}  // namespace NivelLog
+
+class RegistradorLog {
+public:
+    // Local wall-clock time of a record's timestamp; replaceable in tests.
+    using Relogio = std::function<std::chrono::system_clock::time_point()>;
+
+    RegistradorLog(std::string caminho, int nivel);
+    ~RegistradorLog();
+    RegistradorLog(const RegistradorLog&) = delete;
+    RegistradorLog& operator=(const RegistradorLog&) = delete;
+
+    int Nivel() const { return nivel.load(std::memory_order_relaxed); }
+    void DefinirNivel(int novo) { nivel.store(novo, std::memory_order_relaxed); }
+    const std::string& Caminho() const { return caminho; }
+    void DefinirCaminho(std::string novo) { caminho = std::move(novo); }
+    void DefinirRelogio(Relogio novo) { relogio = std::move(novo); }
+
+    // Name of the logger's own level: "Desligado" for 0, empty above 5.
+    std::string NomeNivel() const;
+
+    // Opens the file for appending (binary); true when the stream is good.
+    bool AbrirArquivo();
+    // Closes the file stream; later records are dropped until it reopens.
+    void FecharArquivo();
+    // Cuts a file grown past TamanhoMaximo back to its last TamanhoMantido
+    // bytes, from the next line break on; true when the file was cut.
+    bool Rotacionar();
+
+    // A record's place in the queue, from its entry's creation to its end.
+    using Vaga = std::uint64_t;
+    // Takes the next place in the queue and gives the record's timestamp.
+    Vaga Reservar(std::string& horario);
+    // Fills the place with the text that formatar gives, run under the
+    // queue's lock, so it sees the level and the forced state as they are
+    // when the entry ends; a formatar that throws leaves the place empty.
+    // Then writes the finished records at the front of the queue.
+    void Concluir(Vaga vaga, const std::function<std::string()>& formatar);
+    // Writes the finished records at the front of the queue.
+    void Descarregar();
+
+    // Writes text straight to the file, without a record around it.
+    void EscreverDireto(const std::string& texto);
+
+    // Every record in the queue, and every one taken before it empties, is
+    // written whatever the logger's level.
+    void Forcar();
+    bool Forcado() const { return forcado; }
+
+    // The local time as records write it: "dd-mm-yyyy  hh:mm:ss.mmm".
+    std::string Horario() const;
+
+    static constexpr std::uintmax_t TamanhoMaximo = 266240;   // 0x41000
+    static constexpr std::uintmax_t TamanhoMantido = 212992;  // 0x34000
+
+private:
+    struct Pendente {
+        Vaga vaga;
+        bool concluido = false;
+        std::string texto;
+    };
+    void DescarregarTravado();
+
+    std::atomic<int> nivel;
+    std::string caminho;
+    std::vector<Pendente> pendentes;
+    Vaga proximaVaga = 0;
+    std::unique_ptr<std::ofstream> fluxo;
+    std::ostream* saida;
+    bool forcado = false;
+    Relogio relogio;
+    // The queue and the stream are shared by the exported calls and by a
+    // transport that records a failed connection from another thread.
+    mutable std::mutex mutex;
+};
+
+// The library logger while a session is open, null otherwise.
+extern std::atomic<RegistradorLog*> RegistroGlobal;

@@ -1,0 +1,225 @@
+// The exports as a host calls them: libjov.so loaded by a host program in a
+// process of its own, with a registry file whose connection string is
+// stored enciphered, the cipher and EAD key files, and the stand-in signing
+// library on the loader's path (or not). The files are written from the
+// test server and signed in place.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "tests/jov/BancoTeste.hpp"
+#include "tests/jov/PastaTeste.hpp"
+#include "tests/jov/ProcessoTeste.hpp"
+
+namespace jov {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Ler(const fs::path& p) { return teste::LerArquivo(p); }
+
+class ExportacoesServidor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
+    teste::EnderecoServidor servidor = teste::EnderecoServidor::DoAmbiente();
+    if (servidorProprio_) {
+      proprio_ = std::make_unique<teste::ServidorProprio>();
+      ASSERT_TRUE(proprio_->Iniciado()) << proprio_->Texto();
+      servidor = proprio_->Endereco();
+    }
+    banco_ = registroPaf_ ? std::make_unique<teste::BancoTeste>(servidor, std::initializer_list<std::string_view>{
+                                "schema.sql", "precos_esquema.sql", "registro_esquema.sql", "registro_dados.sql"})
+                          : std::make_unique<teste::BancoTeste>(servidor, std::initializer_list<std::string_view>{
+                                "schema.sql", "loja.sql"});
+    temporaria_ = std::make_unique<teste::PastaTeste>("jov_exportacoes");
+    dir_ = temporaria_->Caminho();
+    fs::create_directories(dir_ / "relatorios");
+    cifra_ = Escrever("cipher.key", Ler(KX_FIXTURES_DIR "/jov/chave_teste.key"));
+    ead_ = Escrever("ead.key", std::string(256, 'c') + "\n" + std::string(256, '7') + "\n");
+    // The connection string as an installation stores it.
+    const std::string plano = Escrever("plano.txt", banco_->StringConexao());
+    const teste::Saida guardado = teste::Executar({JOV_CIFRA_TOOL, cifra_}, {}, {}, plano);
+    ASSERT_EQ(guardado.status, 0) << guardado.texto;
+    std::string valor = guardado.texto;
+    while (!valor.empty() && (valor.back() == '\n' || valor.back() == '\r')) valor.pop_back();
+    registro_ = Escrever("registry.reg",
+                         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
+                         "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + valor + "\"\n");
+    pasta_ = (dir_ / "relatorios").string() + "/";
+  }
+  std::string Escrever(std::string_view nome, std::string_view texto) {
+    const std::string p = (dir_ / nome).string();
+    std::ofstream(p, std::ios::binary) << texto;
+    ::chmod(p.c_str(), 0600);
+    return p;
+  }
+  teste::Saida Chamar(std::vector<std::string> argumentos, bool comAssinatura,
+                      const std::map<std::string, std::optional<std::string>>& mais = {}) {
+    auto ambiente = Ambiente(comAssinatura);
+    for (const auto& [nome, valor] : mais) ambiente[nome] = valor;
+    return teste::Executar(Hospedeiro(argumentos), ambiente, dir_.string());
+  }
+  std::vector<std::string> Hospedeiro(const std::vector<std::string>& argumentos) const {
+    std::vector<std::string> argv = {JOV_HOSPEDEIRO, JOV_LIBRARY};
+    argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+    return argv;
+  }
+  std::map<std::string, std::optional<std::string>> Ambiente(bool comAssinatura) const {
+    return {{"JOV_REGISTRY", registro_},
+            {"JOV_KEY_FILE", cifra_},
+            {"JOV_EAD_KEY_FILE", ead_},
+            {"SIGN_BEMA_GRAVACAO", (dir_ / "gravacao.txt").string()},
+            // A leak report still shows; the list of the driver's suppressed bytes does not.
+            {"LSAN_OPTIONS", "print_suppressions=0"},
+            {"LD_LIBRARY_PATH", comAssinatura ? std::optional<std::string>(fs::path(SIGN_BEMA_COMPLETA).parent_path().string())
+                                              : std::nullopt}};
+  }
+  // The registration file as worked out by hand, but for what the host's
+  // clock decides: today's date (E2, 112-119) and the prices of the moment
+  // (P2, 109-120), which must be digits.
+  void ConferirRegistroPaf(const fs::path& p) {
+    std::string arquivo = Ler(p);
+    const std::string esperado = Ler(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt") + "EADSIMULADA\r\n";
+    ASSERT_EQ(arquivo.size(), esperado.size());
+    for (std::size_t pos = 0; pos < arquivo.size(); pos = arquivo.find("\r\n", pos) + 2) {
+      if (arquivo.compare(pos, 2, "E2") == 0) {
+        EXPECT_EQ(arquivo.substr(pos + 111, 8).find_first_not_of("0123456789"), std::string::npos);
+        arquivo.replace(pos + 111, 8, esperado.substr(pos + 111, 8));
+      } else if (arquivo.compare(pos, 2, "P2") == 0) {
+        EXPECT_EQ(arquivo.substr(pos + 108, 12).find_first_not_of("0123456789"), std::string::npos);
+        arquivo.replace(pos + 108, 12, esperado.substr(pos + 108, 12));
+      }
+    }
+    EXPECT_EQ(arquivo, esperado);
+  }
+
+  bool registroPaf_ = false;      // the registration file's shop in place of BancoTeste's own
+  bool servidorProprio_ = false;  // a server of the test's own in place of the shared one
+  std::unique_ptr<teste::ServidorProprio> proprio_;
+  std::unique_ptr<teste::BancoTeste> banco_;
+  std::unique_ptr<teste::PastaTeste> temporaria_;
+  fs::path dir_;
+  std::string cifra_, ead_, registro_, pasta_;
+};
+
+TEST_F(ExportacoesServidor, SalesByCustomerAndExternalRequisitionsAreWrittenAndSigned) {
+  const auto vendas =
+      Chamar({"VendasCPFCNPJ", "0001", "T", "01/2026", "Kalvori Pdv A\xE7\xE3o", "2.1.07", pasta_, "Z.txt"}, true);
+  EXPECT_EQ(vendas.texto, "RETORNO 0\n");
+  const auto requisicoes =
+      Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "Kalvori Pdv A\xE7\xE3o", "2.1.07", pasta_, "W.txt"},
+             true);
+  EXPECT_EQ(requisicoes.texto, "RETORNO 0\n");
+
+  EXPECT_EQ(Ler(dir_ / "relatorios" / "W.txt"),
+            Ler(KX_FIXTURES_DIR "/jov/relatorios/requisicao_externa_0001.txt") + "EADSIMULADA\r\n");
+  // The generation date and time are the host's now: every Z4 carries the
+  // same ones; the rest is the golden file's.
+  std::string z = Ler(dir_ / "relatorios" / "Z.txt");
+  std::string esperado = Ler(KX_FIXTURES_DIR "/jov/relatorios/vendas_cpfcnpj_0001_012026.txt") + "EADSIMULADA\r\n";
+  ASSERT_EQ(z.size(), esperado.size());
+  std::string geracao;
+  for (std::size_t pos = 0; (pos = z.find("\r\nZ4", pos)) != std::string::npos; pos += 4) {
+    const std::string aqui = z.substr(pos + 2 + 46, 14);
+    EXPECT_TRUE(geracao.empty() || geracao == aqui);
+    geracao = aqui;
+    z.replace(pos + 2 + 46, 14, esperado.substr(pos + 2 + 46, 14));
+  }
+  EXPECT_EQ(z, esperado);
+  EXPECT_EQ(geracao.find_first_not_of("0123456789"), std::string::npos);
+
+  const std::string chaves = " " + std::string(256, 'c') + " " + std::string(256, '7') + " saida=256 brancos modo=1\n";
+  EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "Z.txt" + chaves + "carregada\ngenerateEAD " +
+                                            pasta_ + "W.txt" + chaves);
+}
+
+TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSucceedsAndTheShopIsTold) {
+  const auto r = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, "W.txt"}, false);
+  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura libsign_bema.so n\xE3o carregada; arquivo n\xE3o assinado: " + pasta_ +
+                         "W.txt\nRETORNO 0\n");
+  EXPECT_EQ(Ler(dir_ / "relatorios" / "W.txt").find("EAD"), std::string::npos);
+  // And a report that cannot be written (this shop has no registration
+  // tables) answers -1 with its reason.
+  const auto registro = Chamar({"RegistroPaf", "0001", "001", "01/01/2026", "31/01/2026", pasta_, "R.txt"}, true);
+  EXPECT_EQ(registro.texto.rfind("jov: Erro: RegistroPaf n\xE3o gerado: ", 0), 0u) << registro.texto;
+  EXPECT_EQ(registro.texto.substr(registro.texto.size() - 11), "RETORNO -1\n");
+  // The driver's message spans lines; its record is one.
+  EXPECT_EQ(std::count(registro.texto.begin(), registro.texto.end(), '\n'), 2) << registro.texto;
+  EXPECT_NE(registro.texto.find("\\n"), std::string::npos) << registro.texto;
+  EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
+}
+
+// A signing library that answers failure leaves the file unsigned: the
+// export still answers 0, with the line of the other unsigned cases. A file
+// name as long as the file system takes (250 bytes) is written as any other.
+TEST_F(ExportacoesServidor, ASignerThatAnswersFailureAndALongFileName) {
+  const std::string longo(250, 'W');
+  const auto r = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true,
+                        {{"SIGN_BEMA_RESPOSTA", "1"}});
+  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura respondeu 1 a generateEAD; arquivo n\xE3o assinado: " + pasta_ +
+                         longo + "\nRETORNO 0\n");
+  EXPECT_EQ(Ler(dir_ / "relatorios" / longo).rfind("W1", 0), 0u);
+  EXPECT_EQ(Ler(dir_ / "relatorios" / longo).find("EAD"), std::string::npos);
+  std::size_t arquivos = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "relatorios")) ++arquivos;
+  EXPECT_EQ(arquivos, 1u);  // no temporary left beside it
+}
+
+// The registration file of the restaurant of registro_dados.sql, which
+// has the registration tables.
+class ExportacaoRegistroPaf : public ExportacoesServidor {
+ protected:
+  ExportacaoRegistroPaf() { registroPaf_ = true; }
+};
+
+TEST_F(ExportacaoRegistroPaf, TheRegistrationFileIsWrittenFromTheDatabaseWithPricesAndSigned) {
+  const auto r = Chamar({"RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R.txt"}, true);
+  EXPECT_EQ(r.texto, "RETORNO 0\n");
+  // The golden file, then the signature.
+  ConferirRegistroPaf(dir_ / "relatorios" / "R.txt");
+  EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "R.txt " + std::string(256, 'c') + " " +
+                                            std::string(256, '7') + " saida=256 brancos modo=1\n");
+  EXPECT_EQ(banco_->Valor("SELECT COUNT(*) FROM POSESTATU WHERE DTHOMOLOGAFOS = DATE '2026-03-09'"), "5");
+}
+
+// The registration file's shop on a server of the test's own, which the
+// test restarts under the host.
+class ExportacaoServidorReiniciado : public ExportacoesServidor {
+ protected:
+  ExportacaoServidorReiniciado() {
+    registroPaf_ = true;
+    servidorProprio_ = true;
+  }
+};
+
+// The library keeps its connections for the process's life; a server
+// restart between two calls ends both sessions (the report's and the price
+// lookup's). The second call finds them lost, connects anew and writes its
+// file whole.
+TEST_F(ExportacaoServidorReiniciado, AfterTheServerRestartsTheNextCallConnectsAgainAndWritesItsFile) {
+  teste::ProcessoEmCurso host(
+      Hospedeiro({"RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R1.txt", "+",  //
+                  "RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R2.txt", "+",  //
+                  "VendasCPFCNPJ", "0007", "T", "03/2026", "P", "1", pasta_, "Z.txt"}),
+      Ambiente(true), dir_.string());
+  EXPECT_EQ(host.LerAte("\n"), "RETORNO 0\n") << host.Texto();
+  ASSERT_TRUE(proprio_->Reiniciar()) << proprio_->Texto();
+  host.Escrever("\n");
+  EXPECT_EQ(host.LerAte("\n"), "RETORNO 0\n") << host.Texto();
+  host.Escrever("\n");
+  EXPECT_EQ(host.LerAte("\n"), "RETORNO 0\n") << host.Texto();
+  EXPECT_EQ(host.Esperar(), 0) << host.Texto();
+  EXPECT_EQ(host.Texto().find("jov:"), std::string::npos) << host.Texto();
+  ConferirRegistroPaf(dir_ / "relatorios" / "R2.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "relatorios" / "Z.txt"));
+}
+
+}  // namespace
+}  // namespace jov

@@ -1,0 +1,209 @@
+// Signing a report file through the outside library: the stand-in
+// libsign_bema.so (tests/jov/assinatura) records what it is given. Each
+// case runs the signing unit in a process of its own, since the loader
+// reads its search path once and the library is never unloaded.
+
+#include "jov/reports/AssinaturaEAD.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "jov/configuration/ChaveEADArquivo.hpp"
+#include "tests/jov/PastaTeste.hpp"
+#include "tests/jov/ProcessoTeste.hpp"
+
+namespace jov {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kChave1 = std::string(128, 'a') + std::string(128, '1');
+const std::string kChave2 = std::string(64, 'F') + std::string(192, '0');
+constexpr std::string_view kConteudo = "Z1relatorio\r\nZ9fim\r\n";
+
+using teste::LerArquivo;
+std::string Ler(const fs::path& p) { return LerArquivo(p); }
+
+class AssinaturaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "vazia");
+    arquivo_ = (dir_ / "Z.txt").string();
+    std::ofstream(arquivo_, std::ios::binary) << kConteudo;
+    chave_ = Escrever("ead.key", kChave1 + "\n" + kChave2 + "\n");
+  }
+  std::string Escrever(std::string_view nome, std::string_view texto, mode_t modo = 0600) {
+    const std::string p = (dir_ / nome).string();
+    std::ofstream(p, std::ios::binary) << texto;
+    ::chmod(p.c_str(), modo);
+    return p;
+  }
+
+  // The signing unit run with the stand-in's folder (or none) on the
+  // loader's path, from the folder `pasta`.
+  teste::Saida Assinar(const char* biblioteca, std::string modo = "1", int vezes = 1, std::string pasta = {}) {
+    return AssinarCom(biblioteca ? std::optional<std::string>(fs::path(biblioteca).parent_path().string()) : std::nullopt,
+                      pasta, {}, modo, vezes);
+  }
+  // The same with LD_LIBRARY_PATH as given (unset for nullopt) and more
+  // variables.
+  teste::Saida AssinarCom(std::optional<std::string> caminhoBusca, std::string pasta,
+                          std::map<std::string, std::optional<std::string>> env = {}, std::string modo = "1",
+                          int vezes = 1) {
+    env["LD_LIBRARY_PATH"] = std::move(caminhoBusca);
+    env["JOV_EAD_KEY_FILE"] = chave_;
+    env["SIGN_BEMA_GRAVACAO"] = (dir_ / "gravacao.txt").string();
+    return teste::Executar({JOV_ASSINADOR_TESTE, arquivo_, modo, std::to_string(vezes)}, env,
+                           pasta.empty() ? (dir_ / "vazia").string() : pasta);
+  }
+  std::string Gravacao() { return Ler(dir_ / "gravacao.txt"); }
+
+  teste::PastaTeste pasta_{"jov_assinatura"};
+  const fs::path& dir_ = pasta_.Caminho();
+  std::string arquivo_, chave_;
+};
+
+TEST_F(AssinaturaTest, TheLibrarySignsInPlaceWithTheKeyTextsABlankBufferAndTheMode) {
+  const auto r = Assinar(SIGN_BEMA_COMPLETA, "1", 2);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.texto, "CARREGADA 1\n");  // nothing logged, and still loaded at the end
+  const std::string chamada = "generateEAD " + arquivo_ + " " + kChave1 + " " + kChave2 + " saida=256 brancos modo=1\n";
+  // Loaded once (a second load only adds a reference); only generateEAD called.
+  EXPECT_EQ(Gravacao(), "carregada\n" + chamada + chamada);
+  EXPECT_EQ(Ler(arquivo_), std::string(kConteudo) + "EADSIMULADA\r\nEADSIMULADA\r\n");
+}
+
+TEST_F(AssinaturaTest, WithoutTheLibraryOrAnEntryPointTheFileStaysUnsignedAndTheReasonIsLogged) {
+  const std::string naoAssinado = "; arquivo n\xE3o assinado: " + arquivo_;
+  {
+    const auto r = Assinar(nullptr);
+    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura libsign_bema.so n\xE3o carregada" + naoAssinado +
+                           "\nCARREGADA 0\n");
+  }
+  {
+    // A library lacking validateFile is not called at all.
+    const auto r = Assinar(SIGN_BEMA_SEM_VALIDATE);
+    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura sem a fun\xE7\xE3o validateFile" + naoAssinado +
+                           "\nCARREGADA 1\n");
+    EXPECT_EQ(Gravacao(), "carregada\n");
+  }
+  // A mode that is no number is not noticed before the library is there.
+  EXPECT_EQ(Assinar(nullptr, "x").status, 0);
+  EXPECT_EQ(Ler(arquivo_), kConteudo);
+}
+
+TEST_F(AssinaturaTest, TheCurrentFolderIsNeverSearched) {
+  const fs::path pasta = dir_ / "pasta_atual";
+  fs::create_directories(pasta);
+  fs::copy_file(SIGN_BEMA_COMPLETA, pasta / kBibliotecaAssinatura);
+  const auto r = Assinar(nullptr, "1", 1, pasta.string());
+  EXPECT_NE(r.texto.find("n\xE3o carregada"), std::string::npos) << r.texto;
+  EXPECT_EQ(Gravacao(), "");  // its code never ran
+  EXPECT_EQ(Ler(arquivo_), kConteudo);
+}
+
+// The loader reads an empty or relative element of LD_LIBRARY_PATH from the
+// host's current folder; the library is never taken from there, and an
+// absolute folder after such an element still serves.
+TEST_F(AssinaturaTest, EmptyAndRelativeSearchElementsNeverReachTheCurrentFolder) {
+  const fs::path pasta = dir_ / "pasta_atual";
+  fs::create_directories(pasta / "sub");
+  fs::copy_file(SIGN_BEMA_COMPLETA, pasta / kBibliotecaAssinatura);
+  fs::copy_file(SIGN_BEMA_COMPLETA, pasta / "sub" / kBibliotecaAssinatura);
+  const std::string completa = fs::path(SIGN_BEMA_COMPLETA).parent_path().string();
+  const struct {
+    std::string caminho;
+    bool assinado;
+  } casos[] = {
+      {"", false},           {":", false},
+      {"::", false},         {".", false},
+      {"sub", false},        {"./sub:;", false},
+      {"/nao/existe:", false}, {";" + (dir_ / "vazia").string(), false},
+      {":" + completa, true}, {"sub:" + completa + "/", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE("LD_LIBRARY_PATH=" + c.caminho);
+    fs::remove(dir_ / "gravacao.txt");
+    const auto r = AssinarCom(c.caminho, pasta.string());
+    if (c.assinado) {
+      EXPECT_EQ(r.texto, "CARREGADA 1\n");
+      EXPECT_EQ(Gravacao().rfind("carregada\ngenerateEAD ", 0), 0u) << Gravacao();
+    } else {
+      EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura libsign_bema.so n\xE3o carregada; arquivo n\xE3o assinado: " +
+                             arquivo_ + "\nCARREGADA 0\n");
+      EXPECT_EQ(Gravacao(), "");  // its code never ran
+    }
+  }
+  EXPECT_EQ(Ler(arquivo_), std::string(kConteudo) + "EADSIMULADA\r\nEADSIMULADA\r\n");
+}
+
+// A library that answers failure has not signed: the same line as the
+// other unsigned cases, and the report still counts as written.
+TEST_F(AssinaturaTest, AFailureAnsweredByGenerateEADIsLoggedAsNotSigned) {
+  for (const char* resposta : {"1", "-1", "2147483647"}) {
+    SCOPED_TRACE(resposta);
+    fs::remove(dir_ / "gravacao.txt");
+    const auto r = AssinarCom(fs::path(SIGN_BEMA_COMPLETA).parent_path().string(), {},
+                              {{"SIGN_BEMA_RESPOSTA", std::string(resposta)}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura respondeu " + std::string(resposta) +
+                           " a generateEAD; arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
+    EXPECT_NE(Gravacao().find("generateEAD " + arquivo_), std::string::npos);
+  }
+  EXPECT_EQ(Ler(arquivo_), kConteudo);
+}
+
+TEST_F(AssinaturaTest, AModeThatIsNoWholeNumberFailsTheSignature) {
+  const auto r = Assinar(SIGN_BEMA_COMPLETA, "um");
+  EXPECT_EQ(r.texto, "EXCECAO 'um' is not a valid integer value\nCARREGADA 1\n");
+  EXPECT_EQ(Gravacao(), "carregada\n");
+}
+
+TEST_F(AssinaturaTest, AKeyFileThatIsMissingOpenOrMalformedLeavesTheFileUnsignedAndStaysSecret) {
+  const struct {
+    std::string texto;
+    mode_t modo;
+    const char* motivo;
+  } casos[] = {
+      {kChave1 + "\n" + kChave2 + "\n", 0644, "Chave EAD aberta a outros usu\xE1rios"},
+      {kChave1 + "\n", 0600, "Chave EAD malformada"},
+      {kChave1 + "\n" + kChave2.substr(1) + "\n", 0600, "Chave EAD malformada"},
+      {kChave1 + "\n" + kChave2.substr(1) + "g\n", 0600, "Chave EAD malformada"},
+      {kChave1 + "\n" + kChave2 + "\n" + kChave1 + "\n", 0600, "Chave EAD malformada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.motivo);
+    fs::remove(chave_);
+    Escrever("ead.key", c.texto, c.modo);
+    const auto r = Assinar(SIGN_BEMA_COMPLETA);
+    EXPECT_EQ(r.texto, "LOG Erro: " + std::string(c.motivo) + ": " + chave_ + "; arquivo n\xE3o assinado: " + arquivo_ +
+                           "\nCARREGADA 1\n");
+    EXPECT_EQ(r.texto.find(kChave1.substr(0, 32)), std::string::npos);
+  }
+  fs::remove(chave_);
+  EXPECT_NE(Assinar(SIGN_BEMA_COMPLETA).texto.find("LOG Erro: Chave EAD inacess\xEDvel: " + chave_), std::string::npos);
+  EXPECT_EQ(Ler(arquivo_), kConteudo);
+}
+
+TEST(ChaveEAD, ReadsTwoLinesOfHexDigitsWithEitherLineEnd) {
+  const fs::path p = fs::temp_directory_path() / ("jov_ead_" + std::to_string(::getpid()) + ".key");
+  for (const std::string fim : {"\n", "\r\n", ""}) {
+    std::ofstream(p, std::ios::binary) << kChave1 << "\r\n" << kChave2 << fim;
+    ::chmod(p.c_str(), 0400);
+    const ChaveEAD chave = LerChaveEAD(p.string());
+    EXPECT_EQ(chave.primeira.Texto(), kChave1);
+    EXPECT_EQ(chave.segunda.Texto(), kChave2);
+    fs::remove(p);
+  }
+  ::setenv("JOV_EAD_KEY_FILE", "/outra/ead.key", 1);
+  EXPECT_EQ(CaminhoChaveEAD(), "/outra/ead.key");
+  ::unsetenv("JOV_EAD_KEY_FILE");
+  EXPECT_EQ(CaminhoChaveEAD(), JOV_EAD_PADRAO);
+}
+
+}  // namespace
+}  // namespace jov

@@ -1,0 +1,294 @@
+// The registration file against the test server: the whole file compared
+// byte for byte with its golden file (tests/fixtures/jov/relatorios, worked
+// out by hand from tests/fixtures/jov/banco/registro_dados.sql), the stock
+// date seen in the database, the product list's catalogues, and failures
+// that write nothing.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "jov/base/Diario.hpp"
+#include "jov/reports/Jov00001.hpp"
+#include "jov/prices/Jov00002.hpp"
+#include "jov/reports/ListaProdutos.hpp"
+#include "jov/configuration/Srv_Registro.hpp"
+#include "platform/registry/RegFile.hpp"
+#include "tests/jov/BancoTeste.hpp"
+#include "tests/jov/PastaTeste.hpp"
+
+namespace jov {
+namespace {
+
+namespace fs = std::filesystem;
+namespace dt = platform::component;
+
+class RegistroPafServidor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
+    banco_ = std::make_unique<teste::BancoTeste>(std::initializer_list<std::string_view>{
+        "schema.sql", "precos_esquema.sql", "registro_esquema.sql", "registro_dados.sql"});
+    platform::registry::MemoryStore store(platform::registry::ParseRegFile(
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
+        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao() + "\"\n"));
+    CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
+    dtm_ = dt::MakeComponent<TdtmJOV>();
+    precos_ = dt::MakeComponent<TdtmRetornaPreco>();
+    dtm_->paf.precos = precos_.get();
+    dtm_->relogio = [] { return dt::StrToDateTime("10/03/2026 14:00:00"); };
+    anterior_ = DefinirDestinoDiario([this](NivelDiario, std::string_view m) {
+      if (m.find("n\xE3o carregada; arquivo n\xE3o assinado") != std::string_view::npos) return;
+      diario_.emplace_back(m);
+    });
+    temporaria_ = std::make_unique<teste::PastaTeste>("jov_registro_paf");
+    pasta_ = temporaria_->Caminho().string() + "/";
+  }
+  void TearDown() override {
+    if (!banco_) return;
+    DefinirDestinoDiario(std::move(anterior_));
+    dtm_.reset();
+    precos_.reset();
+    LiberarConfiguracaoRegistro();
+  }
+
+  bool Registro(std::string_view ini = "01/03/2026", std::string_view fim = "09/03/2026") {
+    return dtm_->GerarRegistroPaf("0007", "001", ini, fim, pasta_, "R.txt");
+  }
+  fs::path Arquivo() const { return fs::path(pasta_) / "R.txt"; }
+  std::vector<std::string> Linhas(std::string_view tipo) const {
+    std::vector<std::string> linhas;
+    const std::string t = teste::LerArquivo(Arquivo());
+    for (std::size_t pos = 0, fim; (fim = t.find("\r\n", pos)) != std::string::npos; pos = fim + 2)
+      if (t.compare(pos, 2, tipo) == 0) linhas.push_back(t.substr(pos, fim - pos));
+    return linhas;
+  }
+  // The stock dates of every position, in key order.
+  std::string DatasEstoque() {
+    return banco_->Valor(
+        "SELECT STRING_AGG(CDFILIAL || '/' || CDALMOXARIFE || '/' || CDPRODUTO || '=' || "
+        "COALESCE(TO_CHAR(DTHOMOLOGAFOS, 'DD/MM/YYYY HH24:MI'), '-'), ' ' ORDER BY CDFILIAL, CDALMOXARIFE, CDPRODUTO) "
+        "FROM POSESTATU");
+  }
+
+  std::unique_ptr<teste::BancoTeste> banco_;
+  dt::ComponentPtr<TdtmJOV> dtm_;
+  dt::ComponentPtr<TdtmRetornaPreco> precos_;
+  DestinoDiario anterior_;
+  std::vector<std::string> diario_;
+  std::unique_ptr<teste::PastaTeste> temporaria_;
+  std::string pasta_;
+};
+
+TEST_F(RegistroPafServidor, TheFileOfAPeriodAsWorkedOutByHandAndTheStockDateInEveryPosition) {
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  EXPECT_EQ(teste::LerArquivo(Arquivo()), teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt"));
+  EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+  // The latest shift of the database, in every position of every branch.
+  EXPECT_EQ(DatasEstoque(),
+            "0007/A1/1001=09/03/2026 00:00 0007/A1/1002=09/03/2026 00:00 0007/A1/1004=09/03/2026 00:00 "
+            "0007/A2/1001=09/03/2026 00:00 0008/A1/1001=09/03/2026 00:00");
+}
+
+TEST_F(RegistroPafServidor, TheStockDateStaysWhenALaterRecordFailsAndNoFileIsWritten) {
+  banco_->Executar("DROP TABLE ITVENDAIMPOS");
+  EXPECT_FALSE(Registro());
+  EXPECT_FALSE(fs::exists(Arquivo()));
+  ASSERT_EQ(diario_.size(), 1u);
+  EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: ", 0), 0u) << diario_[0];
+  EXPECT_NE(diario_[0].find("itvendaimpos"), std::string::npos) << diario_[0];
+  EXPECT_EQ(DatasEstoque().find("-"), std::string::npos) << DatasEstoque();
+}
+
+TEST_F(RegistroPafServidor, WithoutAShiftNothingIsUpdatedAndNoFileIsWritten) {
+  banco_->Executar("DELETE FROM TURCAIXA");
+  const std::string antes = DatasEstoque();
+  EXPECT_FALSE(Registro());
+  EXPECT_FALSE(fs::exists(Arquivo()));
+  EXPECT_EQ(DatasEstoque(), antes);
+  EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: data do estoque n\xE3o registrada: '' is not a "
+                                              "valid date and time"});
+}
+
+// Both dates are exactly "dd/mm/yyyy", a day of the calendar; a refused
+// one is found before the stock date is recorded.
+TEST_F(RegistroPafServidor, TheDatesOfThePeriodAreTakenOnlyInTheirForm) {
+  const struct {
+    const char* ini;
+    const char* fim;
+    std::size_t a2;
+  } aceitos[] = {
+      {"01/03/2026", "09/03/2026", 4},
+      {"09/03/2026", "09/03/2026", 1},
+      {"29/02/2028", "01/03/2028", 0},
+  };
+  const struct {
+    const char* ini;
+    const char* fim;
+    const char* recusada;  // the argument named in the line
+  } recusados[] = {
+      {"1/3/2026", "09/03/2026", "DataIni"},         {"01/03/2026", "9/03/2026", "DataFim"},
+      {"01/03/26", "09/03/2026", "DataIni"},         {"01/03/2026", "2026-03-09", "DataFim"},
+      {"01.03.2026", "09/03/2026", "DataIni"},       {"01/03/2026 00:00", "09/03/2026", "DataIni"},
+      {"31/02/2026", "09/03/2026", "DataIni"},       {"01/03/2026", "29/02/2026", "DataFim"},
+      {"01/00/2026", "09/03/2026", "DataIni"},       {"01/03/2026", "09/03/2026\n", "DataFim"},
+      {"", "09/03/2026", "DataIni"},
+  };
+  for (const auto& c : aceitos) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
+    diario_.clear();
+    ASSERT_TRUE(Registro(c.ini, c.fim)) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(Linhas("A2").size(), c.a2);
+    EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+  }
+  for (const auto& c : recusados) {
+    SCOPED_TRACE(std::string(c.ini) + " " + c.fim);
+    diario_.clear();
+    fs::remove(Arquivo());
+    banco_->Executar("UPDATE POSESTATU SET DTHOMOLOGAFOS = NULL");
+    EXPECT_FALSE(Registro(c.ini, c.fim));
+    const bool inicial = std::string_view(c.recusada) == "DataIni";
+    EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: " + std::string(c.recusada) +
+                                                " n\xE3o \xE9 uma data dd/mm/aaaa: '" + (inicial ? c.ini : c.fim) + "'"});
+    EXPECT_FALSE(fs::exists(Arquivo()));
+    EXPECT_EQ(DatasEstoque().find("/2026"), std::string::npos) << DatasEstoque();
+  }
+}
+
+// A session that the server ends in the middle of the file (here the
+// query of a table ends its own session, as pg_terminate_backend from an
+// operator would) is found lost: the file is made once more from its start
+// on a new session and written whole; lost again, nothing is written.
+TEST_F(RegistroPafServidor, ASessionEndedInTheMiddleIsMadeAgainOnceAndNothingHalfIsWritten) {
+  banco_->Executar(
+      "CREATE SEQUENCE DERRUBADAS;"
+      "CREATE FUNCTION DERRUBAR(VEZES BIGINT) RETURNS BOOLEAN LANGUAGE plpgsql VOLATILE AS $$ BEGIN"
+      " IF nextval('DERRUBADAS') <= VEZES THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF;"
+      " RETURN TRUE; END $$");
+  const struct {
+    const char* tabela;  // the table whose reading ends its session
+    const char* vezes;   // how many times
+    const char* quem;    // whose session: the report's or the price lookup's
+  } casos[] = {
+      {"MESA", "1", "the open accounts (S2), on the report's session"},
+      {"ALIQIMPFIS", "1", "a product's tax, whose other errors leave the product without one"},
+      {"ITEMPRECO", "1", "a price, on the price lookup's session"},
+      {"MESA", "1000000", "every time"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tabela) + " " + c.vezes + ": " + c.quem);
+    diario_.clear();
+    fs::remove(Arquivo());
+    const std::string t(c.tabela);
+    banco_->Executar("ALTER SEQUENCE DERRUBADAS RESTART; ALTER TABLE " + t + " RENAME TO " + t + "_BASE; CREATE VIEW " + t +
+                     " AS SELECT * FROM " + t + "_BASE WHERE DERRUBAR(" + c.vezes + ")");
+    const bool escrito = Registro();
+    banco_->Executar("DROP VIEW " + t + "; ALTER TABLE " + t + "_BASE RENAME TO " + t);
+    EXPECT_NE(banco_->Valor("SELECT last_value FROM DERRUBADAS"), "1") << "the session was never ended";
+    if (std::string_view(c.vezes) == "1") {
+      ASSERT_TRUE(escrito) << ::testing::PrintToString(diario_);
+      EXPECT_EQ(teste::LerArquivo(Arquivo()), teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt"));
+      EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+    } else {
+      EXPECT_FALSE(escrito);
+      EXPECT_FALSE(fs::exists(Arquivo()));
+      ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+      EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: ", 0), 0u) << diario_[0];
+      EXPECT_NE(diario_[0].find("terminating connection"), std::string::npos) << diario_[0];
+    }
+  }
+}
+
+// A product without a price for the sale is listed at 0; a price lookup
+// that fails on the server fails the file, which would list 0 where the
+// shop has prices.
+TEST_F(RegistroPafServidor, AProductWithoutAPriceHasZeroAndAFailedLookupWritesNothing) {
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  const auto p2 = Linhas("P2");
+  ASSERT_EQ(p2.size(), 6u);
+  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(108), "03.001        000000000000");  // no price in the table
+  EXPECT_EQ(p2[5].substr(16, 14) + p2[5].substr(108), "07.001        000000000000");  // outside its sale hours
+  EXPECT_EQ(p2[1].substr(16, 14) + p2[1].substr(108), "02.001        000000000450");
+
+  fs::remove(Arquivo());
+  banco_->Executar("ALTER TABLE ITEMPRECO RENAME TO ITEMPRECO_ANTIGA");
+  EXPECT_FALSE(Registro());
+  EXPECT_FALSE(fs::exists(Arquivo()));
+  ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+  EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: Pre\xE7o do produto 1001 n\xE3o consultado: ", 0), 0u) << diario_[0];
+  EXPECT_NE(diario_[0].find("\"itempreco\" does not exist"), std::string::npos) << diario_[0];
+}
+
+TEST_F(RegistroPafServidor, AProductWhoseTaxCannotBeReadGoesWithoutTaxNotWithTheOneBefore) {
+  // The tax of 1004 raises on the server; 1003 before it has T at 7.50.
+  banco_->Executar(
+      "INSERT INTO ALIQIMPFIS VALUES ('0007', '1004', 'ICM', 'T', 12.00);"
+      "ALTER TABLE ALIQIMPFIS RENAME TO ALIQIMPFIS_T;"
+      "CREATE VIEW ALIQIMPFIS AS SELECT CDFILIAL, CDPRODUTO, CDIMPOSTO, IDTPIMPOSFIS,"
+      " CASE WHEN CDPRODUTO = '1004' THEN VRPEALIMPFIS / 0 ELSE VRPEALIMPFIS END AS VRPEALIMPFIS FROM ALIQIMPFIS_T");
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  const auto p2 = Linhas("P2");
+  ASSERT_EQ(p2.size(), 6u);
+  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(103, 5), "03.001        T0750");
+  EXPECT_EQ(p2[3].substr(16, 14) + p2[3].substr(103, 5), "7896000000012 N0000");
+  EXPECT_EQ(p2[4].substr(16, 14) + p2[4].substr(103, 5), "7891000100103 I0000");
+}
+
+// The catalogue the branch's sale parameters choose, as the products of
+// the list.
+TEST_F(RegistroPafServidor, TheBranchsSettingsChooseItsCatalogue) {
+  banco_->Executar(
+      "INSERT INTO PRODMODFILI VALUES ('0007', '1002'), ('0007', '1004'), ('0007', '1005');"
+      "INSERT INTO PRODUTOSEG VALUES ('S1', '1001'), ('S1', '1003'), ('S1', '1005');"
+      "UPDATE PRODUTO SET IDPRODATIVPR = 'N' WHERE CDPRODUTO = '1003';"
+      "UPDATE PRODUTO SET IDPRODATIVPR = 'S' WHERE CDPRODUTO = '1005';"
+      "INSERT INTO GRUPPROD VALUES ('G1', 'PDV');"
+      "INSERT INTO PRSUBGRPROD VALUES ('G1', '1001', 'P'), ('G1', '1002', 'P'), ('G1', '1004', '0007'),"
+      " ('G1', '1006', '0008')");
+  struct Caso {
+    const char* ajuste;
+    const char* produtos;
+  };
+  const Caso casos[] = {
+      // 1: no group, no segment: every product of the highest level
+      {"", "1001 1002 1003 1004 1006 1007"},
+      // 2: product models of the highest level, whatever the segment and the group
+      {"UPDATE PARAVEND SET IDUTILMODPROD = 'S', CDGRPRODPDV = 'G1'; UPDATE FILIAL SET CDSEGMER = 'S1'", "1002 1004"},
+      // 3: the segment's active products, of any level
+      {"UPDATE FILIAL SET CDSEGMER = 'S1'", "1001 1005"},
+      // 4: the group's products for every branch or for this one
+      {"UPDATE PARAVEND SET CDGRPRODPDV = 'G1'", "1001 1002 1004"},
+      // 5: both
+      {"UPDATE PARAVEND SET CDGRPRODPDV = 'G1'; UPDATE FILIAL SET CDSEGMER = 'S1'", "1001"},
+  };
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    banco_->Executar("UPDATE PARAVEND SET IDUTILMODPROD = 'N', CDGRPRODPDV = NULL; UPDATE FILIAL SET CDSEGMER = NULL");
+    if (*casos[i].ajuste) banco_->Executar(casos[i].ajuste);
+    MontarProdutosComPreco(*dtm_, "0007", "001");
+    std::string produtos;
+    platform::data::ClientDataSet& lista = *dtm_->paf.cdsProdutosRev;
+    for (lista.First(); !lista.Eof(); lista.Next())
+      produtos += (produtos.empty() ? "" : " ") + lista.FieldByName("CDPRODUTO").AsString();
+    EXPECT_EQ(produtos, casos[i].produtos) << "case " << i + 1;
+  }
+}
+
+TEST_F(RegistroPafServidor, TheListTakesTheFiscalNameCutsTextsToTheTablesWidthsAndDropsTheDots) {
+  banco_->Executar("UPDATE PRODUTO SET NMPRODIMPFIS = RPAD('Suco natural de laranja', 60, '.') WHERE CDPRODUTO = '1006'");
+  MontarProdutosComPreco(*dtm_, "0007", "001");
+  platform::data::ClientDataSet& lista = *dtm_->paf.cdsProdutosRev;
+  std::vector<std::string> nomes, cest;
+  for (lista.First(); !lista.Eof(); lista.Next()) {
+    nomes.push_back(lista.FieldByName("NMPRODUTO").AsString());
+    cest.push_back(lista.FieldByName("CDCEST").AsString());
+  }
+  ASSERT_EQ(nomes.size(), 6u);
+  EXPECT_EQ(nomes[0], "P\xE3o de queijo");
+  EXPECT_EQ(nomes[1], "REFRIGERANTE LATA 350ML");
+  EXPECT_EQ(nomes[4], "Suco natural de laranja" + std::string(27, '.'));
+  EXPECT_EQ(cest[0], "1706200");
+  EXPECT_EQ(cest[2], "");
+}
+
+}  // namespace
+}  // namespace jov
