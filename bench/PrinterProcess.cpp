@@ -13,7 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/printer_simulator/RasterPage.hpp"
 
 namespace kx_bench {

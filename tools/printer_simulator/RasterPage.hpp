@@ -1,7 +1,7 @@
 #pragma once
 // What a receipt printer prints from an Esc/POS stream, as one-bit pages.
 
-#include "tests/support/fake_printer/EscPosScanner.hpp"
+#include "tools/fake_printer/EscPosScanner.hpp"
 #include "tools/printer_simulator/PageImage.hpp"
 
 #include <cstddef>

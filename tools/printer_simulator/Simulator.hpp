@@ -1,7 +1,7 @@
 #pragma once
 // A VX693 receipt printer that prints into image files.
 
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/printer_simulator/OutputPattern.hpp"
 #include "tools/printer_simulator/RasterPage.hpp"
 

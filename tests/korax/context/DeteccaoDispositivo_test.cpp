@@ -10,8 +10,8 @@
 
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "tests/korax/settings/ArquivosTeste.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
-#include "tests/support/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/PatientQueries.hpp"
 
 namespace fs = std::filesystem;
 using fake_printer::FakePrinter;

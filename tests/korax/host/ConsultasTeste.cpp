@@ -2,7 +2,7 @@
 // on ask with the patient settings of the fake printer's tests, so that a
 // loaded machine does not turn the fake printer's answers into silence.
 #include "korax/api/exports/Exportacao.hpp"
-#include "tests/support/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/PatientQueries.hpp"
 
 KORAX_EXPORTA void korax_teste_ConsultasPacientes()
 {

@@ -10,7 +10,7 @@
 
 #include "tests/korax/host/HostBiblioteca.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 
 namespace host_teste {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "tests/korax/host/HostBiblioteca.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 
 using fake_printer::FakePrinter;
 using fake_printer::Replies;

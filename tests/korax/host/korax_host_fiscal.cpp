@@ -17,7 +17,7 @@
 #include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/host/HostImpressora.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "korax/printer/models/VX462.hpp"
 #include "korax/printer/models/VX693.hpp"
 #include "korax/printer/ports/Socket.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
-#include "tests/support/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/PatientQueries.hpp"
 
 namespace {
 

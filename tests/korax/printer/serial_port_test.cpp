@@ -4,7 +4,7 @@
 #include "korax/printer/ports/PrinterIO.hpp"
 #include "korax/printer/ports/Uart.hpp"
 #include "platform/serial/SerialDevice.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/ports/Socket.hpp"
 #include "platform/net/TcpStream.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 
 #include <gtest/gtest.h>
 

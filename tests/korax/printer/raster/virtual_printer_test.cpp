@@ -17,8 +17,8 @@
 #include "korax/printer/ports/UartBase.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
-#include "tests/support/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/PatientQueries.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/fake_printer/PacedLine.hpp"
+#include "tools/fake_printer/PacedLine.hpp"
 
 #include <algorithm>
 

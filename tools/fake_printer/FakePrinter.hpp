@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/fake_printer/EscPosScanner.hpp"
-#include "tests/support/fake_printer/PacedLine.hpp"
+#include "tools/fake_printer/EscPosScanner.hpp"
+#include "tools/fake_printer/PacedLine.hpp"
 
 #include <array>
 #include <chrono>

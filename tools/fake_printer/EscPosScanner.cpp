@@ -1,4 +1,4 @@
-#include "tests/support/fake_printer/EscPosScanner.hpp"
+#include "tools/fake_printer/EscPosScanner.hpp"
 
 #include <algorithm>
 

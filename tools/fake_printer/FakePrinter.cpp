@@ -1,4 +1,4 @@
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 
 #include <algorithm>
 #include <arpa/inet.h>
