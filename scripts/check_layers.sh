@@ -25,6 +25,10 @@
 # any layer; jov's files all lie in its layers. Below them all is platform/,
 # which includes only itself. The deliverables korax, jov and kx_mopra include
 # none of each other, and no library or program includes tools/ or tests/.
+# The tools (the printer simulator, the fake printer that the tests, the
+# simulator and the benchmarks link, the generators) may include the
+# libraries and each other, never tests/: a tool that is installed or run by
+# itself must not be built from test code.
 #
 # Usage: scripts/check_layers.sh [ROOT]   (ROOT: the tree, default this one)
 # Prints each offending include as FILE:LINE: text, and exits 1 when there is
@@ -90,6 +94,10 @@ layer_refusal() {
 # Why FILE may not include TARGET; empty when it may.
 refusal() {
   local file=$1 target=$2 from=${1%%/*} to=${2%%/*}
+  if [[ $from == tools ]]; then
+    [[ $to != tests ]] || echo "a tool never includes tests/"
+    return
+  fi
   case $to in
     tools | tests) echo "a library or program never includes $to/"; return ;;
   esac
@@ -123,7 +131,7 @@ while IFS= read -r hit; do
     status=1
   fi
 done < <(grep -rnE --include='*.[ch]' --include='*.[ch]pp' '^[[:space:]]*#[[:space:]]*include' \
-           korax jov kx_mopra platform 2>/dev/null | LC_ALL=C sort -t: -k1,1 -k2,2n)
+           korax jov kx_mopra platform tools 2>/dev/null | LC_ALL=C sort -t: -k1,1 -k2,2n)
 
 if ((status == 0)); then
   echo "check_layers: every include points down"

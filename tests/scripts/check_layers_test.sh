@@ -52,6 +52,13 @@ cases=(
   'kx_mopra/J.cpp|#include "jov/Biblioteca.hpp"|kx_mopra never includes jov/'
   'korax/printer/J.cpp|#include "kx_mopra/Procedures.hpp"|korax never includes kx_mopra/'
   'platform/net/K.cpp|#include "korax/base/EntradaLog.hpp"|platform/ includes only platform/'
+  'tools/printer_simulator/S.hpp|#include "tools/fake_printer/FakePrinter.hpp"|'
+  'tools/printer_simulator/R.cpp|#include "korax/printer/escpos/EscPOS.hpp"|'
+  'tools/fake_printer/F.cpp|#include "platform/serial/SerialDevice.hpp"|'
+  'tools/demo_host/demo_host.c|#include "korax/korax.h"|'
+  'tools/printer_simulator/T.hpp|#include "tests/support/picture/PictureBmp.hpp"|a tool never includes tests/'
+  'tools/demo_host/h.c|  #  include <tests/support/recording_driver/RecordingDriver.hpp>|a tool never includes tests/'
+  'tools/fake_printer/P.hpp|#include "tests/tools/fake_printer/Old.hpp"|a tool never includes tests/'
 )
 
 failures=0
