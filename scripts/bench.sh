@@ -7,8 +7,7 @@
 #   KX_BENCH_JOBS=3 scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# What only the benchmarks link: Google Benchmark, pugixml and zint.
-scripts/setup.sh libbenchmark-dev libpugixml-dev libzint-dev
+scripts/setup.sh
 
 dir=build/bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKX_BENCH=ON >/dev/null

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is
-# missing, and the packages named as arguments (scripts/bench.sh names what
-# only the benchmarks link). A rerun on a ready machine installs nothing.
+# Installs the Debian packages that building, testing and the benchmarks
+# need, when any is missing, and the packages named as arguments. A rerun on
+# a ready machine installs nothing.
 set -euo pipefail
 
 packages=(
@@ -13,6 +13,9 @@ packages=(
   umockdev libxml2-utils libssl-dev
   # the free bitmap fonts the engine's glyph tables are generated from
   xfonts-base xfonts-terminus
+  # the benchmarks (bench/), which the test command builds: Google
+  # Benchmark and the libraries they are measured against
+  libbenchmark-dev libpugixml-dev libzint-dev
   # the fuzz tree: clang, its libFuzzer and sanitizer run-times, and the
   # symbolizer that names the lines of a finding's stack
   clang libclang-rt-14-dev llvm

@@ -49,7 +49,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-run_tree "normal build" build/release all "-DKX_SANITIZE="
+# The normal tree builds the benchmark programs too (bench/), so that none
+# breaks unseen; they are not run: scripts/bench.sh measures them.
+run_tree "normal build" build/release all "-DKX_SANITIZE= -DKX_BENCH=ON"
 run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan all "-DKX_SANITIZE=address,undefined"
 run_tree "ThreadSanitizer build, tests labelled threads" build/tsan threads_tests "-DKX_SANITIZE=thread" -L threads
 run_fuzz
