@@ -12,12 +12,14 @@
 #include "korax/printer/ports/Socket.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
+#include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace {
 
 using Palvo::Printer::PrinterID;
 using Palvo::Printer::Status;
 using test_support::RecordingDriver;
+using test_support::ScriptedPort;
 
 // --- Capture mode --------------------------------------------------------------
 
@@ -364,22 +366,6 @@ TEST(DriverMetrics, ResolutionAndWidthComeFromTheModelFigures) {
 
 // --- Port view ---------------------------------------------------------------------------------
 
-class FakePort : public UART::Base {
-public:
-    explicit FakePort(int type) : type_(type) {}
-    bool OpenByName(const char*) override { return false; }
-    bool Open() override { return false; }
-    bool Close() override { return true; }
-    unsigned Write(const void*, unsigned) override { return 0; }
-    unsigned Read(void*, unsigned) override { return 0; }
-    bool IsClosed() override { return true; }
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out = {}; }
-    int GetType() override { return type_; }
-
-private:
-    int type_;
-};
-
 // A driver without the recording driver's settable port view.
 class PlainDriver : public Palvo::Printer::Driver {
 public:
@@ -449,7 +435,7 @@ TEST(DriverPorts, DescriptionByPortType) {
     };
     for (const Case& c : cases) {
         PlainDriver driver;
-        FakePort port(c.type);
+        ScriptedPort port(c.type);
         port.portNumber = c.number;
         driver.port = &port;
         EXPECT_EQ(driver.GetPortDescription(), c.expected);
@@ -464,7 +450,7 @@ TEST(DriverPorts, NetworkPortIsDescribedByItsAddress) {
     driver.port = &socket;
     EXPECT_EQ(driver.GetPortDescription(), "192.168.0.20:9100");
     EXPECT_EQ(driver.GetPortType(), 2);
-    FakePort other(UART::kTypeNetwork);
+    ScriptedPort other(UART::kTypeNetwork);
     driver.port = &other;
     EXPECT_EQ(driver.GetPortDescription(), "Outro") << "a network port that is no socket";
 }

@@ -11,53 +11,13 @@
 
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace {
 
 using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
-
-// A network-type port (no status is asked before a burst) that takes at
-// most `room` bytes a write and reports `unsent` of them not acknowledged.
-struct LinePort final : UART::Base {
-    size_t room = SIZE_MAX;
-    size_t unsent = 0;
-    std::string sent;                 // everything taken, all links
-    std::string onLink;               // taken on the current link
-    std::string answer = "\x12\x12\x12\x12";  // queued after each plain Write (a query): ready
-    std::string input;
-    bool open = true;
-
-    void Reconnect() {
-        NewLink();
-        onLink.clear();
-    }
-    bool OpenByName(const char*) override { return Open(); }
-    bool Open() override { return open = true; }
-    bool Close() override { return !(open = false); }
-    unsigned Take(const void* data, unsigned length) {
-        const auto n = static_cast<unsigned>(std::min<size_t>(length, room));
-        sent.append(static_cast<const char*>(data), n);
-        onLink.append(static_cast<const char*>(data), n);
-        return n;
-    }
-    unsigned Write(const void* data, unsigned length) override {
-        const unsigned n = Take(data, length);
-        input += answer;
-        return n;
-    }
-    unsigned WriteSome(const void* data, unsigned length, std::int64_t) override { return Take(data, length); }
-    std::size_t Unsent() override { return unsent; }
-    unsigned Read(void* buffer, unsigned length) override {
-        const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(input.size()));
-        input.copy(static_cast<char*>(buffer), n);
-        input.erase(0, n);
-        return n;
-    }
-    bool IsClosed() override { return !open; }
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
-    int GetType() override { return UART::kTypeNetwork; }
-};
+using test_support::ScriptedPort;
 
 // A small printer: 64 dots, 800 ring rows, bursts of 8 rows in raster
 // commands of 4.
@@ -90,11 +50,17 @@ void Render(Engine& e) {
     e.Cut(Palvo::Printer::kFullCut);
 }
 
+// The port is of the network type (no status is asked before a burst); it
+// takes at most `room` bytes a write, reports `unsent` of them not
+// acknowledged, and answers each query as a ready printer.
 struct Bench {
-    LinePort port;
+    ScriptedPort port{UART::kTypeNetwork};
     SmallPrinter device{&port};
     Engine engine{&device, nullptr};
-    Bench() { engine.SetDeviceWait(50); }
+    Bench() {
+        port.answer = "\x12\x12\x12\x12";
+        engine.SetDeviceWait(50);
+    }
     // Ticks until the engine is idle (bounded); the ticks it took.
     int Drain(int limit = 1000) {
         int ticks = 0;

@@ -7,55 +7,13 @@
 
 #include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace {
 
 using Palvo::Printer::PrinterID;
 using Palvo::Printer::Status;
-
-// A port whose every ReadAll is one step of a script: each step delivers
-// one chunk (an empty chunk: nothing came during that step).
-struct ScriptPort final : UART::Base {
-    std::string sent;
-    std::string stale;               // what one plain Read finds waiting
-    std::deque<std::string> steps;   // what each ReadAll delivers
-    unsigned writeLimit = ~0u;
-    int readAlls = 0;
-    bool open = true;
-    int closes = 0;
-
-    bool OpenByName(const char*) override { return open = true; }
-    bool Open() override { return open = true; }
-    bool Close() override {
-        ++closes;
-        open = false;
-        return true;
-    }
-    unsigned Write(const void* data, unsigned length) override {
-        if (!open) return 0;
-        const unsigned n = std::min(length, writeLimit);
-        sent.append(static_cast<const char*>(data), n);
-        return n;
-    }
-    unsigned Read(void* buffer, unsigned length) override {
-        const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(stale.size()));
-        stale.copy(static_cast<char*>(buffer), n);
-        stale.erase(0, n);
-        return n;
-    }
-    unsigned ReadAll(void* buffer, unsigned length, std::int64_t) override {
-        ++readAlls;
-        if (steps.empty()) return 0;
-        std::string& chunk = steps.front();
-        const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(chunk.size()));
-        chunk.copy(static_cast<char*>(buffer), n);
-        chunk.erase(0, n);
-        if (chunk.empty()) steps.pop_front();
-        return n;
-    }
-    bool IsClosed() override { return !open; }
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
-};
+using test_support::ScriptedPort;
 
 Palvo::Printer::Specification TestSpecification() {
     Palvo::Printer::Specification s;
@@ -87,9 +45,12 @@ std::string B(std::initializer_list<int> bytes) {
     return s;
 }
 
+// Every ReadAll of the port is one step of its script: each step delivers
+// one chunk (an empty chunk: nothing came during that step).
 struct EscPos : ::testing::Test {
-    ScriptPort port;
+    ScriptedPort port;
     TestPrinter printer{&port};
+    EscPos() { port.readAllInSteps = true; }
 };
 
 TEST_F(EscPos, EveryCommandAsItsBytes) {
@@ -221,7 +182,7 @@ TEST_F(EscPos, CapturedCommandsWaitWhileRealTimeOnesGoAtOnce) {
 }
 
 TEST_F(EscPos, TransactDiscardsStaleInputAndReadsSplitReplies) {
-    port.stale = "old";
+    port.input = "old";  // what one plain Read finds waiting
     port.steps = {"", "", "AB", "C", ""};  // late, then split, then quiet
     std::string reply;
     ASSERT_TRUE(printer.Transact("Q", reply, 1000, 255));
@@ -232,11 +193,11 @@ TEST_F(EscPos, TransactDiscardsStaleInputAndReadsSplitReplies) {
 
 TEST_F(EscPos, TransactLimitsAndRounds) {
     std::string reply = "untouched";
-    port.writeLimit = 0;
+    port.room = 0;
     EXPECT_FALSE(printer.Transact("Q", reply, 100, 4));
     EXPECT_EQ(reply, "untouched");
 
-    port.writeLimit = ~0u;
+    port.room = SIZE_MAX;
     port.steps = {"ABCDEFG"};
     ASSERT_TRUE(printer.Transact("Q", reply, 100, 4));
     EXPECT_EQ(reply, "ABCD");  // the reply limit
@@ -380,7 +341,8 @@ TEST_F(EscPos, WaitUntilPrintedNeedsAReply) {
 
 TEST_F(EscPos, PortsOwnAndSelected) {
     EXPECT_FALSE(printer.OpenPort(3));  // no own port
-    ScriptPort other;
+    ScriptedPort other;
+    other.readAllInSteps = true;
     EXPECT_TRUE(printer.SelectPort(&other));
     EXPECT_EQ(port.closes, 1);  // the current port is closed first
     printer.Initialize();
@@ -395,50 +357,11 @@ TEST_F(EscPos, PortsOwnAndSelected) {
     EXPECT_FALSE(printer.WriteRaw("x", 1));  // closed after priming: the command is lost
 }
 
-// A port with one input queue, as a device has: Read takes from it, and
-// the base's ReadAll reads it in steps; each write queues the printer's
-// answer. Its waits for input move the test clock when one is in force.
-struct QueuePort final : UART::Base {
-    std::string input;
-    std::string answer;     // queued after every write
-    bool open = true;
-    bool dropped = false;   // the peer has gone: the next read finds it
-    bool reconnects = true;
-    int opens = 0;
-    std::string sent;
-
-    bool OpenByName(const char*) override { return Open(); }
-    bool Open() override {
-        ++opens;
-        dropped = false;
-        return open = reconnects;
-    }
-    bool Close() override { return !(open = false); }
-    unsigned Write(const void* data, unsigned length) override {
-        if (!open) return 0;
-        sent.append(static_cast<const char*>(data), length);
-        input += answer;
-        return length;
-    }
-    unsigned Read(void* buffer, unsigned length) override {
-        if (open && dropped) Close();
-        if (!open) return 0;
-        const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(input.size()));
-        input.copy(static_cast<char*>(buffer), n);
-        input.erase(0, n);
-        return n;
-    }
-    bool IsClosed() override { return !open; }
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
-
-protected:
-    void WaitForInput(std::int64_t remainingMs) override;
-};
-
-// The test clock: moved only by the waits of a QueuePort.
+// The test clock: moved only by the waits for input of a port (the base's
+// ReadAll, with the time left of its budget).
 std::int64_t testNow = 0;
 std::int64_t TestClock() { return testNow; }
-void QueuePort::WaitForInput(std::int64_t remainingMs) { testNow += remainingMs; }
+void MoveTheTestClock(std::int64_t remainingMs) { testNow += remainingMs; }
 
 struct TestClockInForce {
     MillisecondClockSource previous = SetMillisecondClockSource(&TestClock);
@@ -457,7 +380,8 @@ TEST(EscPosQueries, ASilentPrinterCostsTheTimeOut) {
     TestClockInForce clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        QueuePort port;
+        ScriptedPort port;
+        port.onWaitForInput = MoveTheTestClock;
         TestPrinter printer(&port);
         printer.SetReadSlice(c.slice);
         printer.SetTimeouts(c.timeout, c.timeout);
@@ -474,7 +398,7 @@ TEST(EscPosQueries, ASilentPrinterCostsTheTimeOut) {
 // rest of a long garbage answer (320 bytes of 0xFF to DLE EOT 1, and the
 // other three answers) would be read as the answer to the next query.
 TEST(EscPosQueries, EveryStaleByteIsReadAwayBeforeAQuery) {
-    QueuePort port;
+    ScriptedPort port;
     port.input = std::string(316, '\xFF') + "\x12\x12\x12";
     port.answer = "\x16\x12\x12\x12";  // sane again: the drawer pin only
     TestPrinter printer(&port);
@@ -488,24 +412,24 @@ TEST(EscPosQueries, EveryStaleByteIsReadAwayBeforeAQuery) {
 // read: the query connects again and is answered. A port that was closed
 // before the query is not opened by it.
 TEST(EscPosQueries, AQueryThatFindsTheConnectionDroppedConnectsAgain) {
-    QueuePort port;
+    ScriptedPort port;
     port.answer = "\x12\x12\x12\x12";
     port.dropped = true;
     TestPrinter printer(&port);
     Status status{0x7777, 1};
     ASSERT_TRUE(printer.ReadStatus(status));
     EXPECT_EQ(status, (Status{0, 0}));
-    EXPECT_EQ(port.opens, 1);
+    EXPECT_EQ(port.openedAt.size(), 1u);
 
     port.dropped = true;
-    port.reconnects = false;  // nobody there: the query fails
+    port.deviceAt = [](int) { return false; };  // nobody there: the query fails
     EXPECT_FALSE(printer.ReadStatus(status));
 
     port.open = false;
-    port.reconnects = true;
-    port.opens = 0;
+    port.deviceAt = nullptr;
+    port.openedAt.clear();
     EXPECT_FALSE(printer.ReadStatus(status));
-    EXPECT_EQ(port.opens, 0);
+    EXPECT_TRUE(port.openedAt.empty());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The three printer models against the fake printer, on pseudo-terminals
 // reached as COMn and on a loopback TCP port, and the serial search order.
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "korax/printer/ports/Socket.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
+#include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace {
 
@@ -23,6 +23,7 @@ using fake_printer::FakePrinter;
 using fake_printer::kPatientQueries;
 using fake_printer::Replies;
 using namespace Palvo::Printer;
+using test_support::ScriptedPort;
 
 // KORAX_COM_DIR points at a fresh folder for the test.
 struct ComDir : ::testing::Test {
@@ -136,29 +137,6 @@ TEST_F(ComDir, StatusBytesSentApartAreOneStatus) {
     }
 }
 
-// A port that records the numbers it was opened with; only `answering`
-// opens, and the status query goes to a script.
-struct CountingPort final : UART::Base {
-    std::vector<int> tried;
-    int answering = -1;
-    bool open = false;
-    bool OpenByName(const char*) override { return false; }
-    bool Open() override {
-        tried.push_back(portNumber);
-        return open = portNumber == answering;
-    }
-    bool Close() override { return !(open = false); }
-    unsigned Write(const void*, unsigned n) override { return open ? n : 0; }
-    unsigned Read(void*, unsigned) override { return 0; }
-    unsigned ReadAll(void* buffer, unsigned length, std::int64_t) override {
-        if (!open || length < 4) return 0;
-        std::memcpy(buffer, "\x12\x12\x12\x12", 4);
-        return 4;
-    }
-    bool IsClosed() override { return !open; }
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
-};
-
 struct ProbeDriver final : EscPOSPrinter::EscPOS {
     explicit ProbeDriver(UART::Base* p) : EscPOS(ModelSpecification(Model::VX693), [p] {
         Properties props = ModelProperties(Model::VX693);
@@ -182,11 +160,15 @@ TEST(ProbeSerialPorts, TriesTheGivenPortThenBasePlusZeroToEighteen) {
         {0x103, 0x105, {0x103, 0x100, 0x101, 0x102, 0x104, 0x105}, true},
     };
     for (const Case& c : cases) {
-        CountingPort port;
-        port.answering = c.answering;
+        // Only the port `answering` has a printer, which answers a status
+        // query as ready.
+        ScriptedPort port;
+        port.open = false;
+        port.deviceAt = [&c](int number) { return number == c.answering; };
+        port.answer = "\x12\x12\x12\x12";
         ProbeDriver driver(&port);
         EXPECT_EQ(ProbeSerialPorts(port, c.number, driver), c.found) << c.number;
-        EXPECT_EQ(port.tried, c.tried) << c.number;
+        EXPECT_EQ(port.openedAt, c.tried) << c.number;
         EXPECT_EQ(port.portNumber, c.found ? c.answering : c.number);
     }
 }

@@ -1,56 +1,18 @@
 #include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/ports/UartBase.hpp"
+#include "tests/support/scripted_port/ScriptedPort.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <deque>
 #include <string>
 #include <thread>
 
 namespace {
 
-// A port whose writes and reads move the counts of a script, one entry per
-// call (0 once the script is used up).
-class ScriptedPort : public UART::Base {
-public:
-    std::deque<unsigned> writeScript;
-    std::deque<unsigned> readScript;
-    int writes = 0;
-    int reads = 0;
-    std::string written;
+using test_support::ScriptedPort;
 
-    bool OpenByName(const char*) override { return true; }
-    bool Open() override { return true; }
-    bool Close() override { return true; }
-    bool IsClosed() override { return false; }
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
-
-    unsigned Write(const void* data, unsigned length) override
-    {
-        ++writes;
-        unsigned n = Next(writeScript, length);
-        written.append(static_cast<const char*>(data), n);
-        return n;
-    }
-    unsigned Read(void* buffer, unsigned length) override
-    {
-        ++reads;
-        unsigned n = Next(readScript, length);
-        std::memset(buffer, 'r', n);
-        return n;
-    }
-
-private:
-    static unsigned Next(std::deque<unsigned>& script, unsigned length)
-    {
-        if (script.empty())
-            return 0;
-        unsigned n = std::min(script.front(), length);
-        script.pop_front();
-        return n;
-    }
-};
+// What a port with bytes to read finds: more than any test reads.
+const std::string kWaiting(16, 'r');
 
 TEST(MillisecondClock, IsMonotonicAndCountsMilliseconds)
 {
@@ -64,16 +26,17 @@ TEST(MillisecondClock, IsMonotonicAndCountsMilliseconds)
 TEST(BaseWriteAll, GathersPartialWritesInOrder)
 {
     ScriptedPort port;
-    port.writeScript = {2, 0, 3, 5};
+    port.writeCounts = {2, 0, 3, 5};
     const char data[] = "abcdefghij";
     EXPECT_EQ(port.WriteAll(data, 10, 1000), 10u);
-    EXPECT_EQ(port.written, "abcdefghij");
+    EXPECT_EQ(port.sent, "abcdefghij");
     EXPECT_EQ(port.writes, 4);
 }
 
 TEST(BaseWriteAll, StopsWhenTheBudgetIsSpent)
 {
-    ScriptedPort port;  // accepts nothing
+    ScriptedPort port;
+    port.room = 0;  // accepts nothing
     const std::int64_t start = MillisecondClock();
     EXPECT_EQ(port.WriteAll("abc", 3, 30), 0u);
     const std::int64_t spent = MillisecondClock() - start;
@@ -96,7 +59,8 @@ TEST(BaseReadAll, SilentPortReturnsNothingAfterTheBudget)
 TEST(BaseReadAll, ReturnsOnceTheLengthArrived)
 {
     ScriptedPort port;
-    port.readScript = {1, 0, 2, 7};
+    port.input = kWaiting;
+    port.readCounts = {1, 0, 2, 7};
     char buffer[4];
     EXPECT_EQ(port.ReadAll(buffer, 4, 1000), 4u);
     EXPECT_EQ(port.reads, 4);
@@ -110,7 +74,8 @@ TEST(BaseReadAll, ZeroLengthOrZeroBudget)
     EXPECT_EQ(port.WriteAll(buffer, 0, 1000), 0u);
     EXPECT_EQ(port.reads + port.writes, 0);
     // A budget of 0 still makes at least one attempt.
-    port.readScript = {4};
+    port.input = kWaiting;
+    port.readCounts = {4};
     EXPECT_EQ(port.ReadAll(buffer, 4, 0), 4u);
 }
 
