@@ -42,16 +42,20 @@ cd "$root"
 korax_layers=(base settings printer documents context services api)
 jov_layers=(base configuration database automation+datamodule prices reports api)
 
+# Each helper below sets a variable of the caller (rank, layer, why) rather
+# than printing: a command substitution forks a subshell for each of some
+# two thousand includes, which takes minutes on a loaded machine.
+
 rank_of_layer() { # library layer -> rank (1 = base), 0 when it is no layer
   local -n layers=$1_layers
   local i
+  rank=0
   for i in "${!layers[@]}"; do
     if [[ +${layers[$i]}+ == *+"$2"+* ]]; then
-      echo $((i + 1))
+      rank=$((i + 1))
       return
     fi
   done
-  echo 0
 }
 
 # The layer of a path of a library (a source file, or what an include names):
@@ -59,58 +63,63 @@ rank_of_layer() { # library layer -> rank (1 = base), 0 when it is no layer
 layer_of_path() {
   local rest=${2#"$1"/}
   case $1/$rest in
-    korax/korax.h) echo api ;;
-    */*/*) echo "${rest%%/*}" ;;
-    *) echo top ;;
+    korax/korax.h) layer=api ;;
+    */*/*) layer=${rest%%/*} ;;
+    *) layer=top ;;
   esac
 }
 
 # Why FILE may not include TARGET within the library LIB; empty when it may.
 layer_refusal() {
-  local lib=$1 file=$2 target=$3 lf lt rf rt
-  lf=$(layer_of_path "$lib" "$file")
-  lt=$(layer_of_path "$lib" "$target")
+  local lib=$1 file=$2 target=$3 lf lt rf rt layer rank
+  layer_of_path "$lib" "$file"
+  lf=$layer
+  layer_of_path "$lib" "$target"
+  lt=$layer
   if [[ $lf == top ]]; then
-    [[ $lib == korax ]] || echo "$lib/ holds no file of its own: each lies in a layer"
+    [[ $lib == korax ]] || why="$lib/ holds no file of its own: each lies in a layer"
     return
   fi
-  rf=$(rank_of_layer "$lib" "$lf")
-  rt=$(rank_of_layer "$lib" "$lt")
+  rank_of_layer "$lib" "$lf"
+  rf=$rank
+  rank_of_layer "$lib" "$lt"
+  rt=$rank
   if ((rf == 0)); then
-    echo "$lib/$lf is no layer of $lib (add it to scripts/check_layers.sh)"
+    why="$lib/$lf is no layer of $lib (add it to scripts/check_layers.sh)"
   elif [[ $lt == top && $lib == korax ]]; then
-    echo "$target is the shared library's own, above the layers"
+    why="$target is the shared library's own, above the layers"
   elif [[ $lt == top ]]; then
-    echo "$target lies in no layer of $lib"
+    why="$target lies in no layer of $lib"
   elif ((rt == 0)); then
-    echo "$lib/$lt is no layer of $lib"
+    why="$lib/$lt is no layer of $lib"
   elif ((rt > rf)); then
-    echo "$lf may not include $lt, a layer above it"
+    why="$lf may not include $lt, a layer above it"
   elif ((rt == rf)) && [[ $lt != "$lf" ]]; then
-    echo "$lf may not include $lt, a layer beside it"
+    why="$lf may not include $lt, a layer beside it"
   fi
 }
 
-# Why FILE may not include TARGET; empty when it may.
+# Why FILE may not include TARGET (in why); empty when it may.
 refusal() {
   local file=$1 target=$2 from=${1%%/*} to=${2%%/*}
+  why=
   if [[ $from == tools ]]; then
-    [[ $to != tests ]] || echo "a tool never includes tests/"
+    [[ $to != tests ]] || why="a tool never includes tests/"
     return
   fi
   case $to in
-    tools | tests) echo "a library or program never includes $to/"; return ;;
+    tools | tests) why="a library or program never includes $to/"; return ;;
   esac
   case $from in
     platform)
-      [[ $to == platform || $to != @(korax|jov|kx_mopra) ]] || echo "platform/ includes only platform/"
+      [[ $to == platform || $to != @(korax|jov|kx_mopra) ]] || why="platform/ includes only platform/"
       ;;
     kx_mopra)
-      [[ $to != @(korax|jov) ]] || echo "kx_mopra never includes $to/"
+      [[ $to != @(korax|jov) ]] || why="kx_mopra never includes $to/"
       ;;
     korax | jov)
       if [[ $to == @(korax|jov|kx_mopra) && $to != "$from" ]]; then
-        echo "$from never includes $to/"
+        why="$from never includes $to/"
       elif [[ $to == "$from" ]]; then
         layer_refusal "$from" "$file" "$target"
       fi
@@ -125,7 +134,7 @@ while IFS= read -r hit; do
   line=${rest%%:*}
   text=${rest#*:}
   [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"\<]([^\"\>]+)[\"\>] ]] || continue
-  why=$(refusal "$file" "${BASH_REMATCH[1]}")
+  refusal "$file" "${BASH_REMATCH[1]}"
   if [[ -n $why ]]; then
     echo "$file:$line: $text: $why"
     status=1
