@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "korax/base/SubstituicaoArquivo.hpp"
 #include "korax/settings/IniArquivo.hpp"
 #include "korax/settings/IniFormato.hpp"
 #include "tests/korax/settings/ArquivosTeste.hpp"
@@ -54,9 +53,9 @@ class MiniArquivo : public INIFile<Mini> {
   void SensivelCaixa(bool s) { DefinirSensivelCaixa(s); }
 
  protected:
-  Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
+  platform::file::ReplaceResult GravarArquivo(const std::string& conteudo) override {
     ++escritas;
-    if (falhar) return {Misc::Substituicao::Falhou, ENOSPC};
+    if (falhar) return {platform::file::Replacement::Failed, ENOSPC};
     return INIFile<Mini>::GravarArquivo(conteudo);
   }
 };
@@ -371,29 +370,6 @@ TEST(IniArquivo, SectionLookup) {
   EXPECT_FALSE(ini.SecaoExiste("REDE_2"));
   EXPECT_FALSE(ini.SecaoExiste(""));  // an empty header is no section
   EXPECT_EQ(teste::Ler(caminho), "[A]\n[rede_3] trailing\nX=1\n[]\n");
-}
-
-TEST(SubstituirArquivo, ReplacesWholeKeepsModeAndFollowsLinks) {
-  teste::PastaTemporaria pasta;
-  const std::string alvo = pasta.Arquivo("real.ini");
-  const std::string ligacao = pasta.Arquivo("CONVERSOR.ini");
-  teste::Escrever(alvo, "velho conteudo mais longo");
-  ::chmod(alvo.c_str(), 0640);
-  std::filesystem::create_symlink("real.ini", ligacao);
-
-  EXPECT_EQ(Misc::SubstituirArquivo(ligacao, "novo").forma, Misc::Substituicao::Substituido);
-  EXPECT_TRUE(std::filesystem::is_symlink(ligacao));
-  EXPECT_EQ(teste::Ler(alvo), "novo");
-  struct stat info{};
-  ASSERT_EQ(::stat(alvo.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  int arquivos = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(pasta.Caminho())) {
-    ++arquivos;
-  }
-  EXPECT_EQ(arquivos, 2);  // no temporary file left
-
-  EXPECT_FALSE(Misc::SubstituirArquivo(pasta.Arquivo("sem/pasta.ini"), "x").Gravado());
 }
 
 }  // namespace
