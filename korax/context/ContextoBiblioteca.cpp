@@ -88,6 +88,15 @@ bool ContextoBiblioteca::SalvarConfiguracao()
     return configuracao.Salvar();
 }
 
+bool ContextoBiblioteca::SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior)
+{
+    configuracao.Salvar();
+    if (!configuracao.RecusadoPorTamanho())
+        return true;
+    static_cast<ParametrosDoArquivoInicializacao&>(configuracao) = anterior;
+    return false;
+}
+
 void ContextoBiblioteca::RegistrarAvisoConfiguracao(const std::string& mensagem)
 {
     if (!sessaoRegistrada) {

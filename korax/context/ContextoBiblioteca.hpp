@@ -85,6 +85,10 @@ public:
     void CarregarConfiguracao();
     // Writes every setting to "CONVERSOR.ini" when that file exists.
     bool SalvarConfiguracao();
+    // Saves a setting the host changed from `anterior`. When the file could
+    // not hold it (its text would grow past what a load reads back) the file
+    // stays as it was, the settings go back to `anterior`, and false.
+    bool SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
     // A level-3 record of why the settings file was left as it was; before
     // the session banner the text waits for it, since the log opens only
     // once the settings are read.

@@ -360,6 +360,42 @@ TEST(IniArquivo, FailedWriteLeavesTheFileAsItWas) {
   EXPECT_EQ(teste::Ler(caminho), original);
 }
 
+// No text the next load would read as missing is written: a save whose
+// file would pass the bound by one byte leaves the file as it was, says so,
+// and reports it; one that reaches the bound exactly is written and reads
+// back.
+TEST(IniArquivo, SaveNeverWritesAFileTooLargeToReadBack) {
+  teste::PastaTemporaria pasta;
+  const std::string caminho = pasta.Arquivo("mini.ini");
+  const std::string linhas = "[A]\r\n   NUMERO = 5\r\n   TEXTO = \r\n\r\n[B]\r\n   LOGICO = 1\r\n";
+  const std::size_t resto = INIFileBase::kTamanhoMaximo - linhas.size() - 2;  // "\r\n" before [A]
+  for (const std::size_t excesso : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(excesso);
+    const std::string original = "[A]\nNUMERO=5\nTEXTO=\n[B]\nLOGICO=1\n";
+    teste::Escrever(caminho, original);
+    MiniArquivo ini(caminho);
+    std::vector<std::string> avisos;
+    ini.DefinirAviso([&](const std::string& m) { avisos.push_back(m); });
+    ASSERT_TRUE(ini.Carregar());
+    const std::string carregado = teste::Ler(caminho);
+    ini.texto = std::string(resto + excesso, 't');
+    EXPECT_EQ(ini.Salvar(), excesso == 0);
+    EXPECT_EQ(ini.RecusadoPorTamanho(), excesso != 0);
+    if (excesso == 0) {
+      EXPECT_EQ(std::filesystem::file_size(caminho), INIFileBase::kTamanhoMaximo);
+      MiniArquivo releitura(caminho);
+      EXPECT_TRUE(releitura.Carregar());
+      EXPECT_EQ(releitura.texto, ini.texto);
+      EXPECT_TRUE(avisos.empty());
+    } else {
+      EXPECT_EQ(teste::Ler(caminho), carregado);
+      EXPECT_EQ(avisos, std::vector<std::string>{"O arquivo de configura\xC3\xA7\xC3\xA3o '" + caminho +
+                                                 "' ficaria com 4194305 bytes, mais do que os 4194304 que podem ser "
+                                                 "lidos, e foi mantido como estava."});
+    }
+  }
+}
+
 TEST(IniArquivo, SectionLookup) {
   teste::PastaTemporaria pasta;
   const std::string caminho = pasta.Arquivo("mini.ini");
