@@ -100,6 +100,14 @@ void RegistradorLog::Descarregar()
     DescarregarTravado();
 }
 
+void RegistradorLog::DescarregarTudo()
+{
+    std::lock_guard trava(mutex);
+    for (auto& pendente : pendentes)
+        pendente.concluido = true;
+    DescarregarTravado();
+}
+
 void RegistradorLog::DescarregarTravado()
 {
     // The finished records go in one write, so that another process's

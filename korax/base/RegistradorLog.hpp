@@ -74,6 +74,10 @@ public:
     void Concluir(Vaga vaga, const std::function<std::string()>& formatar);
     // Writes the finished records at the front of the queue.
     void Descarregar();
+    // Writes every finished record, also those behind an entry still open
+    // (an export another thread of the host is still in while the session
+    // ends), and gives up the open entries' places.
+    void DescarregarTudo();
 
     // Writes text straight to the file, without a record around it.
     void EscreverDireto(const std::string& texto);
