@@ -22,9 +22,9 @@ public:
     std::optional<std::string> gravado;
 
 protected:
-    Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
+    platform::file::ReplaceResult GravarArquivo(const std::string& conteudo) override {
         gravado = conteudo;
-        return {Misc::Substituicao::Substituido, 0};
+        return {platform::file::Replacement::Replaced, 0};
     }
 };
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file/Descriptor.hpp"
+
 namespace jov {
 
 class ErroArquivoLog : public std::runtime_error {
@@ -30,7 +32,6 @@ class ArquivoLog {
   // ErroArquivoLog kFalhaAbrirArquivo + path when it cannot be opened or
   // created, or is not one this process may write.
   explicit ArquivoLog(const std::string& caminho);
-  ~ArquivoLog();
   ArquivoLog(const ArquivoLog&) = delete;
   ArquivoLog& operator=(const ArquivoLog&) = delete;
 
@@ -41,7 +42,7 @@ class ArquivoLog {
 
  private:
   std::string caminho_;
-  int fd_ = -1;
+  platform::file::Descriptor fd_;
   bool existia_ = false;
 };
 

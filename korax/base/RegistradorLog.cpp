@@ -2,22 +2,12 @@
 
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 
 std::atomic<RegistradorLog*> RegistroGlobal{nullptr};
-
-namespace {
-
-// Copy size of the cut-back.
-constexpr std::size_t TamanhoBloco = 23552;  // 0x5C00
-
-}  // namespace
 
 RegistradorLog::RegistradorLog(std::string caminhoArquivo, int nivelInicial)
     : nivel(nivelInicial),
       caminho(std::move(caminhoArquivo)),
-      fluxo(std::make_unique<std::ofstream>()),
-      saida(fluxo.get()),
       relogio([] { return std::chrono::system_clock::now(); })
 {
 }
@@ -27,7 +17,7 @@ RegistradorLog::~RegistradorLog()
     // Entries still open cannot outlive the logger; what is finished is written.
     std::lock_guard trava(mutex);
     DescarregarTravado();
-    fluxo->close();
+    arquivo.Close();
 }
 
 std::string RegistradorLog::NomeNivel() const
@@ -46,58 +36,20 @@ std::string RegistradorLog::NomeNivel() const
 bool RegistradorLog::AbrirArquivo()
 {
     std::lock_guard trava(mutex);
-    if (fluxo->is_open())
-        fluxo->close();
-    fluxo->clear();
-    fluxo->open(caminho, std::ios::out | std::ios::app | std::ios::binary);
-    return fluxo->good();
+    arquivo.SetPath(caminho);
+    return arquivo.Open();
 }
 
 void RegistradorLog::FecharArquivo()
 {
     std::lock_guard trava(mutex);
-    fluxo->close();
+    arquivo.Close();
 }
 
 bool RegistradorLog::Rotacionar()
 {
-    std::unique_lock trava(mutex);
-    const bool estavaAberto = fluxo->is_open();
-    fluxo->close();
-    bool cortado = false;
-    {
-        std::ifstream entrada(caminho, std::ios::in | std::ios::binary);
-        std::error_code erro;
-        const auto tamanho = entrada ? std::filesystem::file_size(caminho, erro) : 0;
-        if (entrada && !erro && tamanho > TamanhoMaximo) {
-            // The tail goes to a temporary file first; only a fully written
-            // copy replaces the log, in one rename, so a failure keeps the log.
-            const std::string temporario = caminho + ".tmp";
-            std::ofstream copia(temporario, std::ios::out | std::ios::trunc | std::ios::binary);
-            if (copia) {
-                entrada.seekg(static_cast<std::streamoff>(tamanho - TamanhoMantido));
-                for (char c; entrada.get(c) && c != '\n';) {
-                }
-                std::vector<char> bloco(TamanhoBloco);
-                while (entrada) {
-                    entrada.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
-                    copia.write(bloco.data(), entrada.gcount());
-                }
-                const bool lido = entrada.eof() && !entrada.bad();
-                copia.close();
-                entrada.close();
-                if (lido && copia && std::rename(temporario.c_str(), caminho.c_str()) == 0)
-                    cortado = true;
-                else
-                    std::remove(temporario.c_str());
-            }
-        }
-    }
-    if (estavaAberto) {
-        fluxo->clear();
-        fluxo->open(caminho, std::ios::out | std::ios::app | std::ios::binary);
-    }
-    return cortado;
+    std::lock_guard trava(mutex);
+    return platform::file::SharedAppendFile(caminho).CutBack(TamanhoMaximo, TamanhoMantido);
 }
 
 std::string RegistradorLog::Horario() const
@@ -148,17 +100,27 @@ void RegistradorLog::Descarregar()
     DescarregarTravado();
 }
 
+void RegistradorLog::DescarregarTudo()
+{
+    std::lock_guard trava(mutex);
+    for (auto& pendente : pendentes)
+        pendente.concluido = true;
+    DescarregarTravado();
+}
+
 void RegistradorLog::DescarregarTravado()
 {
+    // The finished records go in one write, so that another process's
+    // records never come between them.
     std::size_t escritos = 0;
+    std::string texto;
     while (escritos < pendentes.size() && pendentes[escritos].concluido) {
-        const std::string& texto = pendentes[escritos].texto;
-        if (!texto.empty())
-            saida->write(texto.data(), static_cast<std::streamsize>(texto.size()));
+        texto += pendentes[escritos].texto;
         ++escritos;
     }
     pendentes.erase(pendentes.begin(), pendentes.begin() + static_cast<std::ptrdiff_t>(escritos));
-    saida->flush();
+    if (!texto.empty())
+        arquivo.Append(texto);
     if (pendentes.empty())
         forcado = false;
 }
@@ -166,8 +128,7 @@ void RegistradorLog::DescarregarTravado()
 void RegistradorLog::EscreverDireto(const std::string& texto)
 {
     std::lock_guard trava(mutex);
-    saida->write(texto.data(), static_cast<std::streamsize>(texto.size()));
-    saida->flush();
+    arquivo.Append(texto);
 }
 
 void RegistradorLog::Forcar()

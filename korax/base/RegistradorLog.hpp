@@ -3,19 +3,24 @@
 // Records reach the file in the order in which their places were taken: a
 // place not yet filled holds back every record taken after it. The entries
 // that take and fill places are EntradaLog (EntradaLog.hpp).
+//
+// Other processes may log into the same folder (two point-of-sale programs,
+// a program and its helper): the file is appended to and cut back through
+// platform::file::SharedAppendFile, whose lock every writer respects, so
+// that no process's records are lost to another's cut-back.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/file/SharedAppendFile.hpp"
 
 // Entry levels. 0 writes only forced entries; a record is written when its
 // level is at most the logger's level.
@@ -47,12 +52,15 @@ public:
     // Name of the logger's own level: "Desligado" for 0, empty above 5.
     std::string NomeNivel() const;
 
-    // Opens the file for appending (binary); true when the stream is good.
+    // Opens the file for appending (created when missing, close-on-exec);
+    // true when it is open.
     bool AbrirArquivo();
-    // Closes the file stream; later records are dropped until it reopens.
+    // Closes the file; later records are dropped until it reopens.
     void FecharArquivo();
     // Cuts a file grown past TamanhoMaximo back to its last TamanhoMantido
-    // bytes, from the next line break on; true when the file was cut.
+    // bytes, from the next line break on, under the lock of every writer of
+    // the file; true when the file was cut. A writer of the old file goes on
+    // in the new one.
     bool Rotacionar();
 
     // A record's place in the queue, from its entry's creation to its end.
@@ -66,6 +74,10 @@ public:
     void Concluir(Vaga vaga, const std::function<std::string()>& formatar);
     // Writes the finished records at the front of the queue.
     void Descarregar();
+    // Writes every finished record, also those behind an entry still open
+    // (an export another thread of the host is still in while the session
+    // ends), and gives up the open entries' places.
+    void DescarregarTudo();
 
     // Writes text straight to the file, without a record around it.
     void EscreverDireto(const std::string& texto);
@@ -93,8 +105,7 @@ private:
     std::string caminho;
     std::vector<Pendente> pendentes;
     Vaga proximaVaga = 0;
-    std::unique_ptr<std::ofstream> fluxo;
-    std::ostream* saida;
+    platform::file::SharedAppendFile arquivo;
     bool forcado = false;
     Relogio relogio;
     // The queue and the stream are shared by the exported calls and by a

@@ -93,6 +93,11 @@ std::string MensagemTextoRecusado()
     return "Texto com caracteres não aceitos!";
 }
 
+std::string MensagemConfiguracaoGrandeDemais()
+{
+    return "O valor deixaria o arquivo de configuração grande demais para ser lido e não foi gravado.";
+}
+
 std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo)
 {
     return "O valor informado " + std::to_string(valor) + " está fora da faixa válida (" +

@@ -35,6 +35,8 @@ std::string MensagemCampoVazio();
 // A text that the settings file cannot hold as it is (control characters,
 // or a section heading).
 std::string MensagemTextoRecusado();
+// A value refused because "CONVERSOR.ini" would grow too large to be read.
+std::string MensagemConfiguracaoGrandeDemais();
 // "O valor informado " + valor + " está fora da faixa válida (" + mínimo +
 // " a " + máximo + ")."
 std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo);

@@ -6,6 +6,8 @@
 
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
 #include "korax/documents/layout/ModeloDocumento.hpp"
+#include "korax/printer/engine/Engine.hpp"
+#include "korax/printer/virtual/VirtualPrinter.hpp"
 
 namespace PALVO_KORAX {
 
@@ -13,6 +15,20 @@ namespace {
 
 // Longest host program path the banner reads.
 constexpr std::size_t TamanhoCaminhoPrograma = 1024;
+
+// The software printer of a printer object; null for one that has none
+// (the printers tests build).
+Palvo::Printer::Engine* MotorDe(Palvo::Printer::Driver* impressora)
+{
+    using namespace Palvo::Printer;
+    if (auto* v = dynamic_cast<VirtualPrinter<VX693>*>(impressora))
+        return &v->GetEngine();
+    if (auto* v = dynamic_cast<VirtualPrinter<VX478>*>(impressora))
+        return &v->GetEngine();
+    if (auto* v = dynamic_cast<VirtualPrinter<VX462>*>(impressora))
+        return &v->GetEngine();
+    return nullptr;
+}
 
 std::string CaminhoProgramaHospedeiro()
 {
@@ -40,18 +56,65 @@ ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
     }
 }
 
-ContextoBiblioteca::~ContextoBiblioteca()
+ContextoBiblioteca::~ContextoBiblioteca() { EncerrarSessao(); }
+
+void ContextoBiblioteca::EncerrarSessao()
 {
+    // A host that exits while another of its threads is in an export: that
+    // export ends first, within its frame's bounds. Should it not, its
+    // printers and the raster thread are left to it (the process is ending)
+    // rather than freed under it.
+    const bool livre = mutexApi.try_lock_for(std::chrono::milliseconds(EsperaExportacaoEmCursoMs));
     try {
-        EncerrarImpressoras();
+        if (livre) {
+            EnviarRetidas();
+            EncerrarImpressoras();
+        } else {
+            for (auto& impressora : impressorasRede)
+                (void)impressora.release();
+            (void)impressoraDetectada.release();
+            (void)threadRaster.release();
+        }
+    } catch (...) {
+        // The closing line is written whatever the printers do.
+    }
+    try {
         registrador.EscreverDireto("\n");
         EscreverFinal(registrador, "Encerrou a seção iniciada em: " + inicioSessao);
-        registrador.Descarregar();
+        registrador.DescarregarTudo();
         registrador.FecharArquivo();
     } catch (...) {
         // Unloading goes on whatever the log does.
     }
     RegistroGlobal = nullptr;
+    if (livre)
+        mutexApi.unlock();
+}
+
+void ContextoBiblioteca::EnviarRetidas()
+{
+    if (threadRaster == nullptr)
+        return;
+    std::vector<Palvo::Printer::Driver*> impressoras;
+    for (auto& impressora : impressorasRede)
+        impressoras.push_back(impressora.get());
+    impressoras.push_back(impressoraDetectada.get());
+    std::uint64_t descartadas = 0;
+    for (Palvo::Printer::Driver* impressora : impressoras) {
+        Palvo::Printer::Engine* motor = MotorDe(impressora);
+        if (motor == nullptr || motor->IsIdle())
+            continue;
+        // Only the current engine is served by the raster thread.
+        impressora->Activate();
+        descartadas += motor->DrainWhileTaking(esperaEncerramentoMs);
+    }
+    if (descartadas == 0)
+        return;
+    registrador.Forcar();
+    EntradaLog aviso = AbrirFalha(registrador);
+    aviso.DefinirMensagem("Encerramento: " + std::to_string(descartadas) +
+                          " linhas de impressão descartadas; a impressora não recebeu nada por " +
+                          std::to_string(esperaEncerramentoMs / 1000) + " s.");
 }
 
 void ContextoBiblioteca::IniciarSessao()
@@ -86,6 +149,15 @@ bool ContextoBiblioteca::SalvarConfiguracao()
 {
     // Only when the file exists: the library never creates it.
     return configuracao.Salvar();
+}
+
+bool ContextoBiblioteca::SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior)
+{
+    configuracao.Salvar();
+    if (!configuracao.RecusadoPorTamanho())
+        return true;
+    static_cast<ParametrosDoArquivoInicializacao&>(configuracao) = anterior;
+    return false;
 }
 
 void ContextoBiblioteca::RegistrarAvisoConfiguracao(const std::string& mensagem)

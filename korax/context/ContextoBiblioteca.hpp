@@ -41,6 +41,13 @@ struct RegistroEmissaoNFCe;
 // one).
 enum class TagsAtivas { Todas, Formatacao };
 
+// How long the session's end lets the printer take nothing before the rows
+// it still holds are given up.
+inline constexpr int EsperaEncerramentoMs = 10000;
+// How long the session's end waits for an export that another thread of the
+// host is still in; the export's frame bounds its own waits well within it.
+inline constexpr int EsperaExportacaoEmCursoMs = 30000;
+
 // Version written in the session banner.
 inline constexpr int VersaoMaior = 3;
 inline constexpr int VersaoMenor = 0;
@@ -85,12 +92,24 @@ public:
     void CarregarConfiguracao();
     // Writes every setting to "CONVERSOR.ini" when that file exists.
     bool SalvarConfiguracao();
+    // Saves a setting the host changed from `anterior`. When the file could
+    // not hold it (its text would grow past what a load reads back) the file
+    // stays as it was, the settings go back to `anterior`, and false.
+    bool SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
     // A level-3 record of why the settings file was left as it was; before
     // the session banner the text waits for it, since the log opens only
     // once the settings are read.
     void RegistrarAvisoConfiguracao(const std::string& mensagem);
     void AplicarConfiguracaoDocumentos();
     void RegistrarInicioSessao();
+    // The session's end: the rows the printers still hold go on while they
+    // take them (EnviarRetidas), then the printers go, then the closing
+    // line, in every case.
+    void EncerrarSessao();
+    // Sends each printer's held rows until it has gone out or the printer
+    // has taken nothing for esperaEncerramentoMs; the rows given up then
+    // are counted in a line written whatever the log level.
+    void EnviarRetidas();
     void EncerrarImpressoras();
 
     // The current printer, created on first use; never null once it
@@ -200,7 +219,9 @@ public:
     Palvo::Printer::RasterImage rasterGuardado;
     // "CONVERSOR.ini" and the parameter set read from it.
     ArquivoConfiguracao configuracao;
-    std::mutex mutexApi;
+    // Timed, so that the session's end waits for an export still running
+    // only so long.
+    std::timed_mutex mutexApi;
     int tamanhoModuloQR = 0;
     int larguraPendente = 0;
     // The raster thread comes with the printers: it is created before the
@@ -230,6 +251,8 @@ public:
     // The bounds of the PDF renderer's run: its time limit and its output
     // cap (tests give smaller ones).
     platform::ProcessLimits limitesRenderizadorPDF;
+    // EsperaEncerramentoMs (tests give a shorter one).
+    int esperaEncerramentoMs = EsperaEncerramentoMs;
 
     // The status cache of EstadoTempoReal; emptied whenever another printer
     // becomes current, so that no printer answers with another's status.

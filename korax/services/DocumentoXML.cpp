@@ -1,14 +1,13 @@
 #include "korax/services/DocumentoXML.hpp"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <limits>
 
 #include "korax/base/CodificacaoTexto.hpp"
-#include "korax/base/LeituraArquivo.hpp"
 #include "korax/documents/cfe/CupomEletronico.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronica.hpp"
 #include "korax/documents/xml/Document.hpp"
+#include "platform/file/RegularFile.hpp"
 
 namespace PALVO_KORAX {
 
@@ -50,10 +49,11 @@ bool TemMarca(const char* texto, const char* nome)
 // could block the call or never end.
 bool LerArquivo(const char* caminho, std::string& conteudo)
 {
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(caminho, erro))
+    platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho, std::numeric_limits<std::size_t>::max());
+    if (!lido.Ok())
         return false;
-    return Misc::LerArquivoInteiro(caminho, conteudo);
+    conteudo = std::move(lido.text);
+    return true;
 }
 
 }  // namespace

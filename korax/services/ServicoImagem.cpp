@@ -1,14 +1,14 @@
 // BMP image files: printed at once, or converted and kept in the context
 // (and copied to the image file in the current directory) for later.
 
-#include <filesystem>
+#include <limits>
 #include <string>
 
-#include "korax/base/LeituraArquivo.hpp"
-#include "korax/base/SubstituicaoArquivo.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 #include "korax/services/CodigosRetorno.hpp"
+#include "platform/file/RegularFile.hpp"
+#include "platform/file/ReplaceFile.hpp"
 
 namespace PALVO_KORAX {
 
@@ -56,8 +56,8 @@ int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, Entrad
     }
     // The file's bytes are taken now, before anything can replace them: the
     // path may name the memory file itself.
-    std::string copia;
-    const bool lida = Misc::LerArquivoInteiro(caminho, copia);
+    const platform::file::WholeFile copia =
+        platform::file::ReadWholeFile(caminho, std::numeric_limits<std::size_t>::max());
 
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
     const int opcoes = ((modo | 0x30) == '0' ? Opcao::kThreshold : Opcao::kThresholdOnlyBlackAndWhite) |
@@ -67,8 +67,8 @@ int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, Entrad
         return Retornar(registro, Retorno::Falso);
     // Written beside and renamed over the old copy, so that a failure
     // leaves the previous image whole.
-    if (lida)
-        (void)Misc::SubstituirArquivo(ArquivoImagemMemoria, copia);
+    if (copia.Ok())
+        (void)platform::file::ReplaceFile(ArquivoImagemMemoria, copia.text);
     return Retornar(registro, Retorno::Verdadeiro);
 }
 

@@ -1,14 +1,12 @@
 #include "korax/settings/IniArquivo.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "korax/settings/IniDocumento.hpp"
 #include "korax/settings/IniFormato.hpp"
+#include "platform/file/RegularFile.hpp"
 
 namespace Misc::ArquivoINI {
 namespace {
@@ -28,31 +26,10 @@ std::string MensagemGrandeDemais(const std::string& caminho) {
          std::to_string(INIFileBase::kTamanhoMaximo) + " bytes e foi lido como ausente.";
 }
 
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  ~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Opens a regular file for reading (never blocks on a FIFO or device).
-int AbrirRegular(const std::string& caminho, off_t& tamanho) {
-  const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info{};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  tamanho = info.st_size;
-  return fd;
+std::string MensagemGravacaoGrandeDemais(const std::string& caminho, std::size_t tamanho) {
+  return "O arquivo de configuração '" + caminho + "' ficaria com " + std::to_string(tamanho) +
+         " bytes, mais do que os " + std::to_string(INIFileBase::kTamanhoMaximo) +
+         " que podem ser lidos, e foi mantido como estava.";
 }
 
 }  // namespace
@@ -71,47 +48,34 @@ class INIFileBase::Transacao {
 
 INIFileBase::INIFileBase(std::string caminho) : caminho_(std::move(caminho)) {}
 
-bool INIFileBase::ArquivoExiste() const {
-  off_t tamanho = 0;
-  Descritor fd(AbrirRegular(caminho_, tamanho));
-  return fd.Get() >= 0;
-}
+bool INIFileBase::ArquivoExiste() const { return platform::file::OpenRegularFile(caminho_, O_RDONLY).Ok(); }
 
 std::optional<std::string> INIFileBase::LerArquivo() const {
-  off_t tamanho = 0;
-  Descritor fd(AbrirRegular(caminho_, tamanho));
-  if (fd.Get() < 0) return std::nullopt;
-  std::string texto;
-  if (static_cast<std::size_t>(tamanho) <= kTamanhoMaximo) texto.reserve(static_cast<std::size_t>(tamanho));
-  char bloco[4096];
-  for (;;) {
-    if (static_cast<std::size_t>(tamanho) > kTamanhoMaximo || texto.size() > kTamanhoMaximo) {
-      Avisar(MensagemGrandeDemais(caminho_));
-      return std::nullopt;
-    }
-    const ssize_t n = ::read(fd.Get(), bloco, sizeof bloco);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    texto.append(bloco, static_cast<std::size_t>(n));
-  }
-  return texto;
+  platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho_, kTamanhoMaximo);
+  if (lido.status == platform::file::FileError::TooLarge) Avisar(MensagemGrandeDemais(caminho_));
+  if (!lido.Ok()) return std::nullopt;
+  return std::move(lido.text);
 }
 
-Misc::ResultadoSubstituicao INIFileBase::GravarArquivo(const std::string& conteudo) {
-  return SubstituirArquivo(caminho_, conteudo);
+platform::file::ReplaceResult INIFileBase::GravarArquivo(const std::string& conteudo) {
+  return platform::file::ReplaceFile(caminho_, conteudo);
 }
 
 bool INIFileBase::Gravar(const std::string& conteudo) {
-  const Misc::ResultadoSubstituicao resultado = GravarArquivo(conteudo);
-  if (resultado.forma == Misc::Substituicao::SemPermissao) {
-    Avisar(MensagemSemPermissao(caminho_));
-  } else if (!resultado.Gravado()) {
-    Avisar(MensagemFalhaGravacao(caminho_, resultado.erro));
+  // A file the next load would read as missing would take every setting
+  // with it.
+  if (conteudo.size() > kTamanhoMaximo) {
+    recusadoPorTamanho_ = true;
+    Avisar(MensagemGravacaoGrandeDemais(caminho_, conteudo.size()));
+    return false;
   }
-  return resultado.Gravado();
+  const platform::file::ReplaceResult resultado = GravarArquivo(conteudo);
+  if (resultado.how == platform::file::Replacement::Denied) {
+    Avisar(MensagemSemPermissao(caminho_));
+  } else if (!resultado.Written()) {
+    Avisar(MensagemFalhaGravacao(caminho_, resultado.error));
+  }
+  return resultado.Written();
 }
 
 void INIFileBase::Avisar(const std::string& mensagem) const {
@@ -123,6 +87,7 @@ bool INIFileBase::IguaisNomes(std::string_view a, std::string_view b) const {
 }
 
 bool INIFileBase::Executar(Modo modo, bool& gravou) {
+  recusadoPorTamanho_ = false;
   Transacao transacao(LerArquivo());
 
   // Whatever PercorrerChaves throws, the engine leaves the transaction and

@@ -13,12 +13,14 @@
 // Each key is one pass over the text of the file (ProcessarChave). A load or
 // a save reads the file once, runs its passes over that text in memory
 // (Documento) and, when some pass changed it, replaces the file once
-// (SubstituirArquivo, which keeps the file's mode, owner and links): a
-// failure leaves the file as it was, and a load that finds every key writes
-// nothing. Why a file was left as it was (the process may not write it, a
-// write failed, the file is too large to be a settings file and was read as
-// missing) is said to the receiver of DefinirAviso, in a text that names the
-// file.
+// (platform::file::ReplaceFile, which keeps the file's mode, owner and
+// links): a failure leaves the file as it was, and a load that finds every
+// key writes nothing. No text larger than kTamanhoMaximo is ever written, so
+// every file the engine writes reads back. Why a file was left as it was
+// (the process may not write it, a write failed, the new text would be too
+// large to read back, the file is too large to be a settings file and was
+// read as missing) is said to the receiver of DefinirAviso, in a text that
+// names the file.
 
 #include <functional>
 #include <optional>
@@ -26,9 +28,9 @@
 #include <string>
 #include <string_view>
 
-#include "korax/base/SubstituicaoArquivo.hpp"
 #include "korax/settings/EnumeracoesConfiguracao.hpp"
 #include "korax/settings/IniChave.hpp"
+#include "platform/file/ReplaceFile.hpp"
 
 namespace Misc::ArquivoINI {
 
@@ -37,7 +39,8 @@ class INIFileBase {
   enum class Modo { Nenhum = 0, Salvar = 1, Carregar = 2, ProcurarSecao = 3 };
 
   // The largest file read as a settings file; a larger one is read as
-  // missing. A settings file is a few kilobytes.
+  // missing, and none larger is written. A settings file is a few
+  // kilobytes.
   static constexpr std::size_t kTamanhoMaximo = std::size_t{4} << 20;
 
   using Aviso = std::function<void(const std::string& mensagem)>;
@@ -62,6 +65,9 @@ class INIFileBase {
   // file does not exist; false too when the new contents could not be
   // written (the file is then as it was).
   bool Salvar();
+  // The last Carregar or Salvar left the file as it was because its new
+  // text would have been larger than kTamanhoMaximo.
+  bool RecusadoPorTamanho() const { return recusadoPorTamanho_; }
   // A header with that name exists; the current section and the mode are
   // kept.
   bool SecaoExiste(const std::string& secao);
@@ -87,7 +93,7 @@ class INIFileBase {
   virtual void PercorrerChaves() = 0;
 
   // Replaces the file's contents; tests override it to inject failures.
-  virtual Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo);
+  virtual platform::file::ReplaceResult GravarArquivo(const std::string& conteudo);
 
   // The current section becomes `secao`; returns whether it exists.
   bool SelecionarSecao(const std::string& secao);
@@ -120,6 +126,7 @@ class INIFileBase {
   std::string secaoAtual_;
   bool sensivelCaixa_ = false;
   Modo modo_ = Modo::Nenhum;
+  bool recusadoPorTamanho_ = false;
 
   // While a load or save runs: the file as read, and as the passes leave it.
   Transacao* transacao_ = nullptr;

@@ -104,7 +104,10 @@ std::optional<pid_t> TemporaryFileWriter(std::string_view name) {
   return static_cast<pid_t>(n);
 }
 
-void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode, std::optional<mode_t> mode) {
+namespace {
+
+void Write(const std::string& path, std::string_view text, mode_t createMode, std::optional<mode_t> mode,
+           const std::function<void(int fd)>& prepare) {
   // In the target's folder, so the rename stays in one file system. The
   // names are taken relative to the folder, so the temporary's name, which
   // may be longer than the target's, never makes a path too long.
@@ -144,6 +147,7 @@ void WriteWholeFile(const std::string& path, std::string_view text, mode_t creat
   if (fd < 0) Fail(error);
   TempFile file(fd, folder.Get(), temp);
   if (mode && ::fchmod(fd, *mode) != 0) Fail(errno);
+  if (prepare) prepare(fd);
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -155,6 +159,17 @@ void WriteWholeFile(const std::string& path, std::string_view text, mode_t creat
   // after, when the text is already on disk.
   if (::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) != 0) Fail(errno);
   file.Keep();
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode, std::optional<mode_t> mode) {
+  Write(path, text, createMode, mode, {});
+}
+
+void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode,
+                    const std::function<void(int fd)>& prepare) {
+  Write(path, text, createMode, std::nullopt, prepare);
 }
 
 }  // namespace platform::file

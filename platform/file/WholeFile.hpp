@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ namespace platform::file {
 // std::system_error with the errno of the call that failed.
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode = 0666,
                     std::optional<mode_t> mode = std::nullopt);
+
+// The same, with `prepare` run on the new file's descriptor once it is made
+// and locked, before a byte is written (it may give the file an owner and a
+// mode of its own); what it throws ends the write, the new file removed and
+// the old one untouched.
+void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode,
+                    const std::function<void(int fd)>& prepare);
 
 // The writing process named by a temporary file's name ".wholefile.PID.N";
 // nullopt for any other name.

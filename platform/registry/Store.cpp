@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "platform/file/RegularFile.hpp"
 #include "platform/file/WholeFile.hpp"
 #include "platform/registry/RegFile.hpp"
 #include "platform/registry/RegistryError.hpp"
@@ -49,14 +48,22 @@ void MemoryStore::Write(std::string_view path, const Value& value) {
 }
 
 std::optional<Hive> FileStore::Load() const {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return std::nullopt;
-    throw RegistryError("Failed to read the registry file");
+  // A FIFO, a device or a file of gigabytes in its place would make the
+  // library's load wait or grow without end: each fails it at once.
+  file::WholeFile read = file::ReadWholeFile(path_, kMaxFileBytes);
+  switch (read.status) {
+    case file::FileError::None:
+      return ParseRegFile(read.text);
+    case file::FileError::NotFound:
+      return std::nullopt;
+    case file::FileError::NotRegular:
+      throw RegistryError("The registry file is not a regular file: " + path_);
+    case file::FileError::TooLarge:
+      throw RegistryError("The registry file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path_);
+    case file::FileError::Failed:
+      break;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw RegistryError("Failed to read the registry file");
-  return ParseRegFile(text);
+  throw RegistryError("Failed to read the registry file: " + path_);
 }
 
 bool FileStore::Writable() const {

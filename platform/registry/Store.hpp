@@ -3,6 +3,7 @@
 // file; MemoryStore keeps it in memory and can be told to refuse a key, so
 // tests reach the paths where a key cannot be opened.
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,6 +56,10 @@ class MemoryStore : public Store {
 // exist yet, its folder); without them the key cannot be opened.
 class FileStore : public Store {
  public:
+  // The largest file read as a hive; a REGEDIT4 export of a key is a few
+  // kilobytes.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
   explicit FileStore(std::string path) : path_(std::move(path)) {}
 
   std::optional<Key> Open(std::string_view path, Access access, bool create) override;
@@ -63,7 +68,9 @@ class FileStore : public Store {
   const std::string& Path() const { return path_; }
 
  private:
-  // Empty when the file does not exist; throws when it cannot be read or parsed.
+  // Empty when the file does not exist; throws, naming the file, when it
+  // is no regular file, is larger than kMaxFileBytes, or cannot be read or
+  // parsed.
   std::optional<Hive> Load() const;
   void Save(const Hive& hive) const;
   bool Writable() const;

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "platform/file/RegularFile.hpp"
 
 namespace platform::usbprint {
 namespace {
@@ -17,13 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kClassGuid = "{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+constexpr std::size_t kAttributeBytes = 4096;
 constexpr int kMaxWalkUp = 6;  // lpN -> usbmisc -> interface -> device, with slack
 
 // First line of a sysfs attribute, without its line break; false when absent.
 bool ReadAttribute(const fs::path& file, std::string& value) {
-  std::ifstream in(file);
-  if (!in) return false;
-  std::getline(in, value);
+  // A sysfs attribute is a regular file of one page at most.
+  const platform::file::WholeFile read = platform::file::ReadWholeFile(file.string(), kAttributeBytes);
+  if (!read.Ok()) return false;
+  value = read.text.substr(0, read.text.find('\n'));
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' '))
     value.pop_back();
   return true;

@@ -19,6 +19,7 @@
 
 #include "jov/configuration/ChaveCifraArquivo.hpp"
 #include "jov/configuration/criptografa.hpp"
+#include "platform/file/RegularFile.hpp"
 
 namespace {
 
@@ -41,13 +42,14 @@ int NovaChave(const std::string& caminho) {
   }
   chave.deslocamento = static_cast<unsigned char>(d) % 32;
   const std::string texto = jov::FormatarChaveCifra(chave);
-  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  // A new file only: whatever is at the name (a link among them) is left.
+  platform::file::OpenedFile arquivo = platform::file::OpenRegularFile(caminho, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (!arquivo.Ok()) {
     std::cerr << "jov_cifra: cannot create " << caminho << "\n";
     return 1;
   }
-  const bool ok = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-  if (::close(fd) != 0 || !ok) {
+  const bool ok = ::write(arquivo.fd.Get(), texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+  if (!arquivo.fd.Close() || !ok) {
     std::cerr << "jov_cifra: cannot write " << caminho << "\n";
     return 1;
   }

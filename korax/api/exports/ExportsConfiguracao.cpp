@@ -18,8 +18,10 @@ int RegistrarAjusteBooleano(const char* nome, const char* valor, bool Parametros
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
         if (valor[0] != '0' && valor[0] != '1')
             return RecusarParametro(registro, 1, MensagemForaDaFaixaCaractere(valor[0], '0', '1'));
+        const ParametrosDoArquivoInicializacao anterior = Contexto.configuracao;
         Contexto.configuracao.*ajuste = valor[0] == '1';
-        Contexto.SalvarConfiguracao();
+        if (!Contexto.SalvarAjuste(anterior))
+            return RecusarParametro(registro, 1, MensagemConfiguracaoGrandeDemais());
         return Retornar(registro, Retorno::Verdadeiro);
     });
 }
@@ -51,10 +53,13 @@ KORAX_EXPORTA int VX693_regTabulacao(const char* valor)
         registro.IniciarChamada("VX693_regTabulacao", 1).ParametroTexto(valor);
         if (valor == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
+        const ParametrosDoArquivoInicializacao anterior = Contexto.configuracao;
         // A text that could plant keys or sections in the file is refused.
         if (!DefinirTabulacao(Contexto.configuracao, valor))
             return RecusarParametro(registro, 1, MensagemTextoRecusado());
-        Contexto.SalvarConfiguracao();
+        // So is one the file could not hold and still be read back.
+        if (!Contexto.SalvarAjuste(anterior))
+            return RecusarParametro(registro, 1, MensagemConfiguracaoGrandeDemais());
         return Retornar(registro, Retorno::Verdadeiro);
     });
 }

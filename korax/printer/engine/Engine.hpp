@@ -222,6 +222,11 @@ public:
     // every finished row and every cut has gone out; 0 = no limit. Prints a
     // page in progress first.
     bool WaitUntilDrained(int64_t timeoutMs);
+    // Waits while the device takes what is held, however long that is: ends
+    // once everything has gone out, or once the device has taken nothing for
+    // idleMs (counted from the call at the earliest), or when the raster
+    // thread no longer serves this engine. The rows still held then.
+    uint32_t DrainWhileTaking(int64_t idleMs);
     void SetTickThread(TickThread* thread) { thread_ = thread; }
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).

@@ -199,6 +199,19 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs) {
     return true;
 }
 
+uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
+    if (!thread_) {
+        WaitUntilDrained(idleMs);
+    } else {
+        SelectStandardMode();
+        const int64_t start = MillisecondClock();
+        while (!IsIdle() && thread_->Serves(this) &&
+               MillisecondClock() - std::max(start, lastProgressMs_.load(std::memory_order_acquire)) < idleMs)
+            WaitForDrain(5);
+    }
+    return (WriteRow() + ringRows_ - ReadPosition() / bandWidth_) % ringRows_;
+}
+
 void Engine::SetClock(ClockFunction clock) {
     clock_.store(clock ? clock : &MillisecondClock, std::memory_order_release);
 }

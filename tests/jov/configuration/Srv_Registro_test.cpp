@@ -309,6 +309,25 @@ TEST_F(RegistroTest, LoadsTheFixtureFileWithTheInstallationKey) {
   std::filesystem::remove_all(dir);
 }
 
+// A registry path naming a FIFO (no writer ever comes) or a device that
+// reads without end fails the load at once, and the error names the file.
+TEST(RegistroArquivoComum, WhatIsNoRegularFileFailsTheLoadAtOnce) {
+  teste::PastaTeste pasta("jov_registro_comum");
+  const std::string fifo = (pasta.Caminho() / "registry.reg").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& caminho : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(caminho);
+    ::setenv("JOV_REGISTRY", caminho.c_str(), 1);
+    try {
+      CarregarConfiguracaoRegistro();
+      ADD_FAILURE() << "loaded";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "The registry file is not a regular file: " + caminho);
+    }
+  }
+  ::unsetenv("JOV_REGISTRY");
+}
+
 // The registry file as the host's user finds it: when it gives no key to
 // read, one line says which file and why. Root reads and writes any file,
 // so as root each load runs in a child under the user "nobody", for whom

@@ -2,9 +2,12 @@
 #include "korax/base/EntradaLog.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -314,16 +317,54 @@ TEST_F(LoggerTest, CutBackOfATailWithoutLineBreakEmptiesTheFile)
     EXPECT_EQ(fs::file_size(caminho), 0u);
 }
 
-TEST_F(LoggerTest, FailedCutBackLeavesTheLogWhole)
+// Whatever holds the name the cut-back once wrote through ("log.txt.tmp":
+// a folder, a link to someone else's file) neither stops it nor is written;
+// a temporary that cannot be written whole (the file-size limit) leaves the
+// log whole. Either way the logger goes on appending.
+TEST_F(LoggerTest, CutBackWritesOnlyItsOwnTemporary)
 {
     const std::string original = Linhas(RegistradorLog::TamanhoMaximo + 100);
-    Escrever(caminho, original);
-    fs::create_directory(pasta / "log.txt.tmp");  // the temporary file cannot be made
-    auto registrador = Abrir(4);
-    EXPECT_FALSE(registrador->Rotacionar());
-    EXPECT_EQ(Ler(caminho), original);
-    { EntradaLog(*registrador, 4).DefinirMensagem("ainda"); }
-    EXPECT_EQ(Ler(caminho).size(), original.size() + Horario.size() + 19);
+    const std::string cortado = original.substr(original.find('\n', original.size() - RegistradorLog::TamanhoMantido) + 1);
+    const std::string alheio = "24 bytes of someone's.\n\n";
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        bool cortado;
+    } casos[] = {
+        {"folder at log.txt.tmp", [&] { fs::create_directory(pasta / "log.txt.tmp"); }, true},
+        {"link at log.txt.tmp",
+         [&] {
+             Escrever(pasta / "alheio", alheio);
+             fs::create_symlink("alheio", pasta / "log.txt.tmp");
+         },
+         true},
+        {"file-size limit", [] {}, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const auto& e : fs::directory_iterator(pasta))
+            fs::remove_all(e.path());
+        Escrever(caminho, original);
+        caso.preparar();
+        auto registrador = Abrir(4);
+        rlimit antes{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+        if (!caso.cortado) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limite{4096, antes.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+        }
+        EXPECT_EQ(registrador->Rotacionar(), caso.cortado);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &antes), 0);
+        std::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(Ler(caminho), caso.cortado ? cortado : original);
+        EXPECT_FALSE(fs::is_symlink(caminho));
+        if (fs::exists(pasta / "alheio")) {
+            EXPECT_EQ(Ler(pasta / "alheio"), alheio);
+        }
+        { EntradaLog(*registrador, 4).DefinirMensagem("ainda"); }
+        EXPECT_EQ(Ler(caminho), (caso.cortado ? cortado : original) + Horario + "  Rastro    ainda \n");
+    }
 }
 
 TEST_F(LoggerTest, MissingFileOrFolderWritesNothingAndFailsQuietly)

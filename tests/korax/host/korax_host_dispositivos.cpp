@@ -177,6 +177,31 @@ TEST_F(HostDispositivos, SettingsExportsChangeOnlyTheirLineOfTheFile)
     }
 }
 
+// A value that would make "CONVERSOR.ini" too large to be read back is
+// refused and the file kept, so the next session still reads every setting
+// (the log level among them); the value is not in force either, so the next
+// save writes the file as it was.
+TEST_F(HostDispositivos, ASettingTheFileCouldNotHoldIsRefusedAndTheFileKept)
+{
+    Escrever(pasta / "CONVERSOR.ini", IniRastro);
+    Carregar();
+    ASSERT_EQ(EXPORT(VX693_regCodePageAutomatico)("1"), 1);
+    const std::string base = Ler(pasta / "CONVERSOR.ini");
+    const std::string longo(5 << 20, '8');
+    EXPECT_EQ(EXPORT(VX693_regTabulacao)(longo.c_str()), VX693_ERRO_PARAMETRO_INVALIDO);
+    EXPECT_EQ(Ler(pasta / "CONVERSOR.ini"), base);
+    ASSERT_EQ(EXPORT(VX693_regEnterFinal)("1"), 1);
+    EXPECT_EQ(Ler(pasta / "CONVERSOR.ini"), base);
+    const std::string log = Ler(pasta / "log.txt");
+    EXPECT_NE(log.find("Parametro 1: O valor deixaria o arquivo de configura\xC3\xA7\xC3\xA3o grande demais para ser lido "
+                       "e n\xC3\xA3o foi gravado. Retorno = -99"),
+              std::string::npos);
+    EXPECT_NE(log.find("' ficaria com "), std::string::npos);
+    Descarregar();
+    Carregar();
+    EXPECT_NE(Ler(pasta / "log.txt").rfind("N\xC3\xADvel de log: 2 (Rastro)"), std::string::npos);
+}
+
 TEST_F(HostDispositivos, SettingsExportsCreateNoFile)
 {
     Carregar();

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "korax/base/SubstituicaoArquivo.hpp"
 #include "korax/settings/IniArquivo.hpp"
 #include "korax/settings/IniFormato.hpp"
 #include "tests/korax/settings/ArquivosTeste.hpp"
@@ -54,9 +53,9 @@ class MiniArquivo : public INIFile<Mini> {
   void SensivelCaixa(bool s) { DefinirSensivelCaixa(s); }
 
  protected:
-  Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
+  platform::file::ReplaceResult GravarArquivo(const std::string& conteudo) override {
     ++escritas;
-    if (falhar) return {Misc::Substituicao::Falhou, ENOSPC};
+    if (falhar) return {platform::file::Replacement::Failed, ENOSPC};
     return INIFile<Mini>::GravarArquivo(conteudo);
   }
 };
@@ -361,6 +360,42 @@ TEST(IniArquivo, FailedWriteLeavesTheFileAsItWas) {
   EXPECT_EQ(teste::Ler(caminho), original);
 }
 
+// No text the next load would read as missing is written: a save whose
+// file would pass the bound by one byte leaves the file as it was, says so,
+// and reports it; one that reaches the bound exactly is written and reads
+// back.
+TEST(IniArquivo, SaveNeverWritesAFileTooLargeToReadBack) {
+  teste::PastaTemporaria pasta;
+  const std::string caminho = pasta.Arquivo("mini.ini");
+  const std::string linhas = "[A]\r\n   NUMERO = 5\r\n   TEXTO = \r\n\r\n[B]\r\n   LOGICO = 1\r\n";
+  const std::size_t resto = INIFileBase::kTamanhoMaximo - linhas.size() - 2;  // "\r\n" before [A]
+  for (const std::size_t excesso : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(excesso);
+    const std::string original = "[A]\nNUMERO=5\nTEXTO=\n[B]\nLOGICO=1\n";
+    teste::Escrever(caminho, original);
+    MiniArquivo ini(caminho);
+    std::vector<std::string> avisos;
+    ini.DefinirAviso([&](const std::string& m) { avisos.push_back(m); });
+    ASSERT_TRUE(ini.Carregar());
+    const std::string carregado = teste::Ler(caminho);
+    ini.texto = std::string(resto + excesso, 't');
+    EXPECT_EQ(ini.Salvar(), excesso == 0);
+    EXPECT_EQ(ini.RecusadoPorTamanho(), excesso != 0);
+    if (excesso == 0) {
+      EXPECT_EQ(std::filesystem::file_size(caminho), INIFileBase::kTamanhoMaximo);
+      MiniArquivo releitura(caminho);
+      EXPECT_TRUE(releitura.Carregar());
+      EXPECT_EQ(releitura.texto, ini.texto);
+      EXPECT_TRUE(avisos.empty());
+    } else {
+      EXPECT_EQ(teste::Ler(caminho), carregado);
+      EXPECT_EQ(avisos, std::vector<std::string>{"O arquivo de configura\xC3\xA7\xC3\xA3o '" + caminho +
+                                                 "' ficaria com 4194305 bytes, mais do que os 4194304 que podem ser "
+                                                 "lidos, e foi mantido como estava."});
+    }
+  }
+}
+
 TEST(IniArquivo, SectionLookup) {
   teste::PastaTemporaria pasta;
   const std::string caminho = pasta.Arquivo("mini.ini");
@@ -371,29 +406,6 @@ TEST(IniArquivo, SectionLookup) {
   EXPECT_FALSE(ini.SecaoExiste("REDE_2"));
   EXPECT_FALSE(ini.SecaoExiste(""));  // an empty header is no section
   EXPECT_EQ(teste::Ler(caminho), "[A]\n[rede_3] trailing\nX=1\n[]\n");
-}
-
-TEST(SubstituirArquivo, ReplacesWholeKeepsModeAndFollowsLinks) {
-  teste::PastaTemporaria pasta;
-  const std::string alvo = pasta.Arquivo("real.ini");
-  const std::string ligacao = pasta.Arquivo("CONVERSOR.ini");
-  teste::Escrever(alvo, "velho conteudo mais longo");
-  ::chmod(alvo.c_str(), 0640);
-  std::filesystem::create_symlink("real.ini", ligacao);
-
-  EXPECT_EQ(Misc::SubstituirArquivo(ligacao, "novo").forma, Misc::Substituicao::Substituido);
-  EXPECT_TRUE(std::filesystem::is_symlink(ligacao));
-  EXPECT_EQ(teste::Ler(alvo), "novo");
-  struct stat info{};
-  ASSERT_EQ(::stat(alvo.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  int arquivos = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(pasta.Caminho())) {
-    ++arquivos;
-  }
-  EXPECT_EQ(arquivos, 2);  // no temporary file left
-
-  EXPECT_FALSE(Misc::SubstituirArquivo(pasta.Arquivo("sem/pasta.ini"), "x").Gravado());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class Configuracao : public ArquivoConfiguracao {
   int escritas = 0;
 
  protected:
-  Misc::ResultadoSubstituicao GravarArquivo(const std::string& conteudo) override {
+  platform::file::ReplaceResult GravarArquivo(const std::string& conteudo) override {
     ++escritas;
     return ArquivoConfiguracao::GravarArquivo(conteudo);
   }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -152,6 +153,39 @@ TEST_F(FileStoreTest, MissingFileIsCreatedOnlyWhenAsked) {
   struct stat st {};
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Only a regular file within the bound is read as a hive: anything else
+// in its place raises at once, naming the file, and is left as it was.
+TEST_F(FileStoreTest, WhatIsNoRegularFileWithinTheBoundRaisesAtOnce) {
+  const struct {
+    const char* label;
+    std::function<void(const std::string&)> make;
+    const char* message;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "The registry file is not a regular file: "},
+      {"/dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "The registry file is not a regular file: "},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "The registry file is not a regular file: "},
+      {"3 GB", [](const std::string& p) { std::ofstream(p) << "REGEDIT4\r\n"; ASSERT_EQ(::truncate(p.c_str(), off_t{3} << 30), 0); },
+       "The registry file is larger than 16777216 bytes: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(path_);
+    c.make(path_);
+    if (HasFatalFailure()) return;
+    FileStore store(path_);
+    Registry reg(store);
+    try {
+      reg.OpenKey("Software\\M", true);
+      ADD_FAILURE() << "no error";
+    } catch (const RegistryError& e) {
+      EXPECT_EQ(e.what(), c.message + path_);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  }
 }
 
 TEST_F(FileStoreTest, DamagedFileRaisesAndIsNotReplaced) {

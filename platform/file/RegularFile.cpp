@@ -1,0 +1,79 @@
+#include "platform/file/RegularFile.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace platform::file {
+
+namespace {
+
+OpenedFile Refused(FileError status, int error) {
+  OpenedFile r;
+  r.status = status;
+  r.error = error;
+  return r;
+}
+
+WholeFile Unread(FileError status, int error) {
+  WholeFile r;
+  r.status = status;
+  r.error = error;
+  return r;
+}
+
+}  // namespace
+
+OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t createMode) {
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) {
+    // A file O_CREAT may make is looked at once it is opened.
+    const int error = errno;
+    if (error != ENOENT || (flags & O_CREAT) == 0)
+      return Refused(error == ENOENT || error == ENOTDIR ? FileError::NotFound : FileError::Failed, error);
+  } else if (!S_ISREG(named.st_mode)) {
+    return Refused(FileError::NotRegular, EINVAL);
+  }
+  OpenedFile r;
+  r.fd.Reset(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode));
+  if (!r.fd) return Refused(errno == ENOENT ? FileError::NotFound : FileError::Failed, errno);
+  if (::fstat(r.fd.Get(), &r.info) != 0) return Refused(FileError::Failed, errno);
+  if (!S_ISREG(r.info.st_mode)) return Refused(FileError::NotRegular, EINVAL);
+  const int status = ::fcntl(r.fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(r.fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return Refused(FileError::Failed, errno);
+  r.status = FileError::None;
+  return r;
+}
+
+WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+  OpenedFile opened = OpenRegularFile(path, O_RDONLY);
+  if (!opened.Ok()) return Unread(opened.status, opened.error);
+  return ReadWholeFile(opened.fd.Get(), maxBytes);
+}
+
+WholeFile ReadWholeFile(int fd, std::size_t maxBytes) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Unread(FileError::Failed, errno);
+  if (!S_ISREG(info.st_mode)) return Unread(FileError::NotRegular, EINVAL);
+  if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes) return Unread(FileError::TooLarge, EFBIG);
+  WholeFile r;
+  r.text.reserve(static_cast<std::size_t>(info.st_size));
+  char block[65536];
+  for (off_t at = 0;;) {
+    // One byte past the bound is enough to know the file outgrew it.
+    const std::size_t left = maxBytes - r.text.size();
+    const ssize_t n = ::pread(fd, block, left < sizeof block ? left + 1 : sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Unread(FileError::Failed, errno);
+    if (n == 0) break;
+    if (r.text.size() + static_cast<std::size_t>(n) > maxBytes) return Unread(FileError::TooLarge, EFBIG);
+    r.text.append(block, static_cast<std::size_t>(n));
+    at += n;
+  }
+  r.status = FileError::None;
+  return r;
+}
+
+}  // namespace platform::file

@@ -1,0 +1,123 @@
+#include "platform/file/SharedAppendFile.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/file/RegularFile.hpp"
+#include "platform/file/ReplaceFile.hpp"
+
+namespace platform::file {
+
+namespace {
+
+// How often a writer opens the path again when it keeps naming another
+// file; each time someone else replaced it in between.
+constexpr int kReopenAttempts = 8;
+
+bool Lock(int fd, int how) {
+  while (::flock(fd, how) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Holds a flock for the scope.
+class Locked {
+ public:
+  Locked(int fd, int how) : fd_(fd), held_(Lock(fd, how)) {}
+  ~Locked() {
+    if (held_) (void)::flock(fd_, LOCK_UN);
+  }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_;
+};
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat opened {}, named {};
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+SharedAppendFile::SharedAppendFile(std::string path, mode_t createMode)
+    : path_(std::move(path)), createMode_(createMode) {}
+
+bool SharedAppendFile::Open() {
+  OpenedFile opened = OpenRegularFile(path_, O_WRONLY | O_APPEND | O_CREAT, createMode_);
+  fd_ = std::move(opened.fd);
+  return fd_.Valid();
+}
+
+bool SharedAppendFile::Current() const { return SameFile(fd_.Get(), path_); }
+
+bool SharedAppendFile::Append(std::string_view bytes) {
+  if (!fd_) return false;
+  for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+    {
+      const Locked lock(fd_.Get(), LOCK_SH);
+      // A file system without locks still appends; only the cut-back of
+      // another writer may then take a record with it.
+      if (!lock.Held() || Current()) {
+        while (!bytes.empty()) {
+          const ssize_t n = ::write(fd_.Get(), bytes.data(), bytes.size());
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return false;
+          bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+      }
+    }
+    // Replaced under us: the records go to the file the path names now.
+    Descriptor held = std::move(fd_);
+    if (!Open()) {
+      fd_ = std::move(held);
+      return false;
+    }
+  }
+  return false;
+}
+
+bool SharedAppendFile::CutBack(std::uintmax_t limit, std::uintmax_t keep) {
+  for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+    OpenedFile file = OpenRegularFile(path_, O_RDONLY);
+    if (!file.Ok()) return false;
+    const Locked lock(file.fd.Get(), LOCK_EX);
+    if (!lock.Held()) return false;
+    // Another writer cut it back while we waited for the lock: the size
+    // that counts is the new file's.
+    if (!SameFile(file.fd.Get(), path_)) continue;
+    struct stat info {};
+    if (::fstat(file.fd.Get(), &info) != 0) return false;
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (size <= limit) return false;
+    const std::uintmax_t from = size > keep ? size - keep : 0;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    std::size_t read = 0;
+    while (read < tail.size()) {
+      const ssize_t n = ::pread(file.fd.Get(), tail.data() + read, tail.size() - read, static_cast<off_t>(from + read));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      read += static_cast<std::size_t>(n);
+    }
+    tail.resize(read);
+    // From the first line break on; a tail without one keeps nothing.
+    const std::size_t lineFeed = tail.find('\n');
+    tail.erase(0, lineFeed == std::string::npos ? tail.size() : lineFeed + 1);
+    return ReplaceFile(path_, tail).Written();
+  }
+  return false;
+}
+
+}  // namespace platform::file
