@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -17,11 +18,18 @@ namespace {
 using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
 
-// A network-type port (no status is asked before a burst) that takes at
-// most `room` bytes a write and reports `unsent` of them not acknowledged.
+// A network-type port (no status is asked before a burst) whose output
+// writes take at most `room` bytes each, and which reports `unsent` of them
+// not acknowledged.
 struct LinePort final : UART::Base {
     size_t room = SIZE_MAX;
     size_t unsent = 0;
+    // A slow device, on the engine's test clock: each write costs this
+    // long, and each look at the queue finds it shorter by drainPerLook
+    // after lookMs.
+    int64_t writeMs = 0;
+    size_t drainPerLook = 0;
+    int64_t lookMs = 0;
     std::string sent;                 // everything taken, all links
     std::string onLink;               // taken on the current link
     std::string answer = "\x12\x12\x12\x12";  // queued after each plain Write (a query): ready
@@ -41,13 +49,15 @@ struct LinePort final : UART::Base {
         onLink.append(static_cast<const char*>(data), n);
         return n;
     }
+    // A query (a plain write) goes whole; only the output's writes are cut.
     unsigned Write(const void* data, unsigned length) override {
-        const unsigned n = Take(data, length);
+        sent.append(static_cast<const char*>(data), length);
+        onLink.append(static_cast<const char*>(data), length);
         input += answer;
-        return n;
+        return length;
     }
-    unsigned WriteSome(const void* data, unsigned length, std::int64_t) override { return Take(data, length); }
-    std::size_t Unsent() override { return unsent; }
+    unsigned WriteSome(const void* data, unsigned length, std::int64_t) override;
+    std::size_t Unsent() override;
     unsigned Read(void* buffer, unsigned length) override {
         const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(input.size()));
         input.copy(static_cast<char*>(buffer), n);
@@ -58,6 +68,22 @@ struct LinePort final : UART::Base {
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
     int GetType() override { return UART::kTypeNetwork; }
 };
+
+// The engine's test clock, moved by its sleeps and by the slow device.
+std::atomic<int64_t> testNow{0};
+int64_t TestNow() { return testNow.load(); }
+void TestSleep(int64_t ms) { testNow += ms; }
+
+unsigned LinePort::WriteSome(const void* data, unsigned length, std::int64_t) {
+    testNow += writeMs;
+    return Take(data, length);
+}
+
+std::size_t LinePort::Unsent() {
+    testNow += lookMs;
+    unsent -= std::min(unsent, drainPerLook);
+    return unsent;
+}
 
 // A small printer: 64 dots, 800 ring rows, bursts of 8 rows in raster
 // commands of 4.
@@ -187,6 +213,72 @@ TEST(EngineOutput, ADeviceOperationNeverWritesIntoAPartWayBurst) {
     ASSERT_TRUE(b.engine.ReadStatus(status));
     EXPECT_EQ(status.flags, 0);
     EXPECT_EQ(b.port.sent, std::string("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"));
+}
+
+// A device operation that comes while a burst is part-way waits while the
+// device takes bytes, whether the write moves or only the port's queue
+// drains, however long that takes in all, and then goes after the whole
+// burst; once the device takes nothing for the device wait it gives up,
+// writing nothing. Measured on the engine's test clock.
+TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
+    const std::string query("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04");
+    size_t firstBurst = 0;
+    {
+        Bench b;
+        b.port.sent.clear();
+        b.port.unsent = 1;  // held as unacknowledged after the first burst
+        Render(b.engine);
+        b.engine.Tick();
+        firstBurst = b.port.sent.size();
+    }
+    ASSERT_GT(firstBurst, 40u);
+    struct Case {
+        const char* name;
+        size_t room;           // bytes a write takes
+        int64_t writeMs;       // the cost of a write
+        size_t unsent;         // queued when the burst is written
+        size_t drainPerLook;   // leaves the queue at each look
+        int64_t lookMs;        // the cost of a look
+        bool ready;
+        int64_t givesUpAfter;  // when not ready: the last progress plus the device wait
+    } cases[] = {
+        {"one byte a write, 20 ms each", 1, 20, 0, 0, 0, true, 0},
+        {"written at once, the queue drains a byte each 20 ms", SIZE_MAX, 0, 60, 1, 20, true, 0},
+        {"part-way, only the queue drains, a byte each 20 ms", 0, 0, 5, 1, 20, false, 5 * 20 + 50},
+        {"the device takes nothing", 0, 0, 0, 0, 0, false, 50},
+        {"written, the queue does not drain", SIZE_MAX, 0, 60, 0, 0, false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.engine.SetClock(&TestNow, &TestSleep);
+        b.port.sent.clear();
+        Render(b.engine);
+        b.port.room = c.room == 0 ? 5 : c.room;  // the burst starts either way
+        b.port.unsent = c.unsent;
+        b.engine.Tick();
+        ASSERT_GT(b.port.sent.size(), 0u);
+        b.port.room = c.room;
+        b.port.writeMs = c.writeMs;
+        b.port.drainPerLook = c.drainPerLook;
+        b.port.lookMs = c.lookMs;
+        const std::string before = b.port.sent;
+        const int64_t start = testNow.load();
+        Status status;
+        ASSERT_TRUE(b.engine.ReadStatus(status));
+        const int64_t spent = testNow.load() - start;
+        if (c.ready) {
+            EXPECT_EQ(status.flags, 0);
+            EXPECT_GT(spent, 50) << "the device wait bounds the whole wait";
+            EXPECT_EQ(b.port.sent.find(query), firstBurst) << "the query must follow the whole burst";
+        } else {
+            EXPECT_EQ(status.flags, Palvo::Printer::StatusFlag::kOffline);
+            EXPECT_GE(spent, c.givesUpAfter);
+            EXPECT_LE(spent, c.givesUpAfter + 30);
+            EXPECT_EQ(b.port.sent.substr(0, before.size()), before);
+            EXPECT_EQ(b.port.sent.find(query), std::string::npos) << "a command went into the burst";
+        }
+    }
 }
 
 }  // namespace
