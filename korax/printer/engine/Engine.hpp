@@ -224,6 +224,13 @@ public:
     void ClearBandRows(uint32_t from, uint32_t to);
     void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
     bool IsIdle() const;
+    // The band's invariants: every position inside the ring, the read
+    // position on a row start, and, going forward round the ring from it,
+    // the burst's end and the queued cuts in order, none past the write
+    // row (in page mode: the page start). Null when they hold, else what
+    // does not. For tests and the fuzz target: the caller renders nothing
+    // meanwhile.
+    const char* BandFault();
     // Waits (5 ms at a time, woken as soon as the output catches up) until
     // every finished row and every cut has gone out as `what` says; 0 = no
     // limit. Prints a page in progress first.

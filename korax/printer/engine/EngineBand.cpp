@@ -173,6 +173,34 @@ bool Engine::IsIdle() const {
     return ReadPosition() / bandWidth_ == WriteRow() && events_.Empty();
 }
 
+const char* Engine::BandFault() {
+    std::lock_guard device(deviceMutex_);
+    const uint64_t ring = ringBits_;
+    const uint32_t read = ReadPosition();
+    const uint32_t write = WritePosition();
+    if (ring != uint64_t(ringRows_) * bandWidth_ || bandWidth_ == 0 || bandWidth_ % 8 != 0)
+        return "the ring's size is not its rows times its width";
+    for (uint32_t p : {read, write, PageStart(), PageEnd()})
+        if (p >= ring) return "a position is past the ring's end";
+    if (read % bandWidth_ != 0) return "the read position is not on a row start";
+    // Distances forward from the read position, in rows.
+    auto ahead = [&](uint32_t p) { return ((p + ring - read) % ring) / bandWidth_; };
+    const uint64_t limit = holdPage_.load(std::memory_order_acquire) ? ahead(PageStart()) : ahead(write);
+    if (burst_.active && burst_.movesRead && ahead(burst_.next) > limit) return "the burst ends past the write row";
+    const uint32_t written = writtenUpTo_.load(std::memory_order_acquire);
+    if (written != kNothingWritten && ahead(written) > limit) return "the written end is past the write row";
+    uint64_t last = 0;
+    EngineEvent e{};
+    for (size_t i = 0; events_.At(i, e); ++i) {
+        if (e.position >= ring || e.position % bandWidth_ != 0) return "a cut is not on a row start";
+        const uint64_t at = ahead(e.position);
+        if (at < last) return "the cuts are out of order";
+        if (at > ahead(write)) return "a cut is past the write row";
+        last = at;
+    }
+    return nullptr;
+}
+
 bool Engine::Dot(uint32_t row, uint32_t column) const {
     if (column >= bandWidth_) return false;
     const uint8_t* r = band_.get() + RowBytes(row % ringRows_);
@@ -428,13 +456,14 @@ void Engine::MarkWritten() {
 }
 
 void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
-    const size_t before = burst_.taken;
+    const size_t takenBefore = burst_.taken;
     const size_t writtenBefore = burst_.written;
     if (!StepBurst()) {
+        const bool moved = burst_.taken != takenBefore || burst_.written != writtenBefore;
         ReleaseDevice();
         lock.unlock();
         // Nothing moved: let a waiting device operation see the stall.
-        if (burst_.taken == before && burst_.written == writtenBefore) Pause(2);
+        if (!moved) Pause(2);
         return;
     }
     for (size_t i = 0; i < burst_.cuts; ++i) events_.Pop();

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "korax/printer/engine/Engine.hpp"
+#include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 
 namespace {
@@ -35,13 +37,14 @@ struct LinePort final : UART::Base {
     std::string answer = "\x12\x12\x12\x12";  // queued after each plain Write (a query): ready
     std::string input;
     bool open = true;
+    bool refuse = false;  // the port does not open (a printer switched off)
 
     void Reconnect() {
         NewLink();
         onLink.clear();
     }
     bool OpenByName(const char*) override { return Open(); }
-    bool Open() override { return open = true; }
+    bool Open() override { return open = !refuse; }
     bool Close() override { return !(open = false); }
     unsigned Take(const void* data, unsigned length) {
         const auto n = static_cast<unsigned>(std::min<size_t>(length, room));
@@ -279,6 +282,121 @@ TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
             EXPECT_EQ(b.port.sent.find(query), std::string::npos) << "a command went into the burst";
         }
     }
+}
+
+// Rows of the small printer's pattern: each carries its own number.
+std::string PatternRows(unsigned first, unsigned count) {
+    std::string rows;
+    for (unsigned r = first; r < first + count; ++r) {
+        rows += static_cast<char>(r >> 8);
+        rows += static_cast<char>(r);
+        for (int b = 2; b < 8; ++b) rows += static_cast<char>(r * 13 + b);
+    }
+    return rows;
+}
+
+// The rows of the GS v 0 images a printer received, each as its 8 bytes.
+std::vector<std::string> ReceivedRows(const std::string& bytes) {
+    std::vector<std::string> rows;
+    for (size_t i = 0; i + 8 <= bytes.size();) {
+        if (bytes.compare(i, 3, "\x1dv0") != 0) {
+            ++i;
+            continue;
+        }
+        const size_t width = uint8_t(bytes[i + 4]) | uint8_t(bytes[i + 5]) << 8;
+        const size_t height = uint8_t(bytes[i + 6]) | uint8_t(bytes[i + 7]) << 8;
+        i += 8;
+        for (size_t r = 0; r < height && i + width <= bytes.size(); ++r, i += width)
+            rows.push_back(bytes.substr(i, width));
+    }
+    return rows;
+}
+
+// The small printer served by a raster thread.
+struct ThreadBench {
+    LinePort port;
+    SmallPrinter device{&port};
+    Palvo::Printer::TickThread thread;
+    std::unique_ptr<Engine> engine;
+    ThreadBench() {
+        engine = std::make_unique<Engine>(&device, &thread);
+    }
+    ~ThreadBench() {
+        engine.reset();
+        thread.Stop();
+    }
+    void Print(unsigned first, unsigned count) {
+        const std::string rows = PatternRows(first, count);
+        engine->PrintRasterImage(0, 64, count, rows.data());
+    }
+    // The band as the raster thread leaves it alone.
+    const char* Fault() {
+        engine->Deactivate();
+        const char* fault = engine->BandFault();
+        engine->Activate();
+        return fault;
+    }
+};
+
+// The ring has turned when the printer goes away: rows held past the ring's
+// end and wrapped to its start are taken into a ring twice as long with
+// every position at its distance from the read position, and the band's
+// invariants hold; when the printer is back every row goes, in order. A
+// change of paper width then starts a new band whose rows print at the new
+// width.
+TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
+    ThreadBench b;
+    Engine& e = *b.engine;
+    ASSERT_EQ(e.RingRows(), 800u);
+    b.Print(0, 600);
+    ASSERT_TRUE(e.WaitUntilDrained(60000));
+    ASSERT_EQ(e.ReadPosition(), 600u * e.BandWidth());
+
+    b.port.refuse = true;
+    b.port.Close();
+    b.Print(600, 700);  // to row 500 of the next turn
+    EXPECT_EQ(e.WriteRow(), 500u);
+    EXPECT_EQ(b.Fault(), nullptr);
+    b.Print(1300, 700);  // more than the ring holds: it grows
+    EXPECT_EQ(e.RingRows(), 1600u);
+    EXPECT_EQ(e.ReadPosition(), 600u * e.BandWidth());
+    EXPECT_EQ(e.WriteRow(), (600u + 1400u) % 1600u);
+    EXPECT_EQ(b.Fault(), nullptr);
+    e.Cut(Palvo::Printer::kFullCut);
+    EXPECT_EQ(b.Fault(), nullptr);
+
+    b.port.refuse = false;
+    ASSERT_TRUE(e.WaitUntilDrained(60000));
+    EXPECT_EQ(b.Fault(), nullptr);
+    std::vector<std::string> rows = ReceivedRows(b.port.sent);
+    ASSERT_GE(rows.size(), 2000u);
+    std::vector<std::string> expected;
+    for (unsigned r = 0; r < 2000; ++r) expected.push_back(PatternRows(r, 1));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rows.begin())) << "rows lost or out of order";
+    EXPECT_GT(b.port.sent.rfind("\x1dV"), b.port.sent.rfind("\x1dv0")) << "the cut is not after the last row";
+
+    // Rows held across the ring's end when the width changes: the old band
+    // is drained for its time (on the test clock) and then dropped, the new
+    // one starts whole.
+    b.port.refuse = true;
+    b.port.Close();
+    b.Print(0, 1500);
+    EXPECT_EQ(b.Fault(), nullptr);
+    e.SetClock(&TestNow, &TestSleep);
+    ASSERT_TRUE(e.SetPaperWidth(32));
+    e.SetClock(nullptr);
+    EXPECT_EQ(e.BandWidth(), 32u);
+    EXPECT_EQ(e.RingRows(), 800u);
+    EXPECT_EQ(e.WritePosition(), 0u);
+    EXPECT_EQ(b.Fault(), nullptr);
+    b.port.sent.clear();
+    b.port.refuse = false;
+    const std::string narrow(4 * 3, '\x5a');
+    e.PrintRasterImage(0, 32, 3, narrow.data());
+    ASSERT_TRUE(e.WaitUntilDrained(60000));
+    rows = ReceivedRows(b.port.sent);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const std::string& row : rows) EXPECT_EQ(row, std::string(4, '\x5a'));
 }
 
 }  // namespace
