@@ -329,6 +329,21 @@ struct ThreadBench {
         const std::string rows = PatternRows(first, count);
         engine->PrintRasterImage(0, 64, count, rows.data());
     }
+    // The printer goes away (its port no longer opens) or comes back, and
+    // what it received, each while the raster thread leaves the port alone.
+    void Refuse(bool refuse) {
+        engine->Deactivate();
+        port.refuse = refuse;
+        if (refuse) port.Close();
+        engine->Activate();
+    }
+    std::string Sent() {
+        engine->Deactivate();
+        std::string sent = port.sent;
+        port.sent.clear();
+        engine->Activate();
+        return sent;
+    }
     // The band as the raster thread leaves it alone.
     const char* Fault() {
         engine->Deactivate();
@@ -352,8 +367,7 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     ASSERT_TRUE(e.WaitUntilDrained(60000));
     ASSERT_EQ(e.ReadPosition(), 600u * e.BandWidth());
 
-    b.port.refuse = true;
-    b.port.Close();
+    b.Refuse(true);
     b.Print(600, 700);  // to row 500 of the next turn
     EXPECT_EQ(e.WriteRow(), 500u);
     EXPECT_EQ(b.Fault(), nullptr);
@@ -365,21 +379,21 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     e.Cut(Palvo::Printer::kFullCut);
     EXPECT_EQ(b.Fault(), nullptr);
 
-    b.port.refuse = false;
+    b.Refuse(false);
     ASSERT_TRUE(e.WaitUntilDrained(60000));
     EXPECT_EQ(b.Fault(), nullptr);
-    std::vector<std::string> rows = ReceivedRows(b.port.sent);
+    const std::string sent = b.Sent();
+    std::vector<std::string> rows = ReceivedRows(sent);
     ASSERT_GE(rows.size(), 2000u);
     std::vector<std::string> expected;
     for (unsigned r = 0; r < 2000; ++r) expected.push_back(PatternRows(r, 1));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rows.begin())) << "rows lost or out of order";
-    EXPECT_GT(b.port.sent.rfind("\x1dV"), b.port.sent.rfind("\x1dv0")) << "the cut is not after the last row";
+    EXPECT_GT(sent.rfind("\x1dV"), sent.rfind("\x1dv0")) << "the cut is not after the last row";
 
     // Rows held across the ring's end when the width changes: the old band
     // is drained for its time (on the test clock) and then dropped, the new
     // one starts whole.
-    b.port.refuse = true;
-    b.port.Close();
+    b.Refuse(true);
     b.Print(0, 1500);
     EXPECT_EQ(b.Fault(), nullptr);
     e.SetClock(&TestNow, &TestSleep);
@@ -389,12 +403,12 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     EXPECT_EQ(e.RingRows(), 800u);
     EXPECT_EQ(e.WritePosition(), 0u);
     EXPECT_EQ(b.Fault(), nullptr);
-    b.port.sent.clear();
-    b.port.refuse = false;
+    b.Sent();
+    b.Refuse(false);
     const std::string narrow(4 * 3, '\x5a');
     e.PrintRasterImage(0, 32, 3, narrow.data());
     ASSERT_TRUE(e.WaitUntilDrained(60000));
-    rows = ReceivedRows(b.port.sent);
+    rows = ReceivedRows(b.Sent());
     ASSERT_EQ(rows.size(), 3u);
     for (const std::string& row : rows) EXPECT_EQ(row, std::string(4, '\x5a'));
 }
