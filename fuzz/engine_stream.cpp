@@ -12,6 +12,10 @@
 // The roll bounds that: once it is used up the printer takes nothing more,
 // and the engine holds back and drops what does not fit, as it does for a
 // printer that stops reading.
+//
+// After every write and after the drain the band's invariants must hold:
+// positions inside the ring, the read position on a row start, the burst's
+// end and the cuts in order between it and the write row.
 #include <algorithm>
 #include <memory>
 
@@ -59,6 +63,11 @@ private:
     std::size_t taken_ = 0;
 };
 
+void RequireBand(Palvo::Printer::Engine& engine) {
+    const char* fault = engine.BandFault();
+    fuzz::Require(fault == nullptr, fault ? fault : "");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t n = piece == 0 ? stream.size() : std::min(piece, stream.size() - at);
         engine.Interpret(bytes + at, static_cast<unsigned>(n));
         at += n;
+        RequireBand(engine);
     }
     engine.WaitUntilDrained(0);
+    RequireBand(engine);
     fuzz::Require(engine.IsIdle() || roll.UsedUp(), "a drained engine whose printer still takes is idle");
     printer.reset();
     Palvo::Printer::Fonts::ClearUserGlyphs();

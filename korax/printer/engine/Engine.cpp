@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 
 namespace Palvo::Printer {
@@ -12,7 +11,7 @@ namespace Palvo::Printer {
 Engine::Engine(Driver* device, TickThread* thread)
     : Driver(*device, *device), device_(device), thread_(thread) {
     lastOutputMs_ = Now();
-    lastProgressMs_.store(MillisecondClock(), std::memory_order_release);
+    lastProgressMs_.store(Now(), std::memory_order_release);
     link_.SetLinkState(device->UpdateStatus());
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);

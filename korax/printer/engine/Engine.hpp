@@ -19,13 +19,16 @@
 // Output bursts. The rows of one burst and the cuts where it ends are turned
 // into the device's Esc/POS bytes once, and the read position moves over
 // them only when the device has taken every byte (on a network printer: has
-// acknowledged it). A write that stops part-way goes on from that byte on
-// the same link; on a new link (a new connection, a serial device that came
-// back) the burst goes again whole from its start, so a device never gets
-// half a command followed by another. The raster thread holds the device
-// mutex for at most one write slice at a time; a device operation that
-// comes while a burst is part-way waits until the device has taken it, or
-// gives up once the device has taken nothing for the device wait:
+// acknowledged it; on a serial line: sent it down the line). A write that
+// stops part-way goes on from that byte on the same link; on a new link (a
+// new connection, a serial device that came back) the burst goes again
+// whole from its start, so a device never gets half a command followed by
+// another. A print is written (the wait for a printed page ends) once its
+// last burst is all written to the port; its acknowledgement is waited for
+// by the output only. The raster thread holds the device mutex for at most
+// one write slice at a time; a device operation that comes while a burst is
+// part-way or unacknowledged waits while the device takes its bytes, and
+// gives up once it has taken nothing for the device wait:
 //
 //   none --build--> part-way --all written--> unacknowledged --taken--> none
 //                      ^  |                          |
@@ -43,7 +46,7 @@
 #include <vector>
 
 #include "korax/printer/Driver.hpp"
-#include "korax/printer/MillisecondClock.hpp"
+#include "korax/printer/engine/EngineClock.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
 #include "korax/printer/engine/LinkMonitor.hpp"
 #include "korax/printer/engine/PrintSettings.hpp"
@@ -102,9 +105,12 @@ public:
     static constexpr int64_t kWriteSliceMs = 50;
     // The device wait of an engine whose model gives none.
     static constexpr int64_t kDefaultDeviceWaitMs = 100;
-    // The clock of the idle rules and the link poll (MillisecondClock
-    // unless a test sets its own).
-    using ClockFunction = int64_t (*)();
+    using ClockFunction = EngineClock::NowFunction;
+    using SleepFunction = EngineClock::SleepFunction;
+    // What a drain waits for: every rendered row and cut written to the
+    // device's port, or also taken by the device (acknowledged, sent down
+    // the line), so that the port or the output may change under it.
+    enum class Drain { kWritten, kAcknowledged };
 
     // device: the model driver (borrowed: the TEngine's own model part).
     // thread: the raster thread, or null: the engine then runs its output
@@ -218,10 +224,20 @@ public:
     void ClearBandRows(uint32_t from, uint32_t to);
     void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
     bool IsIdle() const;
+    // The band's invariants: every position inside the ring, the read
+    // position on a row start, and, going forward round the ring from it,
+    // the burst's end and the queued cuts in order, none past the write
+    // row (in page mode: the page start). Null when they hold, else what
+    // does not. For tests and the fuzz target: the caller renders nothing
+    // meanwhile.
+    const char* BandFault();
     // Waits (5 ms at a time, woken as soon as the output catches up) until
-    // every finished row and every cut has gone out; 0 = no limit. Prints a
-    // page in progress first.
-    bool WaitUntilDrained(int64_t timeoutMs);
+    // every finished row and every cut has gone out as `what` says; 0 = no
+    // limit. Prints a page in progress first.
+    bool WaitUntilDrained(int64_t timeoutMs, Drain what = Drain::kAcknowledged);
+    // Every finished row and cut written to the port (the device may still
+    // have to acknowledge the last burst).
+    bool IsWritten() const;
     // Waits while the device takes what is held, however long that is: ends
     // once everything has gone out, or once the device has taken nothing for
     // idleMs (counted from the call at the earliest), or when the raster
@@ -231,8 +247,10 @@ public:
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
     void SetDeviceWait(int64_t ms) { deviceWaitMs_ = ms; }
-    void SetClock(ClockFunction clock);
-    int64_t Now() const { return clock_.load(std::memory_order_acquire)(); }
+    // The clock and sleeper of every time rule of the engine (null: the
+    // real ones).
+    void SetClock(ClockFunction clock, SleepFunction sleep = nullptr) { clock_.Set(clock, sleep); }
+    int64_t Now() const { return clock_.Now(); }
     LinkMonitor& Link() { return link_; }
 
     // The device pattern, called with the device mutex held. OpenDevicePort
@@ -340,11 +358,21 @@ private:
     // One write slice of the burst; moves the read position once the device
     // has taken all of it. Unlocks.
     void SendBurst(std::unique_lock<std::mutex>& lock);
+    // With the device mutex held: one write slice of the burst and a look at
+    // the device's progress; true once the device has taken all of it on the
+    // burst's link.
+    bool StepBurst();
+    // With the device mutex held: bytes of the burst the device has taken
+    // (written, less what the port still queues).
+    size_t Taken();
+    // With the device mutex held: records the time of progress when the
+    // device took more than before, and wakes the device operations waiting.
+    bool NoteProgress();
     // The rows wait: the port is closed and the thread pauses. Unlocks.
     void HoldBack(std::unique_lock<std::mutex>& lock);
-    // With the device mutex held: bytes of a burst part-way on the current
-    // link that the device has not taken (0: the line is at a boundary).
-    size_t BurstLeft();
+    // With the device mutex held: no burst is part-way or unacknowledged on
+    // the current link.
+    bool AtBoundary();
     // With the device mutex held: waits (releasing it meanwhile) until the
     // line is at a boundary; false once the device has taken nothing of the
     // burst for the device wait.
@@ -375,7 +403,7 @@ private:
     uint64_t rendered_ = 0;  // rows or cuts rendered so far (under activityMutex_)
     void Rendered();
     void WaitForRendering(int milliseconds);
-    void WaitForDrain(int milliseconds);
+    void WaitForDrain(int milliseconds, Drain what);
 
     // ESC & collector.
     int userReceived_ = 0;
@@ -451,19 +479,29 @@ private:
     struct Burst {
         std::string bytes;
         size_t written = 0;    // taken by the port on `link`
-        size_t unsent = 0;     // of those, not yet acknowledged (last look)
+        size_t taken = 0;      // of those, taken by the device (last look)
         uint64_t link = 0;
         uint32_t next = 0;     // the read position once it has gone
         size_t cuts = 0;       // queued events it carries, from the oldest
         bool movesRead = false;
         bool active = false;
     } burst_;
-    std::atomic<int64_t> lastProgressMs_{0};  // the device last took bytes (MillisecondClock)
+    std::atomic<int64_t> lastProgressMs_{0};  // the device last took bytes (Now)
+    // The read position once the burst written whole to the port has been
+    // acknowledged, and the cuts it carries; kNothingWritten while no burst
+    // (or one that stands for no rows) is written whole. Lets the frame's
+    // wait end without waiting for the acknowledgement.
+    static constexpr uint32_t kNothingWritten = UINT32_MAX;
+    std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
+    std::atomic<size_t> writtenCuts_{0};
+    // With the device mutex held: the burst is written whole, or no longer.
+    void MarkWritten();
+    void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }
     std::condition_variable deviceFree_;    // with deviceMutex_: progress, a boundary
     std::atomic<int> deviceWaiters_{0};     // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ = kDefaultDeviceWaitMs;
 
-    std::atomic<ClockFunction> clock_{&MillisecondClock};
+    EngineClock clock_;
     int64_t lastOutputMs_ = 0;  // written by the output only
     LinkMonitor link_{*this};
 };

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "korax/printer/engine/Engine.hpp"
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 
@@ -76,6 +75,7 @@ bool Engine::SetPaperWidth(int dots) {
         std::lock_guard device(deviceMutex_);
         burst_.movesRead = false;
         burst_.cuts = 0;
+        ClearWritten();
     }
     band_.reset();
     AllocateBand(rounded);
@@ -97,7 +97,7 @@ void Engine::WaitBriefly() {
         Tick();
         return;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    clock_.Sleep(1);
 }
 
 bool Engine::HasRoomFor(unsigned rows) {
@@ -114,7 +114,7 @@ bool Engine::HasRoomFor(unsigned rows) {
         // would hold the caller until it reads again: the rows are kept in
         // a longer ring instead, and go when it does.
         if (thread_ && output_ == Output::kPrinter &&
-            MillisecondClock() - lastProgressMs_.load(std::memory_order_acquire) >= kGrowAfterMs && GrowBand())
+            Now() - lastProgressMs_.load(std::memory_order_acquire) >= kGrowAfterMs && GrowBand())
             continue;
         uint32_t before = ReadPosition();
         WaitBriefly();
@@ -149,6 +149,8 @@ bool Engine::GrowBand() {
         for (int i = 0; i < glyphCount_; ++i) pending_[i].position = moved(pending_[i].position);
         events_.Rebase(moved);
         if (burst_.active) burst_.next = moved(burst_.next);
+        if (const uint32_t written = writtenUpTo_.load(std::memory_order_acquire); written != kNothingWritten)
+            writtenUpTo_.store(moved(written), std::memory_order_release);
         band_ = std::move(band);
         ringRows_ = rows;
         ringBits_ = bits;
@@ -171,30 +173,70 @@ bool Engine::IsIdle() const {
     return ReadPosition() / bandWidth_ == WriteRow() && events_.Empty();
 }
 
+const char* Engine::BandFault() {
+    std::lock_guard device(deviceMutex_);
+    const uint64_t ring = ringBits_;
+    const uint32_t read = ReadPosition();
+    const uint32_t write = WritePosition();
+    if (ring != uint64_t(ringRows_) * bandWidth_ || bandWidth_ == 0 || bandWidth_ % 8 != 0)
+        return "the ring's size is not its rows times its width";
+    for (uint32_t p : {read, write, PageStart(), PageEnd()})
+        if (p >= ring) return "a position is past the ring's end";
+    if (read % bandWidth_ != 0) return "the read position is not on a row start";
+    // Distances forward from the read position, in rows.
+    auto ahead = [&](uint32_t p) { return ((p + ring - read) % ring) / bandWidth_; };
+    const uint64_t limit = holdPage_.load(std::memory_order_acquire) ? ahead(PageStart()) : ahead(write);
+    if (burst_.active && burst_.movesRead && ahead(burst_.next) > limit) return "the burst ends past the write row";
+    const uint32_t written = writtenUpTo_.load(std::memory_order_acquire);
+    if (written != kNothingWritten && ahead(written) > limit) return "the written end is past the write row";
+    uint64_t last = 0;
+    EngineEvent e{};
+    for (size_t i = 0; events_.At(i, e); ++i) {
+        if (e.position >= ring || e.position % bandWidth_ != 0) return "a cut is not on a row start";
+        const uint64_t at = ahead(e.position);
+        if (at < last) return "the cuts are out of order";
+        if (at > ahead(write)) return "a cut is past the write row";
+        last = at;
+    }
+    return nullptr;
+}
+
 bool Engine::Dot(uint32_t row, uint32_t column) const {
     if (column >= bandWidth_) return false;
     const uint8_t* r = band_.get() + RowBytes(row % ringRows_);
     return (r[column / 8] >> (column % 8)) & 1;
 }
 
-bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(0, timeoutMs)); }
+// The page is printed, for the caller, once its bytes are the device's: an
+// acknowledgement the printer delays (tens of milliseconds on a network
+// printer) is the output's to wait for, and a burst it never acknowledges
+// goes again whole on the next link.
+bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(0, timeoutMs), Drain::kWritten); }
 
-bool Engine::WaitUntilDrained(int64_t timeoutMs) {
+bool Engine::IsWritten() const {
+    if (IsIdle()) return true;
+    const uint32_t upTo = writtenUpTo_.load(std::memory_order_acquire);
+    return upTo != kNothingWritten && upTo / bandWidth_ == WriteRow() &&
+           events_.Size() == writtenCuts_.load(std::memory_order_acquire);
+}
+
+bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
     SelectStandardMode();
-    int64_t start = MillisecondClock();
-    while (!IsIdle()) {
+    auto drained = [this, what] { return what == Drain::kWritten ? IsWritten() : IsIdle(); };
+    const int64_t start = Now();
+    while (!drained()) {
         if (!thread_) {
             uint32_t before = ReadPosition();
             size_t events = events_.Size();
             Tick();
             // Without a raster thread an output that moved nothing never will.
-            if (ReadPosition() == before && events_.Size() == events) return IsIdle();
+            if (ReadPosition() == before && events_.Size() == events && !drained()) return false;
         } else {
             // A stopped thread or another current engine drains nothing.
-            if (!thread_->Serves(this)) return IsIdle();
-            WaitForDrain(5);
+            if (!thread_->Serves(this)) return drained();
+            WaitForDrain(5, what);
         }
-        if (timeoutMs != 0 && MillisecondClock() - start >= timeoutMs) return IsIdle();
+        if (timeoutMs != 0 && Now() - start >= timeoutMs) return drained();
     }
     return true;
 }
@@ -204,16 +246,12 @@ uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
         WaitUntilDrained(idleMs);
     } else {
         SelectStandardMode();
-        const int64_t start = MillisecondClock();
+        const int64_t start = Now();
         while (!IsIdle() && thread_->Serves(this) &&
-               MillisecondClock() - std::max(start, lastProgressMs_.load(std::memory_order_acquire)) < idleMs)
-            WaitForDrain(5);
+               Now() - std::max(start, lastProgressMs_.load(std::memory_order_acquire)) < idleMs)
+            WaitForDrain(5, Drain::kAcknowledged);
     }
     return (WriteRow() + ringRows_ - ReadPosition() / bandWidth_) % ringRows_;
-}
-
-void Engine::SetClock(ClockFunction clock) {
-    clock_.store(clock ? clock : &MillisecondClock, std::memory_order_release);
 }
 
 // --- The device pattern (device mutex held) ----------------------------------
@@ -235,7 +273,7 @@ void Engine::ReleaseDevice() {
 }
 
 void Engine::Pause(int milliseconds) {
-    if (thread_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (thread_) clock_.Sleep(milliseconds);
 }
 
 void Engine::Rendered() {
@@ -248,12 +286,12 @@ void Engine::WaitForRendering(int milliseconds) {
     if (!thread_) return;
     std::unique_lock lock(activityMutex_);
     const uint64_t seen = rendered_;
-    activity_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return rendered_ != seen; });
+    clock_.WaitFor(activity_, lock, milliseconds, [&] { return rendered_ != seen; });
 }
 
-void Engine::WaitForDrain(int milliseconds) {
+void Engine::WaitForDrain(int milliseconds, Drain what) {
     std::unique_lock lock(activityMutex_);
-    activity_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return IsIdle(); });
+    clock_.WaitFor(activity_, lock, milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
 // --- Output ----------------------------------------------------------------
@@ -317,7 +355,11 @@ void Engine::OutputToPrinter(uint32_t rows) {
     }
     UART::Base* port = device_->port;
     // A new link never got the start of the burst: it goes again whole.
-    if (burst_.active && port && port->Link() != burst_.link) burst_.written = 0;
+    if (burst_.active && port && port->Link() != burst_.link) {
+        burst_.written = 0;
+        burst_.taken = 0;
+        ClearWritten();
+    }
     if (!burst_.active || burst_.written == 0) {
         // At a command boundary: a serial printer is asked whether it is ready.
         if (port && port->GetType() != UART::kTypeNetwork) {
@@ -328,8 +370,9 @@ void Engine::OutputToPrinter(uint32_t rows) {
             }
         }
         if (!burst_.active) BuildBurst(rows, cutWaiting);
+        ClearWritten();
         burst_.link = port ? port->Link() : 0;
-        lastProgressMs_ = MillisecondClock();
+        lastProgressMs_ = Now();
     }
     SendBurst(lock);
 }
@@ -372,14 +415,29 @@ void Engine::BuildBurst(uint32_t rows, bool cutsOnly) {
     device_->ClearCapture();
     device_->EndCapture();
     burst_.written = 0;
-    burst_.unsent = 0;
+    burst_.taken = 0;
     burst_.next = next;
     burst_.cuts = cuts;
     burst_.movesRead = true;
     burst_.active = true;
 }
 
-void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
+size_t Engine::Taken() {
+    UART::Base* port = device_->port;
+    const size_t queued = port ? port->Unsent() : 0;
+    return burst_.written - std::min(queued, burst_.written);
+}
+
+bool Engine::NoteProgress() {
+    const size_t taken = Taken();
+    if (taken <= burst_.taken) return false;
+    burst_.taken = taken;
+    lastProgressMs_.store(Now(), std::memory_order_release);
+    deviceFree_.notify_all();
+    return true;
+}
+
+bool Engine::StepBurst() {
     UART::Base* port = device_->port;
     const size_t size = burst_.bytes.size();
     if (burst_.written < size) {
@@ -390,39 +448,40 @@ void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
             taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
         else
             device_->WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere
-        if (taken > 0) {
-            burst_.written += taken;
-            lastProgressMs_ = MillisecondClock();
-            deviceFree_.notify_all();
-        }
-        if (burst_.written < size) {
-            ReleaseDevice();
-            lock.unlock();
-            if (taken == 0) Pause(2);  // let a waiting device operation see the stall
-            return;
-        }
-        burst_.unsent = port ? port->Unsent() : 0;
-    } else if (port) {
-        const size_t unsent = port->Unsent();
-        if (unsent < burst_.unsent) {
-            lastProgressMs_ = MillisecondClock();
-            deviceFree_.notify_all();
-        }
-        burst_.unsent = unsent;
+        burst_.written += taken;
+        if (burst_.written == size) MarkWritten();
     }
-    // A connection lost before the device acknowledged everything: the next
-    // tick connects again and the burst goes again whole.
+    NoteProgress();
+    // A connection lost before the device took everything: the next tick
+    // connects again and the burst goes again whole.
     if (port && (port->IsClosed() || port->Link() != burst_.link)) {
-        lock.unlock();
-        return;
+        ClearWritten();
+        return false;
     }
-    if (burst_.unsent > 0) {
+    return burst_.written == size && burst_.taken == size;
+}
+
+void Engine::MarkWritten() {
+    writtenCuts_.store(burst_.cuts, std::memory_order_release);
+    writtenUpTo_.store(burst_.movesRead ? burst_.next : kNothingWritten, std::memory_order_release);
+    std::lock_guard activity(activityMutex_);
+    activity_.notify_all();  // the callers waiting for the page to be written
+}
+
+void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
+    const size_t takenBefore = burst_.taken;
+    const size_t writtenBefore = burst_.written;
+    if (!StepBurst()) {
+        const bool moved = burst_.taken != takenBefore || burst_.written != writtenBefore;
+        ReleaseDevice();
         lock.unlock();
-        Pause(2);
+        // Nothing moved: let a waiting device operation see the stall.
+        if (!moved) Pause(2);
         return;
     }
     for (size_t i = 0; i < burst_.cuts; ++i) events_.Pop();
     if (burst_.movesRead) readPos_.store(burst_.next, std::memory_order_release);
+    ClearWritten();
     burst_.active = false;
     burst_.bytes.clear();
     const int64_t now = Now();
@@ -440,31 +499,31 @@ void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-size_t Engine::BurstLeft() {
-    if (!burst_.active || burst_.written == 0) return 0;
+bool Engine::AtBoundary() {
+    if (!burst_.active || burst_.written == 0) return true;
     UART::Base* port = device_->port;
-    if (!port || port->IsClosed() || port->Link() != burst_.link) return 0;
-    if (burst_.written < burst_.bytes.size()) return burst_.bytes.size() - burst_.written;
-    return port->Unsent();
+    if (!port || port->IsClosed() || port->Link() != burst_.link) return true;
+    return burst_.written == burst_.bytes.size() && port->Unsent() == 0;
 }
 
 bool Engine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
-    size_t left = BurstLeft();
-    if (left == 0) return true;
-    // Measured from the device's last progress: an operation that comes
-    // in the middle of a long stall gives up at once.
-    int64_t lastChange = lastProgressMs_.load(std::memory_order_acquire);
+    // The device's progress is what the output wrote and what has left the
+    // port's queue since (the socket's acknowledged bytes, the line's sent
+    // ones): a printer reading slowly takes its bytes in steps far apart on
+    // either count alone. The wait is measured from its last progress, so
+    // an operation that comes in the middle of a long stall gives up at once.
     for (;;) {
-        const int64_t quiet = MillisecondClock() - lastChange;
-        if (quiet >= deviceWaitMs_) return false;
-        deviceFree_.wait_for(lock, std::chrono::milliseconds(std::min<int64_t>(5, deviceWaitMs_ - quiet)));
-        const size_t now = BurstLeft();
-        if (now == 0) return true;
-        if (now != left) {
-            left = now;
-            lastChange = MillisecondClock();
+        if (AtBoundary()) return true;
+        if (!thread_) {
+            // No raster thread: the output goes on here.
+            const bool done = StepBurst();
+            if (done || AtBoundary()) return true;
+        } else {
+            NoteProgress();
         }
-        lastChange = std::max(lastChange, lastProgressMs_.load(std::memory_order_acquire));
+        const int64_t quiet = Now() - lastProgressMs_.load(std::memory_order_acquire);
+        if (quiet >= deviceWaitMs_) return false;
+        clock_.WaitFor(deviceFree_, lock, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
     }
 }
 

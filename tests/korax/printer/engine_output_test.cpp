@@ -6,18 +6,87 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "korax/printer/engine/Engine.hpp"
+#include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
-#include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace {
 
 using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
-using test_support::ScriptedPort;
+
+// A network-type port (no status is asked before a burst) whose output
+// writes take at most `room` bytes each, and which reports `unsent` of them
+// not acknowledged.
+struct LinePort final : UART::Base {
+    size_t room = SIZE_MAX;
+    size_t unsent = 0;
+    // A slow device, on the engine's test clock: each write costs this
+    // long, and each look at the queue finds it shorter by drainPerLook
+    // after lookMs.
+    int64_t writeMs = 0;
+    size_t drainPerLook = 0;
+    int64_t lookMs = 0;
+    std::string sent;                 // everything taken, all links
+    std::string onLink;               // taken on the current link
+    std::string answer = "\x12\x12\x12\x12";  // queued after each plain Write (a query): ready
+    std::string input;
+    bool open = true;
+    bool refuse = false;  // the port does not open (a printer switched off)
+
+    void Reconnect() {
+        NewLink();
+        onLink.clear();
+    }
+    bool OpenByName(const char*) override { return Open(); }
+    bool Open() override { return open = !refuse; }
+    bool Close() override { return !(open = false); }
+    unsigned Take(const void* data, unsigned length) {
+        const auto n = static_cast<unsigned>(std::min<size_t>(length, room));
+        sent.append(static_cast<const char*>(data), n);
+        onLink.append(static_cast<const char*>(data), n);
+        return n;
+    }
+    // A query (a plain write) goes whole; only the output's writes are cut.
+    unsigned Write(const void* data, unsigned length) override {
+        sent.append(static_cast<const char*>(data), length);
+        onLink.append(static_cast<const char*>(data), length);
+        input += answer;
+        return length;
+    }
+    unsigned WriteSome(const void* data, unsigned length, std::int64_t) override;
+    std::size_t Unsent() override;
+    unsigned Read(void* buffer, unsigned length) override {
+        const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(input.size()));
+        input.copy(static_cast<char*>(buffer), n);
+        input.erase(0, n);
+        return n;
+    }
+    bool IsClosed() override { return !open; }
+    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
+    int GetType() override { return UART::kTypeNetwork; }
+};
+
+// The engine's test clock, moved by its sleeps and by the slow device.
+std::atomic<int64_t> testNow{0};
+int64_t TestNow() { return testNow.load(); }
+void TestSleep(int64_t ms) { testNow += ms; }
+
+unsigned LinePort::WriteSome(const void* data, unsigned length, std::int64_t) {
+    testNow += writeMs;
+    return Take(data, length);
+}
+
+std::size_t LinePort::Unsent() {
+    testNow += lookMs;
+    unsent -= std::min(unsent, drainPerLook);
+    return unsent;
+}
 
 // A small printer: 64 dots, 800 ring rows, bursts of 8 rows in raster
 // commands of 4.
@@ -50,17 +119,11 @@ void Render(Engine& e) {
     e.Cut(Palvo::Printer::kFullCut);
 }
 
-// The port is of the network type (no status is asked before a burst); it
-// takes at most `room` bytes a write, reports `unsent` of them not
-// acknowledged, and answers each query as a ready printer.
 struct Bench {
-    ScriptedPort port{UART::kTypeNetwork};
+    LinePort port;
     SmallPrinter device{&port};
     Engine engine{&device, nullptr};
-    Bench() {
-        port.answer = "\x12\x12\x12\x12";
-        engine.SetDeviceWait(50);
-    }
+    Bench() { engine.SetDeviceWait(50); }
     // Ticks until the engine is idle (bounded); the ticks it took.
     int Drain(int limit = 1000) {
         int ticks = 0;
@@ -153,6 +216,201 @@ TEST(EngineOutput, ADeviceOperationNeverWritesIntoAPartWayBurst) {
     ASSERT_TRUE(b.engine.ReadStatus(status));
     EXPECT_EQ(status.flags, 0);
     EXPECT_EQ(b.port.sent, std::string("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04"));
+}
+
+// A device operation that comes while a burst is part-way waits while the
+// device takes bytes, whether the write moves or only the port's queue
+// drains, however long that takes in all, and then goes after the whole
+// burst; once the device takes nothing for the device wait it gives up,
+// writing nothing. Measured on the engine's test clock.
+TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
+    const std::string query("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04");
+    size_t firstBurst = 0;
+    {
+        Bench b;
+        b.port.sent.clear();
+        b.port.unsent = 1;  // held as unacknowledged after the first burst
+        Render(b.engine);
+        b.engine.Tick();
+        firstBurst = b.port.sent.size();
+    }
+    ASSERT_GT(firstBurst, 40u);
+    struct Case {
+        const char* name;
+        size_t room;           // bytes a write takes
+        int64_t writeMs;       // the cost of a write
+        size_t unsent;         // queued when the burst is written
+        size_t drainPerLook;   // leaves the queue at each look
+        int64_t lookMs;        // the cost of a look
+        bool ready;
+        int64_t givesUpAfter;  // when not ready: the last progress plus the device wait
+    } cases[] = {
+        {"one byte a write, 20 ms each", 1, 20, 0, 0, 0, true, 0},
+        {"written at once, the queue drains a byte each 20 ms", SIZE_MAX, 0, 60, 1, 20, true, 0},
+        {"part-way, only the queue drains, a byte each 20 ms", 0, 0, 5, 1, 20, false, 5 * 20 + 50},
+        {"the device takes nothing", 0, 0, 0, 0, 0, false, 50},
+        {"written, the queue does not drain", SIZE_MAX, 0, 60, 0, 0, false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.engine.SetClock(&TestNow, &TestSleep);
+        b.port.sent.clear();
+        Render(b.engine);
+        b.port.room = c.room == 0 ? 5 : c.room;  // the burst starts either way
+        b.port.unsent = c.unsent;
+        b.engine.Tick();
+        ASSERT_GT(b.port.sent.size(), 0u);
+        b.port.room = c.room;
+        b.port.writeMs = c.writeMs;
+        b.port.drainPerLook = c.drainPerLook;
+        b.port.lookMs = c.lookMs;
+        const std::string before = b.port.sent;
+        const int64_t start = testNow.load();
+        Status status;
+        ASSERT_TRUE(b.engine.ReadStatus(status));
+        const int64_t spent = testNow.load() - start;
+        if (c.ready) {
+            EXPECT_EQ(status.flags, 0);
+            EXPECT_GT(spent, 50) << "the device wait bounds the whole wait";
+            EXPECT_EQ(b.port.sent.find(query), firstBurst) << "the query must follow the whole burst";
+        } else {
+            EXPECT_EQ(status.flags, Palvo::Printer::StatusFlag::kOffline);
+            EXPECT_GE(spent, c.givesUpAfter);
+            EXPECT_LE(spent, c.givesUpAfter + 30);
+            EXPECT_EQ(b.port.sent.substr(0, before.size()), before);
+            EXPECT_EQ(b.port.sent.find(query), std::string::npos) << "a command went into the burst";
+        }
+    }
+}
+
+// Rows of the small printer's pattern: each carries its own number.
+std::string PatternRows(unsigned first, unsigned count) {
+    std::string rows;
+    for (unsigned r = first; r < first + count; ++r) {
+        rows += static_cast<char>(r >> 8);
+        rows += static_cast<char>(r);
+        for (int b = 2; b < 8; ++b) rows += static_cast<char>(r * 13 + b);
+    }
+    return rows;
+}
+
+// The rows of the GS v 0 images a printer received, each as its 8 bytes.
+std::vector<std::string> ReceivedRows(const std::string& bytes) {
+    std::vector<std::string> rows;
+    for (size_t i = 0; i + 8 <= bytes.size();) {
+        if (bytes.compare(i, 3, "\x1dv0") != 0) {
+            ++i;
+            continue;
+        }
+        const size_t width = uint8_t(bytes[i + 4]) | uint8_t(bytes[i + 5]) << 8;
+        const size_t height = uint8_t(bytes[i + 6]) | uint8_t(bytes[i + 7]) << 8;
+        i += 8;
+        for (size_t r = 0; r < height && i + width <= bytes.size(); ++r, i += width)
+            rows.push_back(bytes.substr(i, width));
+    }
+    return rows;
+}
+
+// The small printer served by a raster thread.
+struct ThreadBench {
+    LinePort port;
+    SmallPrinter device{&port};
+    Palvo::Printer::TickThread thread;
+    std::unique_ptr<Engine> engine;
+    ThreadBench() {
+        engine = std::make_unique<Engine>(&device, &thread);
+    }
+    ~ThreadBench() {
+        engine.reset();
+        thread.Stop();
+    }
+    void Print(unsigned first, unsigned count) {
+        const std::string rows = PatternRows(first, count);
+        engine->PrintRasterImage(0, 64, count, rows.data());
+    }
+    // The printer goes away (its port no longer opens) or comes back, and
+    // what it received, each while the raster thread leaves the port alone.
+    void Refuse(bool refuse) {
+        engine->Deactivate();
+        port.refuse = refuse;
+        if (refuse) port.Close();
+        engine->Activate();
+    }
+    std::string Sent() {
+        engine->Deactivate();
+        std::string sent = port.sent;
+        port.sent.clear();
+        engine->Activate();
+        return sent;
+    }
+    // The band as the raster thread leaves it alone.
+    const char* Fault() {
+        engine->Deactivate();
+        const char* fault = engine->BandFault();
+        engine->Activate();
+        return fault;
+    }
+};
+
+// The ring has turned when the printer goes away: rows held past the ring's
+// end and wrapped to its start are taken into a ring twice as long with
+// every position at its distance from the read position, and the band's
+// invariants hold; when the printer is back every row goes, in order. A
+// change of paper width then starts a new band whose rows print at the new
+// width.
+TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
+    ThreadBench b;
+    Engine& e = *b.engine;
+    ASSERT_EQ(e.RingRows(), 800u);
+    b.Print(0, 600);
+    ASSERT_TRUE(e.WaitUntilDrained(60000));
+    ASSERT_EQ(e.ReadPosition(), 600u * e.BandWidth());
+
+    b.Refuse(true);
+    b.Print(600, 700);  // to row 500 of the next turn
+    EXPECT_EQ(e.WriteRow(), 500u);
+    EXPECT_EQ(b.Fault(), nullptr);
+    b.Print(1300, 700);  // more than the ring holds: it grows
+    EXPECT_EQ(e.RingRows(), 1600u);
+    EXPECT_EQ(e.ReadPosition(), 600u * e.BandWidth());
+    EXPECT_EQ(e.WriteRow(), (600u + 1400u) % 1600u);
+    EXPECT_EQ(b.Fault(), nullptr);
+    e.Cut(Palvo::Printer::kFullCut);
+    EXPECT_EQ(b.Fault(), nullptr);
+
+    b.Refuse(false);
+    ASSERT_TRUE(e.WaitUntilDrained(60000));
+    EXPECT_EQ(b.Fault(), nullptr);
+    const std::string sent = b.Sent();
+    std::vector<std::string> rows = ReceivedRows(sent);
+    ASSERT_GE(rows.size(), 2000u);
+    std::vector<std::string> expected;
+    for (unsigned r = 0; r < 2000; ++r) expected.push_back(PatternRows(r, 1));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rows.begin())) << "rows lost or out of order";
+    EXPECT_GT(sent.rfind("\x1dV"), sent.rfind("\x1dv0")) << "the cut is not after the last row";
+
+    // Rows held across the ring's end when the width changes: the old band
+    // is drained for its time (on the test clock) and then dropped, the new
+    // one starts whole.
+    b.Refuse(true);
+    b.Print(0, 1500);
+    EXPECT_EQ(b.Fault(), nullptr);
+    e.SetClock(&TestNow, &TestSleep);
+    ASSERT_TRUE(e.SetPaperWidth(32));
+    e.SetClock(nullptr);
+    EXPECT_EQ(e.BandWidth(), 32u);
+    EXPECT_EQ(e.RingRows(), 800u);
+    EXPECT_EQ(e.WritePosition(), 0u);
+    EXPECT_EQ(b.Fault(), nullptr);
+    b.Sent();
+    b.Refuse(false);
+    const std::string narrow(4 * 3, '\x5a');
+    e.PrintRasterImage(0, 32, 3, narrow.data());
+    ASSERT_TRUE(e.WaitUntilDrained(60000));
+    rows = ReceivedRows(b.Sent());
+    ASSERT_EQ(rows.size(), 3u);
+    for (const std::string& row : rows) EXPECT_EQ(row, std::string(4, '\x5a'));
 }
 
 }  // namespace
