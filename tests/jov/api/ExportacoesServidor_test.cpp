@@ -136,8 +136,10 @@ TEST_F(ExportacoesServidor, SalesByCustomerAndExternalRequisitionsAreWrittenAndS
   EXPECT_EQ(geracao.find_first_not_of("0123456789"), std::string::npos);
 
   const std::string chaves = " " + std::string(256, 'c') + " " + std::string(256, '7') + " saida=256 brancos modo=1\n";
-  EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "Z.txt" + chaves + "carregada\ngenerateEAD " +
-                                            pasta_ + "W.txt" + chaves);
+  // Each signed as its temporary, before it took its name.
+  EXPECT_EQ(teste::SemTemporarios(Ler(dir_ / "gravacao.txt")),
+            "carregada\ngenerateEAD " + pasta_ + "TEMPORARIO" + chaves + "carregada\ngenerateEAD " + pasta_ +
+                "TEMPORARIO" + chaves);
 }
 
 TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSucceedsAndTheShopIsTold) {
@@ -156,20 +158,27 @@ TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSu
   EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
 }
 
-// A signing library that answers failure leaves the file unsigned: the
-// export still answers 0, with the line of the other unsigned cases. A file
-// name as long as the file system takes (250 bytes) is written as any other.
-TEST_F(ExportacoesServidor, ASignerThatAnswersFailureAndALongFileName) {
+// A signing library that answers 0 and signs nothing leaves the file
+// unsigned: the export still answers 0, with the line of the other unsigned
+// cases; one that answers 1 when it signed has signed. A file name as long
+// as the file system takes (250 bytes) is written as any other.
+TEST_F(ExportacoesServidor, TheSignatureIsReadFromTheFileAndALongFileName) {
   const std::string longo(250, 'W');
   const auto r = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true,
-                        {{"SIGN_BEMA_RESPOSTA", "1"}});
-  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura respondeu 1 a generateEAD; arquivo n\xE3o assinado: " + pasta_ +
-                         longo + "\nRETORNO 0\n");
+                        {{"SIGN_BEMA_RESPOSTA", "0"}, {"SIGN_BEMA_ASSINAR", "0"}});
+  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu 0); arquivo n\xE3o "
+                     "assinado: " + pasta_ + longo + "\nRETORNO 0\n");
   EXPECT_EQ(Ler(dir_ / "relatorios" / longo).rfind("W1", 0), 0u);
   EXPECT_EQ(Ler(dir_ / "relatorios" / longo).find("EAD"), std::string::npos);
   std::size_t arquivos = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "relatorios")) ++arquivos;
   EXPECT_EQ(arquivos, 1u);  // no temporary left beside it
+
+  const auto um = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, "W.txt"}, true,
+                         {{"SIGN_BEMA_RESPOSTA", "1"}});
+  EXPECT_EQ(um.texto, "RETORNO 0\n");
+  const std::string w = Ler(dir_ / "relatorios" / "W.txt");
+  EXPECT_EQ(w.substr(w.size() - 13), "EADSIMULADA\r\n");
 }
 
 // The registration file of the restaurant of registro_dados.sql, which
@@ -184,8 +193,9 @@ TEST_F(ExportacaoRegistroPaf, TheRegistrationFileIsWrittenFromTheDatabaseWithPri
   EXPECT_EQ(r.texto, "RETORNO 0\n");
   // The golden file, then the signature.
   ConferirRegistroPaf(dir_ / "relatorios" / "R.txt");
-  EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "R.txt " + std::string(256, 'c') + " " +
-                                            std::string(256, '7') + " saida=256 brancos modo=1\n");
+  EXPECT_EQ(teste::SemTemporarios(Ler(dir_ / "gravacao.txt")),
+            "carregada\ngenerateEAD " + pasta_ + "TEMPORARIO " + std::string(256, 'c') + " " + std::string(256, '7') +
+                " saida=256 brancos modo=1\n");
   EXPECT_EQ(banco_->Valor("SELECT COUNT(*) FROM POSESTATU WHERE DTHOMOLOGAFOS = DATE '2026-03-09'"), "5");
 }
 
