@@ -260,7 +260,8 @@ TEST(PrecoSemServidor, EachKindOfServerGetsItsOwnTextOfTheStoredQueries) {
     EXPECT_EQ(modulo->Consulta(ConsultaPreco::TabeVend).SQL().Text(),
               "SELECT DTINIVGPREC FROM TABEVEND\r\n"
               "WHERE CDFILIAL = :P_CDFILIAL AND CDTABEPREC = :P_CDTABEPREC\r\n"
-              "  AND :P_DATA BETWEEN DTINIVGPREC AND DTFINVGPREC\r\n");
+              "  AND :P_DATA BETWEEN DTINIVGPREC AND DTFINVGPREC\r\n"
+              "ORDER BY DTINIVGPREC DESC\r\n");
     modulo.reset();
     LiberarConfiguracaoRegistro();
   }
