@@ -94,6 +94,8 @@ TEST_F(RegistroPafServidor, TheStockDateStaysWhenALaterRecordFailsAndNoFileIsWri
   banco_->Executar("DROP TABLE ITVENDAIMPOS");
   EXPECT_FALSE(Registro());
   EXPECT_FALSE(fs::exists(Arquivo()));
+  // U1 to J1 had gone to a temporary, which the failure removed.
+  EXPECT_TRUE(fs::is_empty(temporaria_->Caminho()));
   ASSERT_EQ(diario_.size(), 1u);
   EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: ", 0), 0u) << diario_[0];
   EXPECT_NE(diario_[0].find("itvendaimpos"), std::string::npos) << diario_[0];

@@ -116,8 +116,11 @@ TEST_F(WholeFileTest, AStreamedFileTakesTheTargetsPlaceOnlyAtItsCommit) {
       w.Write(line);
       expected += line;
     }
-    w.Flush();
+    // What the writer holds is bounded by its buffer, however much it was
+    // given: the rest is already in the temporary.
     const std::string temp = w.TemporaryPath();
+    EXPECT_GE(fs::file_size(temp) + 64 * 1024, expected.size());
+    w.Flush();
     EXPECT_EQ(fs::path(temp).parent_path(), dir_);
     EXPECT_EQ(Read(temp), expected);
     EXPECT_EQ(Read(target), "old");
