@@ -245,6 +245,23 @@ private:
     std::vector<std::string> values_;
 };
 
+// The installation the library reads, in the folder: a registry file with
+// the shop's connection string stored enciphered, the cipher and EAD key
+// files, and the variables that name them.
+void Install(const std::filesystem::path& dir, jov::teste::BancoTeste& shop)
+{
+    const std::filesystem::path cipherKey = dir / "cipher.key";
+    WriteOwnerOnly(cipherKey, Text(KX_FIXTURES_DIR "/jov/chave_teste.key"));
+    WriteOwnerOnly(dir / "ead.key", std::string(256, 'c') + "\n" + std::string(256, '7') + "\n");
+    const std::string stored = jov::CifrarTexto(shop.StringConexao(), jov::LerChaveCifra(cipherKey.string()));
+    WriteOwnerOnly(dir / "registry.reg",
+                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
+                   "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + stored + "\"\n");
+    setenv("JOV_REGISTRY", (dir / "registry.reg").c_str(), 1);
+    setenv("JOV_KEY_FILE", cipherKey.c_str(), 1);
+    setenv("JOV_EAD_KEY_FILE", (dir / "ead.key").c_str(), 1);
+}
+
 int Run(const char* library)
 {
     if (!jov::teste::BancoTeste::Disponivel()) {
@@ -256,16 +273,7 @@ int Run(const char* library)
 
     kx_bench::BenchFolder folder("report");
     const std::filesystem::path& dir = folder.Path();
-    const std::filesystem::path cipherKey = dir / "cipher.key";
-    WriteOwnerOnly(cipherKey, Text(KX_FIXTURES_DIR "/jov/chave_teste.key"));
-    WriteOwnerOnly(dir / "ead.key", std::string(256, 'c') + "\n" + std::string(256, '7') + "\n");
-    const std::string stored = jov::CifrarTexto(shop.StringConexao(), jov::LerChaveCifra(cipherKey.string()));
-    WriteOwnerOnly(dir / "registry.reg",
-                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
-                   "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + stored + "\"\n");
-    setenv("JOV_REGISTRY", (dir / "registry.reg").c_str(), 1);
-    setenv("JOV_KEY_FILE", cipherKey.c_str(), 1);
-    setenv("JOV_EAD_KEY_FILE", (dir / "ead.key").c_str(), 1);
+    Install(dir, shop);
 
     // Loaded once and kept, as a host keeps it: its connection stays open.
     void* jov = dlopen(library, RTLD_NOW | RTLD_LOCAL);
@@ -316,16 +324,7 @@ int RunRegistro(const char* library)
 
     kx_bench::BenchFolder folder("registro");
     const std::filesystem::path& dir = folder.Path();
-    const std::filesystem::path cipherKey = dir / "cipher.key";
-    WriteOwnerOnly(cipherKey, Text(KX_FIXTURES_DIR "/jov/chave_teste.key"));
-    WriteOwnerOnly(dir / "ead.key", std::string(256, 'c') + "\n" + std::string(256, '7') + "\n");
-    const std::string stored = jov::CifrarTexto(shop.StringConexao(), jov::LerChaveCifra(cipherKey.string()));
-    WriteOwnerOnly(dir / "registry.reg",
-                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
-                   "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + stored + "\"\n");
-    setenv("JOV_REGISTRY", (dir / "registry.reg").c_str(), 1);
-    setenv("JOV_KEY_FILE", cipherKey.c_str(), 1);
-    setenv("JOV_EAD_KEY_FILE", (dir / "ead.key").c_str(), 1);
+    Install(dir, shop);
 
     void* jov = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (jov == nullptr)

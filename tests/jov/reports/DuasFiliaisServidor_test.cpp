@@ -11,56 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include "jov/base/Diario.hpp"
-#include "jov/configuration/Srv_Registro.hpp"
-#include "jov/prices/Jov00002.hpp"
-#include "jov/reports/Jov00001.hpp"
-#include "platform/registry/RegFile.hpp"
-#include "tests/jov/BancoTeste.hpp"
-#include "tests/jov/PastaTeste.hpp"
+#include "tests/jov/reports/ModuloServidor.hpp"
 
 namespace jov {
 namespace {
 
 namespace fs = std::filesystem;
-namespace dt = platform::component;
 
-class DuasFiliaisServidor : public ::testing::Test {
+class DuasFiliaisServidor : public teste::ModuloServidor {
  protected:
-  void SetUp() override {
-    if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
-    banco_ = std::make_unique<teste::BancoTeste>(std::initializer_list<std::string_view>{
-        "schema.sql", "precos_esquema.sql", "registro_esquema.sql", "duas_filiais.sql"});
-    platform::registry::MemoryStore store(platform::registry::ParseRegFile(
-        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
-        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao() + "\"\n"));
-    CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
-    dtm_ = dt::MakeComponent<TdtmJOV>();
-    precos_ = dt::MakeComponent<TdtmRetornaPreco>();
-    dtm_->paf.precos = precos_.get();
-    dtm_->relogio = [] { return dt::StrToDateTime("06/04/2026 10:00:00"); };
-    anterior_ = DefinirDestinoDiario([this](NivelDiario, std::string_view m) {
-      if (m.find("n\xE3o carregada; arquivo n\xE3o assinado") != std::string_view::npos) return;
-      diario_.emplace_back(m);
-    });
-    temporaria_ = std::make_unique<teste::PastaTeste>("jov_duas_filiais");
-    pasta_ = temporaria_->Caminho().string() + "/";
-  }
-  void TearDown() override {
-    if (!banco_) return;
-    DefinirDestinoDiario(std::move(anterior_));
-    dtm_.reset();
-    precos_.reset();
-    LiberarConfiguracaoRegistro();
-  }
-
-  std::unique_ptr<teste::BancoTeste> banco_;
-  dt::ComponentPtr<TdtmJOV> dtm_;
-  dt::ComponentPtr<TdtmRetornaPreco> precos_;
-  DestinoDiario anterior_;
-  std::vector<std::string> diario_;
-  std::unique_ptr<teste::PastaTeste> temporaria_;
-  std::string pasta_;
+  DuasFiliaisServidor() : ModuloServidor("duas_filiais.sql", "06/04/2026 10:00:00", "jov_duas_filiais") {}
 };
 
 TEST_F(DuasFiliaisServidor, EachBranchsReportsHoldOnlyItsOwnRowsAsWorkedOutByHand) {
