@@ -17,6 +17,18 @@
 // of each, side by side, after one of each that connects), rows (the
 // customers fetched), file_bytes and signed (1 when the file carries a
 // signature line); "unavailable why" without a server.
+//
+//   kx_bench_report registro [LIBRARY]
+//
+// The RegistroPaf row: the registration file of the restaurant of the tests
+// (registro_dados.sql) whose March 2026 gets 1,000,000 NFC-e documents of
+// two items each (every hundredth in contingency, so its items are J2
+// records), against the bare fetch of the report's statements (A2, E2, S2,
+// S3, J1, J2) with the same parameters. Prints report_ms and fetch_ms
+// (medians of three runs after one of each), j1 (the J1 records written),
+// file_bytes, signed, and peak_mb and base_mb: the process's peak resident
+// memory during the report runs (VmHWM, reset before them) and its resident
+// memory before them.
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -29,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -37,6 +50,7 @@
 #include "bench/BenchFolder.hpp"
 #include "bench/Measures.hpp"
 #include "jov/configuration/ChaveCifraArquivo.hpp"
+#include "jov/reports/SqlRegistroPaf.hpp"
 #include "jov/reports/SqlRelatorios.hpp"
 #include "platform/data/SqlText.hpp"
 #include "tests/jov/BancoTeste.hpp"
@@ -93,10 +107,55 @@ void WriteOwnerOnly(const std::filesystem::path& path, const std::string& text)
         throw std::runtime_error("cannot protect " + path.string());
 }
 
+// A million NFC-e documents of branch 0007 in March 2026, sold at ten
+// registers (100 to 109) of their own: document n on day 1 + n % 9; its
+// access key holds its number and the emission kind, 9 for every
+// hundredth; two items each, with their tax in contingency.
+constexpr std::string_view kNfce =
+    "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS, IDTPEMISVEND,\n"
+    "                   NRACESSONFCE, NRNOTAFISCALCE, DTEMISSAONFCE)\n"
+    "SELECT '0007', '1' || LPAD(CAST(n % 10 AS VARCHAR), 2, '0'), LPAD(CAST(n / 10 AS VARCHAR), 6, '0'), D, 'O',\n"
+    "       CASE WHEN n % 3 = 0 THEN CAST(10000000000 + n AS VARCHAR) END, 'N',\n"
+    "       '3526034567890100012365001' || LPAD(CAST(n AS VARCHAR), 9, '0') ||\n"
+    "         CASE WHEN n % 100 = 99 THEN '9' ELSE '1' END || LPAD(CAST(n % 100000000 AS VARCHAR), 8, '0') || '7',\n"
+    "       CAST(n AS VARCHAR), D\n"
+    "FROM (SELECT n, TIMESTAMP '2026-03-01 06:00:00' + (n % 9) * INTERVAL '1 day' + (n % 960) * INTERVAL '1 minute' AS D\n"
+    "      FROM generate_series(0, 999999) AS n) G;\n"
+    "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, NRSEQUITVEND, CDPRODUTO, QTPRODVEND, VRUNITVEND,\n"
+    "                       VRUNITVENDCL, VRDESITVEND, VRACRITVEND)\n"
+    "SELECT V.CDFILIAL, V.CDCAIXA, V.NRSEQVENDA, LPAD(CAST(i AS VARCHAR), 3, '0'),\n"
+    "       CASE WHEN i = 1 THEN '1001' ELSE '1002' END, 1 + i, 4.50 + i, NULL, CASE WHEN i = 1 THEN 0.10 END, NULL\n"
+    "FROM VENDA V CROSS JOIN generate_series(1, 2) AS i WHERE V.CDCAIXA LIKE '1__';\n"
+    "INSERT INTO ITVENDAIMPOS\n"
+    "SELECT I.CDFILIAL, I.CDCAIXA, I.NRSEQVENDA, I.NRSEQUITVEND, 'ICM', 18.00\n"
+    "FROM ITEMVENDA I JOIN VENDA V ON V.CDFILIAL = I.CDFILIAL AND V.CDCAIXA = I.CDCAIXA AND V.NRSEQVENDA = I.NRSEQVENDA\n"
+    "WHERE V.CDCAIXA LIKE '1__' AND SUBSTR(V.NRACESSONFCE, 35, 1) = '9';\n"
+    "ANALYZE VENDA;\n"
+    "ANALYZE ITEMVENDA;\n"
+    "ANALYZE ITVENDAIMPOS";
+
+// A line of /proc/self/status in MiB ("VmHWM", "VmRSS").
+double StatusMb(std::string_view name)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, name.size(), name) == 0 && line.size() > name.size() && line[name.size()] == ':')
+            return std::strtod(line.c_str() + name.size() + 1, nullptr) / 1024.0;
+    return -1;
+}
+
 // The bare fetch: one connection of its own, the statement run as a program
 // would run it through unixODBC, each value read as text.
 class BareFetch {
 public:
+    // Values by parameter name, as texts.
+    BareFetch(const std::string& connection, std::string_view statement,
+              const std::vector<std::pair<std::string, std::string>>& values)
+        : BareFetch(connection)
+    {
+        Prepare(statement, values);
+    }
+
     explicit BareFetch(const std::string& connection)
     {
         Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_), "SQLAllocHandle(ENV)");
@@ -107,10 +166,22 @@ public:
                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               "SQLDriverConnect");
         connected_ = true;
-        const platform::data::ParsedSql sql = platform::data::ParseSql(jov::sql::kVendaCPFCNPJ_POSTGRESQL);
+        Prepare(jov::sql::kVendaCPFCNPJ_POSTGRESQL,
+                {{"P_MESANO", kMonth}, {"P_CDFILIAL", kBranch}, {"P_NRINSCRCONS", kEveryCustomer},
+                 {"P_TNRINSCRCONS", kEveryCustomer}});
+    }
+
+    void Prepare(std::string_view statement, const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        const platform::data::ParsedSql sql = platform::data::ParseSql(std::string(statement));
         text_ = sql.text;
-        for (const std::string& name : sql.names)
-            values_.push_back(name == "P_MESANO" ? kMonth : name == "P_CDFILIAL" ? kBranch : kEveryCustomer);
+        values_.clear();
+        for (const std::string& name : sql.names) {
+            const auto value = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+            if (value == values.end())
+                throw std::runtime_error("no value for " + name);
+            values_.push_back(value->second);
+        }
     }
     BareFetch(const BareFetch&) = delete;
     BareFetch& operator=(const BareFetch&) = delete;
@@ -174,6 +245,23 @@ private:
     std::vector<std::string> values_;
 };
 
+// The installation the library reads, in the folder: a registry file with
+// the shop's connection string stored enciphered, the cipher and EAD key
+// files, and the variables that name them.
+void Install(const std::filesystem::path& dir, jov::teste::BancoTeste& shop)
+{
+    const std::filesystem::path cipherKey = dir / "cipher.key";
+    WriteOwnerOnly(cipherKey, Text(KX_FIXTURES_DIR "/jov/chave_teste.key"));
+    WriteOwnerOnly(dir / "ead.key", std::string(256, 'c') + "\n" + std::string(256, '7') + "\n");
+    const std::string stored = jov::CifrarTexto(shop.StringConexao(), jov::LerChaveCifra(cipherKey.string()));
+    WriteOwnerOnly(dir / "registry.reg",
+                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
+                   "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + stored + "\"\n");
+    setenv("JOV_REGISTRY", (dir / "registry.reg").c_str(), 1);
+    setenv("JOV_KEY_FILE", cipherKey.c_str(), 1);
+    setenv("JOV_EAD_KEY_FILE", (dir / "ead.key").c_str(), 1);
+}
+
 int Run(const char* library)
 {
     if (!jov::teste::BancoTeste::Disponivel()) {
@@ -185,16 +273,7 @@ int Run(const char* library)
 
     kx_bench::BenchFolder folder("report");
     const std::filesystem::path& dir = folder.Path();
-    const std::filesystem::path cipherKey = dir / "cipher.key";
-    WriteOwnerOnly(cipherKey, Text(KX_FIXTURES_DIR "/jov/chave_teste.key"));
-    WriteOwnerOnly(dir / "ead.key", std::string(256, 'c') + "\n" + std::string(256, '7') + "\n");
-    const std::string stored = jov::CifrarTexto(shop.StringConexao(), jov::LerChaveCifra(cipherKey.string()));
-    WriteOwnerOnly(dir / "registry.reg",
-                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
-                   "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + stored + "\"\n");
-    setenv("JOV_REGISTRY", (dir / "registry.reg").c_str(), 1);
-    setenv("JOV_KEY_FILE", cipherKey.c_str(), 1);
-    setenv("JOV_EAD_KEY_FILE", (dir / "ead.key").c_str(), 1);
+    Install(dir, shop);
 
     // Loaded once and kept, as a host keeps it: its connection stays open.
     void* jov = dlopen(library, RTLD_NOW | RTLD_LOCAL);
@@ -232,13 +311,87 @@ int Run(const char* library)
     return 0;
 }
 
+using Export6 = std::int32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*);
+
+int RunRegistro(const char* library)
+{
+    if (!jov::teste::BancoTeste::Disponivel()) {
+        std::printf("unavailable no PostgreSQL server (KX_PG_HOST is not set)\n");
+        return 0;
+    }
+    jov::teste::BancoTeste shop({"schema.sql", "precos_esquema.sql", "registro_esquema.sql", "registro_dados.sql"});
+    shop.Executar(kNfce);
+
+    kx_bench::BenchFolder folder("registro");
+    const std::filesystem::path& dir = folder.Path();
+    Install(dir, shop);
+
+    void* jov = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (jov == nullptr)
+        throw std::runtime_error(dlerror());
+    const auto registro = reinterpret_cast<Export6>(dlsym(jov, "RegistroPaf"));
+    if (registro == nullptr)
+        throw std::runtime_error("the library lacks RegistroPaf");
+    const std::string reports = (dir / "relatorios").string() + "/";
+    auto report = [&] {
+        if (registro("0007", "001", "01/03/2026", "09/03/2026", reports.c_str(), "R.txt") != 0)
+            throw std::runtime_error("RegistroPaf returned -1");
+    };
+    // The report's statements with its parameters, dates as ISO texts.
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"P_CDFILIAL", "0007"},          {"P_CDCAIXA", "001"},
+        {"P_DATA", "2026-03-01"},        {"P_DATAFIM", "2026-03-09"},
+        {"P_DTINI", "2026-03-01"},       {"P_DTFIM", "2026-03-09"}};
+    std::vector<std::unique_ptr<BareFetch>> bare;
+    for (std::string_view statement : {jov::sql::kA2NFCe_POSTGRESQL, jov::sql::kProdutoBanco_POSTGRESQL,
+                                       jov::sql::kS2OPEN_POSTGRESQL, jov::sql::kS3_POSTGRESQL,
+                                       jov::sql::kNFCeJ1_POSTGRESQL, jov::sql::kNFCeJ2_POSTGRESQL})
+        bare.push_back(std::make_unique<BareFetch>(shop.StringConexao(), statement, values));
+    std::size_t rows = 0;
+    auto fetch = [&] {
+        rows = 0;
+        for (auto& b : bare)
+            rows += b->Run();
+    };
+
+    constexpr int kRegistroRuns = 3;
+    report();  // connects
+    fetch();
+    const double base = StatusMb("VmRSS");
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    std::vector<double> reportMs, fetchMs;
+    for (int i = 0; i < kRegistroRuns; ++i) {
+        reportMs.push_back(MilliSeconds(report));
+        fetchMs.push_back(MilliSeconds(fetch));
+    }
+    const double peak = StatusMb("VmHWM");
+    const std::string file = Text(dir / "relatorios" / "R.txt");
+    std::size_t j1 = 0;
+    for (std::size_t pos = 0; (pos = file.find("\r\nJ1", pos)) != std::string::npos; pos += 4)
+        ++j1;
+    std::printf("report_ms %.3f\nfetch_ms %.3f\nrows %zu\nj1 %zu\nfile_bytes %zu\nsigned %d\npeak_mb %.1f\nbase_mb %.1f\n",
+                Median(reportMs), Median(fetchMs), rows, j1, file.size(),
+                file.find("EADSIMULADA") != std::string::npos ? 1 : 0, peak, base);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     try {
+        if (argc >= 2 && std::string_view(argv[1]) == "registro") {
+            if (argc > 3) {
+                std::fprintf(stderr, "usage: kx_bench_report registro [LIBRARY]\n");
+                return 2;
+            }
+            return RunRegistro(argc == 3 ? argv[2] : KX_BENCH_JOV_LIBRARY);
+        }
         if (argc > 2) {
-            std::fprintf(stderr, "usage: kx_bench_report [LIBRARY]\n");
+            std::fprintf(stderr, "usage: kx_bench_report [LIBRARY] | registro [LIBRARY]\n");
             return 2;
         }
         return Run(argc == 2 ? argv[1] : KX_BENCH_JOV_LIBRARY);

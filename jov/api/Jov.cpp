@@ -1,9 +1,10 @@
 // The exported functions. Each copies its texts and hands them to the
 // writer of the library's report data module: 0 when the file was written,
-// -1 otherwise. No exception leaves an export.
+// -1 otherwise. No exception leaves an export, and no two run at once.
 
 #include "jov/api/Jov.hpp"
 
+#include <mutex>
 #include <string>
 
 #include "jov/api/Inicializacao.hpp"
@@ -13,10 +14,19 @@ namespace {
 
 std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
 
+// The library's lock: the exports share one report data module, its
+// connections and its datasets, and the price lookup's, so they run one at
+// a time, whatever threads the host calls them from.
+std::mutex& TravaExportacoes() {
+  static std::mutex trava;
+  return trava;
+}
+
 // The frame of every export: -1 when the library did not load or anything raises.
 template <class Escritor>
 std::int32_t Exportar(Escritor&& escritor) noexcept {
   try {
+    const std::lock_guard<std::mutex> vez(TravaExportacoes());
     jov::TdtmJOV* modulo = jov::ModuloRelatorios();
     if (jov::CargaFalhou() || !modulo) return -1;
     return escritor(*modulo) ? 0 : -1;

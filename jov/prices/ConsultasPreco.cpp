@@ -47,8 +47,15 @@ using C = ConsultaPreco;
   "                  AND CONVERT(DATETIME, CONVERT(VARCHAR(10), DTFINVALPREC, 103), 103)"
 #define JOV_HOJE_OUTRO "  AND CAST(:P_HOJE AS DATE) BETWEEN CAST(DTINIVALPREC AS DATE) AND CAST(DTFINVALPREC AS DATE)"
 
-#define JOV_ITEM_DIA(HOJE) JOV_COLUNAS_DIA "FROM ITEMPRECODIA\nWHERE CDFILIAL = :P_CDFILIAL AND " JOV_CONDICOES_DIA HOJE
-#define JOV_ITEM_DIA_GER(HOJE) JOV_COLUNAS_DIA "FROM ITEMPRECODIAGER\nWHERE " JOV_CONDICOES_DIA HOJE
+// Day prices whose validity or hours overlap: the one that starts last
+// wins (the latest first day, then the latest starting hour), never the
+// order the server happens to return; the lookup then moves to the first
+// row of the consumer's own type, if there is one.
+#define JOV_ORDEM_DIA "\nORDER BY DTINIVALPREC DESC, HRINIPRECDIA DESC, CDTIPOCONSPD, HRFINPRECDIA DESC"
+
+#define JOV_ITEM_DIA(HOJE) \
+  JOV_COLUNAS_DIA "FROM ITEMPRECODIA\nWHERE CDFILIAL = :P_CDFILIAL AND " JOV_CONDICOES_DIA HOJE JOV_ORDEM_DIA
+#define JOV_ITEM_DIA_GER(HOJE) JOV_COLUNAS_DIA "FROM ITEMPRECODIAGER\nWHERE " JOV_CONDICOES_DIA HOJE JOV_ORDEM_DIA
 
 constexpr TextoConsultaPreco kTextos[] = {
     {C::TbPrecClienFilial, "adqTbPrecClienFilial", "",
@@ -62,14 +69,20 @@ constexpr TextoConsultaPreco kTextos[] = {
     {C::ParaVend, "adqParaVend", "", "SELECT CDTABEPREC, IDPRECDIFCOM FROM PARAVEND WHERE CDFILIAL = :P_CDFILIAL",
      "", ""},
     {C::TabeVend, "adqTabeVend", "",
+     // Of the validity periods of one table that cover the day, the one
+     // that starts last.
      "SELECT DTINIVGPREC FROM TABEVEND\n"
      "WHERE CDFILIAL = :P_CDFILIAL AND CDTABEPREC = :P_CDTABEPREC\n"
-     "  AND :P_DATA BETWEEN DTINIVGPREC AND DTFINVGPREC",
+     "  AND :P_DATA BETWEEN DTINIVGPREC AND DTFINVGPREC\n"
+     "ORDER BY DTINIVGPREC DESC",
      "", ""},
     {C::TabeVendGer, "adqTabeVendGer", "",
+     // Of the general tables of the branch valid on the day, the one whose
+     // validity starts last; the lower table code on the same day.
      "SELECT T.CDTABEPREC, T.DTINIVGPREC FROM TABEVENDGER T, FILITABGER FT\n"
      "WHERE T.CDTABEPREC = FT.CDTABEPREC AND FT.CDFILIAL = :P_CDFILIAL\n"
-     "  AND :P_DATA BETWEEN T.DTINIVGPREC AND T.DTFINVGPREC",
+     "  AND :P_DATA BETWEEN T.DTINIVGPREC AND T.DTFINVGPREC\n"
+     "ORDER BY T.DTINIVGPREC DESC, T.CDTABEPREC",
      "", ""},
     {C::ItemPreco, "adqItemPreco", "assItemPreco", JOV_ITEM_PRECO("NVL"), JOV_ITEM_PRECO("ISNULL"),
      JOV_ITEM_PRECO("COALESCE")},
@@ -101,6 +114,7 @@ constexpr TextoConsultaPreco kTextos[] = {
 #undef JOV_HOJE_OUTRO
 #undef JOV_ITEM_DIA
 #undef JOV_ITEM_DIA_GER
+#undef JOV_ORDEM_DIA
 
 constexpr bool EmOrdem() {
   for (std::size_t i = 0; i < std::size(kTextos); ++i)
@@ -114,6 +128,15 @@ static_assert(EmOrdem(), "one row per query, in the order of ConsultaPreco");
 std::span<const TextoConsultaPreco> TextosConsultasPreco() { return kTextos; }
 
 const TextoConsultaPreco& TextoDe(ConsultaPreco consulta) { return kTextos[static_cast<std::size_t>(consulta)]; }
+
+std::string ComCondicao(std::string_view texto, std::string_view condicao) {
+  std::size_t ordem = texto.rfind("ORDER BY ");
+  if (ordem == std::string_view::npos || ordem == 0 || (texto[ordem - 1] != '\n' && texto[ordem - 1] != ' '))
+    return std::string(texto) + std::string(condicao);
+  // Before the line break (or blank) that starts the ORDER BY.
+  while (ordem > 0 && (texto[ordem - 1] == '\n' || texto[ordem - 1] == '\r' || texto[ordem - 1] == ' ')) --ordem;
+  return std::string(texto.substr(0, ordem)) + std::string(condicao) + std::string(texto.substr(ordem));
+}
 
 std::string CondicaoColunaItem(ColunaPreco coluna) {
   if (coluna == ColunaPreco::Nenhuma) return {};

@@ -4,7 +4,9 @@
 // Server, PostgreSQL in the store's third slot); a row without one runs its
 // single text on every server. Every value is a bound parameter; the only
 // text ever added to a statement is the fixed condition of a price column
-// (CondicaoColunaItem, CondicaoColunaDia).
+// (CondicaoColunaItem, CondicaoColunaDia), added to the WHERE (ComCondicao).
+// Where rows of overlapping validity can both match, the statement orders
+// them so that the one that starts last comes first.
 
 #include <cstdint>
 #include <span>
@@ -32,6 +34,10 @@ struct TextoConsultaPreco {
 
 std::span<const TextoConsultaPreco> TextosConsultasPreco();
 const TextoConsultaPreco& TextoDe(ConsultaPreco consulta);
+
+// The statement with a condition added to its WHERE: at its end, or before
+// its ORDER BY when it has one.
+std::string ComCondicao(std::string_view texto, std::string_view condicao);
 
 // " AND VRPRECITEMCMD > 0" (or DLV), for an item price query; "" for none.
 std::string CondicaoColunaItem(ColunaPreco coluna);

@@ -192,7 +192,7 @@ class Busca {
   // table: found, the item and day queries keep their conditions and the
   // column's fields are read; not found, the plain price serves.
   TXQuery& AbrirItem(ConsultaPreco c, Valores valores) {
-    const std::string comColuna = Base(c) + CondicaoColunaItem(coluna_);
+    const std::string comColuna = ComCondicao(Base(c), CondicaoColunaItem(coluna_));
     if (coluna_ != ColunaPreco::Nenhuma && decisao_ == Decisao::Indecisa) {
       TXQuery& q = AbrirCom(c, comColuna, valores);
       if (!q.IsEmpty()) {
@@ -313,7 +313,7 @@ class Busca {
       dia = "V";
 
     for (const ConsultaPreco c : {C::ItemPrecoDia, C::ItemPrecoDiaGer}) {
-      const std::string texto = Base(c) + (decisao_ == Decisao::Sim ? CondicaoColunaDia(coluna_) : std::string());
+      const std::string texto = ComCondicao(Base(c), decisao_ == Decisao::Sim ? CondicaoColunaDia(coluna_) : std::string());
       for (const std::string& codigo : {dia, std::string("T"), semana}) {
         TXQuery& q = m_.Consulta(c);
         q.Close();

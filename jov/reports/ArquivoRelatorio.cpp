@@ -5,14 +5,16 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/file/WholeFile.hpp"
-
 namespace jov {
 
 namespace {
 
 ErroArquivoRelatorio NaoGravado(const std::string& caminho, std::string_view motivo) {
   return ErroArquivoRelatorio("Arquivo n\xE3o gravado: " + caminho + ": " + std::string(motivo));
+}
+
+ErroArquivoRelatorio NaoGravado(const std::string& caminho, const std::system_error& e) {
+  return NaoGravado(caminho, std::strerror(e.code().value()));
 }
 
 }  // namespace
@@ -24,19 +26,46 @@ void CriarPastaRelatorio(std::string_view diretorio) {
   (void)::mkdir(pasta.c_str(), 0777);
 }
 
-void GravarArquivoRelatorio(const std::string& caminho, const std::vector<std::string>& linhas) {
-  std::string texto;
-  for (const std::string& linha : linhas) {
-    if (linha.find_first_of("\r\n") != std::string::npos)
-      throw NaoGravado(caminho, "registro " + linha.substr(0, 2) + " com quebra de linha");
-    texto += linha;
-    texto += "\r\n";
-  }
+ArquivoRelatorio::ArquivoRelatorio(std::string caminho) : caminho_(std::move(caminho)) {
   try {
-    platform::file::WriteWholeFile(caminho, texto);
+    arquivo_.emplace(caminho_);
   } catch (const std::system_error& e) {
-    throw NaoGravado(caminho, std::strerror(e.code().value()));
+    throw NaoGravado(caminho_, e);
   }
+}
+
+void ArquivoRelatorio::Escrever(std::string_view linha) {
+  if (linha.find_first_of("\r\n") != std::string_view::npos)
+    throw NaoGravado(caminho_, "registro " + std::string(linha.substr(0, 2)) + " com quebra de linha");
+  try {
+    arquivo_->Write(linha);
+    arquivo_->Write("\r\n");
+  } catch (const std::system_error& e) {
+    throw NaoGravado(caminho_, e);
+  }
+}
+
+std::string ArquivoRelatorio::Temporario() {
+  try {
+    arquivo_->Flush();
+  } catch (const std::system_error& e) {
+    throw NaoGravado(caminho_, e);
+  }
+  return arquivo_->TemporaryPath();
+}
+
+void ArquivoRelatorio::Concluir() {
+  try {
+    arquivo_->Commit();
+  } catch (const std::system_error& e) {
+    throw NaoGravado(caminho_, e);
+  }
+}
+
+void GravarArquivoRelatorio(const std::string& caminho, const std::vector<std::string>& linhas) {
+  ArquivoRelatorio arquivo(caminho);
+  for (const std::string& linha : linhas) arquivo.Escrever(linha);
+  arquivo.Concluir();
 }
 
 }  // namespace jov

@@ -1,14 +1,18 @@
 #pragma once
 // A report file: its records, single-byte Windows-1252 text as the database
 // and the host give it, each line ended by CR LF, the last one too. The
-// lines are kept in memory and written in one go: the file appears whole
-// under its name (written beside it and renamed over it, replacing an older
-// one) or not at all.
+// records go to a temporary file beside the target as they are made, so a
+// report of any length is never held whole; the file takes the target's
+// place whole (renamed over it, replacing an older one) once it is complete
+// and signed, or not at all.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file/WholeFile.hpp"
 
 namespace jov {
 
@@ -21,9 +25,28 @@ class ErroArquivoRelatorio : public std::runtime_error {
 // for the writing to notice.
 void CriarPastaRelatorio(std::string_view diretorio);
 
-// Writes the lines to the path. ErroArquivoRelatorio "Arquivo não gravado:
-// PATH: REASON" when it cannot, or when a line holds a line break of its
-// own (it would split a record in two).
+// One report file being written. Every failure is ErroArquivoRelatorio
+// "Arquivo não gravado: PATH: REASON", also for a line that holds a line
+// break of its own (it would split a record in two). A file not concluded
+// leaves the target as it was and no temporary behind.
+class ArquivoRelatorio {
+ public:
+  // Opens the temporary beside `caminho`.
+  explicit ArquivoRelatorio(std::string caminho);
+  void Escrever(std::string_view linha);
+  // Every line so far is in the temporary, whose path this is: the
+  // signature is made there, before anyone can see the file by its name.
+  std::string Temporario();
+  // The temporary takes the target's place.
+  void Concluir();
+  const std::string& Caminho() const { return caminho_; }
+
+ private:
+  std::string caminho_;
+  std::optional<platform::file::WholeFileWriter> arquivo_;
+};
+
+// The lines through an ArquivoRelatorio, concluded.
 void GravarArquivoRelatorio(const std::string& caminho, const std::vector<std::string>& linhas);
 
 }  // namespace jov

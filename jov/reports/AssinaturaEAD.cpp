@@ -1,6 +1,7 @@
 #include "jov/reports/AssinaturaEAD.hpp"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <iterator>
@@ -23,8 +24,6 @@ using GenerateEAD = std::int32_t(JOV_STDCALL*)(char* caminho, char* chave1, char
                                               std::int32_t modo);
 
 constexpr std::size_t kTamanhoSaida = 256;
-// generateEAD's answer when it signed the file; any other is a failure.
-constexpr std::int32_t kAssinado = 0;
 constexpr std::size_t kGenerateEAD = 2;
 static_assert(std::string_view(kFuncoesAssinatura[kGenerateEAD]) == "generateEAD");
 
@@ -36,8 +35,14 @@ std::int32_t Modo(std::string_view modo) {
   return static_cast<std::int32_t>(n);
 }
 
-std::string NaoAssinado(std::string_view motivo, const std::string& caminho) {
-  return std::string(motivo) + "; arquivo n\xE3o assinado: " + caminho;
+std::string NaoAssinado(std::string_view motivo, std::string_view caminho) {
+  return std::string(motivo) + "; arquivo n\xE3o assinado: " + std::string(caminho);
+}
+
+// The file's size, or -1 when it cannot be read.
+long long Tamanho(const std::string& caminho) {
+  struct stat st {};
+  return ::stat(caminho.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 // A writable zero-terminated copy of a text, wiped when it goes.
@@ -55,7 +60,8 @@ class Buffer {
 
 }  // namespace
 
-void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida) {
+bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida, std::string_view nome) {
+  const std::string_view noDiario = nome.empty() ? std::string_view(caminho) : nome;
   // Loaded by an absolute path only (AssinaturaEADBiblioteca.hpp); the
   // first candidate that loads is the library. The handle is kept for the
   // process's life.
@@ -70,15 +76,16 @@ void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
   if (!biblioteca) {
     RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada" +
                                   (falha.empty() ? std::string() : ": " + falha),
-                              caminho));
-    return;
+                              noDiario));
+    return false;
   }
   void* funcoes[std::size(kFuncoesAssinatura)] = {};
   for (std::size_t i = 0; i < std::size(kFuncoesAssinatura); ++i) {
     funcoes[i] = ::dlsym(biblioteca, kFuncoesAssinatura[i]);
     if (!funcoes[i]) {
-      RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura sem a fun\xE7\xE3o ") + kFuncoesAssinatura[i], caminho));
-      return;
+      RegistrarErro(
+          NaoAssinado(std::string("Biblioteca de assinatura sem a fun\xE7\xE3o ") + kFuncoesAssinatura[i], noDiario));
+      return false;
     }
   }
   saida.assign(kTamanhoSaida, ' ');
@@ -87,14 +94,20 @@ void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
   try {
     chave.emplace(LerChaveEAD(CaminhoChaveEAD()));
   } catch (const ErroChaveEAD& e) {
-    RegistrarErro(NaoAssinado(e.what(), caminho));
-    return;
+    RegistrarErro(NaoAssinado(e.what(), noDiario));
+    return false;
   }
   Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
   const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
+  const long long antes = Tamanho(caminho);
   const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
-  if (resposta != kAssinado)
-    RegistrarErro(NaoAssinado("Biblioteca de assinatura respondeu " + std::to_string(resposta) + " a generateEAD", caminho));
+  // The signature record is appended in place; the answer is not read.
+  const long long depois = Tamanho(caminho);
+  if (antes >= 0 && depois > antes) return true;
+  RegistrarErro(NaoAssinado("Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu " +
+                                std::to_string(resposta) + ")",
+                            noDiario));
+  return false;
 }
 
 }  // namespace jov

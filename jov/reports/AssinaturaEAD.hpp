@@ -4,13 +4,14 @@
 // library is looked up in the absolute folders of LD_LIBRARY_PATH, then in
 // the loader's cache, and loaded by its absolute path: never from the
 // current folder (AssinaturaEADBiblioteca.hpp). It is loaded again at every
-// signature and never unloaded. generateEAD answers 0 when it signed the
-// file.
+// signature and never unloaded. Its answer to generateEAD has no agreed
+// meaning: the file was signed when generateEAD appended to it (the file is
+// longer after the call than before), whatever it answered.
 //
 // A missing library, a missing entry point, a missing or malformed EAD key
-// file (ChaveEADArquivo.hpp) or any other answer of generateEAD leaves the
-// file unsigned: the report is still written, and the reason is logged at
-// error level.
+// file (ChaveEADArquivo.hpp) or a generateEAD that left the file as it was
+// leaves the file unsigned: the report is still written, and the reason is
+// logged at error level.
 
 #include <string>
 #include <string_view>
@@ -22,8 +23,12 @@ inline constexpr const char* kBibliotecaAssinatura = "libsign_bema.so";
 inline constexpr const char* kFuncoesAssinatura[] = {"setLibType", "genkkey", "generateEAD", "validateFile"};
 
 // Signs the file at `caminho`: generateEAD(path, first key text, second key
-// text, `saida` set to 256 blanks, the mode as an integer). A mode that is
-// no whole number raises ConvertError, as does nothing else here.
-void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida);
+// text, `saida` set to 256 blanks, the mode as an integer); true when the
+// file was signed. What is logged names the file as `nome` (the report's
+// own path while `caminho` is its temporary), or as `caminho` when `nome`
+// is empty. A mode that is no whole number raises ConvertError, as does
+// nothing else here.
+bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+                       std::string_view nome = {});
 
 }  // namespace jov

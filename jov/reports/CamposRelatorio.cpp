@@ -98,6 +98,13 @@ std::string DataAAAAMMDD(dt::DateTime data) {
   return buf;
 }
 
+std::string CampoData(std::string_view registro, std::string_view campo, const dt::Variant& valor) {
+  if (valor.IsNull() || valor.IsEmpty() || (valor.Type() == dt::VarType::String && Aparar(valor.AsString()).empty()))
+    throw ErroCampo("Campo " + std::string(campo) + " do registro " + std::string(registro) +
+                    " vazio no banco de dados");
+  return DataAAAAMMDD(valor.AsDateTime());
+}
+
 std::string HoraHHMMSS(dt::DateTime hora) {
   const dt::TimeParts t = dt::DecodeTime(hora);
   char buf[16];

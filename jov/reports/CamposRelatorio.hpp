@@ -66,6 +66,11 @@ std::string CampoContagem(std::string_view campo, std::size_t contagem, std::siz
 // ----------------------------------------------------------------- dates
 
 std::string DataAAAAMMDD(platform::component::DateTime data);  // "20260131"
+// A date the record must hold, "yyyymmdd". ErroCampo "Campo CAMPO do
+// registro REGISTRO vazio no banco de dados" when the database left it
+// empty (NULL, or a blank text), rather than a date of the calendar's
+// origin.
+std::string CampoData(std::string_view registro, std::string_view campo, const platform::component::Variant& valor);
 std::string HoraHHMMSS(platform::component::DateTime hora);    // "235959"
 
 // ---------------------------------------------------------------- records

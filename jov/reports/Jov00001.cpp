@@ -1,7 +1,5 @@
 #include "jov/reports/Jov00001.hpp"
 
-#include <unistd.h>
-
 #include "jov/reports/ArquivoRelatorio.hpp"
 #include "jov/reports/AssinaturaEAD.hpp"
 #include "jov/reports/CamposRelatorio.hpp"
@@ -42,7 +40,13 @@ void PacoteDados::CarregarEm(ClientDataSet& cds) const {
 }
 
 void RegistrosRelatorio::Adicionar(std::string registro, std::size_t largura) {
-  linhas.push_back(ConferirRegistro(std::move(registro), largura));
+  const std::string conferido = ConferirRegistro(std::move(registro), largura);
+  Arquivo().Escrever(conferido);
+}
+
+ArquivoRelatorio& RegistrosRelatorio::Arquivo() {
+  if (!arquivo) arquivo.emplace(caminho);
+  return *arquivo;
 }
 
 void RegistrosRelatorio::AdicionarIdentificacao(char letra, std::string_view nomePaf, std::string_view versaoPaf) {
@@ -179,8 +183,9 @@ PacoteDados TdtmJOV::ConsultarEmpresa(std::string_view CdFilial) {
                    [&](TXQuery& q) { q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial)); });
 }
 
-void TdtmJOV::AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida) {
-  jov::AssinarArquivoEAD(caminho, modo, saida);
+bool TdtmJOV::AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+                                std::string_view nome) {
+  return jov::AssinarArquivoEAD(caminho, modo, saida, nome);
 }
 
 // ------------------------------------------------------------------ frame
@@ -201,20 +206,21 @@ bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdF
                                 std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros) {
   // A run that lost its link to the server (the server restarted, or ended
   // the session) is run once more from its start on new sessions: its
-  // records were kept in memory, so nothing of it was written.
+  // records went to a temporary file that the failed run removed, and the
+  // new run writes a new one, so nothing of the first reaches the file.
   for (int tentativa = 1;; ++tentativa) {
     try {
       CriarPastaRelatorio(Diretorio);
-      const std::string caminho = std::string(Diretorio) + std::string(NomeArquivo);
+      RegistrosRelatorio r(std::string(Diretorio) + std::string(NomeArquivo));
       ConsultarEmpresa(CdFilial).CarregarEm(*cdsArqEmpresa);
-      RegistrosRelatorio r;
       r.empresa = LerIdentificacaoEmpresa(*cdsArqEmpresa);
       if (!registros(r)) return false;
-      GravarArquivoRelatorio(caminho, r.linhas);
-      if (::access(caminho.c_str(), F_OK) == 0) {
-        std::string saida;
-        AssinarArquivoEAD(caminho, "1", saida);
-      }
+      // Signed while it is still the temporary, so that the named file is
+      // never seen unsigned, nor signed twice by two hosts writing it.
+      ArquivoRelatorio& arquivo = r.Arquivo();
+      std::string saida;
+      AssinarArquivoEAD(arquivo.Temporario(), "1", saida, arquivo.Caminho());
+      arquivo.Concluir();
       return true;
     } catch (const std::exception& e) {
       if (tentativa == 1 && ConexaoPerdida()) {

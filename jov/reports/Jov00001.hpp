@@ -3,7 +3,8 @@
 // SQL stores, providers and client datasets of the three report files, and
 // the frame that every writer runs (folder, company, records, file,
 // signature). The library holds one instance, made when it is loaded; the
-// exports hand their texts to its writers, one call at a time.
+// exports hand their texts to its writers one call at a time, behind the
+// library's lock (Jov.cpp): nothing here may run in two threads at once.
 //
 // Each report's records are built in a file of their own:
 // RelatorioVendasCPFCNPJ.cpp (Z1 to Z9), RelatorioRequisicaoExterna.cpp (W1
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jov/reports/ArquivoRelatorio.hpp"
 #include "jov/reports/FormularioRegistroPaf.hpp"
 #include "jov/reports/IdentificacaoRelatorio.hpp"
 #include "jov/database/XDb.hpp"
@@ -61,12 +63,18 @@ platform::component::DateTime DataDoArgumento(std::string_view nome, std::string
 platform::component::DateTime MesDoArgumento(std::string_view nome, std::string_view texto);
 
 // The records of one report file, in file order, and the company block
-// they all begin with.
+// they all begin with. Each record goes to the file as it is added; the
+// file is opened at the first one, so a writer that finds nothing to write
+// touches no file.
 struct RegistrosRelatorio {
+  explicit RegistrosRelatorio(std::string caminho) : caminho(std::move(caminho)) {}
   IdentificacaoEmpresa empresa;
-  std::vector<std::string> linhas;
+  std::string caminho;
+  std::optional<ArquivoRelatorio> arquivo;
   // Adds a record once it has its layout's width (ErroCampo otherwise).
   void Adicionar(std::string registro, std::size_t largura);
+  // The file, opened when no record opened it yet.
+  ArquivoRelatorio& Arquivo();
   // The three records a file of the application begins with, "Z1", "Z2",
   // "Z3" for the letter 'Z': the company, the software house, the
   // application.
@@ -118,7 +126,10 @@ class TdtmJOV : public Component {
   static PacoteDados Consultar(TXQuery& consulta, platform::data::DataSetProvider& provedor,
                                const std::function<void(TXQuery&)>& parametros);
 
-  void AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida);
+  // Signs the file at `caminho` (AssinaturaEAD.hpp); true when it was
+  // signed. `nome` names the report file in what is logged.
+  bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+                         std::string_view nome = {});
 
   // Records the date of the latest cash-register shift in every stock
   // position of the database; `saida` is that date's text, or the

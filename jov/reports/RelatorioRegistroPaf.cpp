@@ -207,7 +207,7 @@ bool TdtmJOV::MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdC
     ClientDataSet& j1 = *paf.cdsNfceJ1;
     ConsultarPeriodo(paf.nfceJ1, CdFilial, DataIni, DataFim, "P_DTINI", "P_DTFIM").CarregarEm(j1);
     for (j1.First(); !j1.Eof(); j1.Next())
-      r.Adicionar("J1" + cnpj + DataAAAAMMDD(j1.FieldByName("DTEMISSAONFCE").AsDateTime()) +
+      r.Adicionar("J1" + cnpj + CampoData("J1", "DTEMISSAONFCE", Valor(j1, "DTEMISSAONFCE")) +
                       CampoValor("TOTAL", "000000000000.00", Valor(j1, "TOTAL"), 14) +
                       CampoValor("DESCONTO", "00000000000.00", Valor(j1, "DESCONTO"), 13) + "V" +
                       CampoValor("ACRESCIMO", "00000000000.00", Valor(j1, "ACRESCIMO"), 13) + "V" +
@@ -221,7 +221,7 @@ bool TdtmJOV::MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdC
     for (j2.First(); !j2.Eof(); j2.Next()) {
       const std::string imposto = Texto(j2, "IDTPIMPOSFIS");
       const std::string codigo = imposto == "T" ? "T" + Aliquota("VRPEALPRODIT", Valor(j2, "VRPEALPRODIT")) : imposto;
-      r.Adicionar("J2" + cnpj + DataAAAAMMDD(j2.FieldByName("DTEMISSAONFCE").AsDateTime()) +
+      r.Adicionar("J2" + cnpj + CampoData("J2", "DTEMISSAONFCE", Valor(j2, "DTEMISSAONFCE")) +
                       AlinharEsquerda(Texto(j2, "NRSEQUITVEND"), 3) + AlinharEsquerda(Texto(j2, "CDARVPROD"), 14) +
                       AlinharEsquerda(Texto(j2, "NMPRODUTO"), 100) +
                       CampoValor("QTPRODVEND", "0000.000", Valor(j2, "QTPRODVEND"), 7) +

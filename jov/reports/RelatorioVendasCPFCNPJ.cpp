@@ -1,6 +1,9 @@
 // The monthly file of a branch's sales per customer tax number: Z1 the
-// company, Z2 the software house, Z3 the application, one Z4 per tax
-// number with its month's total, Z9 the count of Z4 records.
+// company, Z2 the software house, Z3 the application, one Z4 per
+// customer's tax number with its month's total, Z9 the count of Z4 records.
+
+#include <algorithm>
+#include <map>
 
 #include "jov/reports/CamposRelatorio.hpp"
 #include "jov/reports/Jov00001.hpp"
@@ -15,6 +18,55 @@ namespace dt = platform::component;
 // The records' widths, type included.
 constexpr std::size_t kZ4 = 2 + 14 + 14 + 8 + 8 + 8 + 6;
 constexpr std::size_t kZ9 = 2 + 14 + 14 + 6;
+
+// An exact decimal as an integer of units of 10^-escala.
+struct Decimal {
+  __int128 unidades = 0;
+  int escala = 0;
+};
+
+// A canonical decimal text ("-12.345", "7") as a Decimal.
+Decimal LerDecimal(std::string_view texto) {
+  Decimal d;
+  const bool negativo = !texto.empty() && texto.front() == '-';
+  if (negativo) texto.remove_prefix(1);
+  bool fracao = false;
+  for (const char c : texto) {
+    if (c == '.') {
+      fracao = true;
+      continue;
+    }
+    d.unidades = d.unidades * 10 + (c - '0');
+    if (fracao) ++d.escala;
+  }
+  if (negativo) d.unidades = -d.unidades;
+  return d;
+}
+
+Decimal NaEscala(Decimal d, int escala) {
+  for (; d.escala < escala; ++d.escala) d.unidades *= 10;
+  return d;
+}
+
+Decimal Somar(Decimal a, Decimal b) {
+  const int escala = std::max(a.escala, b.escala);
+  a = NaEscala(a, escala);
+  b = NaEscala(b, escala);
+  return {a.unidades + b.unidades, escala};
+}
+
+std::string TextoDecimal(Decimal d) {
+  const bool negativo = d.unidades < 0;
+  unsigned __int128 n = negativo ? static_cast<unsigned __int128>(-d.unidades) : static_cast<unsigned __int128>(d.unidades);
+  std::string digitos;
+  do {
+    digitos.insert(digitos.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  if (static_cast<int>(digitos.size()) <= d.escala) digitos.insert(0, static_cast<std::size_t>(d.escala) + 1 - digitos.size(), '0');
+  if (d.escala > 0) digitos.insert(digitos.size() - static_cast<std::size_t>(d.escala), 1, '.');
+  return (negativo ? "-" : "") + digitos;
+}
 
 }  // namespace
 
@@ -40,13 +92,26 @@ bool TdtmJOV::GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view Cpf
     const dt::DateTime agora = relogio();
     const std::string geracao = DataAAAAMMDD(agora) + HoraHHMMSS(agora);
 
+    // One customer per number as it is written: the forms a shop stores one
+    // number in (with its mask, without it, with a blank after it) are one
+    // customer, whose sales add up in one Z4, in ascending order of the
+    // written number. The rows are one per stored form, so few.
+    std::map<std::string, Decimal> totais;
+    for (vendas.First(); !vendas.Eof(); vendas.Next()) {
+      const std::string numero = CampoNumero("NRINSCRCONS", vendas.FieldByName("NRINSCRCONS").AsString(), 14);
+      const dt::Variant& valor = vendas.FieldByName("TOTAL").Value();
+      const Decimal total = valor.IsNull() ? Decimal{} : LerDecimal(valor.DecimalText());
+      auto [lugar, novo] = totais.try_emplace(numero, total);
+      if (!novo) lugar->second = Somar(lugar->second, total);
+    }
+
     r.AdicionarIdentificacao('Z', NomePaf, VersaoPaf);
-    std::size_t clientes = 0;
-    for (vendas.First(); !vendas.Eof(); vendas.Next(), ++clientes)
-      r.Adicionar("Z4" + CampoNumero("NRINSCRCONS", vendas.FieldByName("NRINSCRCONS").AsString(), 14) +
-                      CampoValor("TOTAL", "#.00", vendas.FieldByName("TOTAL").Value(), 14) + periodo + geracao,
+    for (const auto& [numero, total] : totais)
+      r.Adicionar("Z4" + numero + CampoValor("TOTAL", "#.00", dt::Variant::Decimal(TextoDecimal(total)), 14) + periodo +
+                      geracao,
                   kZ4);
-    r.Adicionar("Z9" + AlinharDireita(kCnpjSoftwareHouse, 14) + std::string(14, ' ') + CampoContagem("Z9", clientes, 6),
+    r.Adicionar("Z9" + AlinharDireita(kCnpjSoftwareHouse, 14) + std::string(14, ' ') +
+                    CampoContagem("Z9", totais.size(), 6),
                 kZ9);
     return true;
   });

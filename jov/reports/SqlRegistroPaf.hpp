@@ -75,14 +75,15 @@ inline constexpr std::string_view kProdutoBanco_POSTGRESQL = JOV_ESTOQUE_ANSI("C
 // ------------------------------------------------------------ S2, S3
 
 // The table and order accounts of the system's own origins opened on a day
-// of the period, at any time of it.
+// of the period, at any time of it. Account, order and table numbers are
+// numbered per branch, so every join holds the branch too.
 #define JOV_CONTAS_ABERTAS(ABER, HORA, ATE)                                                            \
   "SELECT M.NRMESA, C.DSCOMANDA, " ABER " AS DATA_ABER, " HORA " AS HORA_ABERTURA,\r\n"                  \
   "       M.IDSTMESAAUX AS SITUACAO_MESA, V.NRVENDAREST,\r\n"                                           \
   "       SUM(IT.QTPRODCOMVEN * CASE WHEN IT.IDSTPRCOMVEN = '6' THEN 0 ELSE IT.VRPRECCOMVEN END) AS TOTIT\r\n" \
   "FROM MESA M, COMANDAVEN C, VENDAREST V, ITCOMANDAVEN IT\r\n"                                         \
   "WHERE V.CDFILIAL = :P_CDFILIAL AND M.CDFILIAL = V.CDFILIAL AND C.CDFILIAL = V.CDFILIAL\r\n"           \
-  "  AND V.NRMESA = M.NRMESA\r\n"                                                                       \
+  "  AND IT.CDFILIAL = V.CDFILIAL AND V.NRMESA = M.NRMESA\r\n"                                          \
   "  AND C.NRVENDAREST = V.NRVENDAREST AND IT.NRVENDAREST = V.NRVENDAREST AND IT.NRCOMANDA = C.NRCOMANDA\r\n" \
   "  AND C.IDORGCMDVENDA IN ('MES_FOS', 'CMD_FOS')\r\n"                                                 \
   "  AND V.DTHRABERMESA >= :P_DATA AND V.DTHRABERMESA < " ATE "\r\n"                                    \

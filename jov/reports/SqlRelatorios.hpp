@@ -11,7 +11,9 @@
 // - a sale's order number can be NULL, so "already sold" is NOT EXISTS (a
 //   NOT IN sees no open order at all once one such sale exists);
 // - an item's NULL surcharge or discount counts as 0, never drops the item;
-// - on Oracle an empty text is NULL, so "not empty" is IS NOT NULL there.
+// - on Oracle an empty text is NULL, so "not empty" is IS NOT NULL there;
+// - accounts, orders, requisitions and sales are numbered per branch, so
+//   every join of a document to its items holds the branch (CDFILIAL).
 
 #include <string_view>
 
@@ -83,7 +85,8 @@ inline constexpr std::string_view kReqExterna_MSSQL =
     "           - ISNULL(IT.VRDESCCOMVEN, 0) + ISNULL(IT.VRACRCOMVEN, 0)) AS VRVENDA\r\n"
     "FROM VENDAREST VR\r\n"
     "JOIN COMANDAVEN CO ON CO.CDFILIAL = VR.CDFILIAL AND CO.NRVENDAREST = VR.NRVENDAREST\r\n"
-    "JOIN ITCOMANDAVEN IT ON IT.NRVENDAREST = CO.NRVENDAREST AND IT.NRCOMANDA = CO.NRCOMANDA\r\n"
+    "JOIN ITCOMANDAVEN IT ON IT.CDFILIAL = CO.CDFILIAL AND IT.NRVENDAREST = CO.NRVENDAREST\r\n"
+    "                  AND IT.NRCOMANDA = CO.NRCOMANDA\r\n"
     "WHERE CO.NRREQEXTCMD <> ''\r\n"
     "  AND SUBSTRING(CO.DSCOMANDA, 1, 4) = 'DLV_' COLLATE Latin1_General_BIN\r\n"
     "  AND VR.CDFILIAL = :P_CDFILIAL\r\n"
@@ -113,7 +116,8 @@ inline constexpr std::string_view kReqExterna_ORACLE =
     "           - NVL(IT.VRDESCCOMVEN, 0) + NVL(IT.VRACRCOMVEN, 0)) AS VRVENDA\r\n"
     "FROM VENDAREST VR\r\n"
     "JOIN COMANDAVEN CO ON CO.CDFILIAL = VR.CDFILIAL AND CO.NRVENDAREST = VR.NRVENDAREST\r\n"
-    "JOIN ITCOMANDAVEN IT ON IT.NRVENDAREST = CO.NRVENDAREST AND IT.NRCOMANDA = CO.NRCOMANDA\r\n"
+    "JOIN ITCOMANDAVEN IT ON IT.CDFILIAL = CO.CDFILIAL AND IT.NRVENDAREST = CO.NRVENDAREST\r\n"
+    "                  AND IT.NRCOMANDA = CO.NRCOMANDA\r\n"
     "WHERE CO.NRREQEXTCMD IS NOT NULL\r\n"
     "  AND SUBSTR(CO.DSCOMANDA, 1, 4) = 'DLV_'\r\n"
     "  AND VR.CDFILIAL = :P_CDFILIAL\r\n"
@@ -143,7 +147,8 @@ inline constexpr std::string_view kReqExterna_POSTGRESQL =
     "           - COALESCE(IT.VRDESCCOMVEN, 0) + COALESCE(IT.VRACRCOMVEN, 0)) AS VRVENDA\r\n"
     "FROM VENDAREST VR\r\n"
     "JOIN COMANDAVEN CO ON CO.CDFILIAL = VR.CDFILIAL AND CO.NRVENDAREST = VR.NRVENDAREST\r\n"
-    "JOIN ITCOMANDAVEN IT ON IT.NRVENDAREST = CO.NRVENDAREST AND IT.NRCOMANDA = CO.NRCOMANDA\r\n"
+    "JOIN ITCOMANDAVEN IT ON IT.CDFILIAL = CO.CDFILIAL AND IT.NRVENDAREST = CO.NRVENDAREST\r\n"
+    "                  AND IT.NRCOMANDA = CO.NRCOMANDA\r\n"
     "WHERE CO.NRREQEXTCMD <> ''\r\n"
     "  AND SUBSTR(CO.DSCOMANDA, 1, 4) = 'DLV_'\r\n"
     "  AND VR.CDFILIAL = CAST(:P_CDFILIAL AS VARCHAR)\r\n"

@@ -19,25 +19,6 @@ constexpr std::string_view kPrefix = ".wholefile.";
 
 [[noreturn]] void Fail(int error) { throw std::system_error(error, std::generic_category()); }
 
-// Closes the descriptor and, unless kept, removes the temporary file (a
-// name in the folder of `folder`).
-class TempFile {
- public:
-  TempFile(int fd, int folder, std::string name) : fd_(fd), folder_(folder), name_(std::move(name)) {}
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  void Keep() { name_.clear(); }
-
- private:
-  int fd_;
-  int folder_;
-  std::string name_;
-};
-
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -104,72 +85,107 @@ std::optional<pid_t> TemporaryFileWriter(std::string_view name) {
   return static_cast<pid_t>(n);
 }
 
-namespace {
-
-void Write(const std::string& path, std::string_view text, mode_t createMode, std::optional<mode_t> mode,
-           const std::function<void(int fd)>& prepare) {
+WholeFileWriter::WholeFileWriter(const std::string& path, mode_t createMode, std::optional<mode_t> mode,
+                                 const std::function<void(int fd)>& prepare) {
   // In the target's folder, so the rename stays in one file system. The
   // names are taken relative to the folder, so the temporary's name, which
   // may be longer than the target's, never makes a path too long.
   const std::size_t slash = path.rfind('/');
-  const std::string folderPath = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  folderPath_ = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
   // O_PATH: a folder one may write in but not list is a folder still.
-  const Descriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() < 0) Fail(errno);
-  RemoveLeftovers(folder.Get());
-
-  static std::atomic<unsigned> counter{0};
-  int fd = -1, error = EEXIST;
-  std::string temp;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = std::string(kPrefix) + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    // Never through a link left in its place.
-    fd = ::openat(folder.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
-    if (fd < 0) {
-      error = errno;
-      if (error != EEXIST) break;
-      continue;
+  folder_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) Fail(errno);
+  try {
+    RemoveLeftovers(folder_);
+    static std::atomic<unsigned> counter{0};
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      temp_ = std::string(kPrefix) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+      // Never through a link left in its place.
+      fd_ = ::openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+      if (fd_ < 0) {
+        error = errno;
+        if (error != EEXIST) break;
+        continue;
+      }
+      // Locked before anything is written. A folder cleaner of another pid
+      // namespace may have taken the new file for a leftover in the moment
+      // before: then it holds the lock, or the name is gone, and another name
+      // is taken. A file system without locks keeps the file unlocked, and
+      // its cleaners never remove it either.
+      struct stat opened {}, named {};
+      const bool locked = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+      if ((!locked && errno == EWOULDBLOCK) || ::fstat(fd_, &opened) != 0 ||
+          ::fstatat(folder_, temp_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
+        ::close(fd_);
+        fd_ = -1;
+      }
     }
-    // Locked before anything is written. A folder cleaner of another pid
-    // namespace may have taken the new file for a leftover in the moment
-    // before: then it holds the lock, or the name is gone, and another name
-    // is taken. A file system without locks keeps the file unlocked, and
-    // its cleaners never remove it either.
-    struct stat opened {}, named {};
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if ((!locked && errno == EWOULDBLOCK) || ::fstat(fd, &opened) != 0 ||
-        ::fstatat(folder.Get(), temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
-      ::close(fd);
-      fd = -1;
-    }
+    if (fd_ < 0) Fail(error);
+    if (mode && ::fchmod(fd_, *mode) != 0) Fail(errno);
+    if (prepare) prepare(fd_);
+  } catch (...) {
+    Discard();
+    throw;
   }
-  if (fd < 0) Fail(error);
-  TempFile file(fd, folder.Get(), temp);
-  if (mode && ::fchmod(fd, *mode) != 0) Fail(errno);
-  if (prepare) prepare(fd);
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+}
+
+WholeFileWriter::~WholeFileWriter() { Discard(); }
+
+void WholeFileWriter::Discard() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+    if (!committed_) ::unlinkat(folder_, temp_.c_str(), 0);
+  }
+  if (folder_ >= 0) {
+    ::close(folder_);
+    folder_ = -1;
+  }
+  buffer_.clear();
+}
+
+void WholeFileWriter::Write(std::string_view text) {
+  if (fd_ < 0 || committed_) Fail(EBADF);
+  buffer_.append(text);
+  if (buffer_.size() >= kBufferSize) Flush();
+}
+
+void WholeFileWriter::Flush() {
+  if (fd_ < 0) Fail(EBADF);
+  for (std::size_t done = 0; done < buffer_.size();) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) Fail(errno);
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) Fail(errno);
-  // Renamed while still locked; the descriptor closes (and the lock goes)
-  // after, when the text is already on disk.
-  if (::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) != 0) Fail(errno);
-  file.Keep();
+  buffer_.clear();
 }
 
-}  // namespace
+std::string WholeFileWriter::TemporaryPath() const { return folderPath_ + "/" + temp_; }
+
+void WholeFileWriter::Commit() {
+  Flush();
+  if (::fsync(fd_) != 0) Fail(errno);
+  // Renamed while still locked; the descriptor closes (and the lock goes)
+  // after, when the text is already on disk.
+  if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) Fail(errno);
+  committed_ = true;
+  Discard();
+}
 
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode, std::optional<mode_t> mode) {
-  Write(path, text, createMode, mode, {});
+  WholeFileWriter file(path, createMode, mode);
+  file.Write(text);
+  file.Commit();
 }
 
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode,
                     const std::function<void(int fd)>& prepare) {
-  Write(path, text, createMode, std::nullopt, prepare);
+  WholeFileWriter file(path, createMode, std::nullopt, prepare);
+  file.Write(text);
+  file.Commit();
 }
 
 }  // namespace platform::file

@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,16 +24,50 @@
 
 namespace platform::file {
 
+// A whole file written as its text is made: the temporary is opened beside
+// the target when the writer is made, takes the text as it comes (through a
+// buffer of its own, so it never holds the whole), and takes the target's
+// place at Commit, flushed to disk. A step that must work on the file
+// before anyone sees it under the target's name (a signature appended in
+// place) works on TemporaryPath() after Flush(). A writer destroyed without
+// its Commit removes its temporary; the target stays as it was.
+//
 // The new file is created with `createMode` less the process's umask and,
-// when `mode` is given, set to exactly that mode before it is renamed.
+// when `mode` is given, set to exactly that mode before anything is
+// written; `prepare`, when given, then runs on the new file's descriptor
+// (it may give the file an owner and a mode of its own), and what it throws
+// ends the write, the new file removed and the old one untouched.
 // std::system_error with the errno of the call that failed.
+class WholeFileWriter {
+ public:
+  explicit WholeFileWriter(const std::string& path, mode_t createMode = 0666, std::optional<mode_t> mode = std::nullopt,
+                           const std::function<void(int fd)>& prepare = {});
+  ~WholeFileWriter();
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+  void Write(std::string_view text);
+  // What was written so far is in the temporary.
+  void Flush();
+  // The temporary's path: the target's folder and the temporary's name.
+  std::string TemporaryPath() const;
+  // Flushes, syncs and renames the temporary over the target. Nothing is
+  // written after it; a Commit that fails leaves the target as it was.
+  void Commit();
+
+ private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+  void Discard() noexcept;
+  std::string folderPath_, name_, temp_, buffer_;
+  int folder_ = -1, fd_ = -1;
+  bool committed_ = false;
+};
+
+// The whole text through a WholeFileWriter.
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode = 0666,
                     std::optional<mode_t> mode = std::nullopt);
 
-// The same, with `prepare` run on the new file's descriptor once it is made
-// and locked, before a byte is written (it may give the file an owner and a
-// mode of its own); what it throws ends the write, the new file removed and
-// the old one untouched.
+// The same, with `prepare` run on the new file before a byte is written.
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode,
                     const std::function<void(int fd)>& prepare);
 

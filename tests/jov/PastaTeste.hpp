@@ -1,12 +1,14 @@
 #pragma once
 // A folder of the test's own under the system's temporary folder, named
 // after the process and the running test, emptied at the start and
-// removed at the end; and a file's bytes.
+// removed at the end; a file's bytes; and the names of report files'
+// temporaries.
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -41,6 +43,14 @@ inline std::string LerArquivo(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The text with every temporary file name ".wholefile.PID.N" (the report
+// files are signed under it, before they take their names) written as
+// "TEMPORARIO".
+inline std::string SemTemporarios(const std::string& texto) {
+  static const std::regex temporario(R"(\.wholefile\.[0-9]+\.[0-9]+)");
+  return std::regex_replace(texto, temporario, "TEMPORARIO");
 }
 
 }  // namespace jov::teste

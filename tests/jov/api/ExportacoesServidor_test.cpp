@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,44 @@ class ExportacoesServidor : public ::testing::Test {
     EXPECT_EQ(arquivo, esperado);
   }
 
+  // The sales-by-customer file of branch 0001 as worked out by hand, signed
+  // once. The generation date and time are the host's now: every Z4
+  // carries the same ones; the rest is the golden file's.
+  void ConferirVendas(const fs::path& p) {
+    std::string z = Ler(p);
+    const std::string esperado = Ler(KX_FIXTURES_DIR "/jov/relatorios/vendas_cpfcnpj_0001_012026.txt") + "EADSIMULADA\r\n";
+    ASSERT_EQ(z.size(), esperado.size());
+    std::string geracao;
+    for (std::size_t pos = 0; (pos = z.find("\r\nZ4", pos)) != std::string::npos; pos += 4) {
+      const std::string aqui = z.substr(pos + 2 + 46, 14);
+      EXPECT_TRUE(geracao.empty() || geracao == aqui);
+      geracao = aqui;
+      z.replace(pos + 2 + 46, 14, esperado.substr(pos + 2 + 46, 14));
+    }
+    EXPECT_EQ(z, esperado);
+    EXPECT_EQ(geracao.find_first_not_of("0123456789"), std::string::npos);
+  }
+  // The paths the stand-in signer was handed, in order.
+  std::vector<std::string> Assinados() {
+    std::vector<std::string> caminhos;
+    const std::string g = Ler(dir_ / "gravacao.txt");
+    for (std::size_t pos = 0; (pos = g.find("generateEAD ", pos)) != std::string::npos; pos += 12)
+      caminhos.push_back(g.substr(pos + 12, g.find(' ', pos + 12) - (pos + 12)));
+    return caminhos;
+  }
+  std::set<std::string> NaPasta() {
+    std::set<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(dir_ / "relatorios")) nomes.insert(e.path().filename().string());
+    return nomes;
+  }
+  std::vector<std::string> Requisicoes(std::string_view arquivo) const {
+    return {"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "Kalvori Pdv A\xE7\xE3o", "2.1.07", pasta_,
+            std::string(arquivo)};
+  }
+  std::string RequisicoesAssinadas() const {
+    return Ler(KX_FIXTURES_DIR "/jov/relatorios/requisicao_externa_0001.txt") + "EADSIMULADA\r\n";
+  }
+
   bool registroPaf_ = false;      // the registration file's shop in place of BancoTeste's own
   bool servidorProprio_ = false;  // a server of the test's own in place of the shared one
   std::unique_ptr<teste::ServidorProprio> proprio_;
@@ -120,24 +162,13 @@ TEST_F(ExportacoesServidor, SalesByCustomerAndExternalRequisitionsAreWrittenAndS
 
   EXPECT_EQ(Ler(dir_ / "relatorios" / "W.txt"),
             Ler(KX_FIXTURES_DIR "/jov/relatorios/requisicao_externa_0001.txt") + "EADSIMULADA\r\n");
-  // The generation date and time are the host's now: every Z4 carries the
-  // same ones; the rest is the golden file's.
-  std::string z = Ler(dir_ / "relatorios" / "Z.txt");
-  std::string esperado = Ler(KX_FIXTURES_DIR "/jov/relatorios/vendas_cpfcnpj_0001_012026.txt") + "EADSIMULADA\r\n";
-  ASSERT_EQ(z.size(), esperado.size());
-  std::string geracao;
-  for (std::size_t pos = 0; (pos = z.find("\r\nZ4", pos)) != std::string::npos; pos += 4) {
-    const std::string aqui = z.substr(pos + 2 + 46, 14);
-    EXPECT_TRUE(geracao.empty() || geracao == aqui);
-    geracao = aqui;
-    z.replace(pos + 2 + 46, 14, esperado.substr(pos + 2 + 46, 14));
-  }
-  EXPECT_EQ(z, esperado);
-  EXPECT_EQ(geracao.find_first_not_of("0123456789"), std::string::npos);
+  ConferirVendas(dir_ / "relatorios" / "Z.txt");
 
   const std::string chaves = " " + std::string(256, 'c') + " " + std::string(256, '7') + " saida=256 brancos modo=1\n";
-  EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "Z.txt" + chaves + "carregada\ngenerateEAD " +
-                                            pasta_ + "W.txt" + chaves);
+  // Each signed as its temporary, before it took its name.
+  EXPECT_EQ(teste::SemTemporarios(Ler(dir_ / "gravacao.txt")),
+            "carregada\ngenerateEAD " + pasta_ + "TEMPORARIO" + chaves + "carregada\ngenerateEAD " + pasta_ +
+                "TEMPORARIO" + chaves);
 }
 
 TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSucceedsAndTheShopIsTold) {
@@ -156,20 +187,106 @@ TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSu
   EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
 }
 
-// A signing library that answers failure leaves the file unsigned: the
-// export still answers 0, with the line of the other unsigned cases. A file
-// name as long as the file system takes (250 bytes) is written as any other.
-TEST_F(ExportacoesServidor, ASignerThatAnswersFailureAndALongFileName) {
+// A signing library that answers 0 and signs nothing leaves the file
+// unsigned: the export still answers 0, with the line of the other unsigned
+// cases; one that answers 1 when it signed has signed. A file name as long
+// as the file system takes (250 bytes) is written as any other.
+TEST_F(ExportacoesServidor, TheSignatureIsReadFromTheFileAndALongFileName) {
   const std::string longo(250, 'W');
   const auto r = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true,
-                        {{"SIGN_BEMA_RESPOSTA", "1"}});
-  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura respondeu 1 a generateEAD; arquivo n\xE3o assinado: " + pasta_ +
-                         longo + "\nRETORNO 0\n");
+                        {{"SIGN_BEMA_RESPOSTA", "0"}, {"SIGN_BEMA_ASSINAR", "0"}});
+  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu 0); arquivo n\xE3o "
+                     "assinado: " + pasta_ + longo + "\nRETORNO 0\n");
   EXPECT_EQ(Ler(dir_ / "relatorios" / longo).rfind("W1", 0), 0u);
   EXPECT_EQ(Ler(dir_ / "relatorios" / longo).find("EAD"), std::string::npos);
   std::size_t arquivos = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "relatorios")) ++arquivos;
   EXPECT_EQ(arquivos, 1u);  // no temporary left beside it
+
+  const auto um = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, "W.txt"}, true,
+                         {{"SIGN_BEMA_RESPOSTA", "1"}});
+  EXPECT_EQ(um.texto, "RETORNO 0\n");
+  const std::string w = Ler(dir_ / "relatorios" / "W.txt");
+  EXPECT_EQ(w.substr(w.size() - 13), "EADSIMULADA\r\n");
+}
+
+// A host that calls the exports from several threads at once: they run one
+// at a time, so each call answers and writes what it would alone. Two of
+// the threads write the same file; the signer takes its time, so a second
+// call that ran beside the first would sign or rename in the middle of it.
+TEST_F(ExportacoesServidor, ThreadsOfOneHostRunTheExportsOneAtATimeEachFileWholeAndSignedOnce) {
+  constexpr int kVezes = 4;
+  std::vector<std::string> argumentos = {"-t", std::to_string(kVezes)};
+  for (const auto& chamada :
+       {Requisicoes("W.txt"), Requisicoes("W.txt"),
+        std::vector<std::string>{"VendasCPFCNPJ", "0001", "T", "01/2026", "Kalvori Pdv A\xE7\xE3o", "2.1.07", pasta_,
+                                 "Z.txt"}}) {
+    argumentos.insert(argumentos.end(), chamada.begin(), chamada.end());
+    argumentos.push_back("+");
+  }
+  argumentos.pop_back();
+  const auto r = Chamar(argumentos, true, {{"SIGN_BEMA_PAUSA_MS", "20"}});
+  EXPECT_EQ(r.status, 0);  // not crashed
+  std::string todos;
+  for (int i = 0; i < 3 * kVezes; ++i) todos += "RETORNO 0\n";
+  EXPECT_EQ(r.texto, todos);
+  EXPECT_EQ(Ler(dir_ / "relatorios" / "W.txt"), RequisicoesAssinadas());
+  ConferirVendas(dir_ / "relatorios" / "Z.txt");
+  EXPECT_EQ(NaPasta(), (std::set<std::string>{"W.txt", "Z.txt"}));  // no temporary left
+  // Every call signed a temporary of its own, once.
+  const std::vector<std::string> assinados = Assinados();
+  EXPECT_EQ(assinados.size(), 3u * kVezes);
+  EXPECT_EQ(std::set<std::string>(assinados.begin(), assinados.end()).size(), assinados.size());
+  for (const std::string& a : assinados) EXPECT_EQ(teste::SemTemporarios(a), pasta_ + "TEMPORARIO");
+}
+
+// Two hosts writing one report file at once, repeatedly: every file that a
+// reader sees under the name, meanwhile and at the end, is whole and signed
+// once, since each host signs its own temporary before it takes the name.
+TEST_F(ExportacoesServidor, TwoHostsWritingOneFileLeaveItWholeAndSignedOnce) {
+  constexpr int kVezes = 8;
+  const std::vector<std::string> argv = [&] {
+    std::vector<std::string> a = {"-t", std::to_string(kVezes)};
+    const std::vector<std::string> chamada = Requisicoes("W.txt");
+    a.insert(a.end(), chamada.begin(), chamada.end());
+    return Hospedeiro(a);
+  }();
+  auto ambiente = Ambiente(true);
+  ambiente["SIGN_BEMA_PAUSA_MS"] = "10";
+  std::atomic<int> terminados{0};
+  teste::Saida saidas[2];
+  std::vector<std::thread> hosts;
+  for (teste::Saida& s : saidas)
+    hosts.emplace_back([&] {
+      s = teste::Executar(argv, ambiente, dir_.string());
+      ++terminados;
+    });
+  // Read the file while they write it, for as long as they run (each run is
+  // bounded by Executar's minute) and at most 200,000 times.
+  const std::string esperado = RequisicoesAssinadas();
+  const fs::path arquivo = dir_ / "relatorios" / "W.txt";
+  int lidas = 0, erradas = 0;
+  for (int i = 0; i < 200000 && terminados.load() < 2; ++i) {
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream texto;
+    texto << in.rdbuf();
+    ++lidas;
+    if (texto.str() != esperado && ++erradas <= 3) ADD_FAILURE() << "seen under the name:\n" << texto.str();
+  }
+  for (std::thread& h : hosts) h.join();
+  EXPECT_EQ(erradas, 0) << "of " << lidas << " reads";
+  std::string todos;
+  for (int i = 0; i < kVezes; ++i) todos += "RETORNO 0\n";
+  for (const teste::Saida& s : saidas) {
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.texto, todos);
+  }
+  EXPECT_EQ(Ler(arquivo), esperado);
+  EXPECT_EQ(NaPasta(), std::set<std::string>{"W.txt"});
+  const std::vector<std::string> assinados = Assinados();
+  EXPECT_EQ(assinados.size(), 2u * kVezes);
+  EXPECT_EQ(std::set<std::string>(assinados.begin(), assinados.end()).size(), assinados.size());
 }
 
 // The registration file of the restaurant of registro_dados.sql, which
@@ -184,8 +301,9 @@ TEST_F(ExportacaoRegistroPaf, TheRegistrationFileIsWrittenFromTheDatabaseWithPri
   EXPECT_EQ(r.texto, "RETORNO 0\n");
   // The golden file, then the signature.
   ConferirRegistroPaf(dir_ / "relatorios" / "R.txt");
-  EXPECT_EQ(Ler(dir_ / "gravacao.txt"), "carregada\ngenerateEAD " + pasta_ + "R.txt " + std::string(256, 'c') + " " +
-                                            std::string(256, '7') + " saida=256 brancos modo=1\n");
+  EXPECT_EQ(teste::SemTemporarios(Ler(dir_ / "gravacao.txt")),
+            "carregada\ngenerateEAD " + pasta_ + "TEMPORARIO " + std::string(256, 'c') + " " + std::string(256, '7') +
+                " saida=256 brancos modo=1\n");
   EXPECT_EQ(banco_->Valor("SELECT COUNT(*) FROM POSESTATU WHERE DTHOMOLOGAFOS = DATE '2026-03-09'"), "5");
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "jov/prices/ConsultasPreco.hpp"
 #include "jov/prices/Jov00002.hpp"
 #include "jov/configuration/Srv_Registro.hpp"
 #include "platform/component/DateTime.hpp"
@@ -260,10 +261,42 @@ TEST(PrecoSemServidor, EachKindOfServerGetsItsOwnTextOfTheStoredQueries) {
     EXPECT_EQ(modulo->Consulta(ConsultaPreco::TabeVend).SQL().Text(),
               "SELECT DTINIVGPREC FROM TABEVEND\r\n"
               "WHERE CDFILIAL = :P_CDFILIAL AND CDTABEPREC = :P_CDTABEPREC\r\n"
-              "  AND :P_DATA BETWEEN DTINIVGPREC AND DTFINVGPREC\r\n");
+              "  AND :P_DATA BETWEEN DTINIVGPREC AND DTFINVGPREC\r\n"
+              "ORDER BY DTINIVGPREC DESC\r\n");
     modulo.reset();
     LiberarConfiguracaoRegistro();
   }
+}
+
+// Rows of overlapping validity are ordered by the statements, in each
+// server's text: the table or day price that starts last comes first, and
+// a price column's condition goes into the WHERE, before that order.
+TEST(PrecoSemServidor, OverlappingValidityIsDecidedByEachTextsOrderAndConditionsGoBeforeIt) {
+  const struct {
+    ConsultaPreco consulta;
+    std::string_view ordem;
+  } casos[] = {
+      {ConsultaPreco::TabeVend, "ORDER BY DTINIVGPREC DESC"},
+      {ConsultaPreco::TabeVendGer, "ORDER BY T.DTINIVGPREC DESC, T.CDTABEPREC"},
+      {ConsultaPreco::ItemPrecoDia, "ORDER BY DTINIVALPREC DESC, HRINIPRECDIA DESC"},
+      {ConsultaPreco::ItemPrecoDiaGer, "ORDER BY DTINIVALPREC DESC, HRINIPRECDIA DESC"},
+  };
+  for (const auto& c : casos) {
+    const TextoConsultaPreco& t = TextoDe(c.consulta);
+    for (std::string_view texto : {t.oracle, t.mssql, t.outro}) {
+      if (texto.empty()) continue;  // one text for every server
+      SCOPED_TRACE(std::string(t.nome) + ": " + std::string(texto));
+      EXPECT_NE(texto.find(c.ordem), std::string_view::npos);
+      const std::string com = ComCondicao(texto, CondicaoColunaDia(ColunaPreco::CMD));
+      EXPECT_LT(com.find(" AND VRPRECODIACMD > 0 AND IDTPMODCMD = 'S'"), com.find("ORDER BY"));
+      EXPECT_EQ(com.substr(com.find("ORDER BY")), texto.substr(texto.find("ORDER BY")));
+    }
+  }
+  // A statement without an order takes the condition at its end.
+  EXPECT_EQ(ComCondicao("SELECT X FROM T\r\nWHERE A = :P_A\r\n", " AND B > 0"),
+            "SELECT X FROM T\r\nWHERE A = :P_A\r\n AND B > 0");
+  EXPECT_EQ(ComCondicao("SELECT X FROM T\r\nWHERE A = 1\r\nORDER BY X\r\n", " AND B > 0"),
+            "SELECT X FROM T\r\nWHERE A = 1 AND B > 0\r\nORDER BY X\r\n");
 }
 
 }  // namespace

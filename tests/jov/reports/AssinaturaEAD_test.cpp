@@ -141,20 +141,33 @@ TEST_F(AssinaturaTest, EmptyAndRelativeSearchElementsNeverReachTheCurrentFolder)
   EXPECT_EQ(Ler(arquivo_), std::string(kConteudo) + "EADSIMULADA\r\nEADSIMULADA\r\n");
 }
 
-// A library that answers failure has not signed: the same line as the
-// other unsigned cases, and the report still counts as written.
-TEST_F(AssinaturaTest, AFailureAnsweredByGenerateEADIsLoggedAsNotSigned) {
-  for (const char* resposta : {"1", "-1", "2147483647"}) {
-    SCOPED_TRACE(resposta);
+// Whether the file was signed is read from the file, never from
+// generateEAD's answer, which has no agreed meaning: a signer that signed
+// and answered 1 has signed; one that answered 0 and appended nothing has
+// not, and says so in the unsigned line.
+TEST_F(AssinaturaTest, SignedMeansTheFileGrewWhateverGenerateEADAnswered) {
+  const struct {
+    const char* resposta;
+    bool assina;
+  } casos[] = {{"0", true}, {"1", true}, {"-1", true}, {"0", false}, {"1", false}, {"2147483647", false}};
+  std::string esperado(kConteudo);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.resposta) + (c.assina ? " assina" : " nao assina"));
     fs::remove(dir_ / "gravacao.txt");
     const auto r = AssinarCom(fs::path(SIGN_BEMA_COMPLETA).parent_path().string(), {},
-                              {{"SIGN_BEMA_RESPOSTA", std::string(resposta)}});
+                              {{"SIGN_BEMA_RESPOSTA", std::string(c.resposta)},
+                               {"SIGN_BEMA_ASSINAR", std::string(c.assina ? "1" : "0")}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura respondeu " + std::string(resposta) +
-                           " a generateEAD; arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
+    if (c.assina) {
+      esperado += "EADSIMULADA\r\n";
+      EXPECT_EQ(r.texto, "CARREGADA 1\n");
+    } else {
+      EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu " +
+                             std::string(c.resposta) + "); arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
+    }
     EXPECT_NE(Gravacao().find("generateEAD " + arquivo_), std::string::npos);
+    EXPECT_EQ(Ler(arquivo_), esperado);
   }
-  EXPECT_EQ(Ler(arquivo_), kConteudo);
 }
 
 TEST_F(AssinaturaTest, AModeThatIsNoWholeNumberFailsTheSignature) {

@@ -16,6 +16,7 @@
 #include "platform/registry/RegFile.hpp"
 #include "tests/jov/BancoTeste.hpp"
 #include "tests/jov/PastaTeste.hpp"
+#include "tests/jov/reports/ModuloServidor.hpp"
 
 namespace jov {
 namespace {
@@ -23,34 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace dt = platform::component;
 
-class RegistroPafServidor : public ::testing::Test {
+class RegistroPafServidor : public teste::ModuloServidor {
  protected:
-  void SetUp() override {
-    if (!teste::BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
-    banco_ = std::make_unique<teste::BancoTeste>(std::initializer_list<std::string_view>{
-        "schema.sql", "precos_esquema.sql", "registro_esquema.sql", "registro_dados.sql"});
-    platform::registry::MemoryStore store(platform::registry::ParseRegFile(
-        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
-        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao() + "\"\n"));
-    CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
-    dtm_ = dt::MakeComponent<TdtmJOV>();
-    precos_ = dt::MakeComponent<TdtmRetornaPreco>();
-    dtm_->paf.precos = precos_.get();
-    dtm_->relogio = [] { return dt::StrToDateTime("10/03/2026 14:00:00"); };
-    anterior_ = DefinirDestinoDiario([this](NivelDiario, std::string_view m) {
-      if (m.find("n\xE3o carregada; arquivo n\xE3o assinado") != std::string_view::npos) return;
-      diario_.emplace_back(m);
-    });
-    temporaria_ = std::make_unique<teste::PastaTeste>("jov_registro_paf");
-    pasta_ = temporaria_->Caminho().string() + "/";
-  }
-  void TearDown() override {
-    if (!banco_) return;
-    DefinirDestinoDiario(std::move(anterior_));
-    dtm_.reset();
-    precos_.reset();
-    LiberarConfiguracaoRegistro();
-  }
+  RegistroPafServidor() : ModuloServidor("registro_dados.sql", "10/03/2026 14:00:00", "jov_registro_paf") {}
 
   bool Registro(std::string_view ini = "01/03/2026", std::string_view fim = "09/03/2026") {
     return dtm_->GerarRegistroPaf("0007", "001", ini, fim, pasta_, "R.txt");
@@ -71,13 +47,6 @@ class RegistroPafServidor : public ::testing::Test {
         "FROM POSESTATU");
   }
 
-  std::unique_ptr<teste::BancoTeste> banco_;
-  dt::ComponentPtr<TdtmJOV> dtm_;
-  dt::ComponentPtr<TdtmRetornaPreco> precos_;
-  DestinoDiario anterior_;
-  std::vector<std::string> diario_;
-  std::unique_ptr<teste::PastaTeste> temporaria_;
-  std::string pasta_;
 };
 
 TEST_F(RegistroPafServidor, TheFileOfAPeriodAsWorkedOutByHandAndTheStockDateInEveryPosition) {
@@ -94,6 +63,8 @@ TEST_F(RegistroPafServidor, TheStockDateStaysWhenALaterRecordFailsAndNoFileIsWri
   banco_->Executar("DROP TABLE ITVENDAIMPOS");
   EXPECT_FALSE(Registro());
   EXPECT_FALSE(fs::exists(Arquivo()));
+  // U1 to J1 had gone to a temporary, which the failure removed.
+  EXPECT_TRUE(fs::is_empty(temporaria_->Caminho()));
   ASSERT_EQ(diario_.size(), 1u);
   EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: ", 0), 0u) << diario_[0];
   EXPECT_NE(diario_[0].find("itvendaimpos"), std::string::npos) << diario_[0];

@@ -4,10 +4,14 @@
 // checked as text. Dates go as dates, never as texts for a session's
 // date format.
 
+#include <regex>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "jov/base/Diario.hpp"
 #include "jov/reports/Jov00001.hpp"
+#include "jov/reports/SqlRegistroPaf.hpp"
 #include "jov/reports/SqlRelatorios.hpp"
 #include "jov/configuration/Srv_Registro.hpp"
 #include "platform/data/SqlText.hpp"
@@ -120,6 +124,45 @@ TEST_F(RelatoriosTextos, SalesByCustomerBindTheMonthTheCustomerTwiceAndTheBranch
     ASSERT_EQ(rodadas.size(), 2u);
     EXPECT_EQ(rodadas[1].first, Enviado(texto));
     EXPECT_EQ(rodadas[1].second, (std::vector<Variant>{Variant("01/2026"), Variant("T"), Variant("T"), Variant("0001")}));
+  }
+}
+
+// Sales, accounts, orders, their items and their cash movements are
+// numbered per branch: in every statement of the reports, in each server's
+// text, every such table is held to its branch (its alias's CDFILIAL is
+// compared), or it takes rows of another branch that shares its numbers.
+TEST(RelatoriosTextosFiliais, EveryTableNumberedPerBranchIsJoinedOnItsBranchInEveryText) {
+  const std::set<std::string> porFilial = {"VENDA", "ITEMVENDA", "ITVENDAIMPOS", "VENDAREST", "COMANDAVEN",
+                                           "ITCOMANDAVEN", "MESA", "MOVCAIXA"};
+  const struct {
+    const char* nome;
+    std::string_view texto;
+  } textos[] = {
+      {"VendaCPFCNPJ Oracle", sql::kVendaCPFCNPJ_ORACLE}, {"VendaCPFCNPJ SQL Server", sql::kVendaCPFCNPJ_MSSQL},
+      {"VendaCPFCNPJ PostgreSQL", sql::kVendaCPFCNPJ_POSTGRESQL}, {"ReqExterna Oracle", sql::kReqExterna_ORACLE},
+      {"ReqExterna SQL Server", sql::kReqExterna_MSSQL},     {"ReqExterna PostgreSQL", sql::kReqExterna_POSTGRESQL},
+      {"A2 Oracle", sql::kA2NFCe_ORACLE},                    {"A2 SQL Server", sql::kA2NFCe_MSSQL},
+      {"A2 PostgreSQL", sql::kA2NFCe_POSTGRESQL},            {"S2 Oracle", sql::kS2OPEN_ORACLE},
+      {"S2 SQL Server", sql::kS2OPEN_MSSQL},                 {"S2 PostgreSQL", sql::kS2OPEN_POSTGRESQL},
+      {"S3 Oracle", sql::kS3_ORACLE},                        {"S3 SQL Server", sql::kS3_MSSQL},
+      {"S3 PostgreSQL", sql::kS3_POSTGRESQL},                {"J1 Oracle", sql::kNFCeJ1_ORACLE},
+      {"J1 SQL Server", sql::kNFCeJ1_MSSQL},                 {"J1 PostgreSQL", sql::kNFCeJ1_POSTGRESQL},
+      {"J2 Oracle", sql::kNFCeJ2_ORACLE},                    {"J2 SQL Server", sql::kNFCeJ2_MSSQL},
+      {"J2 PostgreSQL", sql::kNFCeJ2_POSTGRESQL},
+  };
+  // "TABLE ALIAS" after FROM, JOIN or a comma.
+  const std::regex tabela(R"((?:FROM|JOIN|,)\s+([A-Z]+)\s+([A-Z][A-Z0-9]*)\b)");
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t.nome);
+    const std::string texto(t.texto);
+    std::size_t vistas = 0;
+    for (auto m = std::sregex_iterator(texto.begin(), texto.end(), tabela); m != std::sregex_iterator(); ++m) {
+      const std::string nome = (*m)[1], alias = (*m)[2];
+      if (!porFilial.count(nome) || alias == "ON" || alias == "WHERE") continue;
+      ++vistas;
+      EXPECT_NE(texto.find(alias + ".CDFILIAL"), std::string::npos) << nome << " " << alias;
+    }
+    EXPECT_GT(vistas, 0u);
   }
 }
 

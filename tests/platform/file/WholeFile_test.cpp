@@ -101,6 +101,55 @@ TEST_F(WholeFileTest, APathJustShortOfTheLimitIsWritten) {
 // A writer killed in the middle of its write (by the file-size limit: the
 // signal comes at a known byte) leaves the target as it was and its
 // temporary beside it; the next write in the folder removes that.
+// Written as it comes: the target keeps its old text until Commit, a step
+// on the temporary before the rename is in what the target gets, and a
+// writer given up on leaves the target and no temporary.
+TEST_F(WholeFileTest, AStreamedFileTakesTheTargetsPlaceOnlyAtItsCommit) {
+  const fs::path target = dir_ / "R.txt";
+  std::ofstream(target, std::ios::binary) << "old";
+  std::string expected;
+  {
+    WholeFileWriter w(target.string());
+    // Several times the writer's buffer, in pieces of uneven sizes.
+    for (int i = 0; i < 20000; ++i) {
+      const std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 37), 'x') + "\r\n";
+      w.Write(line);
+      expected += line;
+    }
+    // What the writer holds is bounded by its buffer, however much it was
+    // given: the rest is already in the temporary.
+    const std::string temp = w.TemporaryPath();
+    EXPECT_GE(fs::file_size(temp) + 64 * 1024, expected.size());
+    w.Flush();
+    EXPECT_EQ(fs::path(temp).parent_path(), dir_);
+    EXPECT_EQ(Read(temp), expected);
+    EXPECT_EQ(Read(target), "old");
+    std::ofstream(temp, std::ios::binary | std::ios::app) << "SIGNED\r\n";
+    expected += "SIGNED\r\n";
+    w.Commit();
+  }
+  EXPECT_EQ(Read(target), expected);
+  EXPECT_EQ(Names(), std::set<std::string>{"R.txt"});
+
+  {
+    WholeFileWriter w(target.string());
+    w.Write("never committed");
+    w.Flush();
+  }
+  EXPECT_EQ(Read(target), expected);
+  EXPECT_EQ(Names(), std::set<std::string>{"R.txt"});
+}
+
+TEST_F(WholeFileTest, AWriterInAFolderThatIsNotThereFailsAtOnce) {
+  try {
+    WholeFileWriter w((dir_ / "missing" / "R.txt").string());
+    ADD_FAILURE() << "made";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), ENOENT);
+  }
+  EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(WholeFileTest, AWriterKilledInTheMiddleLeavesTheTargetAndTheNextWriteClearsUp) {
   const fs::path target = dir_ / "R.txt";
   WriteWholeFile(target.string(), "old\r\n");

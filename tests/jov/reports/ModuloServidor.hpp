@@ -1,0 +1,72 @@
+#pragma once
+// The report data module over a shop with the registration tables on the
+// test server (schema.sql, precos_esquema.sql, registro_esquema.sql, then
+// the shop's own rows),
+// with the price lookup's module of its own, the tests' clock and the log
+// collected (but for the line of the signing library, which this process
+// does not find), writing into a folder of the test's own.
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jov/base/Diario.hpp"
+#include "jov/configuration/Srv_Registro.hpp"
+#include "jov/prices/Jov00002.hpp"
+#include "jov/reports/Jov00001.hpp"
+#include "platform/registry/RegFile.hpp"
+#include "tests/jov/BancoTeste.hpp"
+#include "tests/jov/PastaTeste.hpp"
+
+namespace jov::teste {
+
+class ModuloServidor : public ::testing::Test {
+ protected:
+  // The shop's fixture file, the clock's date and time, the folder's prefix.
+  ModuloServidor(std::string loja, std::string relogio, std::string pasta)
+      : loja_(std::move(loja)), relogio_(std::move(relogio)), prefixo_(std::move(pasta)) {}
+
+  void SetUp() override {
+    if (!BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
+    banco_ = std::make_unique<BancoTeste>(
+        std::initializer_list<std::string_view>{"schema.sql", "precos_esquema.sql", "registro_esquema.sql", loja_});
+    platform::registry::MemoryStore store(platform::registry::ParseRegFile(
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
+        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao() + "\"\n"));
+    CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
+    dtm_ = platform::component::MakeComponent<TdtmJOV>();
+    precos_ = platform::component::MakeComponent<TdtmRetornaPreco>();
+    dtm_->paf.precos = precos_.get();
+    dtm_->relogio = [r = relogio_] { return platform::component::StrToDateTime(r); };
+    anterior_ = DefinirDestinoDiario([this](NivelDiario, std::string_view m) {
+      if (m.find("n\xE3o carregada; arquivo n\xE3o assinado") != std::string_view::npos) return;
+      diario_.emplace_back(m);
+    });
+    temporaria_ = std::make_unique<PastaTeste>(prefixo_);
+    pasta_ = temporaria_->Caminho().string() + "/";
+  }
+  void TearDown() override {
+    if (!banco_) return;
+    DefinirDestinoDiario(std::move(anterior_));
+    dtm_.reset();
+    precos_.reset();
+    LiberarConfiguracaoRegistro();
+  }
+
+  std::unique_ptr<BancoTeste> banco_;
+  platform::component::ComponentPtr<TdtmJOV> dtm_;
+  platform::component::ComponentPtr<TdtmRetornaPreco> precos_;
+  DestinoDiario anterior_;
+  std::vector<std::string> diario_;
+  std::unique_ptr<PastaTeste> temporaria_;
+  std::string pasta_;
+
+ private:
+  std::string loja_, relogio_, prefixo_;
+};
+
+}  // namespace jov::teste
