@@ -39,6 +39,13 @@ std::string Formatar(const char* formato, ...) {
 
 int Largura(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, kMaximoTextoValor)); }
 
+// A cell's text onto the rows: a tab or a line feed in it would end the
+// cell or the row there and leave a row short of cells, so it goes as a
+// blank (the readers already give every text so).
+void Celula(std::string& texto, const std::string& celula) {
+    for (const char c : celula) texto += c == '\t' || c == '\n' ? ' ' : c;
+}
+
 void LinhaDetalhe(std::string& texto, const char* rotulo, const char* sinal, const A2& valor) {
     texto += rotulo;
     texto += kOitoTabulacoes;
@@ -62,13 +69,13 @@ TabelaItens ImpressaoDocumento::ImprimirItens(const DadosVenda& venda) {
         texto += '\t';
         texto += numero;
         texto += '\t';
-        texto += gtin ? item.cEAN : item.cProd;
+        Celula(texto, gtin ? item.cEAN : item.cProd);
         texto += '\t';
-        texto += item.xProd;
+        Celula(texto, item.xProd);
         texto += '\t';
         texto += Misc::FormatarNumeroBrasileiro(item.qCom.Texto(), fracao ? 3 : 0);
         texto += '\t';
-        texto += item.uCom;
+        Celula(texto, item.uCom);
         texto += '\t';
         texto += Misc::FormatarNumeroBrasileiro(item.vUnCom.Texto(), 2);
         texto += '\t';
@@ -77,7 +84,7 @@ TabelaItens ImpressaoDocumento::ImprimirItens(const DadosVenda& venda) {
         texto += ValorItem(i).TextoMonetario();
         texto += '\n';
         if ((opcoes & Opcao::kInfoAdicionalItem) != 0 && !item.infAdProd.empty()) {
-            texto += item.infAdProd;
+            Celula(texto, item.infAdProd);
             texto += kOitoTabulacoes;
             texto += '\n';
         }
