@@ -171,10 +171,19 @@ void ImpressaoDocumento::ImprimirTabela(const DadosVenda& venda) {
         }
         if (colunaNumero) p.PrintFormatted("%-*s ", n - 1, t.Ler(r, kNumero).c_str());
         AbrirRegiaoColuna(c * un, 0, c * descricao + c * (uc + 1), 0, {});
-        ImprimirCampoTexto(Formatar("%-*s ", codigo, t.Ler(r, kCodigo).c_str()), Campo::kOmitirVazio,
-                           {}, {});
-        if (!duasLinhas || (opcoesLeiaute & Leiaute::kDescricaoSobCodigo) == 0)
-            AjustarInicioColuna(c * un + c * (uc + 1));
+        const std::string textoCodigo = Formatar("%-*s ", codigo, t.Ler(r, kCodigo).c_str());
+        const bool codigoCabe = cursorLinha + static_cast<unsigned>(textoCodigo.size()) * c <= larguraColuna;
+        ImprimirCampoTexto(textoCodigo, Campo::kOmitirVazio, {}, {});
+        // A code that wrapped lost the blank at the end of its text: the
+        // description must not run into it.
+        if (!codigoCabe) ManterBrancosFinais(textoCodigo);
+        // The description's own column, where the line has room for one;
+        // a code as wide as the line leaves none, and the description
+        // goes on after the code's last piece.
+        const unsigned inicioDescricao = c * un + c * (uc + 1);
+        if ((!duasLinhas || (opcoesLeiaute & Leiaute::kDescricaoSobCodigo) == 0) &&
+            inicioDescricao + c <= static_cast<unsigned>(LarguraUtil()))
+            AjustarInicioColuna(inicioDescricao);
         std::string textoDescricao = t.Ler(r, kDescricao);
         if ((opcoes & Opcao::kTruncarDescricao) != 0 && textoDescricao.size() > descricao)
             textoDescricao.resize(descricao);
