@@ -44,6 +44,7 @@ void LerDestinatario(const XML::_Node* dest, Destinatario& destinatario) {
     LerTexto(dest->Child("xNome"), destinatario.xNome);
     LerTexto(dest->Child("CNPJ"), destinatario.CNPJ);
     LerTexto(dest->Child("CPF"), destinatario.CPF);
+    LerTexto(dest->Child("idEstrangeiro"), destinatario.idEstrangeiro);
 }
 
 void LerEndereco(const XML::_Node* elemento, Endereco& endereco) {
