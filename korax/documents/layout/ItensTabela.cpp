@@ -198,8 +198,24 @@ void ImpressaoDocumento::ImprimirTabela(const DadosVenda& venda) {
         if (colunaTributos) valor += Formatar(" (%*s)", x - 3, t.Ler(r, kTributos).c_str());
         valor += Formatar("  %*s", total, t.Ler(r, kValor).c_str());
         if (valor.size() > kMaximoTextoValor) valor.resize(kMaximoTextoValor);
-        ImprimirCampoTexto(valor, Campo::kDireita | Campo::kValorNovaLinha | Campo::kFinalizar, " ",
-                           {});
+        const int flags = Campo::kDireita | Campo::kValorNovaLinha | Campo::kFinalizar;
+        // A value text wider than the line would wrap at the points of its
+        // numbers: it loses its padding, and where it is still too wide the
+        // item's value goes on a line of its own, whole.
+        const std::size_t porLinha = c > 0 ? larguraColuna / c : 0;
+        if (valor.size() > porLinha) {
+            std::string frente = t.Ler(r, kQuantidade) + " " + t.Ler(r, kUnidade) + " " + t.Ler(r, kPrecoUnitario);
+            if (colunaTributos) frente += " (" + t.Ler(r, kTributos) + ")";
+            const std::string& item = t.Ler(r, kValor);
+            if (frente.size() + 1 + item.size() <= porLinha) {
+                ImprimirCampoTexto(frente + " " + item, flags, " ", {});
+            } else {
+                ImprimirCampoTexto(frente, flags, " ", {});
+                ImprimirCampoTexto(item, flags, " ", {});
+            }
+        } else {
+            ImprimirCampoTexto(valor, flags, " ", {});
+        }
         IniciarColunaInteira();
         p.SetEmphasized(false);
     }
