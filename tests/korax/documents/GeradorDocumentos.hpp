@@ -151,31 +151,29 @@ public:
         std::int64_t pago = 0;
         for (const Pagamento& p : d.pagamentos) pago += p.valor;
         const std::int64_t troco = Chance(40) ? Entre(1, 5000) : 0;
+        // The payments as elements: <entrada><codigo>..</codigo><valor>..</valor></entrada> each.
+        const auto lista = [&d](const std::string& entrada, const std::string& codigo, const std::string& valor) {
+            std::string l;
+            for (const Pagamento& p : d.pagamentos)
+                l += "<" + entrada + "><" + codigo + ">" + Codigo(p.codigo) + "</" + codigo + "><" + valor + ">" +
+                     Dinheiro(p.valor) + "</" + valor + "></" + entrada + ">";
+            return l;
+        };
         std::string pagamentos;
-        if (nfce) {
-            d.detPag = Chance(50);
-            if (d.detPag) {
-                d.pagamentos.front().valor += troco;
-                d.troco = troco;
-                pagamentos = "<pag>";
-                for (const Pagamento& p : d.pagamentos)
-                    pagamentos += "<detPag><tPag>" + Codigo(p.codigo) + "</tPag><vPag>" + Dinheiro(p.valor) + "</vPag></detPag>";
-                pagamentos += "<vTroco>" + Dinheiro(d.troco) + "</vTroco></pag>";
-            } else {
-                // The host's amount paid: the change from it goes back into
-                // the cash line (or the last one) on the paper.
-                d.valorPago = pago + troco;
-                d.troco = d.valorPago - d.total;
-                for (const Pagamento& p : d.pagamentos)
-                    pagamentos += "<pag><tPag>" + Codigo(p.codigo) + "</tPag><vPag>" + Dinheiro(p.valor) + "</vPag></pag>";
-            }
+        d.detPag = nfce && Chance(50);
+        if (nfce && !d.detPag) {
+            // The host's amount paid: the change from it goes back into the
+            // cash line (or the last one) on the paper.
+            d.valorPago = pago + troco;
+            d.troco = d.valorPago - d.total;
+            pagamentos = lista("pag", "tPag", "vPag");
         } else {
+            // The change is the document's: what the first payment exceeds.
             d.pagamentos.front().valor += troco;
             d.troco = troco;
-            pagamentos = "<pgto>";
-            for (const Pagamento& p : d.pagamentos)
-                pagamentos += "<MP><cMP>" + Codigo(p.codigo) + "</cMP><vMP>" + Dinheiro(p.valor) + "</vMP></MP>";
-            pagamentos += "<vTroco>" + Dinheiro(d.troco) + "</vTroco></pgto>";
+            const std::string vTroco = "<vTroco>" + Dinheiro(d.troco) + "</vTroco>";
+            pagamentos = nfce ? "<pag>" + lista("detPag", "tPag", "vPag") + vTroco + "</pag>"
+                              : "<pgto>" + lista("MP", "cMP", "vMP") + vTroco + "</pgto>";
         }
         std::string dets;
         for (std::size_t i = 0; i < d.itens.size(); ++i) {
