@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "korax/base/Texto.hpp"
 #include "korax/base/TextoLog.hpp"
@@ -45,6 +47,67 @@ std::string Digitos(const char* texto, std::initializer_list<std::size_t> posico
     for (std::size_t p : posicoes)
         digitos.append(texto + p, 2);
     return digitos;
+}
+
+bool SoDigitos(std::string_view texto)
+{
+    return !texto.empty() && texto.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Digits, or digits grouped by points in threes after a first group of one
+// to three ("1.234.567").
+bool ParteInteira(std::string_view texto, bool agrupavel)
+{
+    if (SoDigitos(texto))
+        return true;
+    if (!agrupavel)
+        return false;
+    const std::size_t primeiro = texto.find('.');
+    if (primeiro == 0 || primeiro > 3 || !SoDigitos(texto.substr(0, primeiro)))
+        return false;
+    for (std::size_t p = primeiro; p < texto.size(); p += 4)
+        if (texto[p] != '.' || !SoDigitos(texto.substr(p + 1, 3)) || texto.size() - p < 4)
+            return false;
+    return true;
+}
+
+// The amount the host says the consumer paid, in the forms a host writes
+// it: "1234,56", "1.234,56" (points grouping the thousands, before a
+// decimal comma only), "1234.56" or a whole "1234", with one or two
+// decimals and blanks around; a text of blanks only is 0, as no text is.
+// Any other text (a sign, letters, a currency symbol, two decimal marks, a
+// point before three digits, which may group thousands or mark decimals)
+// throws std::runtime_error: a misread amount would print a wrong change
+// as a good one. ValorForaDoLimite for an amount too large.
+Palvo::DocumentoFiscal::A2 LerValorPago(const char* texto)
+{
+    std::string_view v = texto;
+    constexpr std::string_view brancos = " \t";
+    const std::size_t inicio = v.find_first_not_of(brancos);
+    if (inicio == std::string_view::npos)
+        return {};
+    v = v.substr(inicio, v.find_last_not_of(brancos) - inicio + 1);
+
+    const std::size_t marca = v.find_last_of(v.find(',') != std::string_view::npos ? "," : ".");
+    const std::string_view inteira = v.substr(0, marca);
+    const std::string_view decimais = marca == std::string_view::npos ? std::string_view() : v.substr(marca + 1);
+    const bool virgula = marca != std::string_view::npos && v[marca] == ',';
+    const bool valido = ParteInteira(inteira, virgula) &&
+                        (marca == std::string_view::npos ||
+                         (SoDigitos(decimais) && decimais.size() <= 2));
+    if (!valido)
+        throw std::runtime_error(std::string("O valor pago (") + texto + ") n\xE3o \xE9 um valor v\xE1lido.\n");
+    std::string normal;
+    for (const char c : inteira)
+        if (c != '.')
+            normal += c;
+    if (!decimais.empty())
+        normal += "." + std::string(decimais);
+    const auto pago = Palvo::DocumentoFiscal::A2::LerSeCouber(normal);
+    if (!pago)
+        throw Palvo::DocumentoFiscal::ValorForaDoLimite(std::string("O valor pago (") + texto +
+                                                        ") excede o limite suportado.\n");
+    return *pago;
 }
 
 }  // namespace
@@ -181,17 +244,8 @@ int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe*
     Palvo::NFCe::ParametrosEmissaoDANFE danfe;
     danfe.csc = emissao->csc;
     danfe.idCsc = emissao->idCsc;
-    if (emissao->valorPago != nullptr) {
-        std::string valor = emissao->valorPago;
-        Misc::SubstituirTodos(valor, ",", ".", 0, 0, Misc::kSemLimite);
-        // Read as the document's amounts are: one that an amount cannot
-        // hold fails the printout instead of wrapping into a wrong change.
-        const auto pago = Palvo::DocumentoFiscal::A2::LerSeCouber(valor);
-        if (!pago)
-            throw Palvo::DocumentoFiscal::ValorForaDoLimite(std::string("O valor pago (") + emissao->valorPago +
-                                                            ") excede o limite suportado.\n");
-        danfe.valorPago = *pago;
-    }
+    if (emissao->valorPago != nullptr)
+        danfe.valorPago = LerValorPago(emissao->valorPago);
     danfe.situacao = (opcoesNFCe & OpcaoNFCe::Cancelada) != 0  ? Palvo::NFCe::Situacao::kCancelado
                      : (opcoesNFCe & OpcaoNFCe::SemItens) != 0 ? Palvo::NFCe::Situacao::kSemItens
                                                                : Palvo::NFCe::Situacao::kCompleto;

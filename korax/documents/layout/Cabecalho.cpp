@@ -177,11 +177,13 @@ void ImpressaoDocumento::ImprimirEndereco(const Endereco& endereco) {
 }
 
 void ImpressaoDocumento::ImprimirConsumidor(const Destinatario& consumidor) {
-    if (consumidor.CPF.empty() && consumidor.CNPJ.empty()) {
+    if (consumidor.CPF.empty() && consumidor.CNPJ.empty() && consumidor.idEstrangeiro.empty()) {
         // "CONSUMIDOR NÃO IDENTIFICADO"
         ImprimirCampoTexto("CONSUMIDOR N\xC3" "O IDENTIFICADO", Campo::kFinalizar, {}, {});
     } else {
-        if (consumidor.CPF.empty())
+        if (consumidor.CPF.empty() && consumidor.CNPJ.empty())
+            ImprimirCampo(consumidor.idEstrangeiro, Campo::kValorNovaLinha, {}, "CONSUMIDOR-ID ESTRANGEIRO: ");
+        else if (consumidor.CPF.empty())
             ImprimirCampoFormatado(CNPJ(consumidor.CNPJ), Campo::kValorNovaLinha, {},
                                    "CONSUMIDOR-CNPJ: ");
         else

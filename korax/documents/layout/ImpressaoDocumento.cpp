@@ -323,6 +323,12 @@ std::string ImpressaoDocumento::ConverterQuebrasLinha(std::string texto) const {
 
 // --- Values the printouts give ---------------------------------------------------
 
+A2 ImpressaoDocumento::SomaValoresItens(const DadosVenda& venda) {
+    A2 soma;
+    for (int i = 0; i < venda.quantidadeItens; ++i) soma = soma.SomaVerificada(ValorItem(i));
+    return soma;
+}
+
 A2 ImpressaoDocumento::ValorItem(int) { return {}; }
 A2 ImpressaoDocumento::ValorTotal() { return {}; }
 A2 ImpressaoDocumento::ValorTotalItens() { return {}; }

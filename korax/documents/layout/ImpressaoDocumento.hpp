@@ -133,6 +133,9 @@ protected:
     void ConcluirImpressao(const EstadoAnterior& anterior);
     // Character width of the document font.
     int LarguraCaractere() const;
+    // The sum of the items' values as the item table prints them
+    // (ValorItem); checked.
+    A2 SomaValoresItens(const DadosVenda& venda);
     // The word wrap drops the trailing blanks of what it prints; where a
     // text goes on after them on the same line (a field's value after its
     // label, the next piece of a text between tags), they are printed as

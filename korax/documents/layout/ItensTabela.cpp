@@ -39,6 +39,13 @@ std::string Formatar(const char* formato, ...) {
 
 int Largura(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, kMaximoTextoValor)); }
 
+// A cell's text onto the rows: a tab or a line feed in it would end the
+// cell or the row there and leave a row short of cells, so it goes as a
+// blank (the readers already give every text so).
+void Celula(std::string& texto, const std::string& celula) {
+    for (const char c : celula) texto += c == '\t' || c == '\n' ? ' ' : c;
+}
+
 void LinhaDetalhe(std::string& texto, const char* rotulo, const char* sinal, const A2& valor) {
     texto += rotulo;
     texto += kOitoTabulacoes;
@@ -62,13 +69,13 @@ TabelaItens ImpressaoDocumento::ImprimirItens(const DadosVenda& venda) {
         texto += '\t';
         texto += numero;
         texto += '\t';
-        texto += gtin ? item.cEAN : item.cProd;
+        Celula(texto, gtin ? item.cEAN : item.cProd);
         texto += '\t';
-        texto += item.xProd;
+        Celula(texto, item.xProd);
         texto += '\t';
         texto += Misc::FormatarNumeroBrasileiro(item.qCom.Texto(), fracao ? 3 : 0);
         texto += '\t';
-        texto += item.uCom;
+        Celula(texto, item.uCom);
         texto += '\t';
         texto += Misc::FormatarNumeroBrasileiro(item.vUnCom.Texto(), 2);
         texto += '\t';
@@ -77,7 +84,7 @@ TabelaItens ImpressaoDocumento::ImprimirItens(const DadosVenda& venda) {
         texto += ValorItem(i).TextoMonetario();
         texto += '\n';
         if ((opcoes & Opcao::kInfoAdicionalItem) != 0 && !item.infAdProd.empty()) {
-            texto += item.infAdProd;
+            Celula(texto, item.infAdProd);
             texto += kOitoTabulacoes;
             texto += '\n';
         }
@@ -164,10 +171,19 @@ void ImpressaoDocumento::ImprimirTabela(const DadosVenda& venda) {
         }
         if (colunaNumero) p.PrintFormatted("%-*s ", n - 1, t.Ler(r, kNumero).c_str());
         AbrirRegiaoColuna(c * un, 0, c * descricao + c * (uc + 1), 0, {});
-        ImprimirCampoTexto(Formatar("%-*s ", codigo, t.Ler(r, kCodigo).c_str()), Campo::kOmitirVazio,
-                           {}, {});
-        if (!duasLinhas || (opcoesLeiaute & Leiaute::kDescricaoSobCodigo) == 0)
-            AjustarInicioColuna(c * un + c * (uc + 1));
+        const std::string textoCodigo = Formatar("%-*s ", codigo, t.Ler(r, kCodigo).c_str());
+        const bool codigoCabe = cursorLinha + static_cast<unsigned>(textoCodigo.size()) * c <= larguraColuna;
+        ImprimirCampoTexto(textoCodigo, Campo::kOmitirVazio, {}, {});
+        // A code that wrapped lost the blank at the end of its text: the
+        // description must not run into it.
+        if (!codigoCabe) ManterBrancosFinais(textoCodigo);
+        // The description's own column, where the line has room for one;
+        // a code as wide as the line leaves none, and the description
+        // goes on after the code's last piece.
+        const unsigned inicioDescricao = c * un + c * (uc + 1);
+        if ((!duasLinhas || (opcoesLeiaute & Leiaute::kDescricaoSobCodigo) == 0) &&
+            inicioDescricao + c <= static_cast<unsigned>(LarguraUtil()))
+            AjustarInicioColuna(inicioDescricao);
         std::string textoDescricao = t.Ler(r, kDescricao);
         if ((opcoes & Opcao::kTruncarDescricao) != 0 && textoDescricao.size() > descricao)
             textoDescricao.resize(descricao);
@@ -182,8 +198,24 @@ void ImpressaoDocumento::ImprimirTabela(const DadosVenda& venda) {
         if (colunaTributos) valor += Formatar(" (%*s)", x - 3, t.Ler(r, kTributos).c_str());
         valor += Formatar("  %*s", total, t.Ler(r, kValor).c_str());
         if (valor.size() > kMaximoTextoValor) valor.resize(kMaximoTextoValor);
-        ImprimirCampoTexto(valor, Campo::kDireita | Campo::kValorNovaLinha | Campo::kFinalizar, " ",
-                           {});
+        const int flags = Campo::kDireita | Campo::kValorNovaLinha | Campo::kFinalizar;
+        // A value text wider than the line would wrap at the points of its
+        // numbers: it loses its padding, and where it is still too wide the
+        // item's value goes on a line of its own, whole.
+        const std::size_t porLinha = c > 0 ? larguraColuna / c : 0;
+        if (valor.size() > porLinha) {
+            std::string frente = t.Ler(r, kQuantidade) + " " + t.Ler(r, kUnidade) + " " + t.Ler(r, kPrecoUnitario);
+            if (colunaTributos) frente += " (" + t.Ler(r, kTributos) + ")";
+            const std::string& item = t.Ler(r, kValor);
+            if (frente.size() + 1 + item.size() <= porLinha) {
+                ImprimirCampoTexto(frente + " " + item, flags, " ", {});
+            } else {
+                ImprimirCampoTexto(frente, flags, " ", {});
+                ImprimirCampoTexto(item, flags, " ", {});
+            }
+        } else {
+            ImprimirCampoTexto(valor, flags, " ", {});
+        }
         IniciarColunaInteira();
         p.SetEmphasized(false);
     }

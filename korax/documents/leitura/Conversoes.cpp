@@ -21,8 +21,7 @@ int InteiroDoTexto(const std::string& texto) {
 
 std::string SemBytesControle(std::string texto) {
     for (char& c : texto) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') c = ' ';
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     }
     return texto;
 }
@@ -32,6 +31,25 @@ std::string_view SemBrancosXML(std::string_view texto) {
     const std::size_t inicio = texto.find_first_not_of(brancos);
     if (inicio == std::string_view::npos) return {};
     return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
+}
+
+std::int64_t DecimaisAlem(std::string_view texto, int de, int ate) {
+    std::int64_t valor = 0;
+    int decimais = 0;
+    bool ponto = false;
+    for (const char c : texto) {
+        if (c == '.' && !ponto) {
+            ponto = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!ponto) continue;
+            if (++decimais > ate) break;
+            if (decimais > de) valor = valor * 10 + (c - '0');
+        } else {
+            break;
+        }
+    }
+    for (int i = decimais < de ? de : decimais; i < ate; ++i) valor *= 10;
+    return valor;
 }
 
 void ValorNaoCabe(const XML::_Node& no, std::string_view texto) {

@@ -3,6 +3,7 @@
 // node leaves the field as it was.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +22,11 @@ long long Inteiro64DoTexto(const std::string& texto);
 // number wraps modulo 2^32 on absurdly long texts.
 int VersaoDoTexto(const std::string& texto);
 
-// The text with its control bytes (below 0x20, but tab, line feed and
-// carriage return) made blanks. The texts of a document are printed, and
-// such a byte would reach the printer as a command of its own (a cut, the
-// drawer, a reset); XML has no place for them either.
+// The text with its control bytes (every byte below 0x20) made blanks. The
+// texts of a document are printed, and such a byte would reach the printer
+// as a command of its own (a cut, the drawer, a reset). Tab, line feed and
+// carriage return are blanks too: the layouts end cells at a tab and rows
+// and lines at a line feed, so a document's text must hold neither.
 std::string SemBytesControle(std::string texto);
 
 inline void LerTexto(const XML::_Node* no, std::string& campo) {
@@ -42,6 +44,12 @@ inline void LerVersao(const XML::_Node* no, int& campo) {
 // The text of a numeric field without the XML blanks at its ends (space,
 // tab, line feed, carriage return), as the XML Schema number types read it.
 std::string_view SemBrancosXML(std::string_view texto);
+
+// The decimals de + 1 to ate of a decimal text read by the amount rule (the
+// scan stops at the first character that is neither a digit nor the first
+// point), as a number of ate - de digits: "1.2345" gives 5000000 for 3 and
+// 10. 0 for a text without them.
+std::int64_t DecimaisAlem(std::string_view texto, int de, int ate);
 
 // The message of a value that its field cannot hold: the element's name and
 // its text, control bytes made blanks.

@@ -44,6 +44,7 @@ void LerDestinatario(const XML::_Node* dest, Destinatario& destinatario) {
     LerTexto(dest->Child("xNome"), destinatario.xNome);
     LerTexto(dest->Child("CNPJ"), destinatario.CNPJ);
     LerTexto(dest->Child("CPF"), destinatario.CPF);
+    LerTexto(dest->Child("idEstrangeiro"), destinatario.idEstrangeiro);
 }
 
 void LerEndereco(const XML::_Node* elemento, Endereco& endereco) {
@@ -124,7 +125,10 @@ void LerItem(const XML::_Node* det, DadosItem& item) {
     LerTexto(prod->Child("CFOP"), item.impostos.CFOP);
     LerTexto(prod->Child("uCom"), item.uCom);
     LerValor(prod->Child("qCom"), item.qCom);
-    LerValor(prod->Child("vUnCom"), item.vUnCom);
+    const XML::_Node* vUnCom = prod->Child("vUnCom");
+    LerValor(vUnCom, item.vUnCom);
+    if (!vUnCom->IsNull()) item.vUnComResto = DecimaisAlem(SemBrancosXML(vUnCom->Value()), A3::decimais,
+                                                           DadosItem::DecimaisPreco);
     const XML::_Node* regra = prod->Child("indRegra");
     if (!regra->IsNull() && !regra->Value().empty()) {
         const char c = regra->Value()[0];
@@ -134,6 +138,8 @@ void LerItem(const XML::_Node* det, DadosItem& item) {
     LerValor(prod->Child("vOutro"), item.vOutro);
     LerValor(prod->Child("vRatDesc"), item.vRatDesc);
     LerValor(prod->Child("vRatAcr"), item.vRatAcr);
+    LerValor(prod->Child("vFrete"), item.vFrete);
+    LerValor(prod->Child("vSeg"), item.vSeg);
 
     const XML::_Node* imposto = det->Child("imposto");
     ImpostosItem& impostos = item.impostos;
@@ -163,6 +169,14 @@ void LerTotalICMS(const XML::_Node* total, TotalICMS& destino) {
     LerValor(total->Child("vPISST"), destino.vPISST);
     LerValor(total->Child("vCOFINSST"), destino.vCOFINSST);
     LerValor(total->Child("vOutro"), destino.vOutro);
+    LerValor(total->Child("vFrete"), destino.vFrete);
+    LerValor(total->Child("vSeg"), destino.vSeg);
+    LerValor(total->Child("vST"), destino.vST);
+    LerValor(total->Child("vFCPST"), destino.vFCPST);
+    LerValor(total->Child("vII"), destino.vII);
+    LerValor(total->Child("vIPI"), destino.vIPI);
+    LerValor(total->Child("vIPIDevol"), destino.vIPIDevol);
+    LerValor(total->Child("vICMSDeson"), destino.vICMSDeson);
 }
 
 void LerTotalISSQN(const XML::_Node* total, TotalISSQN& destino) {
@@ -186,11 +200,7 @@ A2 LerItens(const XML::_Node* det, DadosVenda& venda,
         const XML::_Node* vProd = det->Child("prod/vProd");
         const A2 valor = vProd->IsNull() ? item.ValorProduto() : ValorDoNo<std::int64_t, 2>(*vProd);
         valoresItens[static_cast<std::size_t>(posicao)] = valor;
-        total = total.SomaVerificada(valor)
-                    .SomaVerificada(item.vOutro)
-                    .SubtracaoVerificada(item.vDesc)
-                    .SomaVerificada(item.vRatAcr)
-                    .SubtracaoVerificada(item.vRatDesc);
+        total = total.SomaVerificada(item.ValorLiquido(valor));
         venda.quantidadeItens = posicao + 1;
     }
     return total;

@@ -29,6 +29,27 @@ A2 DadosVenda::TotalTributosItens() const {
     return Somar([](const DadosItem& i) { return i.impostos.vItem12741; });
 }
 
+A2 DadosVendaDocumentoFiscalEletronico::Frete() const {
+    if (!ICMSTot.vFrete.EhZero()) return ICMSTot.vFrete;
+    A2 soma;
+    for (int i = 0; i < quantidadeItens; ++i) soma = soma.SomaVerificada(itens.Consultar(i).vFrete);
+    return soma;
+}
+
+A2 DadosVendaDocumentoFiscalEletronico::Seguro() const {
+    if (!ICMSTot.vSeg.EhZero()) return ICMSTot.vSeg;
+    A2 soma;
+    for (int i = 0; i < quantidadeItens; ++i) soma = soma.SomaVerificada(itens.Consultar(i).vSeg);
+    return soma;
+}
+
+A2 DadosVendaDocumentoFiscalEletronico::OutrosEncargos() const {
+    return ICMSTot.vST.SomaVerificada(ICMSTot.vFCPST)
+        .SomaVerificada(ICMSTot.vII)
+        .SomaVerificada(ICMSTot.vIPI)
+        .SomaVerificada(ICMSTot.vIPIDevol);
+}
+
 void DadosVenda::Validar() const {
     A2 acrescimos, descontos;
     for (int i = 0; i < quantidadeItens; ++i) {

@@ -56,6 +56,15 @@ public:
     TotalICMS ICMSTot;
     TotalISSQN ISSQNtot;
     A2 vTroco;  // change
+
+    // The document's freight and insurance: the total's, or the items'
+    // when the total gives none. Checked sums.
+    A2 Frete() const;
+    A2 Seguro() const;
+    // What the total adds besides them, the discounts and the other
+    // charges: ICMS-ST with its poverty fund, import duty, IPI and
+    // returned IPI. Checked.
+    A2 OutrosEncargos() const;
 };
 
 }  // namespace Palvo::DocumentoFiscal

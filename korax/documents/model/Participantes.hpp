@@ -37,6 +37,7 @@ struct Destinatario {
     std::string CPF;
     std::string CNPJ;
     Endereco endereco;
+    std::string idEstrangeiro;  // a foreign consumer's document (NFC-e)
 };
 
 }  // namespace Palvo::DocumentoFiscal

@@ -14,6 +14,18 @@ struct TotalICMS {
     A2 vPISST;
     A2 vCOFINSST;
     A2 vOutro;
+    // What the NFC-e's total adds to the items' gross besides discounts and
+    // other charges (freight, insurance, ICMS-ST and its poverty fund,
+    // import duty, IPI and returned IPI), and the relieved ICMS that it may
+    // take off.
+    A2 vFrete;
+    A2 vSeg;
+    A2 vST;
+    A2 vFCPST;
+    A2 vII;
+    A2 vIPI;
+    A2 vIPIDevol;
+    A2 vICMSDeson;
 };
 
 struct TotalISSQN {

@@ -46,28 +46,28 @@ DANFE::DANFE(const ParametrosImpressao& parametros, const ParametrosEmissaoDANFE
     if (documento.protocolo.nProt.empty()) documento.protocolo = protocoloChamador;
 }
 
-void DANFE::ConcluirLeitura(const XML::Document& arvore) {
+void DANFE::ConcluirLeitura() {
     // A reading replaces the whole header, protocol included; the caller's
     // protocol is for a note read without its processing envelope.
     if (documento.protocolo.nProt.empty()) documento.protocolo = protocoloChamador;
     if ((opcoes & Opcao::kVerificarCalculos) != 0)
-        VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
+        VerificarCalculosNFCe(documento.Dados(), documento.Cabecalho(), documento.valoresItens);
     // The change and the payment lines add the host's amount paid to the
-    // document's: a sum that cannot be held fails before anything prints.
+    // document's, and the totals lines take the items to the amount to
+    // pay: a sum that cannot be held fails before anything prints.
     ValoresPagamentos();
+    AjustesTotais();
 }
 
 bool DANFE::LerArquivo(const std::string& caminho) {
-    XML::Document arvore;
-    if (!documento.CarregarArquivo(caminho, &arvore)) return false;
-    ConcluirLeitura(arvore);
+    if (!documento.CarregarArquivo(caminho)) return false;
+    ConcluirLeitura();
     return true;
 }
 
 void DANFE::ImprimirXML(const std::string& xml) {
-    XML::Document arvore;
-    documento.CarregarTexto(xml, &arvore);
-    ConcluirLeitura(arvore);
+    documento.CarregarTexto(xml);
+    ConcluirLeitura();
     Imprimir();
 }
 
@@ -78,10 +78,6 @@ A2 DANFE::ValorItem(int posicao) {
 
 A2 DANFE::ValorTotal() { return documento.vCFe; }
 
-A2 DANFE::ValorTotalItens() {
-    const Ajustes ajustes = AjustesTotais();
-    return ValorTotal() + ajustes.desconto - ajustes.acrescimo;
-}
 
 std::string DANFE::TextoQRCode() {
     return TextoQRCodeNFCe(documento.Cabecalho(), documento.Dados(), idCsc, csc, UrlQRCodeNFCe());

@@ -64,12 +64,13 @@ public:
     void ImprimirTotal() override;
     DocumentoFiscal::A2 ValorItem(int posicao) override;
     DocumentoFiscal::A2 ValorTotal() override;
-    // The items' gross: the amount to pay plus the discounts, less the
-    // surcharges, that the totals lines show, so that those lines add up.
+    // "Valor total": the items' gross, the sum of their values as the item
+    // table prints them (with their own discounts and charges when its
+    // detail rows show those).
     DocumentoFiscal::A2 ValorTotalItens() override;
 
     // The change: the XML's vTroco when it has detPag, else what the amount
-    // paid exceeds the items' total after the subtotal adjustments.
+    // paid exceeds the amount to pay.
     // Throws ValorForaDoLimite when that difference cannot be held.
     DocumentoFiscal::A2 ValorTroco();
     // The amount of each payment line, in order: without detPag the change
@@ -102,18 +103,28 @@ public:
     Relogio relogio = Misc::DataHora::Agora;
 
 private:
-    // The discounts and surcharges of the totals lines: those on the
-    // subtotal and, unless the item rows show them (option 0x4000), the
-    // items' own.
+    // The lines between "Valor total" and "Valor a Pagar", which take the
+    // one to the other: the discounts (those on the subtotal and, unless
+    // the item table's detail rows show them, the items' own), freight,
+    // insurance, ICMS-ST, and the surcharges (those on the subtotal, the
+    // items' other charges unless the detail rows show them, and whatever
+    // else the total adds; what it takes off besides the discounts is a
+    // discount too).
     struct Ajustes {
         DocumentoFiscal::A2 desconto;
         DocumentoFiscal::A2 acrescimo;
+        DocumentoFiscal::A2 frete;
+        DocumentoFiscal::A2 seguro;
+        DocumentoFiscal::A2 st;
+        bool Nenhum() const;
     };
     Ajustes AjustesTotais();
+    // The item table is printed with its detail rows (option 0x4000).
+    bool DetalhesNaTabela() const;
 
     // After every reading: the caller's protocol when the document has none,
     // then the totals check with option 0x400.
-    void ConcluirLeitura(const XML::Document& arvore);
+    void ConcluirLeitura();
     // The QR code centred below the consumer and authorisation blocks, at
     // the left with the blocks beside it (page mode), or in a canvas with
     // the blocks beside it (Talma).

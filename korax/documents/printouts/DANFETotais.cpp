@@ -19,9 +19,9 @@ constexpr int kCodigoDinheiro = 1;
 A2 DANFE::ValorTroco() {
     const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
     if (documento.possuiDetPag) return v.vTroco;
-    const A2 total = v.TotalItensSemRateio() - v.vDescSubtot + v.vAcresSubtot;
-    // The amount paid is the host's, and the total can be below zero (an
-    // item's discount above its value): their difference is checked.
+    // The amount paid is the host's: its difference with the amount to pay
+    // is checked.
+    const A2 total = ValorTotal();
     return valorPago.valor > total.valor ? valorPago.SubtracaoVerificada(total) : A2();
 }
 
@@ -56,27 +56,65 @@ void DANFE::ImprimirItensTotais() {
     ImprimirSeparador();
 }
 
+bool DANFE::DetalhesNaTabela() const {
+    return (opcoes & Opcao::kDetalheItem) != 0 && situacao == Situacao::kCompleto;
+}
+
+A2 DANFE::ValorTotalItens() {
+    const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
+    A2 total = SomaValoresItens(v);
+    if (DetalhesNaTabela())
+        total = total.SomaVerificada(v.TotalOutrosItens()).SubtracaoVerificada(v.TotalDescontosItens());
+    return total;
+}
+
+bool DANFE::Ajustes::Nenhum() const {
+    return desconto.EhZero() && acrescimo.EhZero() && frete.EhZero() && seguro.EhZero() && st.EhZero();
+}
+
 DANFE::Ajustes DANFE::AjustesTotais() {
     const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
-    Ajustes ajustes{v.vDescSubtot, v.vAcresSubtot};
-    // With the item detail rows, the items' own discounts and surcharges
-    // are shown there.
-    if ((opcoes & Opcao::kDetalheItem) == 0) {
-        ajustes.desconto += v.TotalDescontosItens();
-        ajustes.acrescimo += v.TotalOutrosItens();
+    Ajustes a{v.vDescSubtot, v.vAcresSubtot, v.Frete(), v.Seguro(), v.ICMSTot.vST};
+    if (!DetalhesNaTabela()) {
+        a.desconto = a.desconto.SomaVerificada(v.TotalDescontosItens());
+        a.acrescimo = a.acrescimo.SomaVerificada(v.TotalOutrosItens());
     }
-    return ajustes;
+    // What the lines above leave between the items and the amount to pay
+    // (the ST's poverty fund, import duty, IPI, relieved ICMS, or a total
+    // that does not add up) is shown too, so that the lines add up to it.
+    const A2 linhas = ValorTotalItens()
+                          .SubtracaoVerificada(a.desconto)
+                          .SomaVerificada(a.acrescimo)
+                          .SomaVerificada(a.frete)
+                          .SomaVerificada(a.seguro)
+                          .SomaVerificada(a.st);
+    const A2 resto = ValorTotal().SubtracaoVerificada(linhas);
+    if (resto.valor > 0)
+        a.acrescimo = a.acrescimo.SomaVerificada(resto);
+    else
+        a.desconto = a.desconto.SubtracaoVerificada(resto);
+    return a;
 }
 
 void DANFE::ImprimirTotais() {
-    const Ajustes ajustes = AjustesTotais();
-    if (ajustes.desconto.EhZero() && ajustes.acrescimo.EhZero()) return;
+    const Ajustes a = AjustesTotais();
+    if (a.Nenhum()) return;
     const std::string moeda = simboloMoeda;
     ImprimirRotuloValor("Valor total " + moeda, ValorTotalItens().TextoMonetario());
-    if (!ajustes.desconto.EhZero())
-        ImprimirRotuloValor("Desconto " + moeda, "-" + ajustes.desconto.TextoMonetario());
-    if (!ajustes.acrescimo.EhZero())
-        ImprimirRotuloValor("Acr\xE9scimo " + moeda, "+" + ajustes.acrescimo.TextoMonetario());
+    const struct {
+        const char* rotulo;
+        const char* sinal;
+        const A2& valor;
+    } linhas[] = {
+        {"Desconto ", "-", a.desconto},
+        {"Acr\xE9scimo ", "+", a.acrescimo},
+        {"Frete ", "+", a.frete},
+        {"Seguro ", "+", a.seguro},
+        {"ICMS-ST ", "+", a.st},
+    };
+    for (const auto& linha : linhas)
+        if (!linha.valor.EhZero())
+            ImprimirRotuloValor(linha.rotulo + moeda, linha.sinal + linha.valor.TextoMonetario());
 }
 
 void DANFE::ImprimirTotal() {

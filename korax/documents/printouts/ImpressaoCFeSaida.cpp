@@ -102,7 +102,9 @@ void ImpressaoCFeSaida::ImprimirResumoTotais() {
         descontos.valor == 0)
         return;
     ImprimirSeparadorValor();
-    ImprimirRotuloValor("Total bruto de itens ", v.TotalBrutoItens().TextoMonetario());
+    // The gross of the item values printed above, so that these lines add
+    // up from the table to the total.
+    ImprimirRotuloValor("Total bruto de itens ", SomaValoresItens(v).TextoMonetario());
     if (outros.valor != 0 || descontos.valor != 0) {
         ImprimirCampoTexto("Total acr\xE9scimos/descontos sobre item ", Campo::kOmitirVazio, {}, {});
         ImprimirCampo((outros - descontos).TextoMonetario(),

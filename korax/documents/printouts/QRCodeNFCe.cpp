@@ -22,7 +22,9 @@ std::string TextoQRCodeNFCe(const DadosNotaFiscalEletronica& h,
     p += "&nVersao=";
     p += kVersaoQRCode;
     p += "&tpAmb=" + std::to_string(h.tpAmb);
-    const std::string& documento = !h.dest.CNPJ.empty() ? h.dest.CNPJ : h.dest.CPF;
+    const std::string& documento = !h.dest.CNPJ.empty()  ? h.dest.CNPJ
+                                   : !h.dest.CPF.empty() ? h.dest.CPF
+                                                         : h.dest.idEstrangeiro;
     if (!documento.empty()) p += "&cDest=" + documento;
     p += "&dhEmi=" + Misc::Maiusculas(Misc::TextoHexadecimal(h.dhEmi));
     p += "&vNF=" + h.vCFe.Texto();

@@ -17,7 +17,7 @@ private:
 
 }  // namespace
 
-void VerificarLimitesValores(const DadosVenda& venda, const DadosDocumentoFiscal& cabecalho,
+void VerificarLimitesValores(const DadosVendaDocumentoFiscalEletronico& venda, const DadosDocumentoFiscal& cabecalho,
                              const std::array<A2, DadosVenda::MaximoItens>& valoresItens) {
     Magnitude soma;
     for (int i = 0; i < venda.quantidadeItens; ++i) {
@@ -29,7 +29,12 @@ void VerificarLimitesValores(const DadosVenda& venda, const DadosDocumentoFiscal
         soma += item.vRatAcr;
         soma += item.vRatDesc;
         soma += item.impostos.vItem12741;
+        soma += item.vFrete;
+        soma += item.vSeg;
     }
+    const TotalICMS& t = venda.ICMSTot;
+    for (const A2* encargo : {&t.vFrete, &t.vSeg, &t.vST, &t.vFCPST, &t.vII, &t.vIPI, &t.vIPIDevol, &t.vICMSDeson})
+        soma += *encargo;
     soma += cabecalho.vCFe;
     soma += venda.vDescSubtot;
     soma += venda.vAcresSubtot;

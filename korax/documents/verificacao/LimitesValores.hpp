@@ -14,12 +14,13 @@ namespace Palvo::DocumentoFiscal {
 
 // Every amount of the sale that a printout or a check adds to or takes from
 // another (each item's value as read and as computed, its charges,
-// discounts, shares and taxes, the document total and the subtotal
-// adjustments), all added up, fits an A2. Every read amount is at least
+// discounts, shares, freight, insurance and taxes, the document total, the
+// subtotal adjustments and the charges of the ICMS total), all added up,
+// fits an A2. Every read amount is at least
 // zero, so then every sum and difference of them that takes each at most
 // once fits too, in whatever order it is made, and the printouts' sums
 // cannot overflow once the sale has passed. Throws ValorForaDoLimite.
-void VerificarLimitesValores(const DadosVenda& venda, const DadosDocumentoFiscal& cabecalho,
+void VerificarLimitesValores(const DadosVendaDocumentoFiscalEletronico& venda, const DadosDocumentoFiscal& cabecalho,
                              const std::array<A2, DadosVenda::MaximoItens>& valoresItens);
 
 }  // namespace Palvo::DocumentoFiscal

@@ -17,20 +17,44 @@ namespace {
 // printed, so that no byte of it (a NUL above all) cuts the message short.
 std::string TextoCitado(const XML::_Node& no) { return Leitura::SemBytesControle(no.Value()); }
 
+// The document total against the items' net total: a difference is
+// accepted only where a subtotal surcharge or discount was not shared out
+// among the items. semRateio is that total without the shares.
+void VerificarTotal(const DadosVenda& venda, const DadosDocumentoFiscal& cabecalho, const A2& liquido,
+                    const A2& semRateio) {
+    if (liquido == cabecalho.vCFe) return;
+    const bool ajusteNoSubtotal = !venda.vAcresSubtot.EhZero() || !venda.vDescSubtot.EhZero();
+    if (ajusteNoSubtotal && liquido == semRateio) return;
+    throw std::runtime_error(
+        "O valor do documento (" + cabecalho.vCFe.Texto() +
+        ") n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens registrados (" +
+        liquido.Texto() + ").\n");
+}
+
 }  // namespace
+
+void VerificarCalculosNFCe(const DadosVendaDocumentoFiscalEletronico& venda,
+                           const DadosDocumentoFiscal& cabecalho,
+                           const std::array<A2, DadosVenda::MaximoItens>& valoresItens) {
+    A2 liquido, semRateio;
+    for (int i = 0; i < venda.quantidadeItens; ++i) {
+        const DadosItem& item = venda.itens.Consultar(i);
+        const A2& valor = valoresItens[static_cast<std::size_t>(i)];
+        liquido = liquido.SomaVerificada(item.ValorLiquido(valor));
+        semRateio = semRateio.SomaVerificada(item.ValorSemRateio(valor));
+    }
+    const A2 encargos = venda.Frete().SomaVerificada(venda.Seguro()).SomaVerificada(venda.OutrosEncargos());
+    liquido = liquido.SomaVerificada(encargos);
+    semRateio = semRateio.SomaVerificada(encargos);
+    const A2& desonerado = venda.ICMSTot.vICMSDeson;
+    if (desonerado.EhZero() || !(liquido.SubtracaoVerificada(desonerado) == cabecalho.vCFe))
+        VerificarTotal(venda, cabecalho, liquido, semRateio);
+    venda.Validar();
+}
 
 void VerificarCalculosCFe(const XML::_Node& documento, const DadosVenda& venda,
                           const DadosDocumentoFiscal& cabecalho) {
-    const A2 liquido = venda.TotalLiquidoItens();
-    if (!(liquido == cabecalho.vCFe)) {
-        const bool ajusteNoSubtotal = !venda.vAcresSubtot.EhZero() || !venda.vDescSubtot.EhZero();
-        const bool semRateio = liquido == venda.TotalItensSemRateio();
-        if (!(ajusteNoSubtotal && semRateio))
-            throw std::runtime_error(
-                "O valor do documento (" + cabecalho.vCFe.Texto() +
-                ") n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens registrados (" +
-                liquido.Texto() + ").\n");
-    }
+    VerificarTotal(venda, cabecalho, venda.TotalLiquidoItens(), venda.TotalItensSemRateio());
 
     venda.Validar();
 

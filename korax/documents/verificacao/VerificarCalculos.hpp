@@ -2,6 +2,8 @@
 // options ask for it.
 #pragma once
 
+#include <array>
+
 #include "korax/documents/model/DadosDocumentoFiscal.hpp"
 #include "korax/documents/model/DadosVenda.hpp"
 #include "korax/documents/xml/Node.hpp"
@@ -15,5 +17,15 @@ namespace Palvo::DocumentoFiscal {
 // feed on the first mismatch.
 void VerificarCalculosCFe(const XML::_Node& documento, const DadosVenda& venda,
                           const DadosDocumentoFiscal& cabecalho);
+
+// The check of an NFC-e: its total against the items' net values from the
+// values the document gives them (valoresItens: its vProd, else the value
+// computed from the whole unit price), with the freight, insurance and
+// other charges of its total, and with or without the relieved ICMS taken
+// off (the document says which only in its items); then venda.Validar.
+// Throws as VerificarCalculosCFe does.
+void VerificarCalculosNFCe(const DadosVendaDocumentoFiscalEletronico& venda,
+                           const DadosDocumentoFiscal& cabecalho,
+                           const std::array<A2, DadosVenda::MaximoItens>& valoresItens);
 
 }  // namespace Palvo::DocumentoFiscal

@@ -336,12 +336,13 @@ TEST(CFeLeitura, Cases) {
         {"a character Latin-1 lacks reads as one ?", Venda("<infAdic><infCpl>\xE2\x82\xAC 1</infCpl></infAdic>"),
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.infCpl, "? 1"); }},
         // Printed, a control byte would be a printer command: a blank in
-        // its place; tab, line feed and carriage return stay.
+        // its place; tab, line feed and carriage return too, which the
+        // layouts take for the ends of cells, rows and lines.
         {"control bytes become blanks",
          Venda("<emit><xNome>A&#27;p&#0;B</xNome></emit><infAdic><infCpl>x&#29;V&#1;\t\ny&#13;</infCpl></infAdic>"),
          [](const CupomFiscalEletronico& c) {
              EXPECT_EQ(c.emit.xNome, "A p B");
-             EXPECT_EQ(c.infCpl, "x V \t\ny\r");
+             EXPECT_EQ(c.infCpl, "x V   y ");
          }},
     };
     for (const CasoLeitura& caso : casos) {

@@ -220,6 +220,12 @@ TEST(DANFE, BlocoDoConsumidor) {
         {"CNPJ", Trocar(base, cpf, "<CNPJ>98765432000198</CNPJ>"), false,
          {"CONSUMIDOR-CNPJ: 98.765.432/0001-98", "Maria Teste"}},  // no room for " - " and the name
         {"sem documento", Trocar(base, cpf, ""), false, {"CONSUMIDOR N\xC3O IDENTIFICADO"}},
+        // A foreign consumer: the id and the name where the CPF's stand.
+        {"estrangeiro", Trocar(base, cpf, "<idEstrangeiro>P123</idEstrangeiro>"), false,
+         {"CONSUMIDOR-ID ESTRANGEIRO: P123 - Maria Teste"}},
+        {"estrangeiro, id longo", Trocar(base, cpf, "<idEstrangeiro>AB12345678901234567X</idEstrangeiro>"), false,
+         {"CONSUMIDOR-ID ESTRANGEIRO: AB12345678901234567X", "Maria Teste"}},
+        {"estrangeiro sem id", Trocar(base, cpf, "<idEstrangeiro/>"), false, {"CONSUMIDOR N\xC3O IDENTIFICADO"}},
         {"omitido", base, true, {}},
     };
     for (const Caso& c : casos) {

@@ -469,9 +469,10 @@ TEST(ImprimirConsumidor, Casos) {
         Linhas papel;
     } casos[] = {
         {{}, {"CONSUMIDOR N\xC3" "O IDENTIFICADO"}},
-        {{"JOSE", "12345678909", "", {}}, {"CONSUMIDOR-CPF: 123.456.789-09 - JOSE"}},
-        {{"", "", "11222333000181", {}}, {"CONSUMIDOR-CNPJ: 11.222.333/0001-81"}},
-        {{"JOSE", "", "", {}}, {"CONSUMIDOR N\xC3" "O IDENTIFICADO"}},
+        {{"JOSE", "12345678909", "", {}, ""}, {"CONSUMIDOR-CPF: 123.456.789-09 - JOSE"}},
+        {{"", "", "11222333000181", {}, ""}, {"CONSUMIDOR-CNPJ: 11.222.333/0001-81"}},
+        {{"JOSE", "", "", {}, ""}, {"CONSUMIDOR N\xC3" "O IDENTIFICADO"}},
+        {{"JOHN", "", "", {}, "X9"}, {"CONSUMIDOR-ID ESTRANGEIRO: X9 - JOHN"}},
     };
     for (const Caso& c : casos) {
         RecordingDriver d(Metricas(576, 12));

@@ -53,6 +53,9 @@ TEST(TextoQRCodeNFCe, ConsumidorNaoIdentificadoEQRCodeDoDocumento) {
     Nota n;
     n.h.dest.CPF.clear();
     EXPECT_EQ(TextoQRCodeNFCe(n.h, n.v, "000001", "x", "").find("&cDest="), std::string::npos);
+    // A foreign consumer is identified by the id.
+    n.h.dest.idEstrangeiro = "P123";
+    EXPECT_NE(TextoQRCodeNFCe(n.h, n.v, "000001", "x", "").find("&tpAmb=2&cDest=P123&dhEmi="), std::string::npos);
     n.h.suplemento.qrCode = "https://sefaz/qr?p=pronto";
     EXPECT_EQ(TextoQRCodeNFCe(n.h, n.v, "000001", "x", "https://outra"), "https://sefaz/qr?p=pronto");
 }

@@ -132,6 +132,45 @@ TEST(TotaisImpressos, AsLinhasDeTotaisSomamOValorAPagar) {
     }
 }
 
+// The note's total with charges besides discounts and other charges: each
+// stands on the paper, and the lines from the items' gross add up to the
+// amount to pay. The totals check passes each note.
+TEST(TotaisImpressos, FreteSeguroESTNoDANFE) {
+    const auto nota = [](const std::string& item1, const std::string& item3, const char* vNF,
+                         const std::string& icmsTot) {
+        return Trocar(NFCe(item1, item3, vNF), "<vProd>50.00</vProd>", "<vProd>50.00</vProd>" + icmsTot);
+    };
+    const char* total = "Valor total R$                             50,00";
+    struct Caso {
+        const char* nome;
+        std::string xml;
+        Linhas linhas;
+    } casos[] = {
+        // The note in small: gross 50,00, discount 14,17, other
+        // charges 1,50, freight 4,80, insurance 0,35, ST 13,95.
+        {"every charge", nota("<vDesc>14.17</vDesc>", "<vFrete>4.80</vFrete><vSeg>0.35</vSeg><vOutro>1.50</vOutro>",
+                              "56.43", "<vFrete>4.80</vFrete><vSeg>0.35</vSeg><vST>13.95</vST><vDesc>14.17</vDesc>"
+                                       "<vOutro>1.50</vOutro>"),
+         {total, "Desconto R$                               -14,17", "Acr\xE9scimo R$                               +1,50",
+          "Frete R$                                   +4,80", "Seguro R$                                  +0,35",
+          "ICMS-ST R$                                +13,95", "Valor a Pagar R$                           56,43"}},
+        {"freight given only on the items", nota("<vFrete>2.00</vFrete>", "<vFrete>3.00</vFrete>", "55.00", ""),
+         {total, "Frete R$                                   +5,00", "Valor a Pagar R$                           55,00"}},
+        {"the ST's poverty fund and IPI, with the other charges",
+         nota("", "", "51.50", "<vFCPST>1.00</vFCPST><vIPI>0.50</vIPI>"),
+         {total, "Acr\xE9scimo R$                               +1,50", "Valor a Pagar R$                           51,50"}},
+        {"relieved ICMS taken off", nota("", "", "48.00", "<vICMSDeson>2.00</vICMSDeson>"),
+         {total, "Desconto R$                                -2,00", "Valor a Pagar R$                           48,00"}},
+        {"relieved ICMS not taken off", nota("", "", "50.00", "<vICMSDeson>2.00</vICMSDeson>"),
+         {"Valor a Pagar R$                           50,00"}},
+    };
+    for (const Caso& c : casos) {
+        Linhas papel;
+        ASSERT_NO_THROW(papel = Imprimir(Impresso::DANFE, c.xml)) << c.nome;
+        EXPECT_TRUE(EmSequencia(papel, c.linhas)) << c.nome;
+    }
+}
+
 TEST(TotaisImpressos, NomesDosMeiosDePagamento) {
     struct Caso {
         const char* codigo;

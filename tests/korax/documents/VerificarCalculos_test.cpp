@@ -120,6 +120,63 @@ TEST(VerificarCalculos, NFCeComparesOnlyNumberingSharesAndTotal) {
     EXPECT_THROW(VerificarCalculosCFe(documento, nota, nota.Cabecalho()), std::runtime_error);
 }
 
+// The NFC-e's check: items from the document's own values (or from the
+// whole unit price), its total's charges taken in, and the message of a
+// total that still does not add up.
+TEST(VerificarCalculos, NFCeWithItsOwnValuesAndCharges) {
+    const auto nota = [](const std::string& dets, const std::string& icmsTot) {
+        return "<NFe><infNFe>" + dets + "<total><ICMSTot>" + icmsTot + "</ICMSTot></total></infNFe></NFe>";
+    };
+    const auto det = [](int n, const std::string& prod) {
+        return "<det nItem=\"" + std::to_string(n) + "\"><prod>" + prod + "</prod></det>";
+    };
+    const std::string um = det(1, "<qCom>1</qCom><vUnCom>10.00</vUnCom><vProd>10.00</vProd>");
+    const auto falha = [](const char* vNF, const char* soma) {
+        return std::string("O valor do documento (") + vNF +
+               ") n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens registrados (" + soma + ").\n";
+    };
+    const Caso casos[] = {
+        {"a price of ten decimals, its vProd", nota(det(1, "<qCom>7.0240</qCom><vUnCom>46.9925275400</vUnCom>"
+                                                           "<vProd>330.08</vProd>"), "<vNF>330.08</vNF>"),
+         "(passed)"},
+        {"the same computed from the whole price",
+         nota(det(1, "<qCom>7.0240</qCom><vUnCom>46.9925275400</vUnCom>"), "<vNF>330.08</vNF>"), "(passed)"},
+        {"an emitter that rounds half up (0.025 is 0.03)",
+         nota(det(1, "<qCom>0.5000</qCom><vUnCom>0.05</vUnCom><vProd>0.03</vProd>"), "<vNF>0.03</vNF>"), "(passed)"},
+        {"freight and insurance of the total", nota(um, "<vFrete>5.00</vFrete><vSeg>0.35</vSeg><vNF>15.35</vNF>"),
+         "(passed)"},
+        {"freight of the items only",
+         nota(det(1, "<vProd>10.00</vProd><vFrete>2.00</vFrete>") + det(2, "<vProd>1.00</vProd><vFrete>3.00</vFrete>"),
+              "<vNF>16.00</vNF>"),
+         "(passed)"},
+        {"ST, its fund, import duty, IPI, returned IPI",
+         nota(um, "<vST>1.00</vST><vFCPST>0.10</vFCPST><vII>0.20</vII><vIPI>0.30</vIPI><vIPIDevol>0.40</vIPIDevol>"
+                  "<vNF>12.00</vNF>"),
+         "(passed)"},
+        {"relieved ICMS taken off", nota(um, "<vICMSDeson>1.00</vICMSDeson><vNF>9.00</vNF>"), "(passed)"},
+        {"relieved ICMS left in", nota(um, "<vICMSDeson>1.00</vICMSDeson><vNF>10.00</vNF>"), "(passed)"},
+        {"discounts and other charges of the items",
+         nota(det(1, "<vProd>10.00</vProd><vDesc>1.50</vDesc><vOutro>0.25</vOutro>"), "<vNF>8.75</vNF>"), "(passed)"},
+        {"a cent off with freight", nota(um, "<vFrete>5.00</vFrete><vNF>15.01</vNF>"), falha("15.01", "15.00")},
+        {"freight not in the total", nota(um, "<vFrete>5.00</vFrete><vNF>10.00</vNF>"), falha("10.00", "15.00")},
+        {"relieved ICMS off by a cent", nota(um, "<vICMSDeson>1.00</vICMSDeson><vNF>8.99</vNF>"),
+         falha("8.99", "10.00")},
+        {"numbering", nota(um + det(3, "<vProd>1.00</vProd>"), "<vNF>11.00</vNF>"),
+         "Elemento 2 Valor sequencial do item (nItem) n\xE3o confere:  3\n"},
+    };
+    for (const Caso& caso : casos) {
+        Palvo::NFCe::NotaFiscalEletronicaSaida n;
+        n.CarregarTexto(caso.xml);
+        std::string mensagem = "(passed)";
+        try {
+            Palvo::DocumentoFiscal::VerificarCalculosNFCe(n, n.Cabecalho(), n.valoresItens);
+        } catch (const std::runtime_error& e) {
+            mensagem = e.what();
+        }
+        EXPECT_EQ(mensagem, caso.mensagem) << caso.nome;
+    }
+}
+
 // Validar is reached through the sale's virtual slot.
 TEST(VerificarCalculos, CallsTheSaleOwnValidar) {
     struct Recusa : Palvo::DocumentoFiscal::DadosVenda {

@@ -215,7 +215,8 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
 // negative amount and printed a wrong change).
 TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
 {
-    // An item's discount above its value: the items' total is -50.00.
+    // An item's discount above its value: the items' total is -50.00, but
+    // the change is what the amount paid exceeds the amount to pay (50.00).
     const std::string descontoAcimaDoValor =
         Trocar(kNFCe, "<vProd>9.00</vProd>", "<vProd>9.00</vProd><vDesc>100.00</vDesc>");
     // Cash of 100.00 tendered: the change goes back into its line.
@@ -232,8 +233,7 @@ TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
         {"the largest amount paid", kNFCe, "92233720368547758,07", 1, ""},
         {"past the largest", kNFCe, "92233720368547758,08", -27,
          "O valor pago (92233720368547758,08) excede o limite suportado.\n\n"},
-        {"change past the largest", descontoAcimaDoValor, "92233720368547758,07", -27,
-         "O c\xE1lculo 92233720368547758.07 - -50.00 excede o limite suportado.\n\n"},
+        {"the change of the largest, from the amount to pay", descontoAcimaDoValor, "92233720368547758,07", 1, ""},
         {"cash line past the largest", dinheiroMaior, "92233720368547758,07", -27,
          "O c\xE1lculo 100.00 + 92233720368547708.07 excede o limite suportado.\n\n"},
     };
@@ -247,6 +247,43 @@ TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
             EXPECT_EQ(impressora->Count("Cut"), 0) << c.nome;
             EXPECT_TRUE(Textos().empty()) << c.nome;
         }
+    }
+}
+
+// The amount paid in the forms hosts write it, against the note's 50.00
+// to pay: the change of 1.184,56 goes back into the cash line (20.00).
+// Any other text is no amount: refused before anything is printed.
+TEST_F(ServicoXMLTest, TheAmountPaidInTheFormsHostsWriteIt)
+{
+    for (const char* lido : {"1234,56", "1.234,56", "1234.56", " 1234,56 ", "\t1.234,56\t", "  1234.56"}) {
+        const Resultado r = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, lido);
+        EXPECT_EQ(r.codigo, 1) << lido;
+        EXPECT_EQ(r.saida, "") << lido;
+        EXPECT_TRUE(Imprimiu("1.184,56")) << lido;  // the change
+        EXPECT_TRUE(Imprimiu("1.204,56")) << lido;  // the cash line
+    }
+    const struct {
+        const char* valorPago;
+        const char* troco;  // nothing when the amount paid is not above 50.00
+    } lidos[] = {{"100", "50,00"}, {"100,5", "50,50"}, {"1.000,00", "950,00"}, {"1.234.567,89", "1.234.517,89"},
+                 {"", nullptr}, {"   ", nullptr}, {"50,00", nullptr}};
+    for (const auto& l : lidos) {
+        const Resultado r = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, l.valorPago);
+        EXPECT_EQ(r.codigo, 1) << l.valorPago;
+        if (l.troco != nullptr)
+            EXPECT_TRUE(Imprimiu(l.troco)) << l.valorPago;
+        else
+            EXPECT_FALSE(Imprimiu("Troco R$")) << l.valorPago;
+    }
+    for (const char* recusado :
+         {"R$ 1234,56", "1234,56 R$", "1.234", "1.234.567", "1,234.56", "1.234.56", "12,34,5", "1234,567", "1234,",
+          ",50", "-5,00", "+5,00", "abc", "1 234,56", "1.23,45", "12.3456,00", "0x10", "1e3"}) {
+        const Resultado r = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, recusado);
+        EXPECT_EQ(r.codigo, -27) << recusado;
+        EXPECT_EQ(r.saida, std::string("O valor pago (") + recusado + ") n\xE3o \xE9 um valor v\xE1lido.\n\n")
+            << recusado;
+        EXPECT_EQ(impressora->Count("Cut"), 0) << recusado;
+        EXPECT_TRUE(Textos().empty()) << recusado;
     }
 }
 
