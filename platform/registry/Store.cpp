@@ -18,7 +18,7 @@ namespace platform::registry {
 
 namespace {
 
-RegistryError WriteFailed() { return RegistryError("Failed to write the registry file"); }
+RegistryError WriteFailed() { return RegistryError("Falha ao gravar o arquivo do registro"); }
 
 std::string FolderOf(const std::string& path) {
   const auto parent = std::filesystem::path(path).parent_path();
@@ -52,10 +52,10 @@ std::optional<Hive> FileStore::Load() const {
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return std::nullopt;
-    throw RegistryError("Failed to read the registry file");
+    throw RegistryError("Falha ao ler o arquivo do registro");
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw RegistryError("Failed to read the registry file");
+  if (in.bad()) throw RegistryError("Falha ao ler o arquivo do registro");
   return ParseRegFile(text);
 }
 

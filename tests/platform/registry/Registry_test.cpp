@@ -51,7 +51,7 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
         reg.ReadString(r.name);
         ADD_FAILURE() << "read";
       } catch (const RegistryError& e) {
-        EXPECT_EQ(e.what(), "Invalid data type for '" + std::string(r.name) + "'");
+        EXPECT_EQ(e.what(), "Tipo de dado inv\xE1lido para '" + std::string(r.name) + "'");
       }
     }
     if (r.number != kRaises) {
@@ -63,7 +63,7 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
   try {
     reg.ReadInteger("Missing");
   } catch (const RegistryError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get data for 'Missing'");
+    EXPECT_STREQ(e.what(), "Falha ao obter os dados de 'Missing'");
   }
   EXPECT_EQ(reg.GetValueNames(),
             (std::vector<std::string>{"Text", "Expand", "Num", "Bin", "Q", "ShortDword"}));
