@@ -133,10 +133,12 @@ int KORAX_CHAMADA VX693_iImprimirArquivo(const char* caminho);
 
 /* Prints a BMP image file; a path that holds ".pdf" (lower case, anywhere)
  * is printed as a PDF document instead, page by page (rendered by gs).
- * 1 when printed; 0 for a printer fault or a PDF of which no page could be
- * read; -99 for a null or empty caminho; -8 when the file could not be
- * opened or is no BMP image; -27 when rendering the PDF failed or passed
- * its time or size bound. */
+ * The printer's state is checked first (after the null check).
+ * 1 when printed; 0 for a printer fault, a missing renderer or a PDF of
+ * which no page could be read; -99 for a null caminho, or an empty one;
+ * -8 when the file could not be opened or is no BMP image; -27 when
+ * rendering the PDF failed or passed its time (60 s) or size (64 MiB)
+ * bound. */
 int KORAX_CHAMADA VX693_iImprimirBMP(const char* caminho);
 
 /* Prints a BMP image file (never as a PDF). Codes as VX693_iImprimirBMP. */
