@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/erro/TextoErroSistema.hpp"
 #include "platform/file/WholeFile.hpp"
 
 namespace jov {
@@ -35,7 +36,7 @@ void GravarArquivoRelatorio(const std::string& caminho, const std::vector<std::s
   try {
     platform::file::WriteWholeFile(caminho, texto);
   } catch (const std::system_error& e) {
-    throw NaoGravado(caminho, std::strerror(e.code().value()));
+    throw NaoGravado(caminho, platform::TextoErroSistemaLatin1(e.code().value()));
   }
 }
 

@@ -79,7 +79,7 @@ std::string DbDataSet::PreparedText() const { return paramCheck ? ParseSql(sql_.
 void DbDataSet::Open() {
   if (active) return;
   Fire(DataSetEvent::BeforeOpen);
-  if (!connection_) throw DataError("Falta Connection ou ConnectionString");
+  if (!connection_) throw DataError("Falta a conex\xE3o (Connection ou ConnectionString)");
   if (BeforeInitFieldDefs) BeforeInitFieldDefs();
   const ParsedSql parsed = paramCheck ? ParseSql(sql_.Text()) : ParsedSql{sql_.Text(), {}};
   Fire(DataSetEvent::BeforeFetch);
@@ -244,7 +244,7 @@ void DbCommand::SetConnection(DbConnection* c) {
 void DbCommand::RefreshParams() { ReadParams(sql_.Text(), paramCheck, params_); }
 
 std::int64_t DbCommand::Execute() {
-  if (!connection_) throw DataError("Falta Connection ou ConnectionString");
+  if (!connection_) throw DataError("Falta a conex\xE3o (Connection ou ConnectionString)");
   const ParsedSql parsed = paramCheck ? ParseSql(sql_.Text()) : ParsedSql{sql_.Text(), {}};
   auto results = connection_->Run(*this, this, parsed.text, MarkerValues(parsed.names, params_));
   if (AfterExecute) AfterExecute(*this, true);
