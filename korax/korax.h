@@ -24,7 +24,8 @@
  * everything the call printed (at most 10 s after the print). A function
  * must not be called again from inside a call. The first call that needs a
  * printer finds it: the port and model of "CONVERSOR.ini" (read from the
- * process's current folder at load), or the network printer of IP_E_PORTA.
+ * process's current folder at load), or, with METODO_DE_COMUNICACAO
+ * ETHERNET, the network printer of IP_E_PORTA.
  *
  * Texts. Every text argument is zero-terminated and only read, and may be
  * freed once the call returns. Texts to print are in the character set of
@@ -164,7 +165,7 @@ int KORAX_CHAMADA VX693_iImprimirBMPMemoria(void);
 /* Sets the module size, in dots, of the QR codes printed by the markup and
  * by VX693_iImprimeQRCode_TextoDireita, for this session (the setting
  * TAMANHO_QRCODE sets it again at the next load and before every fiscal
- * printout). The printer keeps sizes 1 to 15. Always 1. */
+ * printout). The printer takes only sizes below 16. Always 1. */
 int KORAX_CHAMADA VX693_setSize_Qrcode(int tamanho);
 
 /* Prints a QR code of dadosQR with texto, with its markup, beside it.
