@@ -1,10 +1,47 @@
-/* libkorax.so: the exported functions.
+/* libkorax.so: the exported functions, for C (C89 and later) and C++ hosts.
  *
- * Every function but VX693_vx693DLL and SetType returns an int code:
- * 1 success, 0 refused or failed, or one of the VX693_ERRO_ codes below.
- * Calls are serialised by the library and may come from any thread. Texts
- * are zero-terminated; output buffers are supplied by the host and must hold
- * KORAX_TAMANHO_SAIDA bytes. */
+ * Return codes. Every function but VX693_vx693DLL and SetType returns an
+ * int; the log's call record ("log.txt") writes the code and its name:
+ *     1   "TRUE"    success
+ *     0   "FALSE"   refused or failed: the printer reports a fault (no
+ *                   paper, cover open, off-line, cutter or mechanism error),
+ *                   the device did not answer, something was not found, or
+ *                   the function does nothing here (see each function)
+ *   -99   VX693_ERRO_PARAMETRO_INVALIDO      a parameter is null, empty or
+ *                                            out of range
+ *    -8   VX693_ERRO_FALHA_ABERTURA_ARQUIVO  a file could not be opened
+ *   -27   VX693_ERRO_GENERICO                the print service failed (a
+ *                                            fiscal document that failed its
+ *                                            totals check, a PDF the renderer
+ *                                            could not finish)
+ * VX693_Criar_NovoDispositivo returns an index instead. Where a failure's
+ * reason is written (the log and its level, standard output, standard
+ * error) is told in docs/falhas.md of the source tree; a host should keep
+ * both of its output streams.
+ *
+ * Calls. The library serialises the calls: they may come from any thread,
+ * one runs at a time, and each returns only once the printer has been sent
+ * everything the call printed (at most 10 s after the print). A function
+ * must not be called again from inside a call. The first call that needs a
+ * printer finds it: the port and model of "CONVERSOR.ini" (read from the
+ * process's current folder at load), or, with METODO_DE_COMUNICACAO
+ * ETHERNET, the network printer of IP_E_PORTA.
+ *
+ * Texts. Every text argument is zero-terminated and only read, and may be
+ * freed once the call returns. Texts to print are in the character set of
+ * the setting CONJUNTO_CARACTERES: UTF-8 by default (converted to Latin-1
+ * for the printer; characters Latin-1 lacks print as "?"), else the
+ * printer's code page named there (PC437, PC850, PC860, WPC1252,
+ * ISO 8859-1), whose bytes are sent unchanged. File paths are the system's
+ * bytes. Fiscal XML is the document as issued (UTF-8).
+ *
+ * Output buffers (char* saida) are supplied by the host and must hold
+ * KORAX_TAMANHO_SAIDA bytes; the library writes a zero-terminated text of
+ * at most that many bytes, terminator included, and cuts a longer device
+ * text. A null output buffer is refused with -99.
+ *
+ * The markup of printed texts (<b>, <ce>, <ean13>, <qrcode>, ...) is listed
+ * in docs/marcacao.md; the settings keys in docs/configuracao.md. */
 #ifndef KORAX_KORAX_H
 #define KORAX_KORAX_H
 
@@ -23,49 +60,234 @@ extern "C" {
  * output buffer. */
 #define KORAX_TAMANHO_SAIDA 64
 
+/* ---- Printer, port and status ---- */
+
+/* Asks the current printer (found on first use) to identify itself.
+ * 1 when it answered, 0 when it did not. No port is opened or changed. */
 int KORAX_CHAMADA VX693_eBuscarPortaVelocidade(void);
+
+/* Does nothing (the port stays open while the library is loaded; an idle
+ * port is closed by itself after 5 s). Always 1. */
 int KORAX_CHAMADA VX693_fecharPorta(void);
+
+/* Opens the cash drawer (pin 0, 300 ms on, 500 ms off). Always 1, whatever
+ * the printer answered. */
 int KORAX_CHAMADA VX693_iAcionarGaveta(void);
-int KORAX_CHAMADA VX693_iConfigurarGuilhotina(int a, int b);
-int KORAX_CHAMADA VX693_iImprimirArquivo(const char* caminho);
-int KORAX_CHAMADA VX693_iImprimirBMP(const char* caminho);
-int KORAX_CHAMADA VX693_iImprimirImagem(const char* caminho);
+
+/* Reads the printer's status now and writes one answer into saida.
+ *   tipo     which answer, 1 to 8 (the text for 0 / the text for 1):
+ *              1 "Impressora operacional" / "Impressora em falha"
+ *              2 "Impressora On-line"     / "Impressora Off-line"
+ *              3 "Papel Ok"               / "Fim de papel"
+ *              4 "Guilhotina detectada"   / "Guilhotina nao detectada"
+ *              5 "Tampa termica fechada"  / "Tampa termica aberta"
+ *              6 "Papel Ok"               / "Papel acabando"
+ *              7 "Gaveta aberta"          / "Gaveta fechada"
+ *              8 "Com cheque"             / "Sem cheque"
+ *   formato  0 or '0': saida gets the digit "0" or "1"; 1 or '1': saida
+ *            gets the text above (ASCII)
+ *   saida    KORAX_TAMANHO_SAIDA bytes
+ * 1 when answered; 0 when the printer did not answer; -99 for a null
+ * saida, a tipo outside 1..8 or another formato. */
+int KORAX_CHAMADA VX693_rConsultaStatusImpressora(int tipo, int formato, char* saida);
+
+/* Writes the drawer's state into saida (KORAX_TAMANHO_SAIDA bytes): "1"
+ * "Gaveta fechada", "0" "Gaveta aberta", as kind 7 of
+ * VX693_rConsultaStatusImpressora. 1; 0 when the printer did
+ * not answer; -99 for a null saida. */
+int KORAX_CHAMADA VX693_rStatusGaveta(char* saida);
+
+/* Does nothing. Always 1 (its record names no code). */
+int KORAX_CHAMADA VX693_rStatusGuilhotina(void);
+
+/* Waits (at most 10 s) until the printer has been sent everything printed
+ * so far, then checks its state. 1 when all was sent and the printer
+ * reports no fault, else 0. */
+int KORAX_CHAMADA VX693_Consulta_UltimaImpressao(void);
+
+/* Writes the printer's model name, as it reports it now, into saida
+ * (KORAX_TAMANHO_SAIDA bytes). 1; 0 when the printer did not answer; -99
+ * for a null saida. */
+int KORAX_CHAMADA VX693_ModeloImpressora(char* saida);
+
+/* Writes the serial number that the printer reported when it was last
+ * identified into saida (KORAX_TAMANHO_SAIDA bytes; no new query). 1 when
+ * the printer has reported a model name, else 0 (saida may then be
+ * empty); -99 for a null saida. */
+int KORAX_CHAMADA VX693_ConsultaNumeroSerie(char* saida);
+
+/* ---- Printing ---- (each refuses with 0 while the printer reports a
+ * fault; the log's record, from LOG 1 up, says which) */
+
+/* Prints a text with its markup (docs/marcacao.md).
+ *   texto    the text, in the CONJUNTO_CARACTERES character set; null: 0
+ *   tamanho  how many bytes of texto to print; 0 or negative: up to its
+ *            zero byte (never past it)
+ * 1 when printed (a tag whose content is refused does nothing and says so
+ * on standard error), 0 when refused. */
 int KORAX_CHAMADA VX693_iImprimirTexto(const char* texto, int tamanho);
+
+/* Prints a text file whole, with its markup, as VX693_iImprimirTexto does.
+ * Only a regular file is read. 1 when printed; 0 for a null caminho or a
+ * printer fault; -27 when the file could not be read. */
+int KORAX_CHAMADA VX693_iImprimirArquivo(const char* caminho);
+
+/* Prints a BMP image file; a path that holds ".pdf" (lower case, anywhere)
+ * is printed as a PDF document instead, page by page (rendered by gs).
+ * The printer's state is checked first (after the null check).
+ * 1 when printed; 0 for a printer fault, a missing renderer or a PDF of
+ * which no page could be read; -99 for a null caminho, or an empty one;
+ * -8 when the file could not be opened or is no BMP image; -27 when
+ * rendering the PDF failed or passed its time (60 s) or size (64 MiB)
+ * bound. */
+int KORAX_CHAMADA VX693_iImprimirBMP(const char* caminho);
+
+/* Prints a BMP image file (never as a PDF). Codes as VX693_iImprimirBMP. */
+int KORAX_CHAMADA VX693_iImprimirImagem(const char* caminho);
+
+/* Loads a BMP image file and keeps it for VX693_iImprimirBMPMemoria; while
+ * the printer reports no fault the file is also copied to
+ * "VX693_iCarregarBMPMemoria.bmp" in the current folder, which a later
+ * session prints when nothing was loaded.
+ *   caminho  the file's path
+ *   modo     0 or '0': black where a dot is darker than half grey;
+ *            1 or '1': dithered (a black-and-white image stays as it is)
+ * 1 when loaded; 0 when loaded but not copied (printer fault); -99 for a
+ * null or empty caminho or another modo; -8 when the file could not be
+ * read as a BMP image. */
+int KORAX_CHAMADA VX693_iCarregarBMPMemoria(const char* caminho, int modo);
+
+/* Prints the image kept by VX693_iCarregarBMPMemoria (or, when none is
+ * kept, the file "VX693_iCarregarBMPMemoria.bmp"). 1 when printed; 0 when
+ * there is no image or the printer reports a fault. */
+int KORAX_CHAMADA VX693_iImprimirBMPMemoria(void);
+
+/* Sets the module size, in dots, of the QR codes printed by the markup and
+ * by VX693_iImprimeQRCode_TextoDireita, for this session (the setting
+ * TAMANHO_QRCODE sets it again at the next load and before every fiscal
+ * printout). The printer takes only sizes below 16. Always 1. */
+int KORAX_CHAMADA VX693_setSize_Qrcode(int tamanho);
+
+/* Prints a QR code of dadosQR with texto, with its markup, beside it.
+ * 1 when printed; 0 when the printer reports a fault or dadosQR does not
+ * fit a QR code; -99 when either text is null. */
+int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const char* texto);
+
+/* ---- Fiscal documents ----
+ * The three print the extract of a CF-e SAT sale or cancellation, or the
+ * DANFE of an NFC-e, from its XML. Arguments:
+ *   xml                the document's XML text, or the path of a regular
+ *                      file that holds it
+ *   protocolo          NFC-e: the authorisation protocol number, used when
+ *                      the XML carries none; may be null or empty
+ *   dataHoraProtocolo  NFC-e, read only when protocolo is given: the
+ *                      authorisation date and time, "YYYY-MM-DDTHH:MM:SS"
+ *   opcaoDANFE         0 the full DANFE or extract; 1 the DANFE without the
+ *                      item table; 2 (NFC-e only) a cancelled NFC-e
+ *   idCsc, csc         NFC-e: the identifier (at least 6 characters) and
+ *                      the security code (not empty) of the QR code; never
+ *                      written to the log (for a CF-e they are not read)
+ *   opcaoExibicao      0, 1 or 2; checked, and changes nothing printed
+ *   reservado          not read (logged as a number)
+ *   valorPago          (VX693_iImprimirXML_NFCe only) the amount the
+ *                      consumer paid, for the change line: a decimal text
+ *                      with a comma or a point and up to two decimals
+ *                      ("10,50", "10.5"); null means 0
+ * Settings read before every printout: "CONVERSOR.ini" is loaded again, so
+ * a change takes effect at the next document (docs/configuracao.md).
+ * 1 when printed; 0 when xml is neither a document nor the path of one, or
+ * the printer reports a fault; -99 for a null or empty xml, an opcaoDANFE
+ * or opcaoExibicao out of range, a null idCsc or csc, an idCsc shorter than
+ * 6, an empty csc, or a dataHoraProtocolo null, empty or shorter than 19
+ * while protocolo is given; -27 when the document failed its totals check
+ * (setting VERIFICAR_CALCULOS_XML; the reason, in Latin-1, is written to
+ * standard output) or could not be printed. */
 int KORAX_CHAMADA VX693_iImprimirXML(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                      int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                      unsigned char reservado);
+/* As VX693_iImprimirXML. */
 int KORAX_CHAMADA VX693_iImprimirXMLString(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                            int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                            unsigned char reservado);
-int KORAX_CHAMADA VX693_rConsultaStatusImpressora(int tipo, int formato, char* saida);
-int KORAX_CHAMADA VX693_rStatusGaveta(char* saida);
-int KORAX_CHAMADA VX693_rStatusGuilhotina(void);
-int KORAX_CHAMADA VX693_regCodePageAutomatico(const char* valor);
-int KORAX_CHAMADA VX693_regEnterFinal(const char* valor);
-int KORAX_CHAMADA VX693_regLinhasGuilhotina(const char* valor);
-int KORAX_CHAMADA VX693_regModoGaveta(char* valor);
-int KORAX_CHAMADA VX693_regPortaComunicacao(char* valor);
-int KORAX_CHAMADA VX693_regTabulacao(const char* valor);
-int KORAX_CHAMADA VX693_regVelocidade(const char* valor);
-int KORAX_CHAMADA VX693_iCarregarBMPMemoria(const char* caminho, int modo);
-int KORAX_CHAMADA VX693_iImprimirBMPMemoria(void);
-int KORAX_CHAMADA VX693_iImprimeCheque(const char* a, const char* b, const char* c, const char* d, const char* e,
-                                       const char* f);
-int KORAX_CHAMADA VX693_Consulta_UltimaImpressao(void);
+/* As VX693_iImprimirXML, with the amount paid. */
 int KORAX_CHAMADA VX693_iImprimirXML_NFCe(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                           int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                           unsigned char reservado, const char* valorPago);
-int KORAX_CHAMADA VX693_ModeloImpressora(char* saida);
-int KORAX_CHAMADA VX693_Ler_CMC7(char* saida);
+
+/* ---- Settings (written to "CONVERSOR.ini" when that file exists; it is
+ * never created, and the setting then holds for this session only) ---- */
+
+/* Sets CODEPAGE_AUTOMATICO: valor's first character '1' on, '0' off.
+ * 1; -99 for a null valor or another first character. */
+int KORAX_CHAMADA VX693_regCodePageAutomatico(const char* valor);
+
+/* Sets ENTERAUTOMATICO (a line feed after every printed text): valor's
+ * first character '1' on, '0' off. 1; -99 for a null valor or another
+ * first character. */
+int KORAX_CHAMADA VX693_regEnterFinal(const char* valor);
+
+/* Sets TABULACAO to valor (an empty text is accepted). 1; -99 for a null
+ * valor, or a text the file cannot hold as a value (a control byte such as
+ * a line break, or the form of a section header "[...]"). */
+int KORAX_CHAMADA VX693_regTabulacao(const char* valor);
+
+/* ---- Functions that do nothing here but log their call ---- */
+
+/* Always 0 (it looks like a failure, but nothing is configured); neither
+ * argument is read, both are logged. */
+int KORAX_CHAMADA VX693_iConfigurarGuilhotina(int modo, int linhas);
+/* Always 0; valor is logged (cut to 32 characters below LOG 3). */
+int KORAX_CHAMADA VX693_regLinhasGuilhotina(const char* valor);
+/* Always 1; valor is neither read nor written (only its address is
+ * logged). */
+int KORAX_CHAMADA VX693_regModoGaveta(const char* valor);
+/* Always 0; valor is neither read nor written (only its address is
+ * logged). */
+int KORAX_CHAMADA VX693_regPortaComunicacao(const char* valor);
+/* Always 0; the speed is not set. */
+int KORAX_CHAMADA VX693_regVelocidade(const char* valor);
+/* Always 1; nothing is printed (the log's record says "Função não
+ * implementada!"). The six texts are logged, not read. */
+int KORAX_CHAMADA VX693_iImprimeCheque(const char* texto1, const char* texto2, const char* texto3,
+                                       const char* texto4, const char* texto5, const char* texto6);
+/* Always 1; nothing is read and nothing is written into buffer. */
+int KORAX_CHAMADA VX693_Ler_CMC7(const char* buffer);
+/* Always 1; nothing is printed. */
 int KORAX_CHAMADA VX693_Autenticar_Doc(const char* texto);
-int KORAX_CHAMADA VX693_ConsultaNumeroSerie(char* saida);
-int KORAX_CHAMADA VX693_setSize_Qrcode(int tamanho);
-int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const char* texto);
+
+/* Stops the periodic check of the printer's link for the rest of the
+ * process (the printer then reads as ready between calls). Takes no lock
+ * and writes no log record. */
 void KORAX_CHAMADA VX693_vx693DLL(void);
+
+/* ---- Network printers ----
+ * The host's list of network devices lives for the process and is never
+ * saved; entries are numbered from 1. */
+
+/* Appends an empty device to the list and chooses it. Returns its index
+ * (1 for the first), not a code. */
 int KORAX_CHAMADA VX693_Criar_NovoDispositivo(void);
+
+/* Gives the chosen network device its address and connects to it.
+ *   enderecoPorta  "a.b.c.d" (port 6000) or "a.b.c.d:port": a dotted IPv4
+ *                  address, no host names; split at the last ':'
+ * 1 when connected; 0 when no network device is chosen (neither by
+ * VX693_Criar_NovoDispositivo or VX693_Set_Dispositivo nor as the current
+ * printer) or the connection failed; -99 for a null text. */
 int KORAX_CHAMADA VX693_setIP_Porta(const char* enderecoPorta);
+
+/* Chooses a printer: 0 the local printer (serial port), 1..N a device of
+ * the list. 1 when that printer answered with its model name; 0 for an
+ * index below 0 or above the list's size, or when it did not answer. */
 int KORAX_CHAMADA VX693_Set_Dispositivo(int indice);
+
+/* Chooses a network printer of "CONVERSOR.ini" ([IMPRESSORA_REDE_1] to
+ * [IMPRESSORA_REDE_8]) by its ENDERECO_IP, or its NOME or MACHINE_ADDRESS
+ * (ignoring letter case). 1 when found and
+ * connected; 0 when not found, not connected, or nome is null. */
 int KORAX_CHAMADA VX693_Set_DispositivoPorNome(const char* nome);
+
+/* Does nothing, reads nothing, takes no lock. */
 void KORAX_CHAMADA SetType(void);
 
 #ifdef __cplusplus

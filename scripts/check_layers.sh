@@ -5,8 +5,8 @@
 # and the layers below it, never one above, nor one beside it. From the top:
 #
 #   korax                                 jov
-#   api        the exports and their      api            the exports and the
-#              frame (korax/korax.h)                     library's initialisation
+#   api        the exports and their      api            the exports (jov/jov.h)
+#              frame (korax/korax.h)                     and the initialisation
 #   services   the print services         reports        the report data module,
 #   context    the library context:                      writers, records, product
 #              session, printers,                        list, report files, signing
@@ -63,7 +63,7 @@ rank_of_layer() { # library layer -> rank (1 = base), 0 when it is no layer
 layer_of_path() {
   local rest=${2#"$1"/}
   case $1/$rest in
-    korax/korax.h) layer=api ;;
+    korax/korax.h | jov/jov.h) layer=api ;;
     */*/*) layer=${rest%%/*} ;;
     *) layer=top ;;
   esac

@@ -29,7 +29,7 @@ void IniciarUnidades() noexcept {
   const auto falhar = [&](const char* etapa, const char* mensagem) {
     f.falhou = true;
     try {
-      f.mensagem = mensagem;
+      f.mensagem = std::string(etapa) + ": " + mensagem;
     } catch (...) {
     }
     try {

@@ -13,8 +13,9 @@ namespace jov {
 void IniciarUnidades() noexcept;
 void FinalizarUnidades() noexcept;
 
-// Whether the last IniciarUnidades failed, and its message (no secret is
-// ever part of it: value names and file paths only).
+// Whether the last IniciarUnidades failed, and its message: the step that
+// failed, ": " and why (no secret is ever part of it: value names and file
+// paths only).
 bool CargaFalhou() noexcept;
 std::string FalhaDeCarga();
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "jov/api/Inicializacao.hpp"
+#include "jov/base/Diario.hpp"
+#include "jov/jov.h"  // the installed declarations must be these
 #include "jov/reports/Jov00001.hpp"
 
 namespace {
@@ -22,13 +24,19 @@ std::mutex& TravaExportacoes() {
   return trava;
 }
 
-// The frame of every export: -1 when the library did not load or anything raises.
+// The frame of every export: -1 when the library did not load or anything
+// raises. A host sees only the -1, so a refusal after a failed load says
+// why on every call, as a report that fails does.
 template <class Escritor>
-std::int32_t Exportar(Escritor&& escritor) noexcept {
+std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
   try {
     const std::lock_guard<std::mutex> vez(TravaExportacoes());
     jov::TdtmJOV* modulo = jov::ModuloRelatorios();
-    if (jov::CargaFalhou() || !modulo) return -1;
+    if (jov::CargaFalhou() || !modulo) {
+      jov::RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " +
+                         (jov::CargaFalhou() ? jov::FalhaDeCarga() : "m\xF3" "dulo de relat\xF3rios n\xE3o criado"));
+      return -1;
+    }
     return escritor(*modulo) ? 0 : -1;
   } catch (...) {
     return -1;
@@ -42,7 +50,7 @@ extern "C" {
 std::int32_t JOV_STDCALL VendasCPFCNPJ(const char* CdFilial, const char* CpfCnpj, const char* MesAno,
                                         const char* NomePaf, const char* VersaoPaf, const char* Diretorio,
                                         const char* NomeArquivo) {
-  return Exportar([&](jov::TdtmJOV& m) {
+  return Exportar("VendasCPFCNPJ", [&](jov::TdtmJOV& m) {
     return m.GerarVendasCPFCNPJ(Texto(CdFilial), Texto(CpfCnpj), Texto(MesAno), Texto(NomePaf), Texto(VersaoPaf),
                                 Texto(Diretorio), Texto(NomeArquivo));
   });
@@ -50,7 +58,7 @@ std::int32_t JOV_STDCALL VendasCPFCNPJ(const char* CdFilial, const char* CpfCnpj
 
 std::int32_t JOV_STDCALL RegistroPaf(const char* CdFilial, const char* CdCaixa, const char* DataIni,
                                       const char* DataFim, const char* Diretorio, const char* NomeArquivo) {
-  return Exportar([&](jov::TdtmJOV& m) {
+  return Exportar("RegistroPaf", [&](jov::TdtmJOV& m) {
     return m.GerarRegistroPaf(Texto(CdFilial), Texto(CdCaixa), Texto(DataIni), Texto(DataFim), Texto(Diretorio),
                               Texto(NomeArquivo));
   });
@@ -59,7 +67,7 @@ std::int32_t JOV_STDCALL RegistroPaf(const char* CdFilial, const char* CdCaixa, 
 std::int32_t JOV_STDCALL RequisicaoExterna(const char* CdFilial, const char* DataIni, const char* DataFim,
                                             const char* NomePaf, const char* VersaoPaf, const char* Diretorio,
                                             const char* NomeArquivo) {
-  return Exportar([&](jov::TdtmJOV& m) {
+  return Exportar("RequisicaoExterna", [&](jov::TdtmJOV& m) {
     return m.GerarRequisicaoExterna(Texto(CdFilial), Texto(DataIni), Texto(DataFim), Texto(NomePaf), Texto(VersaoPaf),
                                     Texto(Diretorio), Texto(NomeArquivo));
   });

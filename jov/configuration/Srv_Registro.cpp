@@ -11,6 +11,7 @@
 #include "jov/base/Diario.hpp"
 #include "jov/configuration/TResStr.hpp"
 #include "jov/configuration/criptografa.hpp"
+#include "platform/erro/TextoErroSistema.hpp"
 #include "platform/registry/Registry.hpp"
 
 namespace jov {
@@ -219,7 +220,7 @@ std::string MotivoNaoLido(const ArquivoRegistro& antes, const std::string& camin
                                              : "o arquivo n\xE3o existe";
   }
   if (antes.erro == EACCES || (antes.erro == 0 && !antes.legivel)) return "sem permiss\xE3o de leitura";
-  if (antes.erro != 0) return std::strerror(antes.erro);
+  if (antes.erro != 0) return platform::TextoErroSistemaLatin1(antes.erro);
   return chaveAberta ? std::string() : "sem permiss\xE3o de escrita";
 }
 

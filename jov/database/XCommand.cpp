@@ -141,7 +141,7 @@ void TXCommand::SynchronizeParams() {
 }
 
 void TXCommand::Execute() {
-  if (!inner_) throw platform::data::DataError("Missing Connection or ConnectionString");
+  if (!inner_) throw platform::data::DataError("Falta a conex\xE3o (Connection ou ConnectionString)");
   if (!inner_->Connection() && connection_) ApplyInner();
   SynchronizeParams();
   if (type_ == TXDBType::xdtCR_MSSQL) inner_->Prepare();

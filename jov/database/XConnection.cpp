@@ -221,7 +221,7 @@ Component& TXConnection::DataSets(std::size_t index) const {
   std::size_t n = 0;
   for (Component* c : inner_->DataSets())
     if (auto* ds = dynamic_cast<platform::data::DbDataSet*>(c); ds && ds->Active() && n++ == index) return *c;
-  throw platform::data::DataError("List index out of bounds (" + std::to_string(index) + ")");
+  throw platform::data::DataError("\xCDndice de lista fora dos limites (" + std::to_string(index) + ")");
 }
 
 void TXConnection::RegisterDataSet(TXDataSet& ds) {

@@ -35,10 +35,10 @@ int MinutoDoDia(std::string_view hora) {
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   auto digito = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
   if (t.size() != 4 || !digito(0) || !digito(1) || !digito(2) || !digito(3))
-    throw dt::ConvertError("'" + std::string(hora) + "' is not a valid sale time");
+    throw dt::ConvertError("'" + std::string(hora) + "' n\xE3o \xE9 um hor\xE1rio de venda v\xE1lido");
   const int h = (t[0] - '0') * 10 + (t[1] - '0');
   const int m = (t[2] - '0') * 10 + (t[3] - '0');
-  if (h > 23 || m > 59) throw dt::ConvertError("'" + std::string(hora) + "' is not a valid sale time");
+  if (h > 23 || m > 59) throw dt::ConvertError("'" + std::string(hora) + "' n\xE3o \xE9 um hor\xE1rio de venda v\xE1lido");
   return (h * 60 + m) * kMsPorMinuto;
 }
 

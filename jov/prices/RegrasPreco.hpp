@@ -23,7 +23,7 @@ double AjustarCentavos(double valor);
 // "HHMM", both ends included to the second (1800 still takes 18:00:00, not
 // 18:00:30). An end before the start is a window that crosses midnight:
 // 2200 to 0200 takes 23:00 and 01:00 alike. Blank hours (either of them)
-// never refuse. ConvertError "'X' is not a valid sale time" for a text that
+// never refuse. ConvertError "'X' não é um horário de venda válido" for a text that
 // is not four digits of a time of day.
 bool ForaDoHorario(std::string_view inicio, std::string_view fim, platform::component::DateTime agora);
 

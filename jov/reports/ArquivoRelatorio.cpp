@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/erro/TextoErroSistema.hpp"
+
 namespace jov {
 
 namespace {
@@ -14,7 +16,7 @@ ErroArquivoRelatorio NaoGravado(const std::string& caminho, std::string_view mot
 }
 
 ErroArquivoRelatorio NaoGravado(const std::string& caminho, const std::system_error& e) {
-  return NaoGravado(caminho, std::strerror(e.code().value()));
+  return NaoGravado(caminho, platform::TextoErroSistemaLatin1(e.code().value()));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ static_assert(std::string_view(kFuncoesAssinatura[kGenerateEAD]) == "generateEAD
 std::int32_t Modo(std::string_view modo) {
   const long long n = platform::component::StrToInt64(modo);
   if (n < INT32_MIN || n > INT32_MAX)
-    throw platform::component::ConvertError("'" + std::string(modo) + "' is not a valid integer value");
+    throw platform::component::ConvertError("'" + std::string(modo) + "' n\xE3o \xE9 um valor inteiro v\xE1lido");
   return static_cast<std::int32_t>(n);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "korax/base/TextoLog.hpp"
+#include "platform/erro/TextoErroSistema.hpp"
 
 namespace {
 
@@ -254,8 +255,7 @@ void RegistrarErroSistema(const std::string& prefixo)
         std::string mensagem;
         if (!prefixo.empty())
             mensagem = prefixo + " ";
-        char texto[256];
-        mensagem += "Erro " + std::to_string(erro) + ", " + strerror_r(erro, texto, sizeof texto) + ".";
+        mensagem += "Erro " + std::to_string(erro) + ", " + platform::TextoErroSistema(erro) + ".";
         entrada.DefinirMensagem(mensagem);
     }
     errno = erro;

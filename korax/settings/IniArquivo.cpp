@@ -6,6 +6,7 @@
 
 #include "korax/settings/IniDocumento.hpp"
 #include "korax/settings/IniFormato.hpp"
+#include "platform/erro/TextoErroSistema.hpp"
 #include "platform/file/RegularFile.hpp"
 
 namespace Misc::ArquivoINI {
@@ -18,7 +19,7 @@ std::string MensagemSemPermissao(const std::string& caminho) {
 
 std::string MensagemFalhaGravacao(const std::string& caminho, int erro) {
   return "Falha ao gravar o arquivo de configuração '" + caminho + "', mantido como estava: Erro " +
-         std::to_string(erro) + ", " + std::strerror(erro) + ".";
+         std::to_string(erro) + ", " + platform::TextoErroSistema(erro) + ".";
 }
 
 std::string MensagemGrandeDemais(const std::string& caminho) {

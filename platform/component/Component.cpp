@@ -34,10 +34,10 @@ Component::~Component() {
 void Component::SetName(std::string_view name) {
   if (SameName(name, name_) && name == name_) return;
   if (!name.empty() && !IsIdentifier(name))
-    throw ComponentError("Component name '" + std::string(name) + "' is not a valid identifier");
+    throw ComponentError("O nome de componente '" + std::string(name) + "' n\xE3o \xE9 um identificador v\xE1lido");
   if (owner_ && !name.empty()) {
     Component* other = owner_->FindComponent(name);
-    if (other && other != this) throw ComponentError("A component named " + std::string(name) + " already exists");
+    if (other && other != this) throw ComponentError("J\xE1 existe um componente chamado " + std::string(name));
   }
   name_ = std::string(name);
 }
@@ -52,7 +52,7 @@ Component* Component::FindComponent(std::string_view name) const {
 void Component::InsertComponent(Component& component) {
   if (component.owner_ == this) return;
   if (!component.name_.empty() && FindComponent(component.name_))
-    throw ComponentError("A component named " + component.name_ + " already exists");
+    throw ComponentError("J\xE1 existe um componente chamado " + component.name_);
   if (component.owner_) component.owner_->RemoveComponent(component);
   components_.push_back(&component);
   component.owner_ = this;

@@ -51,8 +51,8 @@ class Component {
   const std::string& Name() const { return name_; }
   // A name is empty or an identifier (letters, digits and "_", not starting
   // with a digit), unique without regard to ASCII case among the owner's
-  // components. ComponentError "Component name 'X' is not a valid
-  // identifier" or "A component named X already exists".
+  // components. ComponentError "O nome de componente 'X' não é um
+  // identificador válido" or "Já existe um componente chamado X".
   void SetName(std::string_view name);
 
   Component* Owner() const { return owner_; }

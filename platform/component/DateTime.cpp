@@ -98,7 +98,7 @@ int DaysInMonth(int year, int month) {
 }
 
 DateTime EncodeDate(int year, int month, int day) {
-  if (!ValidDate(year, month, day)) throw ConvertError("Invalid argument to date encode");
+  if (!ValidDate(year, month, day)) throw ConvertError("Argumento inv\xE1lido para codificar uma data");
   long days = DaysBefore(year);
   for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
   days += day;
@@ -108,7 +108,7 @@ DateTime EncodeDate(int year, int month, int day) {
 DateTime EncodeTime(int hour, int minute, int second, int millisecond) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
       millisecond > 999)
-    throw ConvertError("Invalid argument to time encode");
+    throw ConvertError("Argumento inv\xE1lido para codificar um hor\xE1rio");
   return DateTime{((hour * 60 + minute) * 60 + second + millisecond / 1000.0) / 86400.0};
 }
 
@@ -185,13 +185,13 @@ bool TryStrToDateTime(std::string_view text, DateTime& value) {
 
 DateTime StrToDate(std::string_view text) {
   DateTime v;
-  if (!TryStrToDate(text, v)) throw ConvertError("'" + std::string(text) + "' is not a valid date");
+  if (!TryStrToDate(text, v)) throw ConvertError("'" + std::string(text) + "' n\xE3o \xE9 uma data v\xE1lida");
   return v;
 }
 
 DateTime StrToDateTime(std::string_view text) {
   DateTime v;
-  if (!TryStrToDateTime(text, v)) throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
+  if (!TryStrToDateTime(text, v)) throw ConvertError("'" + std::string(text) + "' n\xE3o \xE9 uma data e hora v\xE1lida");
   return v;
 }
 

@@ -27,7 +27,7 @@ struct TimeParts {
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
-// ConvertError "Invalid argument to date encode" / "... time encode" when a
+// ConvertError "Argumento inválido para codificar uma data" / "... um horário" when a
 // part is out of range (years 1 to 9999).
 DateTime EncodeDate(int year, int month, int day);
 DateTime EncodeTime(int hour, int minute, int second, int millisecond);
@@ -45,7 +45,7 @@ std::string DateTimeToStr(DateTime value);
 // Day/month/year with "/" (one or two digits for day and month; a year of
 // two digits is taken in the century window, a missing year is the current
 // one), optionally followed by a blank and hh:nn[:ss]. ConvertError
-// "'TEXT' is not a valid date" (or "date and time") otherwise.
+// "'TEXT' não é uma data válida" (or "uma data e hora válida") otherwise.
 DateTime StrToDate(std::string_view text);
 DateTime StrToDateTime(std::string_view text);
 bool TryStrToDate(std::string_view text, DateTime& value);

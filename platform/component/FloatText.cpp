@@ -170,10 +170,10 @@ std::string Render(const Section& s, const Decimal& d, bool minus) {
 }
 
 ConvertError BadFloat(std::string_view text) {
-  return ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  return ConvertError("'" + std::string(text) + "' n\xE3o \xE9 um valor de ponto flutuante v\xE1lido");
 }
 ConvertError BadInteger(std::string_view text) {
-  return ConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return ConvertError("'" + std::string(text) + "' n\xE3o \xE9 um valor inteiro v\xE1lido");
 }
 
 // The general format of a magnitude already cut to its significant digits.

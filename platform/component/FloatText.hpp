@@ -44,12 +44,12 @@ std::string FormatDecimal(std::string_view pattern, std::string_view canonical);
 
 // A number written with the decimal comma: optional blanks around it, a
 // sign, digits, "," and an exponent ("1,5E3"); no thousand separators.
-// ConvertError "'TEXT' is not a valid floating point value" otherwise.
+// ConvertError "'TEXT' não é um valor de ponto flutuante válido" otherwise.
 double StrToFloat(std::string_view text);
 bool TryStrToFloat(std::string_view text, double& value);
 
 // A whole number: optional blanks, sign, decimal digits, or "$" and hex
-// digits; ConvertError "'TEXT' is not a valid integer value" otherwise.
+// digits; ConvertError "'TEXT' não é um valor inteiro válido" otherwise.
 long long StrToInt64(std::string_view text);
 bool TryStrToInt64(std::string_view text, long long& value);
 

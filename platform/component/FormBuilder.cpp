@@ -13,8 +13,8 @@ void FormBuilder::Finish() {
   for (Component* c : loaded_) c->EndReading();
   for (const Pending& link : links_) {
     Component* target = FindComponentPath(root_, link.path);
-    if (!target) throw ComponentError("Unresolved reference '" + link.path + "'");
-    if (!link.set(target)) throw ComponentError("Reference '" + link.path + "' is not of the expected class");
+    if (!target) throw ComponentError("Refer\xEAncia n\xE3o resolvida '" + link.path + "'");
+    if (!link.set(target)) throw ComponentError("A refer\xEAncia '" + link.path + "' n\xE3o \xE9 da classe esperada");
   }
   for (Component* c : loaded_) c->Loaded();
 }

@@ -18,8 +18,8 @@
 //   };
 //
 // A link that names no component, or one of another class, raises
-// ComponentError "Unresolved reference 'NAME'" or "Reference 'NAME' is not
-// of the expected class" from Finish. When building fails, the components
+// ComponentError "Referência não resolvida 'NAME'" or "A referência 'NAME'
+// não é da classe esperada" from Finish. When building fails, the components
 // made so far stay owned by the module and are freed with it.
 
 #include <functional>

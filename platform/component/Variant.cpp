@@ -46,7 +46,7 @@ Variant Variant::Null() {
 
 Variant Variant::Decimal(std::string_view text) {
   std::string canonical;
-  if (!TryParseDecimal(text, canonical)) throw ConvertError("'" + std::string(text) + "' is not a valid BCD value");
+  if (!TryParseDecimal(text, canonical)) throw ConvertError("'" + std::string(text) + "' n\xE3o \xE9 um valor BCD v\xE1lido");
   return Variant(Value(DecimalValue{std::move(canonical)}));
 }
 
@@ -72,8 +72,8 @@ std::string Variant::DecimalText() const {
 }
 
 void Variant::CannotConvert(VarType to) const {
-  throw ConvertError("Could not convert variant of type (" + std::string(VarTypeName(Type())) +
-                     ") into type (" + std::string(VarTypeName(to)) + ")");
+  throw ConvertError("N\xE3o foi poss\xEDvel converter o variant do tipo (" + std::string(VarTypeName(Type())) +
+                     ") no tipo (" + std::string(VarTypeName(to)) + ")");
 }
 
 std::string Variant::AsString() const {

@@ -5,8 +5,8 @@
 // day/month/year, booleans as "True"/"False".
 //
 // Empty (never assigned) converts to "", 0, false; Null (the database's
-// NULL) converts to nothing: every As... raises ConvertError "Could not
-// convert variant of type (Null) into type (String)", while VarToStr gives "".
+// NULL) converts to nothing: every As... raises ConvertError "Não foi
+// possível converter o variant do tipo (Null) no tipo (String)", while VarToStr gives "".
 //
 // A Decimal (the class library's FMTBcd) is an exact number as the database
 // keeps it, held as its canonical decimal text (FloatText.hpp): it reads as
@@ -40,7 +40,7 @@ class Variant {
   Variant(const char* v) : value_(std::string(v)) {}
 
   static Variant Null();
-  // ConvertError "'TEXT' is not a valid BCD value" when the text is no
+  // ConvertError "'TEXT' não é um valor BCD válido" when the text is no
   // decimal number (TryParseDecimal).
   static Variant Decimal(std::string_view text);
 

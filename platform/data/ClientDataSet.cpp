@@ -78,7 +78,7 @@ void ClientDataSet::EmptyDataSet() {
 std::size_t ClientDataSet::ColumnOf(std::string_view name) const {
   for (std::size_t i = 0; i < table_.columns.size(); ++i)
     if (SameText(table_.columns[i].name, name)) return i;
-  throw DataError(Name() + ": Field '" + std::string(name) + "' not found");
+  throw DataError(Name() + ": Campo '" + std::string(name) + "' n\xE3o encontrado");
 }
 
 ClientField ClientDataSet::FieldByName(std::string_view name) const {
@@ -104,7 +104,7 @@ void ClientDataSet::SetIndexName(std::string_view name) {
   current_ = nullptr;
   if (!name.empty()) {
     const auto it = std::find_if(indexes_.begin(), indexes_.end(), [&](const Index& i) { return SameText(i.name, name); });
-    if (it == indexes_.end()) throw DataError("Index '" + std::string(name) + "' not found");
+    if (it == indexes_.end()) throw DataError("\xCDndice '" + std::string(name) + "' n\xE3o encontrado");
     current_ = &*it;
   }
   Order();

@@ -61,12 +61,12 @@ class ClientDataSet : public component::Component {
     if (!Eof()) ++cursor_;
   }
 
-  // DataError "NAME: Field 'X' not found", or the closed-data-set message.
+  // DataError "NAME: Campo 'X' não encontrado", or the closed-data-set message.
   ClientField FieldByName(std::string_view name) const;
 
   // An in-memory index over fields ("A;B"), ascending, texts compared
   // without regard to ASCII case when asked; made current by SetIndexName
-  // (an empty name returns to the packet's order). DataError "Index 'X'
+  // (an empty name returns to the packet's order). DataError "Índice 'X'
   // not found" for an unknown name.
   void AddIndex(std::string name, std::string fields, bool caseInsensitive);
   void SetIndexName(std::string_view name);

@@ -18,7 +18,7 @@ void DataSetLink::Notification(Component& c, component::Operation op) {
 
 ResultSet DataSetProvider::Data() {
   DbDataSet* ds = DataSet();
-  if (!ds) throw DataError("Missing data provider or data packet");
+  if (!ds) throw DataError("Falta o provedor de dados ou o pacote de dados");
   const bool opened = !ds->Active();
   if (opened) ds->Open();
   ResultSet packet = ds->ResultCount() ? ds->Result(0) : ResultSet{};

@@ -33,7 +33,7 @@ class DataSetProvider : public DataSetLink {
   using DataSetLink::DataSetLink;
   // The data packet of its data set: every column and row of the result it
   // holds, opened first when it is closed (and closed again after). DataError
-  // "Missing data provider or data packet" without a data set.
+  // "Falta o provedor de dados ou o pacote de dados" without a data set.
   ResultSet Data();
 };
 

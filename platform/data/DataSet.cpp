@@ -79,7 +79,7 @@ std::string DbDataSet::PreparedText() const { return paramCheck ? ParseSql(sql_.
 void DbDataSet::Open() {
   if (active) return;
   Fire(DataSetEvent::BeforeOpen);
-  if (!connection_) throw DataError("Missing Connection or ConnectionString");
+  if (!connection_) throw DataError("Falta a conex\xE3o (Connection ou ConnectionString)");
   if (BeforeInitFieldDefs) BeforeInitFieldDefs();
   const ParsedSql parsed = paramCheck ? ParseSql(sql_.Text()) : ParsedSql{sql_.Text(), {}};
   Fire(DataSetEvent::BeforeFetch);
@@ -87,7 +87,7 @@ void DbDataSet::Open() {
   const auto first = std::find_if(results_.begin(), results_.end(), [](const ResultSet& r) { return !r.columns.empty(); });
   if (first == results_.end()) {
     results_.clear();
-    throw DataError(Name() + ": CommandText does not return a result set");
+    throw DataError(Name() + ": CommandText n\xE3o retorna um conjunto de resultados");
   }
   if (first != results_.begin()) std::rotate(results_.begin(), first, first + 1);
   rows_ = results_.front().rows;
@@ -119,7 +119,7 @@ void DbDataSet::BindFields() {
   }
   for (Field* f : fields_) {
     const bool found = std::any_of(columns.begin(), columns.end(), [&](const ColumnDef& c) { return SameText(c.name, f->FieldName()); });
-    if (!found) throw DataError(Name() + ": Field '" + f->FieldName() + "' not found");
+    if (!found) throw DataError(Name() + ": Campo '" + f->FieldName() + "' n\xE3o encontrado");
   }
 }
 
@@ -156,11 +156,11 @@ bool DbDataSet::Locate(std::string_view keyFields, const std::vector<Variant>& v
     const std::size_t semi = keyFields.find(';');
     const std::string_view name = keyFields.substr(0, semi);
     const auto it = std::find_if(defs.begin(), defs.end(), [&](const ColumnDef& c) { return SameText(c.name, name); });
-    if (it == defs.end()) throw DataError(Name() + ": Field '" + std::string(name) + "' not found");
+    if (it == defs.end()) throw DataError(Name() + ": Campo '" + std::string(name) + "' n\xE3o encontrado");
     columns.push_back(static_cast<std::size_t>(it - defs.begin()));
     keyFields = semi == std::string_view::npos ? std::string_view() : keyFields.substr(semi + 1);
   }
-  if (columns.size() != values.size()) throw DataError("Locate: one value per key field");
+  if (columns.size() != values.size()) throw DataError("Locate: um valor por campo chave");
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     bool all = true;
     for (std::size_t k = 0; k < columns.size() && all; ++k) {
@@ -196,7 +196,7 @@ Field* DbDataSet::FindField(std::string_view name) const {
 
 Field& DbDataSet::FieldByName(std::string_view name) const {
   if (Field* f = FindField(name)) return *f;
-  throw DataError(Name() + ": Field '" + std::string(name) + "' not found");
+  throw DataError(Name() + ": Campo '" + std::string(name) + "' n\xE3o encontrado");
 }
 
 void DbDataSet::AddField(Field& f) {
@@ -216,7 +216,7 @@ const Variant& DbDataSet::CurrentValue(const Field& f) const {
   const auto& defs = results_.front().columns;
   for (std::size_t i = 0; i < defs.size(); ++i)
     if (SameText(defs[i].name, f.FieldName())) return rows_[cursor_][i];
-  throw DataError(Name() + ": Field '" + f.FieldName() + "' not found");
+  throw DataError(Name() + ": Campo '" + f.FieldName() + "' n\xE3o encontrado");
 }
 
 DbCommand::DbCommand(Component* owner, EngineKind kind) : Component(owner), kind_(kind) {
@@ -244,7 +244,7 @@ void DbCommand::SetConnection(DbConnection* c) {
 void DbCommand::RefreshParams() { ReadParams(sql_.Text(), paramCheck, params_); }
 
 std::int64_t DbCommand::Execute() {
-  if (!connection_) throw DataError("Missing Connection or ConnectionString");
+  if (!connection_) throw DataError("Falta a conex\xE3o (Connection ou ConnectionString)");
   const ParsedSql parsed = paramCheck ? ParseSql(sql_.Text()) : ParsedSql{sql_.Text(), {}};
   auto results = connection_->Run(*this, this, parsed.text, MarkerValues(parsed.names, params_));
   if (AfterExecute) AfterExecute(*this, true);

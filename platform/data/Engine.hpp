@@ -202,7 +202,7 @@ class DbDataSet : public Component {
   std::size_t FieldCount() const { return fields_.size(); }
   Field& Fields(std::size_t i) const { return *fields_.at(i); }
   Field* FindField(std::string_view name) const;
-  // DataError "NAME: Field 'FIELD' not found".
+  // DataError "NAME: Campo 'FIELD' não encontrado".
   Field& FieldByName(std::string_view name) const;
   void AddField(Field& f);
   void RemoveField(Field& f);

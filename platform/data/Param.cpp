@@ -36,7 +36,7 @@ const Param* Params::FindParam(std::string_view name) const { return const_cast<
 
 Param& Params::ParamByName(std::string_view name) {
   if (Param* p = FindParam(name)) return *p;
-  throw DataError("Parameter '" + std::string(name) + "' not found");
+  throw DataError("Par\xE2metro '" + std::string(name) + "' n\xE3o encontrado");
 }
 
 }  // namespace platform::data

@@ -47,7 +47,7 @@ class Params {
   void Clear() { items_.clear(); }
   Param* FindParam(std::string_view name);
   const Param* FindParam(std::string_view name) const;
-  // DataError "Parameter 'NAME' not found" when absent.
+  // DataError "Parâmetro 'NAME' não encontrado" when absent.
   Param& ParamByName(std::string_view name);
 
  private:

@@ -55,18 +55,18 @@ OdbcError Diagnostic(std::int16_t handleType, void* handle, std::string_view fal
 }
 
 Environment::Environment() {
-  if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_))) throw OdbcError("ODBC environment could not be allocated", "HY001", 0);
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_))) throw OdbcError("Ambiente ODBC n\xE3o alocado", "HY001", 0);
   const SQLRETURN r = SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   if (!Ok(r)) {
     SQLFreeHandle(SQL_HANDLE_ENV, handle_);
-    throw OdbcError("ODBC 3 could not be selected", "HY000", 0);
+    throw OdbcError("ODBC 3 n\xE3o selecionado", "HY000", 0);
   }
 }
 
 Environment::~Environment() { SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
 
 Connection::Connection(Environment& env) {
-  Check(SQLAllocHandle(SQL_HANDLE_DBC, env.Handle(), &handle_), SQL_HANDLE_ENV, env.Handle(), "ODBC connection could not be allocated");
+  Check(SQLAllocHandle(SQL_HANDLE_DBC, env.Handle(), &handle_), SQL_HANDLE_ENV, env.Handle(), "Conex\xE3o ODBC n\xE3o alocada");
 }
 
 Connection::~Connection() {
@@ -117,7 +117,7 @@ void Connection::Connect(std::string_view connectionString, int timeoutSeconds) 
   SQLSMALLINT outLength = 0;
   Check(SQLDriverConnect(handle_, nullptr, Text(keep), static_cast<SQLSMALLINT>(keep.size()), out,
                          sizeof out, &outLength, SQL_DRIVER_NOPROMPT),
-        SQL_HANDLE_DBC, handle_, "ODBC connection failed");
+        SQL_HANDLE_DBC, handle_, "Falha na conex\xE3o ODBC");
   connected_ = true;
 }
 
@@ -129,7 +129,7 @@ void Connection::Disconnect() {
   }
   if (!connected_) return;
   connected_ = false;
-  ::platform::odbc::Check(SQLDisconnect(handle_), SQL_HANDLE_DBC, handle_, "ODBC disconnect failed");
+  ::platform::odbc::Check(SQLDisconnect(handle_), SQL_HANDLE_DBC, handle_, "Falha ao desconectar do ODBC");
 }
 
 void Connection::SetAutoCommit(bool on) {
@@ -137,7 +137,7 @@ void Connection::SetAutoCommit(bool on) {
   if (connected_)
     Check(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT,
                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
-          SQL_HANDLE_DBC, handle_, "ODBC auto-commit could not be set");
+          SQL_HANDLE_DBC, handle_, "Auto-commit do ODBC n\xE3o definido");
   autoCommit_ = on;
 }
 
@@ -150,7 +150,7 @@ void Connection::EndTransaction(bool commit) {
   }
   try {
     Check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, handle_,
-          "ODBC transaction could not be ended");
+          "Transa\xE7\xE3o ODBC n\xE3o encerrada");
   } catch (const OdbcError&) {
     lostTransaction_.reset();  // told now, by this very call
     throw;
@@ -161,7 +161,7 @@ void Connection::Rollback() { EndTransaction(false); }
 
 Statement::Statement(Connection& connection) : connection_(connection) {
   connection_.Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_), SQL_HANDLE_DBC, connection.Handle(),
-                    "ODBC statement could not be allocated");
+                    "Comando ODBC n\xE3o alocado");
 }
 
 void Statement::Check(short result, std::string_view what) { connection_.Check(result, SQL_HANDLE_STMT, handle_, what); }
@@ -170,12 +170,12 @@ Statement::~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
 
 void Statement::Prepare(std::string_view sql) {
   std::string keep(sql);
-  Check(SQLPrepare(handle_, Text(keep), static_cast<SQLINTEGER>(keep.size())), "ODBC prepare failed");
+  Check(SQLPrepare(handle_, Text(keep), static_cast<SQLINTEGER>(keep.size())), "Falha ao preparar o comando ODBC");
 }
 
 std::size_t Statement::ParameterCount() {
   SQLSMALLINT n = 0;
-  Check(SQLNumParams(handle_, &n), "ODBC parameter count failed");
+  Check(SQLNumParams(handle_, &n), "Falha ao contar os par\xE2metros ODBC");
   return static_cast<std::size_t>(n);
 }
 
@@ -244,33 +244,33 @@ void Statement::Bind(const std::vector<CellValue>& parameters) {
     }
     Check(SQLBindParameter(handle_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
                            buffer.data(), static_cast<SQLLEN>(buffer.size()), &length),
-          "ODBC parameter could not be bound");
+          "Par\xE2metro ODBC n\xE3o associado");
   }
 }
 
 void Statement::Execute(const std::vector<CellValue>& parameters) {
   Bind(parameters);
   const SQLRETURN r = SQLExecute(handle_);
-  if (r != SQL_NO_DATA) Check(r, "ODBC execute failed");
+  if (r != SQL_NO_DATA) Check(r, "Falha ao executar o comando ODBC");
 }
 
 void Statement::ExecDirect(std::string_view sql, const std::vector<CellValue>& parameters) {
   Bind(parameters);
   std::string keep(sql);
   const SQLRETURN r = SQLExecDirect(handle_, Text(keep), static_cast<SQLINTEGER>(keep.size()));
-  if (r != SQL_NO_DATA) Check(r, "ODBC execute failed");
+  if (r != SQL_NO_DATA) Check(r, "Falha ao executar o comando ODBC");
 }
 
 std::vector<ColumnInfo> Statement::Columns() {
   SQLSMALLINT count = 0;
-  Check(SQLNumResultCols(handle_, &count), "ODBC column count failed");
+  Check(SQLNumResultCols(handle_, &count), "Falha ao contar as colunas ODBC");
   std::vector<ColumnInfo> columns(static_cast<std::size_t>(count));
   for (SQLSMALLINT c = 1; c <= count; ++c) {
     SQLCHAR name[256];
     SQLSMALLINT nameLength = 0, type = 0, decimals = 0, nullable = 0;
     SQLULEN size = 0;
     Check(SQLDescribeCol(handle_, static_cast<SQLUSMALLINT>(c), name, sizeof name, &nameLength, &type, &size, &decimals, &nullable),
-          "ODBC column could not be described");
+          "Coluna ODBC n\xE3o descrita");
     ColumnInfo& info = columns[static_cast<std::size_t>(c - 1)];
     info.name.assign(reinterpret_cast<char*>(name), std::min<std::size_t>(static_cast<std::size_t>(nameLength), sizeof name - 1));
     info.sqlType = type;
@@ -290,7 +290,7 @@ std::int64_t Statement::RowCount() {
 bool Statement::Fetch() {
   const SQLRETURN r = SQLFetch(handle_);
   if (r == SQL_NO_DATA) return false;
-  Check(r, "ODBC fetch failed");
+  Check(r, "Falha ao ler a linha ODBC");
   return true;
 }
 
@@ -302,7 +302,7 @@ bool Statement::GetChunks(std::uint16_t column, std::int16_t cType, std::string&
     SQLLEN indicator = 0;
     const SQLRETURN r = SQLGetData(handle_, column, cType, piece, sizeof piece, &indicator);
     if (r == SQL_NO_DATA) return true;
-    Check(r, "ODBC column could not be read");
+    Check(r, "Coluna ODBC n\xE3o lida");
     if (indicator == SQL_NULL_DATA) return false;
     const std::size_t room = cType == SQL_C_CHAR ? sizeof piece - 1 : sizeof piece;
     const std::size_t got = (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room) ? room : static_cast<std::size_t>(indicator);
@@ -315,7 +315,7 @@ CellValue Statement::Get(std::size_t column, std::int16_t sqlType) {
   const auto col = static_cast<SQLUSMALLINT>(column + 1);
   SQLLEN indicator = 0;
   auto fixed = [&](SQLSMALLINT cType, void* target, SQLLEN size) {
-    Check(SQLGetData(handle_, col, cType, target, size, &indicator), "ODBC column could not be read");
+    Check(SQLGetData(handle_, col, cType, target, size, &indicator), "Coluna ODBC n\xE3o lida");
     return indicator != SQL_NULL_DATA;
   };
   switch (sqlType) {
@@ -368,7 +368,7 @@ CellValue Statement::Get(std::size_t column, std::int16_t sqlType) {
 bool Statement::MoreResults() {
   const SQLRETURN r = SQLMoreResults(handle_);
   if (r == SQL_NO_DATA) return false;
-  Check(r, "ODBC next result failed");
+  Check(r, "Falha ao passar ao pr\xF3ximo resultado ODBC");
   return true;
 }
 

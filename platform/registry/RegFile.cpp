@@ -8,10 +8,10 @@
 namespace platform::registry {
 
 RegistryError InvalidDataType(std::string_view name) {
-  return RegistryError("Invalid data type for '" + std::string(name) + "'");
+  return RegistryError("Tipo de dado inv\xE1lido para '" + std::string(name) + "'");
 }
 RegistryError MissingData(std::string_view name) {
-  return RegistryError("Failed to get data for '" + std::string(name) + "'");
+  return RegistryError("Falha ao obter os dados de '" + std::string(name) + "'");
 }
 
 namespace {
@@ -20,7 +20,7 @@ constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 RegistryError BadLine(std::size_t line) {
-  return RegistryError("Invalid registry file at line " + std::to_string(line));
+  return RegistryError("Arquivo de registro inv\xE1lido na linha " + std::to_string(line));
 }
 
 std::string_view TrimLeft(std::string_view s) {
@@ -207,7 +207,7 @@ Hive ParseRegFile(std::string_view text) {
     const std::size_t lineNumber = reader.Number();
     if (!headerSeen) {
       if (line.empty()) continue;
-      if (line != kHeader) throw RegistryError("Not a REGEDIT4 file");
+      if (line != kHeader) throw RegistryError("N\xE3o \xE9 um arquivo REGEDIT4");
       headerSeen = true;
       continue;
     }
@@ -260,7 +260,7 @@ Hive ParseRegFile(std::string_view text) {
       key->Set(Value{std::move(name), data->type, std::move(data->bytes)});
     }
   }
-  if (!headerSeen) throw RegistryError("Not a REGEDIT4 file");
+  if (!headerSeen) throw RegistryError("N\xE3o \xE9 um arquivo REGEDIT4");
   return hive;
 }
 

@@ -22,8 +22,8 @@
 
 namespace platform::registry {
 
-// Throws RegistryError "Invalid registry file at line N" on the first line
-// that is not one of the forms above, and "Not a REGEDIT4 file" when the
+// Throws RegistryError "Arquivo de registro inválido na linha N" on the first line
+// that is not one of the forms above, and "Não é um arquivo REGEDIT4" when the
 // first line that is not empty is not the header.
 Hive ParseRegFile(std::string_view text);
 

@@ -25,7 +25,7 @@ bool Registry::OpenKeyReadOnly(std::string_view path) {
 }
 
 const Key& Registry::Current() const {
-  if (!key_) throw RegistryError("No registry key is open");
+  if (!key_) throw RegistryError("Nenhuma chave do registro est\xE1 aberta");
   return *key_;
 }
 
@@ -61,7 +61,7 @@ std::int32_t Registry::ReadInteger(std::string_view name) const {
 
 void Registry::Write(const Value& value) {
   Current();
-  if (access_ != Access::ReadWrite) throw RegistryError("Failed to set data for '" + value.name + "'");
+  if (access_ != Access::ReadWrite) throw RegistryError("Falha ao gravar os dados de '" + value.name + "'");
   store_.Write(path_, value);
   key_->Set(value);
 }

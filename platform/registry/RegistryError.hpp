@@ -12,9 +12,9 @@ class RegistryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "Invalid data type for 'NAME'": a value read as another type than it has.
+// "Tipo de dado inválido para 'NAME'": a value read as another type than it has.
 RegistryError InvalidDataType(std::string_view name);
-// "Failed to get data for 'NAME'": a value that does not exist read as a number.
+// "Falha ao obter os dados de 'NAME'": a value that does not exist read as a number.
 RegistryError MissingData(std::string_view name);
 
 }  // namespace platform::registry

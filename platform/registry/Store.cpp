@@ -17,7 +17,7 @@ namespace platform::registry {
 
 namespace {
 
-RegistryError WriteFailed() { return RegistryError("Failed to write the registry file"); }
+RegistryError WriteFailed() { return RegistryError("Falha ao gravar o arquivo do registro"); }
 
 std::string FolderOf(const std::string& path) {
   const auto parent = std::filesystem::path(path).parent_path();
@@ -57,13 +57,13 @@ std::optional<Hive> FileStore::Load() const {
     case file::FileError::NotFound:
       return std::nullopt;
     case file::FileError::NotRegular:
-      throw RegistryError("The registry file is not a regular file: " + path_);
+      throw RegistryError("O arquivo do registro n\xE3o \xE9 um arquivo comum: " + path_);
     case file::FileError::TooLarge:
-      throw RegistryError("The registry file is larger than " + std::to_string(kMaxFileBytes) + " bytes: " + path_);
+      throw RegistryError("O arquivo do registro tem mais de " + std::to_string(kMaxFileBytes) + " bytes: " + path_);
     case file::FileError::Failed:
       break;
   }
-  throw RegistryError("Failed to read the registry file: " + path_);
+  throw RegistryError("Falha ao ler o arquivo do registro: " + path_);
 }
 
 bool FileStore::Writable() const {

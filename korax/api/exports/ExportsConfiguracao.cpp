@@ -81,12 +81,12 @@ KORAX_EXPORTA int VX693_regLinhasGuilhotina(const char* valor)
     return SomenteRegistrar("VX693_regLinhasGuilhotina", TextoEntreAspasLimitado(valor, limite), Retorno::Falso);
 }
 
-KORAX_EXPORTA int VX693_regModoGaveta(char* valor)
+KORAX_EXPORTA int VX693_regModoGaveta(const char* valor)
 {
     return SomenteRegistrar("VX693_regModoGaveta", TextoPonteiro(valor), Retorno::Verdadeiro);
 }
 
-KORAX_EXPORTA int VX693_regPortaComunicacao(char* valor)
+KORAX_EXPORTA int VX693_regPortaComunicacao(const char* valor)
 {
     return SomenteRegistrar("VX693_regPortaComunicacao", TextoPonteiro(valor), Retorno::Falso);
 }

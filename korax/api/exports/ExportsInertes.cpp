@@ -46,10 +46,10 @@ KORAX_EXPORTA int VX693_iImprimeCheque(const char* a, const char* b, const char*
     });
 }
 
-KORAX_EXPORTA int VX693_Ler_CMC7(char* saida)
+KORAX_EXPORTA int VX693_Ler_CMC7(const char* buffer)
 {
     return Exportar([&](EntradaLog& registro) {
-        registro.IniciarChamada("VX693_Ler_CMC7", 1).ParametroPonteiro(saida);
+        registro.IniciarChamada("VX693_Ler_CMC7", 1).ParametroPonteiro(buffer);
         return Retornar(registro, Retorno::Verdadeiro);
     });
 }

@@ -17,7 +17,7 @@ Engine::Engine(Driver* device, TickThread* thread)
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
     if (!AllocateBand(static_cast<unsigned>(device->dotsPerLine)))
-        throw std::invalid_argument("printer model without a printable width");
+        throw std::invalid_argument("modelo de impressora sem largura de impressão");
     ResetDefaults();
     fonts = {};
     for (int slot = 0; slot < Fonts::kSlots; ++slot) {

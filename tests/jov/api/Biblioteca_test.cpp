@@ -138,17 +138,21 @@ TEST_F(CargaTest, ALineBreakInAnArgumentStaysInsideItsLine) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "v.txt"));
 }
 
-TEST_F(CargaTest, AFailedLoadIsRecordedAndTheHostRuns) {
+// The load's line names the step and the reason; every export refused
+// afterwards says it again, so a host that reads its standard error later,
+// or only around the call, still learns why.
+TEST_F(CargaTest, AFailedLoadIsRecordedAndEveryRefusedExportSaysWhy) {
   struct Case {
     const char* fixture;  // nullptr: a registry file that is not REGEDIT4
-    const char* message;
+    const char* reason;
   };
   const Case cases[] = {
-      {"registro_tipo_errado.reg", "jov: configura\xE7\xE3o n\xE3o carregada: Invalid data type for 'MaxPoolSize'\n"},
-      {nullptr, "jov: configura\xE7\xE3o n\xE3o carregada: Not a REGEDIT4 file\n"},
+      {"registro_tipo_errado.reg",
+       "configura\xE7\xE3o n\xE3o carregada: Tipo de dado inv\xE1lido para 'MaxPoolSize'"},
+      {nullptr, "configura\xE7\xE3o n\xE3o carregada: N\xE3o \xE9 um arquivo REGEDIT4"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.reason);
     const std::string reg = (dir_ / "registry.reg").string();
     std::filesystem::remove(reg);
     if (c.fixture) {
@@ -158,7 +162,10 @@ TEST_F(CargaTest, AFailedLoadIsRecordedAndTheHostRuns) {
     }
     const Result r = LoadWith(reg);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.stderrText, c.message);
+    const std::string reason = std::string(c.reason) + "\n";
+    const std::string refused = " n\xE3o gerado: " + reason;
+    EXPECT_EQ(r.stderrText, "jov: " + reason + "jov: Erro: VendasCPFCNPJ" + refused + "jov: Erro: VendasCPFCNPJ" +
+                                refused + "jov: Erro: RegistroPaf" + refused + "jov: Erro: RequisicaoExterna" + refused);
   }
 }
 

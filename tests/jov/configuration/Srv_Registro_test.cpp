@@ -322,7 +322,7 @@ TEST(RegistroArquivoComum, WhatIsNoRegularFileFailsTheLoadAtOnce) {
       CarregarConfiguracaoRegistro();
       ADD_FAILURE() << "loaded";
     } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()), "The registry file is not a regular file: " + caminho);
+      EXPECT_EQ(std::string(e.what()), "O arquivo do registro n\xE3o \xE9 um arquivo comum: " + caminho);
     }
   }
   ::unsetenv("JOV_REGISTRY");

@@ -356,7 +356,7 @@ TEST_F(XDbTest, AFailedFieldReadOnAdoNamesTheDataSetAndTheColumn) {
     m->qry->FieldByName("VRPRECO")->AsFloat();
     FAIL();
   } catch (const platform::data::DataError& e) {
-    EXPECT_EQ(std::string(e.what()), "Could not convert variant of type (String) into type (Double)\n\rComponente: Query - Coluna: VRPRECO");
+    EXPECT_EQ(std::string(e.what()), "N\xE3o foi poss\xEDvel converter o variant do tipo (String) no tipo (Double)\n\rComponente: Query - Coluna: VRPRECO");
   } catch (const std::exception& e) {
     FAIL() << e.what();
   }

@@ -125,7 +125,7 @@ TEST_F(PrecoServidor, TheRulesOfThePriceTablesAndTheDayPrices) {
       {"0001", "", "COMB", "", "", "S", nada, "", 0, 14, 0, 0, "OK", 10, 0, 0, 0},
       {"0001", "", "COMB", "", "", "", nada, "", 0, 14, 0, 0, "OK", 9, 0, 0, 0},
       // 39: sale hours that are no time of day
-      {"0001", "", "HRRUIM", "", "", "", nada, "", 0, 14, 0, 0, "'2500' is not a valid sale time", 0, 0, 0, 0},
+      {"0001", "", "HRRUIM", "", "", "", nada, "", 0, 14, 0, 0, "'2500' n\xE3o \xE9 um hor\xE1rio de venda v\xE1lido", 0, 0, 0, 0},
   };
   for (std::size_t i = 0; i < std::size(casos); ++i) {
     const Caso& c = casos[i];
@@ -156,7 +156,7 @@ TEST_F(PrecoServidor, TheStatementsAPriceColumnChangedArePutBackAlsoAfterAnError
     antes.push_back(modulo_->Consulta(c).SQL().Text());
   Relogio(0, 14, 0);
   const char* produtos[] = {"CMDD", "HRCMD"};
-  const char* status[] = {"OK", "'18h0' is not a valid sale time"};
+  const char* status[] = {"OK", "'18h0' n\xE3o \xE9 um hor\xE1rio de venda v\xE1lido"};
   for (int i = 0; i < 2; ++i) {
     const std::vector<Variant> args = {"0001", "", produtos[i], "", "", "1400", "", true, "CMD"};
     EXPECT_EQ(modulo_->Obter(args).status, status[i]);

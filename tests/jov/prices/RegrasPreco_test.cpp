@@ -70,7 +70,7 @@ TEST(ForaDoHorario, AnHourThatIsNoTimeOfDayIsAConversionError) {
       ForaDoHorario(ruim, "1800", As(9, 0, 0));
       ADD_FAILURE() << ruim << " accepted";
     } catch (const dt::ConvertError& e) {
-      EXPECT_EQ(std::string(e.what()), "'" + std::string(ruim) + "' is not a valid sale time");
+      EXPECT_EQ(std::string(e.what()), "'" + std::string(ruim) + "' n\xE3o \xE9 um hor\xE1rio de venda v\xE1lido");
     }
   }
 }

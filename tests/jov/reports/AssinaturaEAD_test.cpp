@@ -172,7 +172,7 @@ TEST_F(AssinaturaTest, SignedMeansTheFileGrewWhateverGenerateEADAnswered) {
 
 TEST_F(AssinaturaTest, AModeThatIsNoWholeNumberFailsTheSignature) {
   const auto r = Assinar(SIGN_BEMA_COMPLETA, "um");
-  EXPECT_EQ(r.texto, "EXCECAO 'um' is not a valid integer value\nCARREGADA 1\n");
+  EXPECT_EQ(r.texto, "EXCECAO 'um' n\xE3o \xE9 um valor inteiro v\xE1lido\nCARREGADA 1\n");
   EXPECT_EQ(Gravacao(), "carregada\n");
 }
 

@@ -77,8 +77,8 @@ TEST_F(RegistroPafServidor, WithoutAShiftNothingIsUpdatedAndNoFileIsWritten) {
   EXPECT_FALSE(Registro());
   EXPECT_FALSE(fs::exists(Arquivo()));
   EXPECT_EQ(DatasEstoque(), antes);
-  EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: data do estoque n\xE3o registrada: '' is not a "
-                                              "valid date and time"});
+  EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: data do estoque n\xE3o registrada: '' n\xE3o \xE9 "
+                                              "uma data e hora v\xE1lida"});
 }
 
 // Both dates are exactly "dd/mm/yyyy", a day of the calendar; a refused

@@ -267,7 +267,7 @@ TEST_F(RelatoriosServidor, TheFolderIsMadeOneLevelDeepAndThePathIsFolderAndNameJ
   EXPECT_FALSE(fs::exists(dir_ / "a"));
   ASSERT_EQ(diario_.size(), 1u);
   EXPECT_EQ(diario_[0], "Erro: VendasCPFCNPJ n\xE3o gerado: Arquivo n\xE3o gravado: " + (dir_ / "a" / "b" / "Z.txt").string() +
-                            ": No such file or directory");
+                            ": Arquivo ou pasta inexistente");
   // Twice in a row: the second file replaces the first, whole.
   ASSERT_TRUE(Vendas("0001", "T", "01/2026"));
   ASSERT_TRUE(Vendas("0001", "T", "01/2026"));

@@ -391,7 +391,7 @@ TEST_F(LoggerTest, SystemErrorRecordGoesThroughTheGlobalLogger)
     RegistroGlobal = nullptr;
     EXPECT_EQ(Ler(caminho), Horario +
                                 "  Depurar   Falha na abertura do socket TCP/IP: 127.0.0.1:9 (erro: 111). Erro 111, "
-                                "Connection refused. \n");
+                                "Conexão recusada. \n");
 }
 
 TEST_F(LoggerTest, LevelNames)

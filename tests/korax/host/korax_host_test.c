@@ -312,7 +312,7 @@ static int TesteRegistros(const char* caminho)
      * discarded and the local one stays current. */
     CASO(EXPORT(VX693_setIP_Porta)("127.0.0.1:1"), 0,
          "  Rastro    VX693_setIP_Porta(\"127.0.0.1:1\"). Retorno = 0 (FALSE). ");
-    REGISTRO("  Depurar   Falha na abertura do socket TCP/IP: 127.0.0.1:1 (erro: 111). Erro 111, Connection refused. ");
+    REGISTRO("  Depurar   Falha na abertura do socket TCP/IP: 127.0.0.1:1 (erro: 111). Erro 111, Conex\xC3\xA3o recusada. ");
     CASO(EXPORT(VX693_Set_Dispositivo)(3), 0,
          " *Falha     VX693_Set_Dispositivo(3). Indice inv\xC3\xA1lido. Retorno = 0 (FALSE). ");
     CASO(EXPORT(VX693_Set_DispositivoPorNome)(NULL), 0,

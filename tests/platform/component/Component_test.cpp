@@ -55,10 +55,10 @@ TEST(Component, OwnershipNamesAndLookup) {
     const char* name;
     const char* error;
   };
-  const Case cases[] = {{"AdqArq", "A component named AdqArq already exists"},
-                        {"1abc", "Component name '1abc' is not a valid identifier"},
-                        {"a.b", "Component name 'a.b' is not a valid identifier"},
-                        {"a b", "Component name 'a b' is not a valid identifier"}};
+  const Case cases[] = {{"AdqArq", "J\xE1 existe um componente chamado AdqArq"},
+                        {"1abc", "O nome de componente '1abc' n\xE3o \xE9 um identificador v\xE1lido"},
+                        {"a.b", "O nome de componente 'a.b' n\xE3o \xE9 um identificador v\xE1lido"},
+                        {"a b", "O nome de componente 'a b' n\xE3o \xE9 um identificador v\xE1lido"}};
   for (const Case& c : cases) {
     try {
       b.SetName(c.name);
@@ -156,8 +156,8 @@ TEST(Component, FormBuilderSetsThenLinksThenLoads) {
       ADD_FAILURE() << path;
     } catch (const ComponentError& e) {
       const std::string expected = std::string(path) == "outro"
-                                       ? "Reference 'outro' is not of the expected class"
-                                       : "Unresolved reference '" + std::string(path) + "'";
+                                       ? "A refer\xEAncia 'outro' n\xE3o \xE9 da classe esperada"
+                                       : "Refer\xEAncia n\xE3o resolvida '" + std::string(path) + "'";
       EXPECT_EQ(e.what(), expected);
     }
   }

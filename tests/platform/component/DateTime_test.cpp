@@ -76,7 +76,7 @@ TEST(DateTime, ReadingDates) {
     StrToDate("31/02/2026");
     ADD_FAILURE();
   } catch (const ConvertError& e) {
-    EXPECT_STREQ(e.what(), "'31/02/2026' is not a valid date");
+    EXPECT_STREQ(e.what(), "'31/02/2026' n\xE3o \xE9 uma data v\xE1lida");
   }
   EXPECT_EQ(StrToDateTime("05/03/2026 09:05"), DateTime{EncodeDate(2026, 3, 5).days + EncodeTime(9, 5, 0, 0).days});
   EXPECT_EQ(StrToDateTime("09:05:07"), EncodeTime(9, 5, 7, 0));

@@ -110,7 +110,7 @@ TEST(FloatText, ReadingNumbers) {
     StrToFloat("1.5");
     ADD_FAILURE();
   } catch (const ConvertError& e) {
-    EXPECT_STREQ(e.what(), "'1.5' is not a valid floating point value");
+    EXPECT_STREQ(e.what(), "'1.5' n\xE3o \xE9 um valor de ponto flutuante v\xE1lido");
   }
   struct IntCase {
     const char* text;

@@ -31,7 +31,7 @@ TEST(Variant, ToText) {
     Variant::Null().AsString();
     ADD_FAILURE();
   } catch (const ConvertError& e) {
-    EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (String)");
+    EXPECT_STREQ(e.what(), "N\xE3o foi poss\xEDvel converter o variant do tipo (Null) no tipo (String)");
   }
 }
 
@@ -61,7 +61,7 @@ TEST(Variant, ToNumbers) {
   try {
     Variant("x").AsInteger();
   } catch (const ConvertError& e) {
-    EXPECT_STREQ(e.what(), "Could not convert variant of type (String) into type (Integer)");
+    EXPECT_STREQ(e.what(), "N\xE3o foi poss\xEDvel converter o variant do tipo (String) no tipo (Integer)");
   }
 }
 
@@ -106,13 +106,13 @@ TEST(Variant, DecimalsKeepTheirDigitsAndConvertLikeNumbers) {
     Variant::Decimal("1,2,3");
     ADD_FAILURE();
   } catch (const ConvertError& e) {
-    EXPECT_STREQ(e.what(), "'1,2,3' is not a valid BCD value");
+    EXPECT_STREQ(e.what(), "'1,2,3' n\xE3o \xE9 um valor BCD v\xE1lido");
   }
   try {
     Variant::Null().DecimalText();
     ADD_FAILURE();
   } catch (const ConvertError& e) {
-    EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (FMTBcd)");
+    EXPECT_STREQ(e.what(), "N\xE3o foi poss\xEDvel converter o variant do tipo (Null) no tipo (FMTBcd)");
   }
 }
 

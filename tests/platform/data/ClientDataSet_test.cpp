@@ -40,7 +40,7 @@ TEST(ClientDataSet, ReadsTheRowsOfItsPacketInOrder) {
     cds->FieldByName("NADA");
     ADD_FAILURE();
   } catch (const DataError& e) {
-    EXPECT_STREQ(e.what(), "cdsA2: Field 'NADA' not found");
+    EXPECT_STREQ(e.what(), "cdsA2: Campo 'NADA' n\xE3o encontrado");
   }
   // Past the end, and once emptied, fields read as NULL.
   cds->EmptyDataSet();

@@ -104,18 +104,18 @@ TEST(RegFile, DamagedFilesAreRefusedWithTheLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"", "Not a REGEDIT4 file"},
-      {"Windows Registry Editor Version 5.00\r\n", "Not a REGEDIT4 file"},
-      {"REGEDIT4\n\"x\"=\"value before any key\"\n", "Invalid registry file at line 2"},
-      {"REGEDIT4\n[K]\n\"x\"=\"open quote\n", "Invalid registry file at line 3"},
-      {"REGEDIT4\n[K]\n\"x\"=dword:1\n", "Invalid registry file at line 3"},
-      {"REGEDIT4\n[K]\n\"x\"=dword:0000000g\n", "Invalid registry file at line 3"},
-      {"REGEDIT4\n[K]\n\"x\"=hex:1,2\n", "Invalid registry file at line 3"},
-      {"REGEDIT4\n[K]\n\"x\"=hex(zz):00\n", "Invalid registry file at line 3"},
-      {"REGEDIT4\n[K]\n\"x\"=\"a\" junk\n", "Invalid registry file at line 3"},
-      {"REGEDIT4\n[K\n", "Invalid registry file at line 2"},
-      {"REGEDIT4\n\n[\\\\]\n", "Invalid registry file at line 3"},
-      {"REGEDIT4\n[K]\nx=\"1\"\n", "Invalid registry file at line 3"},
+      {"", "N\xE3o \xE9 um arquivo REGEDIT4"},
+      {"Windows Registry Editor Version 5.00\r\n", "N\xE3o \xE9 um arquivo REGEDIT4"},
+      {"REGEDIT4\n\"x\"=\"value before any key\"\n", "Arquivo de registro inv\xE1lido na linha 2"},
+      {"REGEDIT4\n[K]\n\"x\"=\"open quote\n", "Arquivo de registro inv\xE1lido na linha 3"},
+      {"REGEDIT4\n[K]\n\"x\"=dword:1\n", "Arquivo de registro inv\xE1lido na linha 3"},
+      {"REGEDIT4\n[K]\n\"x\"=dword:0000000g\n", "Arquivo de registro inv\xE1lido na linha 3"},
+      {"REGEDIT4\n[K]\n\"x\"=hex:1,2\n", "Arquivo de registro inv\xE1lido na linha 3"},
+      {"REGEDIT4\n[K]\n\"x\"=hex(zz):00\n", "Arquivo de registro inv\xE1lido na linha 3"},
+      {"REGEDIT4\n[K]\n\"x\"=\"a\" junk\n", "Arquivo de registro inv\xE1lido na linha 3"},
+      {"REGEDIT4\n[K\n", "Arquivo de registro inv\xE1lido na linha 2"},
+      {"REGEDIT4\n\n[\\\\]\n", "Arquivo de registro inv\xE1lido na linha 3"},
+      {"REGEDIT4\n[K]\nx=\"1\"\n", "Arquivo de registro inv\xE1lido na linha 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -52,7 +52,7 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
         reg.ReadString(r.name);
         ADD_FAILURE() << "read";
       } catch (const RegistryError& e) {
-        EXPECT_EQ(e.what(), "Invalid data type for '" + std::string(r.name) + "'");
+        EXPECT_EQ(e.what(), "Tipo de dado inv\xE1lido para '" + std::string(r.name) + "'");
       }
     }
     if (r.number != kRaises) {
@@ -64,7 +64,7 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
   try {
     reg.ReadInteger("Missing");
   } catch (const RegistryError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get data for 'Missing'");
+    EXPECT_STREQ(e.what(), "Falha ao obter os dados de 'Missing'");
   }
   EXPECT_EQ(reg.GetValueNames(),
             (std::vector<std::string>{"Text", "Expand", "Num", "Bin", "Q", "ShortDword"}));
@@ -163,13 +163,13 @@ TEST_F(FileStoreTest, WhatIsNoRegularFileWithinTheBoundRaisesAtOnce) {
     std::function<void(const std::string&)> make;
     const char* message;
   } cases[] = {
-      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "The registry file is not a regular file: "},
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "O arquivo do registro n\xE3o \xE9 um arquivo comum: "},
       {"/dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-       "The registry file is not a regular file: "},
+       "O arquivo do registro n\xE3o \xE9 um arquivo comum: "},
       {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-       "The registry file is not a regular file: "},
+       "O arquivo do registro n\xE3o \xE9 um arquivo comum: "},
       {"3 GB", [](const std::string& p) { std::ofstream(p) << "REGEDIT4\r\n"; ASSERT_EQ(::truncate(p.c_str(), off_t{3} << 30), 0); },
-       "The registry file is larger than 16777216 bytes: "},
+       "O arquivo do registro tem mais de 16777216 bytes: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
