@@ -8,42 +8,52 @@
 
 namespace Misc {
 
-namespace {
-
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  ~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
+ArquivoRegular::ArquivoRegular(const char* caminho) {
+  if (caminho == nullptr) return;
+  // Opening a device has effects of its own (a serial line raises its modem
+  // lines; a terminal may become the process's controlling one). Without
+  // O_NONBLOCK, opening a FIFO put in the file's place would wait for a
+  // writer that may never come; the check is made again on what was opened,
+  // so nothing put there between the two checks is read.
+  struct stat info {};
+  if (::stat(caminho, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const int fd = ::open(caminho, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return;
   }
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  int Get() const { return fd_; }
+  fd_ = fd;
+}
 
- private:
-  int fd_;
-};
+ArquivoRegular::~ArquivoRegular() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
-}  // namespace
+bool ArquivoRegular::LerInicio(std::size_t maximo, std::string& inicio) const {
+  inicio.assign(maximo, '\0');
+  std::size_t lidos = 0;
+  while (fd_ >= 0 && lidos < maximo) {
+    const ssize_t n = ::pread(fd_, inicio.data() + lidos, maximo - lidos, static_cast<off_t>(lidos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    lidos += static_cast<std::size_t>(n);
+  }
+  inicio.resize(lidos);
+  return fd_ >= 0;
+}
 
 bool LerArquivoInteiro(const char* caminho, std::string& conteudo) {
-  if (caminho == nullptr) return false;
-  // Anything but a regular file is refused before it is opened: opening a
-  // device has effects of its own (a serial line raises its modem lines; a
-  // terminal may become the process's controlling one). Without O_NONBLOCK,
-  // opening a FIFO put in the file's place would wait for a writer that may
-  // never come; the check is made again on what was opened, so nothing put
-  // there between the two checks is read.
+  const ArquivoRegular arquivo(caminho);
+  if (!arquivo.Aberto()) return false;
   struct stat info {};
-  if (::stat(caminho, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const Descritor fd(::open(caminho, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.Get() < 0) return false;
-  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::fstat(arquivo.Descritor(), &info) != 0) return false;
   std::string lido;
   lido.reserve(static_cast<std::size_t>(info.st_size));
   char bloco[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), bloco, sizeof bloco);
+    const ssize_t n = ::read(arquivo.Descritor(), bloco, sizeof bloco);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
