@@ -6,8 +6,9 @@
 // they keep; the rest is the data. The symbol is encoded, printed as a
 // raster through a driver with that driver's settings, and drawn into an
 // engine's band with the engine's, as GS k does. Both printers print only
-// what the encoder accepts, and the engine's print settings are the same
-// afterwards, whether the symbol was drawn or refused.
+// what the encoder accepts, each prints exactly when its check said it
+// would, and the engine's print settings are the same afterwards, whether
+// the symbol was drawn or refused.
 #include <memory>
 #include <string>
 
@@ -63,18 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BarCodeSymbol symbol;
     const bool encoded = EncodeBarCode(system, driver.GetBarCodePrintSettings(), text, symbol);
     fuzz::Require(symbol.moduleCount >= 0, "a module count is never negative");
+    const BarCodeCheck rasterCheck = driver.CheckBarcode(system, text.data(), static_cast<int>(length));
     StandardBarCodePrinter raster(driver);
-    fuzz::Require(!raster.Generate(system, &driver.GetBarCodePrintSettings(), text.data(), length) || encoded,
-                  "the raster printer prints only what encodes");
+    const bool rasterPrinted = raster.Generate(system, &driver.GetBarCodePrintSettings(), text.data(), length);
+    fuzz::Require(!rasterPrinted || encoded, "the raster printer prints only what encodes");
+    fuzz::Require(rasterPrinted == (rasterCheck == BarCodeCheck::kPrints), "the raster printer does what its check says");
+    fuzz::Require(encoded || rasterCheck == BarCodeCheck::kRefused, "data that does not encode is refused");
 
     auto printer = std::make_unique<TEngine<fuzz::NullPortPrinter>>(nullptr);
     Engine& engine = *printer;
     Aplicar(engine, ajustes);
     const PrintSettings before = engine.GetPrintSettings();
     const bool encodedHere = EncodeBarCode(system, engine.GetBarCodePrintSettings(), text, symbol);
+    const BarCodeCheck bandCheck = engine.CheckBarcode(system, text.data(), static_cast<int>(length));
+    fuzz::Require(engine.GetPrintSettings() == before, "the engine's check changes nothing");
     VirtualBarCodePrinter band(engine);
-    fuzz::Require(!band.Generate(system, &engine.GetBarCodePrintSettings(), text.data(), length) || encodedHere,
-                  "the engine prints only what encodes");
+    const bool bandPrinted = band.Generate(system, &engine.GetBarCodePrintSettings(), text.data(), length);
+    fuzz::Require(!bandPrinted || encodedHere, "the engine prints only what encodes");
+    fuzz::Require(bandPrinted == (bandCheck == BarCodeCheck::kPrints), "the engine does what its check says");
     fuzz::Require(engine.GetPrintSettings() == before, "the engine's print settings are restored");
     engine.WaitUntilDrained(0);
     return 0;

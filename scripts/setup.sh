@@ -10,7 +10,7 @@ packages=(
   libqrencode-dev libcrypto++-dev unixodbc-dev
   # tests: independent decoders and real peers
   python3 postgresql odbc-postgresql ghostscript zxing-cpp-tools zbar-tools
-  umockdev libxml2-utils libssl-dev
+  umockdev libxml2-utils libssl-dev python3-pil
   # the free bitmap fonts the engine's glyph tables are generated from
   xfonts-base xfonts-terminus
   # the benchmarks (bench/), which the test command builds: Google

@@ -22,6 +22,11 @@ struct BarCodePrintSettings {
 
 static_assert(sizeof(BarCodePrintSettings) == 12, "embedded in the engine's print settings");
 
+// What a printer would do with a symbol: print it, refuse it for want of
+// room on the paper, or refuse it otherwise (data the system does not take,
+// a module width the printer cannot draw).
+enum class BarCodeCheck { kPrints, kTooWide, kRefused };
+
 // A bar code with its settings, for Driver::PrintBarcodeWithSettings.
 struct BarcodeRequest {
     int system = 0;             // 0 to 8 (UPC-A ... CODE128)

@@ -139,6 +139,10 @@ public:
     virtual void SetBarcodeWideRatio(int ratio);
     virtual void PrintBarcodeWithSettings(const BarcodeRequest& request);
     virtual void PrintBarcodeString(int system, const std::string& data);
+    // What PrintBarcode would do with the symbol, nothing printed: the base
+    // asks its raster printer over its own settings; a driver whose symbols
+    // another device draws asks that device.
+    virtual BarCodeCheck CheckBarcode(int system, const char* data, int length);
     virtual Driver& PrintTextStream(const std::ostringstream& stream);
     virtual Driver& PrintText(const std::string& text);
     virtual void AppendToDumpFile(const std::string& bytes);

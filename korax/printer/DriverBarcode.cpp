@@ -13,4 +13,10 @@ void Driver::PrintBarcode(int system, const char* data, int length) {
     printer.Generate(system, &barcodeSettings, data, static_cast<unsigned>(length));
 }
 
+BarCodeCheck Driver::CheckBarcode(int system, const char* data, int length) {
+    if (data == nullptr || length <= 0) return BarCodeCheck::kRefused;
+    StandardBarCodePrinter printer(*this);
+    return printer.Check(system, &barcodeSettings, data, static_cast<unsigned>(length));
+}
+
 }  // namespace Palvo::Printer

@@ -10,6 +10,7 @@
 #include "korax/base/DataHora.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/QRCodeRaster.hpp"
+#include "korax/printer/barcode/BarCodeGenerator.hpp"
 #include "korax/services/Marcacao.hpp"
 
 namespace PALVO_KORAX {
@@ -37,10 +38,25 @@ constexpr int Code128 = 8;
 
 constexpr int CorteMarcacao = 9;
 
+// The tag of each bar-code system, indexed by the system (UPC-E has none).
+constexpr std::array<const char*, Palvo::Printer::kBarCodeSystems> TagDoSistema{
+    "upc-a", "", "ean13", "ean8", "code39", "i2of5", "codabar", "code93", "code128",
+};
+
+// A symbol too wide for the paper (which the printer would drop) is refused
+// like a content that breaks a tag's rules: nothing is printed. Data the
+// symbology refuses is left to the printer, which prints nothing.
 template <int sistema>
 void CodigoBarras(ContextoBiblioteca& c, const std::string& conteudo)
 {
-    Impressora(c).PrintBarcodeString(sistema, conteudo);
+    Driver& impressora = Impressora(c);
+    if (impressora.CheckBarcode(sistema, conteudo.data(), static_cast<int>(conteudo.size())) ==
+        Palvo::Printer::BarCodeCheck::kTooWide) {
+        std::cerr << "Erro tag '<" << TagDoSistema[sistema] << ">': O código de barras excede a largura do papel."
+                  << std::endl;
+        return;
+    }
+    impressora.PrintBarcodeString(sistema, conteudo);
     c.larguraPendente = 0;
 }
 

@@ -3,7 +3,12 @@
 
 #include "korax/services/ServicoPDF.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +16,7 @@
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 #include "korax/services/CodigosRetorno.hpp"
+#include "platform/file/RegularFile.hpp"
 #include "platform/process/Process.hpp"
 
 namespace PALVO_KORAX {
@@ -25,6 +31,50 @@ std::string MarcaPagina(int n)
     return "Page " + std::to_string(n) + "\n";
 }
 
+// Where the first BMP file header of a page's text starts: "BM", the file
+// size (4 bytes), the two reserved words (4 zero bytes). Text holds no zero
+// bytes, so a message is never taken for it.
+std::size_t InicioImagem(std::string_view texto)
+{
+    constexpr std::size_t Reservados = 6;
+    constexpr std::string_view Zeros("\0\0\0\0", 4);
+    for (std::size_t inicio = texto.find("BM"); inicio != std::string_view::npos;
+         inicio = texto.find("BM", inicio + 1)) {
+        if (texto.substr(inicio + std::min(Reservados, texto.size() - inicio), Zeros.size()) == Zeros)
+            return inicio;
+    }
+    return std::string_view::npos;
+}
+
+// The file size field of a BMP file header; 0 when the header is cut short.
+std::size_t TamanhoArquivoBMP(std::string_view arquivo)
+{
+    if (arquivo.size() < 6)
+        return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(arquivo[i])); };
+    return byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24;
+}
+
+// Up to `maximo` bytes from the start of the open file, whatever has been
+// read from it before; false when a read fails.
+bool LerInicio(int fd, std::size_t maximo, std::string& inicio)
+{
+    inicio.assign(maximo, '\0');
+    std::size_t lidos = 0;
+    while (lidos < maximo) {
+        const ssize_t n = ::pread(fd, inicio.data() + lidos, maximo - lidos, static_cast<off_t>(lidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    inicio.resize(lidos);
+    return true;
+}
+
 }  // namespace
 
 std::string CaminhoRenderizadorPDF()
@@ -33,14 +83,14 @@ std::string CaminhoRenderizadorPDF()
     return variavel != nullptr && *variavel != '\0' ? std::string(variavel) : std::string(RenderizadorPadrao);
 }
 
-std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
-                                                   const std::string& caminho)
+std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao)
 {
     return {
         programa,
         "-dNOPAUSE",
         "-dBATCH",
         "-dSAFER",
+        std::string("--permit-file-read=") + DocumentoRenderizadorPDF,
         "-sDEVICE=bmpmono",
         "-dBitsPerSample=1",
         "-dTextFormat=1",
@@ -48,42 +98,61 @@ std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, 
         "-dGraphicsAlphaBits=4",
         "-r" + std::to_string(resolucao),
         "-sOutputFile=%stdout",
-        !caminho.empty() && caminho.front() == '/' ? caminho : "./" + caminho,
+        // The document through the PDF interpreter, whatever its content:
+        // a file name would let the renderer choose by the content.
+        "-c",
+        std::string("(") + DocumentoRenderizadorPDF + ") (r) file runpdf",
     };
 }
 
-std::vector<std::string_view> CortarPaginasPDF(std::string_view saida)
+platform::ProcessSetup AmbienteRenderizadorPDF(int documento)
 {
-    std::vector<std::string_view> paginas;
-    std::string marca = MarcaPagina(1);
-    std::size_t inicio = saida.find(marca);
-    if (inicio == std::string_view::npos)
-        return paginas;
-    inicio += marca.size();
-    for (int n = 2;; ++n) {
-        marca = MarcaPagina(n);
-        const std::size_t proxima = saida.find(marca, inicio);
-        if (proxima == std::string_view::npos) {
-            paginas.push_back(saida.substr(inicio));
-            return paginas;
-        }
-        paginas.push_back(saida.substr(inicio, proxima - inicio));
-        inicio = proxima + marca.size();
-    }
+    platform::ProcessSetup ambiente;
+    ambiente.input = documento;
+    // Under -dSAFER the renderer may read and write its temporary folder:
+    // one of its own, empty, holds nothing of the host's.
+    ambiente.ownTemporaryFolder = true;
+    // Options the renderer reads from its environment before its arguments
+    // (permissions among them) are not the library's.
+    ambiente.unset = {"GS_OPTIONS"};
+    return ambiente;
 }
 
-std::string_view ImagemDaPagina(std::string_view pagina)
+bool CabecalhoPDF(std::string_view inicio)
 {
-    // "BM", the file size (4 bytes), the two reserved words (4 zero bytes).
-    constexpr std::size_t Reservados = 6;
-    constexpr std::string_view Zeros("\0\0\0\0", 4);
-    for (std::size_t inicio = pagina.find("BM"); inicio != std::string_view::npos;
-         inicio = pagina.find("BM", inicio + 1)) {
-        const std::string_view cabecalho = pagina.substr(inicio);
-        if (cabecalho.size() >= Reservados + Zeros.size() && cabecalho.substr(Reservados, Zeros.size()) == Zeros)
-            return cabecalho;
+    return inicio.substr(0, AlcanceCabecalhoPDF).find("%PDF-") != std::string_view::npos;
+}
+
+std::vector<std::string_view> PaginasPDF(std::string_view saida)
+{
+    constexpr std::size_t TamanhoCabecalhoArquivo = 14;
+    std::vector<std::string_view> paginas;
+    std::size_t cursor = 0;
+    for (int n = 1;; ++n) {
+        // Between two images there is only text: the marks are looked for
+        // there, never in an image.
+        const std::string_view resto = saida.substr(cursor);
+        const std::size_t imagem = InicioImagem(resto);
+        const std::string_view texto = resto.substr(0, imagem);
+        const std::string marca = MarcaPagina(n);
+        const std::size_t posicao = texto.find(marca);
+        if (posicao == std::string_view::npos)
+            return paginas;
+        const std::size_t proxima = texto.find(MarcaPagina(n + 1), posicao + marca.size());
+        if (imagem == std::string_view::npos || proxima != std::string_view::npos) {
+            paginas.emplace_back();  // a mark without its image
+            cursor += proxima != std::string_view::npos ? proxima : texto.size();
+            continue;
+        }
+        const std::string_view arquivo = resto.substr(imagem);
+        const std::size_t tamanho = TamanhoArquivoBMP(arquivo);
+        if (tamanho < TamanhoCabecalhoArquivo || tamanho > arquivo.size()) {
+            paginas.push_back(arquivo);
+            return paginas;
+        }
+        paginas.push_back(arquivo.substr(0, tamanho));
+        cursor += imagem + tamanho;
     }
-    return {};
 }
 
 std::string TextoLimitesRenderizador(const platform::ProcessLimits& limites, platform::ProcessOutcome resultado)
@@ -126,12 +195,19 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
                               "técnico Palvo.");
         return ResultadoRenderizadorAusente;
     }
+    // The renderer runs whatever program the file holds: only a regular
+    // file that is a PDF reaches it, and it reads that very file through
+    // the descriptor opened here, whatever the path names later.
+    const platform::file::OpenedFile documento = platform::file::OpenRegularFile(caminho, O_RDONLY);
+    std::string inicio;
+    if (!documento.Ok() || !LerInicio(documento.fd.Get(), AlcanceCabecalhoPDF, inicio) || !CabecalhoPDF(inicio))
+        return ResultadoInterno::FalhaAberturaArquivo;
 
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
-    const std::vector<std::string> argumentos =
-        ArgumentosRenderizadorPDF(renderizador, impressora.GetResolution(), caminho);
+    const std::vector<std::string> argumentos = ArgumentosRenderizadorPDF(renderizador, impressora.GetResolution());
     std::string saida;
-    const platform::ProcessResult execucao = platform::RunProcess(argumentos, saida, limitesRenderizadorPDF);
+    const platform::ProcessResult execucao = platform::RunProcess(argumentos, saida, limitesRenderizadorPDF,
+                                                                  AmbienteRenderizadorPDF(documento.fd.Get()));
     // A renderer stopped at the time limit or the output cap rendered only
     // part of the document: nothing of it is printed, and the record says
     // which bound stopped it.
@@ -141,11 +217,11 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
     if (execucao.outcome != platform::ProcessOutcome::Finished)
         return ResultadoInterno::ErroIndefinidoServico;
 
-    const std::vector<std::string_view> paginas = CortarPaginasPDF(saida);
+    const std::vector<std::string_view> paginas = PaginasPDF(saida);
     std::size_t lidas = 0;
     for (std::size_t i = 0; i < paginas.size(); ++i) {
         Bitmap pagina;
-        std::istringstream dados{std::string(ImagemDaPagina(paginas[i]))};
+        std::istringstream dados{std::string(paginas[i])};
         if (!pagina.Read(dados))
             continue;  // an empty raster prints nothing
         ++lidas;

@@ -22,24 +22,36 @@ inline constexpr const char* MensagemPDFSemPaginas = "Nenhuma página do documen
 // The renderer: $KORAX_GS when set and not empty, else /usr/bin/gs.
 std::string CaminhoRenderizadorPDF();
 
-// The renderer's argument vector, one argument per element. A relative path
-// is given as "./" + path, so that a name the renderer would read as an
-// option ("-..."), an argument file ("@...") or a device ("%pipe%...") is
-// always a plain file name.
-std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
-                                                   const std::string& caminho);
+// The document as the renderer reads it: the descriptor it inherits from
+// the library (platform::kInputDescriptor), which holds the file the library
+// opened and checked. Its name is never the host's path, so no path can be
+// read as an option, a device or a pattern of other files to grant.
+inline constexpr const char* DocumentoRenderizadorPDF = "/dev/fd/3";
 
-// The pages of the renderer's output: the bytes after each mark "Page n\n"
-// (n = 1, 2, ...) up to the next mark, the last page up to the end. Each mark
-// is searched after the previous one; nothing before the first mark counts.
-std::vector<std::string_view> CortarPaginasPDF(std::string_view saida);
+// The renderer's argument vector, one argument per element: under -dSAFER
+// it may read the document only, and reads it with its PDF interpreter.
+std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao);
 
-// A page's image: its bytes from the start of the BMP file header ("BM",
-// the file size and four zero bytes) on. The renderer may write messages
-// between a page mark and the image ("Loading font Helvetica (or substitute)
-// from ..."); text holds no zero bytes, so they are never taken for the
-// header. Empty when the page holds no header.
-std::string_view ImagemDaPagina(std::string_view pagina);
+// Where the renderer's own files go and what it must not inherit: a
+// temporary folder of its own, and none of the host's options for it.
+platform::ProcessSetup AmbienteRenderizadorPDF(int documento);
+
+// True when the bytes hold "%PDF-" within their first 1,024, as PDF readers
+// look for the header. The renderer picks its interpreter from the content,
+// so nothing else may reach it.
+bool CabecalhoPDF(std::string_view inicio);
+inline constexpr std::size_t AlcanceCabecalhoPDF = 1024;
+
+// The page images of the renderer's output, in page order. Page n begins
+// with its mark "Page n\n"; the renderer may write messages after it
+// ("Loading font Helvetica (or substitute) from ..."), text without zero
+// bytes, so the image starts at the first BMP file header ("BM", the file
+// size, four zero bytes) and takes the size its header gives. The next mark
+// is looked for after the image only, so that no image content is taken for
+// a mark. A page whose mark is followed by the next mark and no image has an
+// empty image; an image whose size runs past the output keeps what there is
+// and ends the cut. Nothing before the first mark counts.
+std::vector<std::string_view> PaginasPDF(std::string_view saida);
 
 // The line of the call record that says which bound stopped the renderer
 // (outcome TimedOut or OutputCapReached), with the bound's value: "60 s" or

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -65,6 +68,50 @@ class SpawnAttributes {
   bool ok_ = false;
 };
 
+// A folder made empty and private (mkdtemp gives mode 0700) and removed,
+// with whatever it holds, when the owner goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() = default;
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  bool Make() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base != nullptr && *base != '\0' ? std::string(base) : std::string("/tmp")) +
+                          "/korax-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return false;
+    path_ = pattern;
+    return true;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The caller's environment with the setup's changes, as the child gets it.
+std::vector<std::string> ChildEnvironment(const ProcessSetup& setup, const std::string& temporaryFolder) {
+  std::vector<std::pair<std::string, std::string>> set = setup.set;
+  if (!temporaryFolder.empty()) {
+    for (const char* name : {"TMPDIR", "TEMP", "TMP"}) set.emplace_back(name, temporaryFolder);
+  }
+  auto replaced = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    return std::any_of(set.begin(), set.end(), [&](const auto& v) { return v.first == name; }) ||
+           std::any_of(setup.unset.begin(), setup.unset.end(), [&](const std::string& n) { return n == name; });
+  };
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (!replaced(*entry)) environment.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : set) environment.push_back(name + "=" + value);
+  return environment;
+}
+
 int ExitStatusOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -101,12 +148,15 @@ bool ReapBefore(pid_t pid, typename Clock::time_point deadline, int& exitStatus)
   }
 }
 
-bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWrite) {
+bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWrite, int input) {
   if (!actions.Ok() || !attributes.Ok()) return false;
   auto* a = actions.Get();
   if (::posix_spawn_file_actions_addopen(a, 0, "/dev/null", O_RDONLY, 0) != 0) return false;
   if (::posix_spawn_file_actions_adddup2(a, pipeWrite, 1) != 0) return false;
-  if (::posix_spawn_file_actions_addclosefrom_np(a, 3) != 0) return false;
+  // After the pipe: the write end may itself be descriptor 3.
+  if (input >= 0 && ::posix_spawn_file_actions_adddup2(a, input, kInputDescriptor) != 0) return false;
+  const int firstClosed = input >= 0 ? kInputDescriptor + 1 : kInputDescriptor;
+  if (::posix_spawn_file_actions_addclosefrom_np(a, firstClosed) != 0) return false;
 
   // Default dispositions and an empty mask: the host may ignore SIGPIPE or
   // block signals, which the child must not inherit.
@@ -125,9 +175,19 @@ bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWr
 }  // namespace
 
 ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
-                         const ProcessLimits& limits) {
+                         const ProcessLimits& limits, const ProcessSetup& setup) {
   ProcessResult result;
   if (argv.empty() || argv.front().empty()) return result;
+  if (setup.input == 0 || setup.input == 1 || setup.input == 2) return result;
+
+  // Declared first, so that it is removed only after the child is reaped.
+  TemporaryFolder temporary;
+  if (setup.ownTemporaryFolder && !temporary.Make()) return result;
+  std::vector<std::string> environment = ChildEnvironment(setup, temporary.Path());
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return result;
@@ -136,7 +196,7 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
 
   SpawnActions actions;
   SpawnAttributes attributes;
-  if (!PrepareChild(actions, attributes, writeEnd.Get())) return result;
+  if (!PrepareChild(actions, attributes, writeEnd.Get(), setup.input)) return result;
 
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -145,7 +205,7 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
 
   pid_t pid = -1;
   if (::posix_spawn(&pid, argv.front().c_str(), actions.Get(), attributes.Get(), args.data(),
-                    environ) != 0) {
+                    envp.data()) != 0) {
     return result;
   }
   writeEnd.Close();  // the child holds the only write end now

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -35,10 +37,30 @@ struct ProcessResult {
   int exitStatus = -1;
 };
 
+// What the child gets beyond its standard descriptors.
+struct ProcessSetup {
+  // An open descriptor of the caller that the child holds as descriptor 3
+  // (kInputDescriptor), so that it reads exactly the file the caller
+  // opened and checked, whatever its path names by then; -1 for none.
+  int input = -1;
+  // Variables the child's environment takes in place of the caller's, and
+  // names it does not inherit; the rest of the caller's environment is kept.
+  std::vector<std::pair<std::string, std::string>> set;
+  std::vector<std::string> unset;
+  // A temporary folder of the child's own: created empty, mode 0700, in the
+  // caller's $TMPDIR (else /tmp), named by TMPDIR, TEMP and TMP in the
+  // child's environment, and removed with whatever the child left in it once
+  // the child is reaped. A folder that cannot be made leaves the program
+  // not started.
+  bool ownTemporaryFolder = false;
+};
+
+inline constexpr int kInputDescriptor = 3;
+
 // Runs argv[0] (a path; the search path is not consulted) with argv as its
-// arguments and the caller's environment. The output is appended to
-// `output`, which is not cleared first.
+// arguments and the caller's environment as `setup` changes it. The output
+// is appended to `output`, which is not cleared first.
 ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
-                         const ProcessLimits& limits = {});
+                         const ProcessLimits& limits = {}, const ProcessSetup& setup = {});
 
 }  // namespace platform

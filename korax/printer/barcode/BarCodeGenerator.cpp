@@ -40,4 +40,16 @@ bool BarCodeGenerator::Generate(int system, const BarCodePrintSettings* settings
     return Print();
 }
 
+BarCodeCheck BarCodeGenerator::Check(int system, const BarCodePrintSettings* settings, const char* data,
+                                     unsigned length) {
+    static_cast<BarCodePrintSettings&>(*this) = settings ? *settings : BarCodePrintSettings::Defaults();
+    system_ = system;
+    x_ = 0;
+    if (!data || length == 0 || !EncodeBarCode(system, *this, std::string_view(data, length), symbol_)) {
+        symbol_.Clear();
+        return BarCodeCheck::kRefused;
+    }
+    return Room();
+}
+
 }  // namespace Palvo::Printer

@@ -38,6 +38,9 @@ public:
     // encodes; false for no data, a system outside 0-8 or data the system
     // refuses, otherwise the result of Print.
     bool Generate(int system, const BarCodePrintSettings* settings, const char* data, unsigned length);
+    // The same encoding and the printer's own room decision, with nothing
+    // drawn and the device left as it was.
+    BarCodeCheck Check(int system, const BarCodePrintSettings* settings, const char* data, unsigned length);
 
     // Appends the n highest bits of pattern, most significant first.
     void AppendModules(std::uint16_t pattern, int n) { symbol_.AppendModules(pattern, n); }
@@ -49,6 +52,9 @@ public:
 
 protected:
     virtual bool Print() = 0;
+    // What Print would do with the encoded symbol: kPrints, kTooWide, or
+    // kRefused for settings it cannot draw with.
+    virtual BarCodeCheck Room() const = 0;
 
     BarCodeSymbol symbol_;
     int system_ = 0;

@@ -5,16 +5,23 @@
 
 namespace Palvo::Printer {
 
+long StandardBarCodePrinter::DrawnWidth() const {
+    const long width = static_cast<long>(symbol_.moduleCount) * moduleWidth;
+    const long printable = device_.GetPrintableWidth();
+    if (width <= 0) return 0;
+    if (width <= printable) return width;
+    return moduleWidth < 2 || printable * 100 / width < 80 ? 0 : printable;
+}
+
+BarCodeCheck StandardBarCodePrinter::Room() const {
+    if (symbol_.moduleCount <= 0 || moduleWidth == 0) return BarCodeCheck::kRefused;
+    return DrawnWidth() > 0 ? BarCodeCheck::kPrints : BarCodeCheck::kTooWide;
+}
+
 bool StandardBarCodePrinter::Print() {
     const int count = symbol_.moduleCount;
-    long width = static_cast<long>(count) * moduleWidth;
-    const long printable = device_.GetPrintableWidth();
+    const long width = DrawnWidth();
     if (width <= 0) return false;
-    if (width > printable) {
-        // Squeezed to the paper only when it keeps at least 80 % of its width.
-        if (moduleWidth < 2 || printable * 100 / width < 80) return false;
-        width = printable;
-    }
     RasterImage row(static_cast<std::uint32_t>(count), 1);
     for (int i = 0; i < count; ++i)
         if (symbol_.Module(i)) row.SetDot(static_cast<std::uint32_t>(i), 0);

@@ -15,8 +15,15 @@ public:
 
 protected:
     bool Print() override;
+    BarCodeCheck Room() const override;
 
 private:
+    // The width the symbol is drawn at: its modules times the module width,
+    // squeezed to the printable width when that keeps at least 80 % of it
+    // and the module is 2 dots or more; 0 when it does not fit, and also
+    // for a module width of 0.
+    long DrawnWidth() const;
+
     Driver& device_;
 };
 

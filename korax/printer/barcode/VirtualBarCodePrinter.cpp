@@ -37,26 +37,20 @@ void VirtualBarCodePrinter::FitToWidth(int newCount) {
     symbol_.moduleCount = newCount;
 }
 
-bool VirtualBarCodePrinter::Print() {
-    // The pending line goes out first, so that what it changes on the way
-    // (a right-aligned tail returns to left justification) is kept.
-    if (engine_.PendingGlyphCount() > 0) engine_.PrintLine();
-    const PrintSettings saved = engine_.GetPrintSettings();
-    encodedCount_ = symbol_.moduleCount;
+VirtualBarCodePrinter::Placement VirtualBarCodePrinter::Place() const {
+    Placement place;
     // The drawing multiplier holds 1 to 16 dots a module; the setters keep 1 to 6.
-    if (moduleWidth < 1 || moduleWidth > 16) {
-        engine_.SetPrintSettings(saved);
-        return false;
-    }
+    if (moduleWidth < 1 || moduleWidth > 16) return place;
+    place.drawable = true;
 
     const long band = static_cast<long>(engine_.BandWidth());
     long width = static_cast<long>(symbol_.moduleCount) * moduleWidth;
+    long m = moduleWidth;
     if (width > band && moduleWidth > 1 && band * 100 / width > 80) {
-        FitToWidth(static_cast<int>(band));
-        moduleWidth = 1;
-        width = static_cast<long>(symbol_.moduleCount);
+        place.resample = true;
+        width = band;
+        m = 1;
     }
-    const long m = moduleWidth;
 
     // Room for the leading digit of UPC-A and EAN-13, and the trailing one
     // of UPC-A.
@@ -69,7 +63,7 @@ bool VirtualBarCodePrinter::Print() {
         rm = system_ == static_cast<int>(BarCodeSystem::UpcA) ? lm + 1 : 0;
     }
 
-    const long left = saved.marginLeft, right = saved.edgeRight;
+    const long left = engine_.marginLeft, right = engine_.edgeRight;
     long x;
     switch (alignment) {
     case 0: x = left + lm; break;
@@ -81,11 +75,35 @@ bool VirtualBarCodePrinter::Print() {
     case 6: x = lm + static_cast<long>(engine_.WriteColumn()); break;
     default: x = rm; break;
     }
-    if (x < lm || x + rm + width > band) {
+    place.fits = x >= lm && x + rm + width <= band;
+    place.x = x;
+    return place;
+}
+
+BarCodeCheck VirtualBarCodePrinter::Room() const {
+    const Placement place = Place();
+    if (!place.drawable) return BarCodeCheck::kRefused;
+    return place.fits ? BarCodeCheck::kPrints : BarCodeCheck::kTooWide;
+}
+
+bool VirtualBarCodePrinter::Print() {
+    // The pending line goes out first, so that what it changes on the way
+    // (a right-aligned tail returns to left justification) is kept.
+    if (engine_.PendingGlyphCount() > 0) engine_.PrintLine();
+    const PrintSettings saved = engine_.GetPrintSettings();
+    encodedCount_ = symbol_.moduleCount;
+    const Placement place = Place();
+    if (!place.fits) {
         engine_.SetPrintSettings(saved);
         return false;
     }
-    x_ = static_cast<int>(x);
+    if (place.resample) {
+        FitToWidth(static_cast<int>(engine_.BandWidth()));
+        moduleWidth = 1;
+    }
+    const long m = moduleWidth;
+    const long band = static_cast<long>(engine_.BandWidth());
+    x_ = static_cast<int>(place.x);
 
     PrintSettings setup = saved;
     setup.marginLeft = 0;

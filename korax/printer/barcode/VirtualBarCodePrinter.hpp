@@ -25,8 +25,19 @@ public:
 
 protected:
     bool Print() override;
+    BarCodeCheck Room() const override;
 
 private:
+    // Where the symbol goes in the band: whether it fits, its left edge, and
+    // whether its modules are resampled to the band's width at one dot.
+    struct Placement {
+        bool drawable = false;  // a module width the drawing holds
+        bool fits = false;
+        bool resample = false;
+        long x = 0;
+    };
+    Placement Place() const;
+
     // The text above (kTextAbove) or below (kTextBelow) the bars.
     void DrawText(int where);
     // The start, centre and end guards of UPC/EAN drawn down (below) or up

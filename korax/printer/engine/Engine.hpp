@@ -139,6 +139,7 @@ public:
     void Initialize() override;
     void PrintPageData() override;
     void PrintBarcode(int system, const char* data, int length) override;
+    BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
     void PrintNVImage(int n, int mode) override;
     void PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) override;
     bool WaitUntilPrinted(int timeoutMs) override;

@@ -16,4 +16,10 @@ void Engine::PrintBarcode(int system, const char* data, int length) {
     printer.Generate(system, &barcodeSettings, data, static_cast<unsigned>(length));
 }
 
+BarCodeCheck Engine::CheckBarcode(int system, const char* data, int length) {
+    if (!data || length <= 0) return BarCodeCheck::kRefused;
+    VirtualBarCodePrinter printer(*this);
+    return printer.Check(system, &barcodeSettings, data, static_cast<unsigned>(length));
+}
+
 }  // namespace Palvo::Printer

@@ -89,8 +89,10 @@ void Bitmap::Dither(int brightness) {
 void Bitmap::ScaleToWidth(unsigned w) {
     const std::uint64_t oldWidth = Width();
     const std::uint64_t oldHeight = Height();
-    if (oldWidth == 0 || oldHeight == 0) return;
-    const std::uint64_t h = w * oldHeight / oldWidth;
+    if (oldWidth == 0 || oldHeight == 0 || w == 0) return;
+    // At least one row: an image far wider than high keeps its row rather
+    // than vanishing (513 x 1 to 512 would be 512 x 0).
+    const std::uint64_t h = std::max<std::uint64_t>(w * oldHeight / oldWidth, 1);
     if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return;
     std::vector<std::uint32_t> scaled(static_cast<std::size_t>(w * h));
     for (std::uint64_t i = 0; i < h; ++i) {

@@ -113,8 +113,9 @@ public:
     // the grey levels, smaller values lighten, larger ones darken. The bit
     // count becomes 1.
     void Dither(int brightness);
-    // Nearest-neighbour resize to the width, keeping the proportions. Nothing
-    // for an empty image, or when the result would exceed the limits above.
+    // Nearest-neighbour resize to the width, keeping the proportions and at
+    // least one row. Nothing for an empty image, a width of 0, or when the
+    // result would exceed the limits above.
     void ScaleToWidth(unsigned width);
     void MirrorRows();
     void FlipVertical();

@@ -157,6 +157,10 @@ private:
             if (at + 4 <= got && kFileHeaderSize + at + 4 <= file.dataOffset) info.masks[i] = U32(&ih[at]);
         }
 
+        // The pixel data follows the headers; data said to start inside them
+        // (or a header said to run past it) is damage.
+        if (std::uint64_t{file.dataOffset} < kFileHeaderSize + std::uint64_t{info.size}) return false;
+
         width_ = Magnitude(info.width);
         height_ = Magnitude(info.height);
         if (width_ > Bitmap::kMaxSide || height_ > Bitmap::kMaxSide || width_ * height_ > Bitmap::kMaxPixels)
@@ -177,13 +181,18 @@ private:
         return true;
     }
 
+    // Colours-used 0 means the full palette of the bit depth. The palette
+    // lies between the headers and the pixel data, so no more entries than
+    // that room holds are read (a gap or a colour profile there is not
+    // palette, and the pixels never are); the entries a short palette lacks
+    // stay black.
     bool ReadPalette() {
         Bitmap::InfoHeader& info = image_.info_;
         const std::uint32_t full = FullPaletteSize(info.bitCount);
-        const std::int64_t room =
-            (static_cast<std::int64_t>(image_.file_.dataOffset) - info.size - static_cast<std::int64_t>(kFileHeaderSize)) / 4;
-        if (room == full) info.coloursUsed = full;
-        const std::uint32_t entries = std::min(info.coloursUsed, full);
+        const std::uint64_t room =
+            (image_.file_.dataOffset - kFileHeaderSize - std::uint64_t{info.size}) / 4;
+        if (info.coloursUsed == 0 || room == full) info.coloursUsed = full;
+        const auto entries = static_cast<std::uint32_t>(std::min<std::uint64_t>({info.coloursUsed, full, room}));
         if (entries == 0) return true;
         if (!Position(std::uint64_t{kFileHeaderSize} + info.size)) return false;
         std::array<std::uint8_t, 4 * 256> raw{};

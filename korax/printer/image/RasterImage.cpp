@@ -53,7 +53,9 @@ void RasterImage::Scale(std::uint32_t w, std::uint32_t h) {
     if (w == 0 || (w == width && h == height)) return;
     // An empty image has no dots to sample (and no ratio to keep).
     if (IsEmpty()) return;
-    if (h == 0) h = static_cast<std::uint32_t>(static_cast<std::uint64_t>(w) * height / width);
+    // The ratio kept, with at least one row (a 513 x 1 rule to 512 stays a
+    // rule).
+    if (h == 0) h = std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(w) * height / width), 1);
     RasterImage scaled(w, h);
     const std::size_t from = BytesPerRow();
     const std::size_t to = scaled.BytesPerRow();

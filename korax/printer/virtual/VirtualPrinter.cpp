@@ -57,6 +57,16 @@ bool VirtualPrinter<M>::WriteRaw(const void* data, int length) {
 }
 
 template <class M>
+BarCodeCheck VirtualPrinter<M>::CheckBarcode(int system, const char* data, int length) {
+    // What PrintBarcode sends: GS k with a length byte (none otherwise), the
+    // data as the engine reads it.
+    if (!data || length < 1 || length > 255) return BarCodeCheck::kRefused;
+    const std::string symbol =
+        Engine::ParseCode128Escapes(system, std::string(data, static_cast<std::size_t>(length)));
+    return GetEngine().CheckBarcode(system, symbol.data(), static_cast<int>(symbol.size()));
+}
+
+template <class M>
 void VirtualPrinter<M>::RecoverFromError() {
     GetEngine().RecoverFromError();
 }

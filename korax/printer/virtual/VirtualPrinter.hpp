@@ -60,6 +60,8 @@ public:
     bool WaitUntilPrinted(int timeoutMs) override;
     void SelectFont(int font) override;
     void SelectHRIFont(int font) override;
+    // The engine draws the symbols that GS k sends it: it is asked.
+    BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
     void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
                              const std::uint8_t* columns) override;
     bool OpenPort(int portNumber) override;

@@ -192,6 +192,42 @@ TEST_F(HostTexto, PDF417ThatDoesNotFitThePaperIsRefused)
     EXPECT_EQ(Faixas(simbolo).size(), 1u);
 }
 
+// One-dimensional bar codes on the 512 dots of the VX693, at the default
+// module of 2 dots (a symbol up to 25 % wider is squeezed to the paper):
+// the longest content that fits prints, one character more writes the tag's
+// refusal and prints nothing, as PDF417 and QR codes that do not fit.
+TEST_F(HostTexto, OneDimensionalBarCodesThatDoNotFitThePaperAreRefused)
+{
+    Conectar();
+    const raster_test::Stream referencia = Imprimir("x\n");
+    std::string valores;  // Code 128 symbol values 10, 11, ... (code set C)
+    for (int i = 0; i < 26; ++i)
+        valores += static_cast<char>(10 + i);
+    struct Caso {
+        const char* tag;
+        std::string cabe;  // the longest that fits
+        std::string passa;  // one symbol character more
+    } casos[] = {
+        {"code39", std::string(22, 'K'), std::string(23, 'K')},
+        {"code93", std::string(31, 'K'), std::string(32, 'K')},
+        {"code128", valores.substr(0, 25), valores},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tag);
+        const std::string abre = std::string("<") + c.tag + ">", fecha = std::string("</") + c.tag + ">";
+        ::testing::internal::CaptureStderr();
+        const raster_test::Stream simbolo = Imprimir(abre + c.cabe + fecha);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_GE(Faixas(simbolo).size(), 1u);
+
+        ::testing::internal::CaptureStderr();
+        const raster_test::Stream pagina = Imprimir(abre + c.passa + fecha + "x\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Erro tag '<" + std::string(c.tag) + ">': O c\xC3\xB3" "digo de barras excede a largura do papel.\n");
+        EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows));
+    }
+}
+
 }  // namespace
 
 namespace {

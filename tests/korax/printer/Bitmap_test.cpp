@@ -130,9 +130,34 @@ TEST(BitmapScale, NothingForEmptyOrOversizedResults) {
     Bitmap image = MakeImage({{Grey(1), Grey(2)}});
     image.ScaleToWidth(Bitmap::kMaxSide + 1);
     EXPECT_EQ(image.Width(), 2u);
-    image.ScaleToWidth(0);  // zero width: an empty image
-    EXPECT_EQ(image.Width(), 0u);
-    EXPECT_EQ(image.PixelCount(), 0u);
+    image.ScaleToWidth(0);  // zero width: nothing, the image is kept
+    EXPECT_EQ(image.Width(), 2u);
+    EXPECT_EQ(image.PixelCount(), 2u);
+}
+
+// The proportions kept, an image keeps at least one row: a 513 x 1 rule
+// printed on 512 dots is still a rule, its pixels the nearest ones.
+TEST(BitmapScale, AtLeastOneRowIsKept) {
+    const struct {
+        unsigned width, height, w, expectedHeight;
+    } cases[] = {
+        {513, 1, 512, 1}, {1000, 1, 512, 1}, {1153, 2, 576, 1}, {1152, 2, 576, 1},
+        {2000, 3, 576, 1}, {1, 1, 576, 576}, {577, 1, 1, 1}, {1152, 300, 576, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + std::to_string(c.w));
+        std::vector<std::vector<Rgb>> rows(c.height, std::vector<Rgb>(c.width));
+        for (unsigned x = 0; x < c.width; ++x) rows[0][x] = Grey(static_cast<std::uint8_t>(x % 251));
+        Bitmap image = MakeImage(rows);
+        const Bitmap source = image;
+        image.ScaleToWidth(c.w);
+        ASSERT_EQ(image.Width(), c.w);
+        ASSERT_EQ(image.Height(), c.expectedHeight);
+        ASSERT_EQ(image.PixelCount(), std::size_t{c.w} * c.expectedHeight);
+        EXPECT_EQ(image.Info().height, static_cast<std::int32_t>(c.expectedHeight));
+        for (unsigned k = 0; k < c.w; ++k)
+            ASSERT_EQ(image.Pixel(0, k), source.Pixel(0, k * c.width / c.w)) << k;
+    }
 }
 
 TEST(BitmapCopy, AssignKeepsTheFileNameCopyTakesIt) {

@@ -152,6 +152,7 @@ TEST(BarCodeSymbols, OverlongSymbolIsCutAt8192Modules) {
 struct RecordingGenerator : Palvo::Printer::BarCodeGenerator {
     int printed = 0;
     bool Print() override { return ++printed, true; }
+    Palvo::Printer::BarCodeCheck Room() const override { return Palvo::Printer::BarCodeCheck::kPrints; }
 };
 
 TEST(BarCodeGenerator, SettingsDefaultAndRefusalsDoNotPrint) {

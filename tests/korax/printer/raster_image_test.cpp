@@ -103,6 +103,28 @@ TEST(RasterImageScale, HeightZeroKeepsTheAspectRatio) {
     EXPECT_EQ(image.bits.size(), 13u * 25u);
 }
 
+// Scaled with its ratio kept, an image keeps at least one row: a rule far
+// wider than high does not vanish, and its dots are still the nearest ones.
+TEST(RasterImageScale, TheRatioKeepsAtLeastOneRow) {
+    const struct {
+        std::uint32_t width, height, w, expectedHeight;
+    } cases[] = {
+        {513, 1, 512, 1}, {1024, 1, 512, 1}, {8192, 3, 576, 1}, {1153, 2, 576, 1},
+        {1152, 2, 576, 1}, {1151, 2, 576, 1}, {1, 1, 576, 576}, {576, 1, 1, 1}, {200, 50, 100, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " + std::to_string(c.w));
+        RasterImage image(c.width, c.height);
+        for (std::uint32_t x = 0; x < c.width; x += 2) image.SetDot(x, 0);
+        const RasterImage source = image;
+        image.Scale(c.w, 0);
+        ASSERT_EQ(image.width, c.w);
+        ASSERT_EQ(image.height, c.expectedHeight);
+        for (std::uint32_t j = 0; j < c.w; ++j)
+            ASSERT_EQ(image.Dot(j, 0), source.Dot(j * c.width / c.w, 0)) << j;
+    }
+}
+
 TEST(RasterImageScale, EmptyImageStaysEmpty) {
     RasterImage image;
     image.Scale(84, 84);

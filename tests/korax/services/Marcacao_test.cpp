@@ -126,10 +126,27 @@ TEST_F(MarcacaoTest, TagsBecomeDriverCallsAndRefusalsGoToStandardError)
         {"<tc>-</tc>cd", "PrintTextStream(\"----------\") FeedLines(1) PrintText(\"cd\") FeedLines(1)", ""},
         // 203 dpi: 0.4 mm is 3 dots, 0.5 mm 3 dots; 126 dots hold 10 characters of 12.
         {"<ln></ln>", "FeedDots(3) PrintHorizontalLine(0,120,2) FeedDots(3)", ""},
+        // At one dot a module on the 126 dots of the paper: what fits prints,
+        // one symbol character more is refused with a word.
+        {"<largbarras>1</largbarras><code39>ABCDEFG</code39>",
+         "SetBarcodeWidth(1) PrintBarcodeString(4,\"ABCDEFG\")", ""},
+        {"<largbarras>1</largbarras><code39>ABCDEFGH</code39>", "SetBarcodeWidth(1)",
+         "Erro tag '<code39>': O código de barras excede a largura do papel.\n"},
+        {"<largbarras>1</largbarras><code128>12345678</code128>",
+         "SetBarcodeWidth(1) PrintBarcodeString(8,\"12345678\")", ""},
+        {"<largbarras>1</largbarras><code128>123456789</code128>", "SetBarcodeWidth(1)",
+         "Erro tag '<code128>': O código de barras excede a largura do papel.\n"},
+        {"<largbarras>1</largbarras><ean13>789123456789</ean13>",
+         "SetBarcodeWidth(1) PrintBarcodeString(2,\"789123456789\")", ""},
+        {"<largbarras>2</largbarras><ean13>789123456789</ean13>", "SetBarcodeWidth(2)",
+         "Erro tag '<ean13>': O código de barras excede a largura do papel.\n"},
     };
     for (std::size_t i = 0; i < std::size(casos); ++i) {
         SCOPED_TRACE(::testing::Message() << "caso " << i << ": " << casos[i].texto);
         contexto->larguraPendente = 0;
+        // Bar codes at one dot a module, whatever an earlier case set: every
+        // symbol of the table but the refused ones fits the 126 dots.
+        impressora->SetBarcodeWidth(1);
         const auto [chamadas, erros] = Interpretar(casos[i].texto);
         EXPECT_EQ(chamadas, casos[i].chamadas);
         EXPECT_EQ(erros, casos[i].erros);

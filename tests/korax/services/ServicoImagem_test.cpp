@@ -50,6 +50,9 @@ TEST_F(ServicoImagemTest, AnImageWiderThanThePaperIsScaledDownToIt)
         {121, 121, "PrintRaster(0,120,120,-1)"},
         {240, 30, "PrintRaster(0,120,15,-1)"},
         {8, 1, "PrintRaster(0,8,1,-1)"},
+        // Far wider than high: still one row.
+        {121, 1, "PrintRaster(0,120,1,-1)"},
+        {500, 3, "PrintRaster(0,120,1,-1)"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.largura);

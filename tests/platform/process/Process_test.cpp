@@ -1,9 +1,13 @@
 #include "platform/process/Process.hpp"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@ namespace {
 
 using platform::ProcessLimits;
 using platform::ProcessOutcome;
+using platform::ProcessSetup;
 using platform::RunProcess;
 
 std::vector<std::string> Shell(const std::string& script) {
@@ -106,6 +111,97 @@ TEST(RunProcess, OutputExactlyAtTheCapIsComplete) {
   auto r = RunProcess(Shell("printf 12345"), out, limits);
   EXPECT_EQ(r.outcome, ProcessOutcome::Finished);
   EXPECT_EQ(out, "12345");
+}
+
+// The caller's descriptor is the child's descriptor 3, open on the same
+// file whatever its path names by then; nothing else above 2 is inherited.
+TEST(RunProcess, TheInputDescriptorIsTheChildsThird) {
+  char folder[] = "/tmp/process-input-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/document";
+  std::ofstream(path) << "first\n";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const int other = ::open(path.c_str(), O_RDONLY);  // inheritable on purpose
+  ASSERT_GE(other, 0);
+  std::filesystem::rename(path, path + ".moved");
+  std::ofstream(path) << "second\n";
+  ProcessSetup setup;
+  setup.input = fd;
+  std::string out;
+  const auto r = RunProcess(
+      Shell("cat /dev/fd/3; ls /proc/$$/fd | sort -n | tr '\\n' ' '"), out, {}, setup);
+  ::close(fd);
+  ::close(other);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(r.outcome, ProcessOutcome::Finished);
+  EXPECT_EQ(out, "first\n0 1 2 3 ");
+}
+
+TEST(RunProcess, TheEnvironmentTakesTheSetupsChanges) {
+  ::setenv("PROCESS_TEST_KEPT", "kept", 1);
+  ::setenv("PROCESS_TEST_GONE", "gone", 1);
+  ::setenv("PROCESS_TEST_SET", "old", 1);
+  ProcessSetup setup;
+  setup.set = {{"PROCESS_TEST_SET", "new"}, {"PROCESS_TEST_NEW", "a=b"}};
+  setup.unset = {"PROCESS_TEST_GONE"};
+  std::string out;
+  RunProcess(Shell("env | grep '^PROCESS_TEST_' | sort"), out, {}, setup);
+  ::unsetenv("PROCESS_TEST_KEPT");
+  ::unsetenv("PROCESS_TEST_GONE");
+  ::unsetenv("PROCESS_TEST_SET");
+  EXPECT_EQ(out, "PROCESS_TEST_KEPT=kept\nPROCESS_TEST_NEW=a=b\nPROCESS_TEST_SET=new\n");
+}
+
+// The child's own temporary folder: in the caller's $TMPDIR, empty, for
+// its owner only, named by the three variables, gone afterwards with what
+// the child left in it, also when the child is killed at the time limit.
+TEST(RunProcess, AnOwnTemporaryFolderIsMadeEmptyAndRemoved) {
+  char base[] = "/tmp/process-tmp-XXXXXX";
+  ASSERT_NE(::mkdtemp(base), nullptr);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", base, 1);
+  ProcessSetup setup;
+  setup.ownTemporaryFolder = true;
+  struct Case {
+    const char* script;
+    ProcessOutcome outcome;
+  } cases[] = {
+      {"echo \"$TMPDIR|$TEMP|$TMP\"; ls -A \"$TMPDIR\"; stat -c %a \"$TMPDIR\"; "
+       "mkdir \"$TMPDIR/d\"; echo x > \"$TMPDIR/d/f\"",
+       ProcessOutcome::Finished},
+      {"echo \"$TMPDIR|$TEMP|$TMP\"; ls -A \"$TMPDIR\"; stat -c %a \"$TMPDIR\"; "
+       "echo x > \"$TMPDIR/f\"; sleep 20",
+       ProcessOutcome::TimedOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ProcessLimits limits;
+    limits.timeLimit = std::chrono::milliseconds(c.outcome == ProcessOutcome::TimedOut ? 500 : 60000);
+    std::string out;
+    const auto r = RunProcess(Shell(c.script), out, limits, setup);
+    EXPECT_EQ(r.outcome, c.outcome);
+    const std::string folder = out.substr(0, out.find('|'));
+    EXPECT_EQ(folder.rfind(std::string(base) + "/", 0), 0u) << out;
+    EXPECT_EQ(out, folder + "|" + folder + "|" + folder + "\n700\n");
+    EXPECT_TRUE(std::filesystem::is_empty(base));
+  }
+  if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  std::filesystem::remove_all(base);
+}
+
+TEST(RunProcess, ATemporaryFolderThatCannotBeMadeStartsNothing) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", "/nonexistent/folder", 1);
+  ProcessSetup setup;
+  setup.ownTemporaryFolder = true;
+  std::string out;
+  const auto r = RunProcess(Shell("echo ran"), out, {}, setup);
+  if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_EQ(r.outcome, ProcessOutcome::NotStarted);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace
