@@ -59,9 +59,12 @@ function(kx_gtest_pch)
   if(NOT KX_PRECOMPILE_HEADERS OR TARGET kx_gtest_pch)
     return()
   endif()
+  # A program, as the tests are: its header is compiled for a position-
+  # independent executable, and one compiled for a library (-fPIC) would be
+  # refused by theirs.
   set(stub ${CMAKE_CURRENT_BINARY_DIR}/kx_gtest_pch.cpp)
-  file(WRITE ${stub} "// the precompiled header's own translation unit\n")
-  add_library(kx_gtest_pch STATIC ${stub})
+  file(WRITE ${stub} "// the precompiled header's own translation unit\nint main() { return 0; }\n")
+  add_executable(kx_gtest_pch ${stub})
   target_link_libraries(kx_gtest_pch PRIVATE GTest::gtest)
   target_precompile_headers(kx_gtest_pch PRIVATE
     <gtest/gtest.h> <algorithm> <chrono> <cstdint> <filesystem> <fstream> <functional> <map>
