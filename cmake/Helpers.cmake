@@ -54,7 +54,14 @@ endfunction()
 # headers the tests include most, compiled once per tree in place of once per
 # translation unit. Made once, in the folder of the tests, before the first
 # kx_gtest; all test programs share its flags, as reusing it requires.
-option(KX_PRECOMPILE_HEADERS "Precompile the test framework's headers once per tree" ON)
+# Off by default with GCC 12: through a precompiled header its optimiser
+# reports libstdc++'s own string copies as -Warray-bounds faults in the
+# tests (false positives that the system-header rule hides without one).
+set(kx_pch_default ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(kx_pch_default OFF)
+endif()
+option(KX_PRECOMPILE_HEADERS "Precompile the test framework's headers once per tree" ${kx_pch_default})
 function(kx_gtest_pch)
   if(NOT KX_PRECOMPILE_HEADERS OR TARGET kx_gtest_pch)
     return()
