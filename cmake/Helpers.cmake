@@ -49,12 +49,44 @@ function(kx_label_target label)
   add_dependencies(${label}_tests ${ARGN})
 endfunction()
 
+# kx_gtest_pch(): the precompiled header that every test program of the tree
+# reuses (option KX_PRECOMPILE_HEADERS): the test framework and the standard
+# headers the tests include most, compiled once per tree in place of once per
+# translation unit. Made once, in the folder of the tests, before the first
+# kx_gtest; all test programs share its flags, as reusing it requires.
+# Off by default with GCC 12: through a precompiled header its optimiser
+# reports libstdc++'s own string copies as -Warray-bounds faults in the
+# tests (false positives that the system-header rule hides without one).
+set(kx_pch_default ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(kx_pch_default OFF)
+endif()
+option(KX_PRECOMPILE_HEADERS "Precompile the test framework's headers once per tree" ${kx_pch_default})
+function(kx_gtest_pch)
+  if(NOT KX_PRECOMPILE_HEADERS OR TARGET kx_gtest_pch)
+    return()
+  endif()
+  # A program, as the tests are: its header is compiled for a position-
+  # independent executable, and one compiled for a library (-fPIC) would be
+  # refused by theirs.
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/kx_gtest_pch.cpp)
+  file(WRITE ${stub} "// the precompiled header's own translation unit\nint main() { return 0; }\n")
+  add_executable(kx_gtest_pch ${stub})
+  target_link_libraries(kx_gtest_pch PRIVATE GTest::gtest)
+  target_precompile_headers(kx_gtest_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <chrono> <cstdint> <filesystem> <fstream> <functional> <map>
+    <memory> <sstream> <string> <thread> <vector>)
+endfunction()
+
 # kx_gtest(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest program
 # registered with CTest, test by test; each label's target builds it.
 function(kx_gtest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(TARGET kx_gtest_pch)
+    target_precompile_headers(${name} REUSE_FROM kx_gtest_pch)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 LABELS "${arg_LABELS}")
   foreach(label IN LISTS arg_LABELS)
@@ -109,4 +141,14 @@ function(kx_install_pkg_config template name)
     set(PROJECT_VERSION [==[${PROJECT_VERSION}]==])
     configure_file([==[${CMAKE_CURRENT_SOURCE_DIR}/${template}]==] [==[${output}]==] @ONLY)")
   install(FILES ${output} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# kx_unity_alone(FILE...): in a unity build, the given sources of the current
+# folder (relative to it) are compiled on their own, outside every batch:
+# each defines a file-local name (in an unnamed namespace, or static) that
+# another source of its target defines too, so that the two cannot share a
+# translation unit. Called in the folder that makes the target.
+function(kx_unity_alone)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set_source_files_properties(${files} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

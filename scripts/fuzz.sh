@@ -57,8 +57,14 @@ done
 
 scripts/setup.sh
 echo "== fuzz tree (clang, libFuzzer)"
-CC=clang CXX=clang++ cmake -S . -B "$tree" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A new tree is generated for Ninja (see scripts/test.sh); an older one keeps
+# its generator.
+generator=()
+[[ -f $tree/CMakeCache.txt ]] || generator=(-GNinja)
+build_start=$SECONDS
+CC=clang CXX=clang++ cmake -S . -B "$tree" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$tree" -j "${KX_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+echo "== fuzz tree built: $((SECONDS - build_start)) s"
 
 if [[ -n $keep ]]; then
   mkdir -p "$keep"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config libgtest-dev libgmock-dev
+  cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev
   libqrencode-dev libcrypto++-dev unixodbc-dev
   # tests: independent decoders and real peers
   python3 postgresql odbc-postgresql ghostscript zxing-cpp-tools zbar-tools

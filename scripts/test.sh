@@ -14,20 +14,30 @@ scripts/setup.sh
 
 jobs=$(nproc)
 
+# A new tree is generated for Ninja, which starts a target's compiles while
+# the libraries it links are still being built (make waits for them); a
+# tree made before with another generator keeps it.
+generator() { # DIR
+  if [[ ! -f $1/CMakeCache.txt ]]; then echo "-GNinja"; fi
+}
+
 # run_tree NAME DIR TARGET "CMAKE-OPTIONS" [CTEST-OPTION...]: configures DIR
 # with the CMake options (words), builds TARGET ("all", or LABEL_tests for the
 # programs of one label) and runs the tests the ctest options select; says
-# how long it took.
+# how long it took, in all and by step.
 run_tree() {
   local name=$1 dir=$2 target=$3 options
   read -ra options <<<"$4"
   shift 4
   local start=$SECONDS
   echo "== $name"
-  cmake -S . -B "$dir" "${options[@]}" >/dev/null
+  cmake -S . -B "$dir" $(generator "$dir") "${options[@]}" >/dev/null
+  local configured=$SECONDS
   cmake --build "$dir" -j "$jobs" --target "$target"
+  local built=$SECONDS
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
-  echo "== $name: $((SECONDS - start)) s"
+  echo "== $name: $((SECONDS - start)) s (configure $((configured - start)) s," \
+       "build $((built - configured)) s, tests $((SECONDS - built)) s)"
 }
 
 # The fuzz tree (clang, libFuzzer, AddressSanitizer and
@@ -36,8 +46,9 @@ run_tree() {
 # temporary folder.
 run_fuzz() {
   echo "== fuzz tree"
-  local parallel=$((jobs >= 2 ? 2 : 1))
+  local parallel=$((jobs >= 2 ? 2 : 1)) start=$SECONDS
   scripts/fuzz.sh -t "${KX_FUZZ_SECONDS:-20}" -j "$parallel"
+  echo "== fuzz tree: $((SECONDS - start)) s"
 }
 
 # One PostgreSQL server for every tree, stopped whatever happens.
@@ -49,9 +60,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
+start=$SECONDS
 # The normal tree builds the benchmark programs too (bench/), so that none
 # breaks unseen; they are not run: scripts/bench.sh measures them.
 run_tree "normal build" build/release all "-DKX_SANITIZE= -DKX_BENCH=ON"
 run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan all "-DKX_SANITIZE=address,undefined"
 run_tree "ThreadSanitizer build, tests labelled threads" build/tsan threads_tests "-DKX_SANITIZE=thread" -L threads
 run_fuzz
+echo "== all trees: $((SECONDS - start)) s"
