@@ -15,7 +15,7 @@
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
-#include "tests/support/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
 
 namespace {
 
