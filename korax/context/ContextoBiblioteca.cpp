@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
 #include "korax/documents/layout/ModeloDocumento.hpp"
@@ -56,6 +57,25 @@ ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
     }
 }
 
+namespace {
+
+// Takes the lock within `espera`, looking every few milliseconds: the lock
+// is a plain mutex, as every export's frame takes it, and a timed lock's
+// wait is one the ThreadSanitizer runtime of this compiler does not see
+// (it then reports the unlock as one of a mutex never locked).
+bool TravarAte(std::mutex& trava, std::chrono::milliseconds espera)
+{
+    const auto limite = std::chrono::steady_clock::now() + espera;
+    while (!trava.try_lock()) {
+        if (std::chrono::steady_clock::now() >= limite)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
 ContextoBiblioteca::~ContextoBiblioteca() { EncerrarSessao(); }
 
 void ContextoBiblioteca::EncerrarSessao()
@@ -64,7 +84,7 @@ void ContextoBiblioteca::EncerrarSessao()
     // export ends first, within its frame's bounds. Should it not, its
     // printers and the raster thread are left to it (the process is ending)
     // rather than freed under it.
-    const bool livre = mutexApi.try_lock_for(std::chrono::milliseconds(EsperaExportacaoEmCursoMs));
+    const bool livre = TravarAte(mutexApi, std::chrono::milliseconds(EsperaExportacaoEmCursoMs));
     try {
         if (livre) {
             EnviarRetidas();

@@ -219,9 +219,9 @@ public:
     Palvo::Printer::RasterImage rasterGuardado;
     // "CONVERSOR.ini" and the parameter set read from it.
     ArquivoConfiguracao configuracao;
-    // Timed, so that the session's end waits for an export still running
-    // only so long.
-    std::timed_mutex mutexApi;
+    // Every export's frame holds it; the session's end waits for an export
+    // still running only so long (it polls the lock).
+    std::mutex mutexApi;
     int tamanhoModuloQR = 0;
     int larguraPendente = 0;
     // The raster thread comes with the printers: it is created before the
