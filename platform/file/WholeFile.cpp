@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/file/Descriptor.hpp"
+
 namespace platform::file {
 
 namespace {
@@ -18,20 +20,6 @@ namespace {
 constexpr std::string_view kPrefix = ".wholefile.";
 
 [[noreturn]] void Fail(int error) { throw std::system_error(error, std::generic_category()); }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

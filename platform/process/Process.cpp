@@ -14,27 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file/Descriptor.hpp"
+
 extern char** environ;
 
 namespace platform {
 namespace {
 
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Close(); }
-  int Get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using file::Descriptor;
 
 class SpawnActions {
  public:

@@ -1,0 +1,57 @@
+#pragma once
+// A standard stream over a descriptor that OpenRegularFile opened, for code
+// that reads or writes a file through std::istream / std::ostream (a decoder
+// that seeks, a writer that comes back to fill in a header).
+//
+// Reading goes through a buffer of the stream's own; writing does not (each
+// write is handed to the system as it comes, so a flush is never needed for
+// the bytes to be in the file). Seeking works from the start, the current
+// position and the end, as on a file stream. The stream owns the descriptor.
+
+#include <ios>
+#include <istream>
+#include <streambuf>
+
+#include "platform/file/Descriptor.hpp"
+
+namespace platform::file {
+
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(Descriptor fd) : fd_(std::move(fd)) {}
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+  // Closes the descriptor; false when a write failed earlier or the system
+  // did not take the close.
+  bool Close();
+
+ protected:
+  int_type underflow() override;
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+
+ private:
+  Descriptor fd_;
+  bool writeFailed_ = false;
+  char buffer_[65536];
+};
+
+class FileStream : public std::iostream {
+ public:
+  explicit FileStream(Descriptor fd) : std::iostream(nullptr), buffer_(std::move(fd)) { rdbuf(&buffer_); }
+
+  // See DescriptorBuffer::Close; a failure also sets the stream's failbit.
+  bool Close() {
+    const bool ok = buffer_.Close();
+    if (!ok) setstate(std::ios_base::failbit);
+    return ok;
+  }
+
+ private:
+  DescriptorBuffer buffer_;
+};
+
+}  // namespace platform::file
