@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+
+#include "platform/file/SharedAppendFile.hpp"
 
 namespace Palvo::Printer {
 
@@ -185,9 +186,9 @@ bool Driver::WriteRawStream(const std::ostringstream& stream) { return WriteRawS
 bool Driver::WriteDirect(const void* data, int length) { return WriteRaw(data, length); }
 
 void Driver::AppendToDumpFile(const std::string& bytes) {
-    std::ofstream file(kDumpFileName, std::ios::binary | std::ios::app);
-    if (!file) return;  // dropped silently: a debugging aid only
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Dropped silently when it cannot be written: a debugging aid only.
+    platform::file::SharedAppendFile file(kDumpFileName);
+    if (file.Open()) (void)file.Append(bytes);
 }
 
 // --- Status and identification ---------------------------------------------------

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "korax/context/ContextoBiblioteca.hpp"
@@ -188,7 +187,7 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
     if (caminho == nullptr)
         return ResultadoInterno::ParametroNulo;
     const std::string renderizador = CaminhoRenderizadorPDF();
-    if (!std::ifstream(renderizador, std::ios::binary).is_open()) {
+    if (!platform::file::OpenRegularFile(renderizador, O_RDONLY).Ok()) {
         EntradaLog aviso = AbrirExcecao(registrador);
         aviso.DefinirMensagem("Não foi encontrada a dependência '" + renderizador +
                               "', necessária à impressão do documento PDF. Por favor, contacte o suporte "

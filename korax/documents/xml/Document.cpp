@@ -1,8 +1,9 @@
 #include "korax/documents/xml/Document.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
+#include <limits>
+
+#include "platform/file/RegularFile.hpp"
 
 namespace XML {
 
@@ -18,13 +19,11 @@ std::string Document::Write(int flags, TextConverter converter) const {
 }
 
 bool Document::LoadFile(const std::string& path, TextConverter converter) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;  // opens, but reads nothing
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return false;
-    LoadText(content, converter);
+    // Only a regular file is read: a FIFO would wait for a writer, a
+    // device would be acted on.
+    const platform::file::WholeFile file = platform::file::ReadWholeFile(path, std::numeric_limits<std::size_t>::max());
+    if (!file.Ok()) return false;
+    LoadText(file.text, converter);
     return true;
 }
 

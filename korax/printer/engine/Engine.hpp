@@ -38,7 +38,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -51,6 +50,7 @@
 #include "korax/printer/engine/LinkMonitor.hpp"
 #include "korax/printer/engine/PrintSettings.hpp"
 #include "korax/printer/fonts/EngineFont.hpp"
+#include "platform/file/FileStream.hpp"
 
 namespace Palvo::Printer {
 
@@ -386,7 +386,7 @@ private:
     TickThread* thread_;
 
     // Bitmap output.
-    std::ofstream file_;
+    std::unique_ptr<platform::file::FileStream> file_;
     std::ostream* stream_ = nullptr;
     Output output_ = Output::kPrinter;
     uint32_t bitmapRows_ = 0;

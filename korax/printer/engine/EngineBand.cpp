@@ -1,5 +1,7 @@
 // The band ring: allocation, room, clearing, and the output of finished
 // rows to the printer or to a one-bit BMP image.
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "korax/printer/engine/Engine.hpp"
+#include "platform/file/RegularFile.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 
@@ -551,10 +554,15 @@ void Engine::OutputToBitmap(uint32_t rows) {
 }
 
 bool Engine::BeginBitmapFile(const char* path) {
-    if (!path) return false;
-    file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file_.is_open()) return false;
-    return BeginBitmapStream(file_);
+    if (!path || file_) return false;  // one image at a time
+    // Only a regular file is written: a device or a FIFO at the path is
+    // left alone.
+    platform::file::OpenedFile opened = platform::file::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!opened.Ok()) return false;
+    auto file = std::make_unique<platform::file::FileStream>(std::move(opened.fd));
+    if (!BeginBitmapStream(*file)) return false;
+    file_ = std::move(file);
+    return true;
 }
 
 bool Engine::BeginBitmapStream(std::ostream& stream) {
@@ -599,7 +607,10 @@ void Engine::EndBitmapFile() {
     PutLE(out, 0, 4);
     out.seekp(end);
     out.flush();
-    if (stream_ == &file_) file_.close();
+    if (file_ && stream_ == file_.get()) {
+        file_->Close();
+        file_.reset();
+    }
     stream_ = nullptr;
     output_ = Output::kPrinter;
     Activate();

@@ -6,11 +6,13 @@
 // before the data its headers announce is refused.
 #include <algorithm>
 #include <bit>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+
 #include <istream>
 
 #include "korax/printer/image/Bitmap.hpp"
+#include "platform/file/FileStream.hpp"
+#include "platform/file/RegularFile.hpp"
 
 namespace {
 
@@ -350,16 +352,12 @@ bool Bitmap::Load(const char* path) {
     }
     // Only a regular file can hold an image. Opening anything else could
     // block for good (a FIFO without a writer) or act on a device.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    platform::file::OpenedFile opened = platform::file::OpenRegularFile(path, O_RDONLY);
+    if (!opened.Ok()) {
         Clear();
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        Clear();
-        return false;
-    }
+    platform::file::FileStream file(std::move(opened.fd));
     if (!Read(file)) return false;
     fileName_ = path;
     return true;

@@ -2,7 +2,10 @@
 // the heap, the null node, destruction of deep trees, and the writer's text
 // forms.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -189,6 +192,15 @@ TEST(XmlLoad, FileAndMissingFile) {
     auto doc = Load("<keep/>");
     EXPECT_FALSE(doc->LoadFile(std::string(KX_FIXTURES_DIR) + "/documents/missing.xml", NoConversion));
     EXPECT_FALSE(doc->LoadFile(KX_FIXTURES_DIR, NoConversion));  // a folder
+    EXPECT_FALSE(doc->LoadFile("/dev/zero", NoConversion));      // a device, never read without end
+    // A FIFO without a writer, which an open would wait on for good.
+    char folder[] = "/tmp/kx-xmlload-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/doc.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(doc->LoadFile(fifo, NoConversion));
+    ::unlink(fifo.c_str());
+    ::rmdir(folder);
     EXPECT_EQ(xml_test::Dump(*doc), "E keep\n");
     ASSERT_TRUE(doc->LoadFile(std::string(KX_FIXTURES_DIR) + "/documents/cfe_venda.xml",
                               Misc::Utf8ParaLatin1));
