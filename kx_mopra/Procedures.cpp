@@ -1,19 +1,23 @@
 #include "kx_mopra/Procedures.hpp"
 
-#include <cstdio>
+#include <fcntl.h>
+
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 #include <vector>
 
 #include "kx_mopra/Quilmara.hpp"
 #include "kx_mopra/Texts.hpp"
+#include "platform/file/RegularFile.hpp"
 
 namespace kx_mopra {
 
 using nspQuilmara::Quilmara;
 
 namespace {
+
+// The largest file sent: its length must fit the board's write call.
+constexpr std::size_t kMaxFileBytes = 0x7FFFFFFE;
 
 std::unique_ptr<Quilmara> Create(Board board) {
   try {
@@ -55,32 +59,21 @@ bool SendText(Board board, const char* texto, int tamanho) {
 }
 
 int SendFile(Board board, const char* nome) {
-  std::FILE* file = std::fopen(nome, "rb");
-  if (!file) return -1;
-  struct stat st {};
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {  // no folders, no devices
-    std::fclose(file);
-    return -1;
-  }
-  std::vector<char> buffer;
-  long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-  if (length < 0 || length > 0x7FFFFFFE || std::fseek(file, 0, SEEK_SET) != 0) {
-    std::fclose(file);
-    return -1;
-  }
-  buffer.resize(static_cast<std::size_t>(length) + 1);
-  const std::size_t read = std::fread(buffer.data(), 1, static_cast<std::size_t>(length), file);
-  std::fclose(file);
-  if (read < static_cast<std::size_t>(length)) {
+  // No folders, no devices: a FIFO is refused before it is opened.
+  const platform::file::OpenedFile file = platform::file::OpenRegularFile(nome, O_RDONLY);
+  if (!file.Ok()) return -1;
+  platform::file::WholeFile read = platform::file::ReadWholeFile(file.fd.Get(), kMaxFileBytes);
+  if (read.status == platform::file::FileError::Failed) {
     board.console.Print(texts::kLeituraIncompleta);
     return -1;
   }
+  if (!read.Ok()) return -1;
+  const long length = static_cast<long>(read.text.size());
 
   auto device = Create(board);
   if (!device) return -2;
   if (!device->Connect()) return -2;
-  const int written = device->Write(buffer.data(), static_cast<int>(length));
+  const int written = device->Write(read.text.data(), static_cast<int>(length));
   device->Disconnect();
   if (written == length) return 1;
   board.console.Print(Format(texts::kEnvioIncompleto, nome));

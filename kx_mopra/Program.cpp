@@ -1,8 +1,11 @@
 #include "kx_mopra/Program.hpp"
 
+#include <fcntl.h>
+
 #include <cstdlib>
 
 #include "kx_mopra/Texts.hpp"
+#include "platform/file/RegularFile.hpp"
 
 #ifndef KX_MOPRA_SUPPORT_WEB
 #define KX_MOPRA_SUPPORT_WEB "www.palvo.com.br/suporte"
@@ -171,12 +174,13 @@ int Run(const std::vector<std::string>& arguments, Environment& env) {
         break;
       case 'f':
         for (long n = 0; n < count; ++n) {
-          std::FILE* probe = std::fopen(value.c_str(), "rb");
-          if (!probe) {
+          // A file that cannot be opened is missing; one that is no regular
+          // file is never opened, and fails as unreadable below.
+          const platform::file::OpenedFile probe = platform::file::OpenRegularFile(value, O_RDONLY);
+          if (!probe.Ok() && probe.status != platform::file::FileError::NotRegular) {
             console.Print(Format(texts::kArquivoInexistente, value.c_str()));
             return 0;
           }
-          std::fclose(probe);
           const int result = SendFile(env.board, value.c_str());
           if (result == -2) {
             console.Print(texts::kFalhaTransmissao);

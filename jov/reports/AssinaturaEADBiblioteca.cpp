@@ -1,14 +1,15 @@
 #include "jov/reports/AssinaturaEADBiblioteca.hpp"
 
+#include <fcntl.h>
 #include <sys/auxv.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <utility>
+
+#include "platform/file/RegularFile.hpp"
 
 namespace jov {
 
@@ -47,21 +48,14 @@ std::string_view TextoEm(std::string_view tabela, std::uint32_t pos) {
   return tabela.substr(pos, fim - pos);
 }
 
+// A candidate the loader could map: a regular file this process may read.
 bool ArquivoRegular(const std::string& caminho) {
-  struct stat st {};
-  return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return platform::file::OpenRegularFile(caminho, O_RDONLY).Ok();
 }
 
 std::string LerCache(const char* caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  if (!in) return {};
-  std::string bytes;
-  char bloco[65536];
-  while (in.read(bloco, sizeof bloco) || in.gcount() > 0) {
-    bytes.append(bloco, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kTamanhoMaximoCache) return {};
-  }
-  return bytes;
+  platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho, kTamanhoMaximoCache);
+  return lido.Ok() ? std::move(lido.text) : std::string();
 }
 
 }  // namespace

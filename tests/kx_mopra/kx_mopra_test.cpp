@@ -1,4 +1,6 @@
 // The tool against a scripted USB printer class and a recording console.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +174,13 @@ TEST_F(Tool, SendFileResults) {
   EXPECT_EQ(Writes(), std::vector<std::string>{std::string("a\0b", 3)});
   EXPECT_EQ(kx_mopra::SendFile({usb, console}, (dir / "missing.bin").c_str()), -1);
   EXPECT_EQ(kx_mopra::SendFile({usb, console}, dir.c_str()), -1);  // a folder is no file
+  // Nor a FIFO (never opened: one without a writer would hold the tool for
+  // good) or a device.
+  const std::filesystem::path fifo = dir / "fifo.bin";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(kx_mopra::SendFile({usb, console}, fifo.c_str()), -1);
+  EXPECT_EQ(kx_mopra::SendFile({usb, console}, "/dev/zero"), -1);
+  EXPECT_EQ(console.output, "");
 
   const std::string b = File("b.bin", "0123456789");
   usb.writeLimit = 4;
@@ -285,6 +294,9 @@ TEST_F(Tool, SendCommandsWithCountsAndPauses) {
       {{"-T", "7", "/D", "-x"}, {"-x\n"}, {7}, ""},  // the value is sent, then read as an option
       {{"-f", (dir / "missing.bin").string(), "-d", "no"}, {}, {},
        "\nArquivo inexistente: " + (dir / "missing.bin").string() + "\n"},
+      // It exists, but is no file to send.
+      {{"-f", dir.string(), "-d", "no"}, {}, {}, "Nao foi poss\xEDvel ler corretamente o arquvivo " + dir.string() + "."},
+      {{"-f", "/dev/zero", "-d", "no"}, {}, {}, "Nao foi poss\xEDvel ler corretamente o arquvivo /dev/zero."},
   };
   for (const Case& c : cases) {
     usb.events.clear();

@@ -4,6 +4,9 @@
 
 #include "jov/reports/AssinaturaEADBiblioteca.hpp"
 
+#include <sys/stat.h>
+
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -114,11 +117,14 @@ TEST(BibliotecaAssinatura, ADamagedCacheGivesNoPathItDoesNotHold) {
 
 TEST(BibliotecaAssinatura, TheSearchPathsAbsoluteFoldersComeFirstThenTheCache) {
   const teste::PastaTeste pasta("jov_busca_assinatura");
-  const fs::path a = pasta / "a", b = pasta / "b", vazia = pasta / "vazia";
-  for (const fs::path& p : {a, b, vazia}) fs::create_directories(p);
+  const fs::path a = pasta / "a", b = pasta / "b", vazia = pasta / "vazia", fila = pasta / "fila",
+                 dispositivo = pasta / "dispositivo";
+  for (const fs::path& p : {a, b, vazia, fila, dispositivo}) fs::create_directories(p);
   std::ofstream(a / "libsign_bema.so") << "x";
   std::ofstream(b / "libsign_bema.so") << "x";
   fs::create_directories(vazia / "libsign_bema.so");  // a folder of that name is no library
+  ASSERT_EQ(::mkfifo((fila / "libsign_bema.so").c_str(), 0600), 0);  // nor a FIFO,
+  fs::create_symlink("/dev/zero", dispositivo / "libsign_bema.so");   // nor a device
   const std::string cache = Cache({{"libsign_bema.so", "/opt/c/libsign_bema.so"}});
   const std::string pa = (a / "libsign_bema.so").string(), pb = (b / "libsign_bema.so").string();
   const struct {
@@ -129,6 +135,7 @@ TEST(BibliotecaAssinatura, TheSearchPathsAbsoluteFoldersComeFirstThenTheCache) {
       {b.string() + "/;" + a.string(), {pb, pa, "/opt/c/libsign_bema.so"}},
       {"::" + vazia.string() + ":.:a:" + b.string() + ":", {pb, "/opt/c/libsign_bema.so"}},
       {"", {"/opt/c/libsign_bema.so"}},
+      {fila.string() + ":" + dispositivo.string() + ":" + a.string(), {pa, "/opt/c/libsign_bema.so"}},
   };
   for (const auto& c : casos) EXPECT_EQ(CandidatosBiblioteca("libsign_bema.so", c.caminho, cache), c.candidatos) << c.caminho;
   EXPECT_EQ(CandidatosBiblioteca("libsign_bema.so", a.string(), ""), Lista{pa});
