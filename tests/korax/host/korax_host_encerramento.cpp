@@ -3,40 +3,65 @@
 // host that exits while another of its threads is still printing writes its
 // closing line; two hosts logging into one folder through a cut-back keep
 // every record.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <thread>
 
+#include "tests/korax/host/Encerramento.hpp"
 #include "tests/korax/host/HostImpressora.hpp"
+
+#ifndef KORAX_HOST_FILHO
+#error "KORAX_HOST_FILHO names the child host program"
+#endif
+
+extern char** environ;
 
 namespace {
 
 using namespace host_teste;
+using host_encerramento::Recibo;
 
 #define EXPORT(nome) Simbolo<decltype(nome)>(#nome)
 
-// A child process, and the pipes by which the test steps it.
+// A child host (korax_host_encerramento_filho) in its role, started as a
+// program of its own in the test's folder, and the pipes by which the test
+// steps it.
 class Filho {
 public:
-    // Runs corpo in a child process; corpo's result is its exit code. The
-    // child ends through exit(), so the library's session ends as at a
-    // host's exit.
-    explicit Filho(const std::function<int(Filho&)>& corpo)
+    explicit Filho(const char* papel)
     {
-        if (::pipe(paraFilho_) != 0 || ::pipe(doFilho_) != 0)
+        int paraFilho[2], doFilho[2];
+        if (::pipe2(paraFilho, O_CLOEXEC) != 0)
             return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(paraFilho_[1]);
-            ::close(doFilho_[0]);
-            std::exit(corpo(*this));
+        if (::pipe2(doFilho, O_CLOEXEC) != 0) {
+            ::close(paraFilho[0]);
+            ::close(paraFilho[1]);
+            return;
         }
-        ::close(paraFilho_[0]);
-        ::close(doFilho_[1]);
+        lerDoFilho_ = doFilho[0];
+        escreverParaFilho_ = paraFilho[1];
+        posix_spawn_file_actions_t acoes;
+        ::posix_spawn_file_actions_init(&acoes);
+        // Through numbers above the child's: a pipe end may itself be 3 or 4.
+        const int leitura = ::fcntl(paraFilho[0], F_DUPFD_CLOEXEC, 10);
+        const int escrita = ::fcntl(doFilho[1], F_DUPFD_CLOEXEC, 10);
+        ::close(paraFilho[0]);
+        ::close(doFilho[1]);
+        ::posix_spawn_file_actions_adddup2(&acoes, leitura, host_encerramento::kDoTeste);
+        ::posix_spawn_file_actions_adddup2(&acoes, escrita, host_encerramento::kParaTeste);
+        char* const argumentos[] = {const_cast<char*>(KORAX_HOST_FILHO), const_cast<char*>(papel), nullptr};
+        if (leitura < 0 || escrita < 0 ||
+            ::posix_spawn(&pid_, KORAX_HOST_FILHO, &acoes, nullptr, argumentos, environ) != 0)
+            pid_ = -1;
+        ::posix_spawn_file_actions_destroy(&acoes);
+        ::close(leitura);
+        ::close(escrita);
     }
     ~Filho()
     {
@@ -44,16 +69,19 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        ::close(paraFilho_[1]);
-        ::close(doFilho_[0]);
+        ::close(escreverParaFilho_);
+        ::close(lerDoFilho_);
     }
+    Filho(const Filho&) = delete;
+    Filho& operator=(const Filho&) = delete;
     bool Iniciado() const { return pid_ > 0; }
-    // In the child: tells the test / waits for its word.
-    void Avisar() { (void)!::write(doFilho_[1], "x", 1); }
-    bool Aguardar() { return Ler(paraFilho_[0], 60000); }
-    // In the test.
-    void Liberar() { (void)!::write(paraFilho_[1], "x", 1); }
-    bool AguardarAviso(int ms = 60000) { return Ler(doFilho_[0], ms); }
+    void Liberar() { (void)!::write(escreverParaFilho_, "x", 1); }
+    bool AguardarAviso(int ms = 60000)
+    {
+        pollfd p{lerDoFilho_, POLLIN, 0};
+        char c;
+        return ::poll(&p, 1, ms) == 1 && ::read(lerDoFilho_, &c, 1) == 1;
+    }
     // The child's exit code, or -1 when it did not end normally within ms.
     int Terminar(int ms)
     {
@@ -70,14 +98,8 @@ public:
     }
 
 private:
-    static bool Ler(int fd, int ms)
-    {
-        pollfd p{fd, POLLIN, 0};
-        char c;
-        return ::poll(&p, 1, ms) == 1 && ::read(fd, &c, 1) == 1;
-    }
-    int paraFilho_[2] = {-1, -1};
-    int doFilho_[2] = {-1, -1};
+    int escreverParaFilho_ = -1;
+    int lerDoFilho_ = -1;
     pid_t pid_ = -1;
     bool terminou_ = false;
 };
@@ -106,14 +128,6 @@ const char* const Encerrou = "Encerrou a se\xC3\xA7\xC3\xA3o iniciada em: ";
 
 class HostEncerramento : public HostImpressora {
 protected:
-    // 300 lines and a cut, as a receipt that a slow printer takes a while.
-    static std::string Recibo()
-    {
-        std::string texto;
-        for (int i = 0; i < 300; ++i)
-            texto += "Linha " + std::to_string(i) + " de um recibo longo\n";
-        return texto + "<gui></gui>";
-    }
     // The page printed without a stall, in this process, whose session then
     // ends.
     raster_test::Stream Referencia()
@@ -144,10 +158,7 @@ TEST_F(HostEncerramento, RowsStillHeldWhenTheHostExitsGoOnToThePrinter)
     const raster_test::Stream referencia = Referencia();
     ASSERT_GT(referencia.rows.size(), 5000u);
     Parar(13000);
-    Filho filho([&](Filho&) {
-        Carregar();
-        return EXPORT(VX693_iImprimirTexto)(Recibo().c_str(), 0) == 1 ? 0 : 1;
-    });
+    Filho filho(host_encerramento::kImprimeRecibo);
     ASSERT_TRUE(filho.Iniciado());
     EXPECT_EQ(filho.Terminar(60000), 0);
     EXPECT_EQ(impressora->Stalls(), 1);
@@ -165,12 +176,7 @@ TEST_F(HostEncerramento, AHostThatExitsWhileAPrintIsBlockedWritesItsClosingLine)
 {
     const raster_test::Stream referencia = Referencia();
     Parar(15000);
-    Filho filho([&](Filho& f) {
-        Carregar();
-        auto* imprimir = EXPORT(VX693_iImprimirTexto);
-        std::thread([imprimir] { (void)imprimir(Recibo().c_str(), 0); }).detach();
-        return f.Aguardar() ? 0 : 1;
-    });
+    Filho filho(host_encerramento::kSaiDuranteRecibo);
     ASSERT_TRUE(filho.Iniciado());
     // Once the printer has stopped reading, the print is in the library.
     for (int i = 0; i < 3000 && !impressora->Stalling(); ++i)
@@ -192,11 +198,7 @@ TEST_F(HostEncerramento, RowsAPrinterNeverTakesAreCountedInTheLog)
     Escrever(pasta / "CONVERSOR.ini", "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
                                           impressora->Address() + "\r\n");
     Parar(120000);
-    Filho filho([&](Filho&) {
-        Carregar();
-        (void)EXPORT(VX693_iImprimirTexto)(Recibo().c_str(), 0);
-        return 0;
-    });
+    Filho filho(host_encerramento::kReciboPerdido);
     ASSERT_TRUE(filho.Iniciado());
     EXPECT_EQ(filho.Terminar(60000), 0);
     const std::string log = Ler(pasta / "log.txt");
@@ -218,33 +220,11 @@ TEST_F(HostEncerramento, TwoHostsLoggingIntoOneFolderThroughACutBackLoseNoRecord
         enchimento += "registro anterior de outra sess\xC3\xA3o\n";
     Escrever(pasta / "log.txt", enchimento);
     Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n");
-    const std::string parametro(200, 'p');
-    auto registros = [&](const char* quem, int de, int ate) {
-        for (int i = de; i < ate; ++i) {
-            const std::string texto = std::string(quem) + "-" + std::to_string(i) + "-" + parametro;
-            (void)EXPORT(VX693_regVelocidade)(texto.c_str());
-        }
-    };
-    Filho primeiro([&](Filho& f) {
-        Carregar();
-        registros("A", 0, 40);
-        f.Avisar();
-        if (!f.Aguardar())
-            return 1;
-        registros("A", 40, 100);
-        Descarregar();
-        return 0;
-    });
+    Filho primeiro(host_encerramento::kRegistrosA);
     ASSERT_TRUE(primeiro.Iniciado());
     ASSERT_TRUE(primeiro.AguardarAviso());
     ASSERT_GT(fs::file_size(pasta / "log.txt"), 266240u);
-    Filho segundo([&](Filho& f) {
-        Carregar();
-        f.Avisar();
-        registros("B", 0, 100);
-        Descarregar();
-        return 0;
-    });
+    Filho segundo(host_encerramento::kRegistrosB);
     ASSERT_TRUE(segundo.Iniciado());
     ASSERT_TRUE(segundo.AguardarAviso());  // loaded: the log was cut back
     primeiro.Liberar();
