@@ -15,12 +15,13 @@ bool DescriptorBuffer::Close() {
 DescriptorBuffer::int_type DescriptorBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (!fd_) return traits_type::eof();
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   ssize_t n;
   do {
-    n = ::read(fd_.Get(), buffer_, sizeof buffer_);
+    n = ::read(fd_.Get(), buffer_.get(), kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) return traits_type::eof();
-  setg(buffer_, buffer_, buffer_ + n);
+  setg(buffer_.get(), buffer_.get(), buffer_.get() + n);
   return traits_type::to_int_type(buffer_[0]);
 }
 
@@ -60,7 +61,7 @@ DescriptorBuffer::pos_type DescriptorBuffer::seekoff(off_type offset, std::ios_b
     whence = SEEK_END;
   }
   const off_t at = ::lseek(fd_.Get(), static_cast<off_t>(offset), whence);
-  setg(buffer_, buffer_, buffer_);
+  setg(nullptr, nullptr, nullptr);
   if (at < 0) return pos_type(off_type(-1));
   return pos_type(static_cast<off_type>(at));
 }

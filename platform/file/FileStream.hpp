@@ -8,8 +8,10 @@
 // the bytes to be in the file). Seeking works from the start, the current
 // position and the end, as on a file stream. The stream owns the descriptor.
 
+#include <cstddef>
 #include <ios>
 #include <istream>
+#include <memory>
 #include <streambuf>
 
 #include "platform/file/Descriptor.hpp"
@@ -34,9 +36,10 @@ class DescriptorBuffer : public std::streambuf {
   pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
  private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
   Descriptor fd_;
   bool writeFailed_ = false;
-  char buffer_[65536];
+  std::unique_ptr<char[]> buffer_;  // made at the first read
 };
 
 class FileStream : public std::iostream {

@@ -188,8 +188,10 @@ void EscPOS::RealTimeRequest(int n) { Send(std::string{'\x10', '\x05', static_ca
 
 void EscPOS::PrimePort(const char* name) {
     if (!port || !port->OpenByName(name)) return;
-    static const std::vector<char> kZeros(kPrimeBytes, '\0');
-    port->Write(kZeros.data(), kPrimeBytes);
+    // Never destroyed: a print another thread of the host is still in at exit
+    // may prime a port after the exit handlers have begun.
+    static constexpr char kZeros[kPrimeBytes] = {};
+    port->Write(kZeros, kPrimeBytes);
     port->Close();
 }
 

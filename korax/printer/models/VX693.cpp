@@ -52,8 +52,10 @@ VX693::VX693(const EnderecoRede& address)
     port = ownPort.get();
 
     if (!s.Open() || !QueryPrinterID(*this)) s.Suspend();
-    static const std::vector<char> kZeros(kNetworkPrimeBytes, '\0');
-    s.Write(kZeros.data(), kNetworkPrimeBytes);  // nothing goes while closed or suspended
+    // Never destroyed: a print another thread of the host is still in at exit
+    // may build a printer after the exit handlers have begun.
+    static constexpr char kZeros[kNetworkPrimeBytes] = {};
+    s.Write(kZeros, kNetworkPrimeBytes);  // nothing goes while closed or suspended
     host_ = address.ip;
     portText_ = address.porta;
 }
