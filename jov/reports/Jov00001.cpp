@@ -170,12 +170,22 @@ PacoteDados TdtmJOV::Consultar(TXQuery& consulta, DataSetProvider& provedor,
                                const std::function<void(TXQuery&)>& parametros) {
   try {
     consulta.Close();
+    consulta.SetUniDirectional(false);
     parametros(consulta);
     consulta.Open();
     return PacoteDados::Dados(provedor.Data());
   } catch (const std::exception& e) {
     return PacoteDados::Erro(e.what());
   }
+}
+
+platform::data::DbDataSet& TdtmJOV::AbrirAdiante(TXQuery& consulta, const std::function<void(TXQuery&)>& parametros) {
+  consulta.Close();
+  consulta.SetUniDirectional(true);
+  parametros(consulta);
+  consulta.Open();
+  if (!consulta.Inner() || !consulta.Inner()->Active()) throw DataError(std::string(platform::data::kDataSetFechado));
+  return *consulta.Inner();
 }
 
 PacoteDados TdtmJOV::ConsultarEmpresa(std::string_view CdFilial) {
