@@ -151,10 +151,18 @@ class OdbcCursor final : public RowCursor {
     if (done_) return false;
     if (!statement_) throw DatabaseError(std::string(kCursorSemSessao), "08003", 0, true);
     bool more = false;
-    Guard([&] {
-      more = statement_->Fetch();
-      if (more) ReadRow(*statement_, info_, row);
-    });
+    try {
+      Guard([&] {
+        more = statement_->Fetch();
+        if (more) ReadRow(*statement_, info_, row);
+      });
+    } catch (const DatabaseError&) {
+      // No row follows a failed one: the cursor, and on the server the
+      // transaction it ran in, end here rather than at the data set's close.
+      done_ = true;
+      Release();
+      throw;
+    }
     if (!more) {
       done_ = true;
       Release();

@@ -136,6 +136,22 @@ TEST_F(RegistroPafServidor, ASessionEndedFromOutsideWhileTheRowsAreReadLeavesNoF
   EXPECT_TRUE(fs::is_empty(pasta_)) << "a file or a temporary is left";
 }
 
+// A document that cannot be written, found after thousands of others were,
+// fails the file (no file, no temporary), and the query is closed with it:
+// its session is not left in the middle of the server cursor's
+// transaction, holding its tables.
+TEST_F(RegistroPafServidor, ARowThatCannotBeWrittenPartWayLeavesNoFileAndNoOpenCursor) {
+  MaisNFCe(5000);
+  banco_->Executar("UPDATE VENDA SET DTEMISSAONFCE = NULL WHERE CDCAIXA = '104' AND NRSEQVENDA = '000300'");
+  EXPECT_FALSE(Registro());
+  EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: Campo DTEMISSAONFCE do registro J1 vazio "
+                                              "no banco de dados"});
+  EXPECT_TRUE(fs::is_empty(pasta_)) << "a file or a temporary is left";
+  const auto pid = dtm_->netJOV->Inner().Engine().Run("SELECT CAST(pg_backend_pid() AS VARCHAR)", {});
+  EXPECT_EQ(banco_->Valor("SELECT state FROM pg_stat_activity WHERE pid = " + dt::VarToStr(pid.at(0).rows.at(0).at(0))),
+            "idle");
+}
+
 TEST_F(RegistroPafServidor, TheStockDateStaysWhenALaterRecordFailsAndNoFileIsWritten) {
   banco_->Executar("DROP TABLE ITVENDAIMPOS");
   EXPECT_FALSE(Registro());

@@ -169,9 +169,39 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
     EXPECT_LT(lidas, 100000);
     EXPECT_TRUE(ds_->Eof());
     EXPECT_EQ(conexao_->ConnectionLost(), c.terminar);
+    // The failed cursor is given up at once, not at the close.
+    if (!c.terminar) {
+      EXPECT_EQ(Valor("SELECT state FROM pg_stat_activity WHERE pid = " + pid), "idle");
+    }
   }
   // A new session serves the next statement.
   EXPECT_NE(Sessao(), "");
+}
+
+// The server's cursor, and the transaction it runs in, end with the rows or
+// with the data set's close part-way: the session is idle, holding no lock
+// on what it read.
+TEST_F(DataSetServidor, TheServerCursorEndsWithTheRowsOrWhenTheDataSetCloses) {
+  const std::string pid = Sessao();
+  const struct {
+    const char* caso;
+    int linhas;  // read before the close; -1 to the end
+  } casos[] = {{"read to the end", -1}, {"closed part-way", 1500}, {"closed at the first row", 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ds_->uniDirectional = true;
+    ds_->SQL().SetText(Consulta(5000));
+    ds_->Open();
+    for (int i = 0; !ds_->Eof() && i != c.linhas; ++i) ds_->Next();
+    if (c.linhas < 0) {
+      EXPECT_EQ(Valor("SELECT state FROM pg_stat_activity WHERE pid = " + pid), "idle");
+    } else {
+      EXPECT_EQ(Valor("SELECT state FROM pg_stat_activity WHERE pid = " + pid), "idle in transaction");
+      ds_->Close();
+      EXPECT_EQ(Valor("SELECT state FROM pg_stat_activity WHERE pid = " + pid), "idle");
+    }
+    ds_->Close();
+  }
 }
 
 // What would go back, count or copy the rows raises on a data set read
