@@ -123,7 +123,7 @@ namespace {
 
 std::size_t BytesOf(const Variant& v) {
   std::size_t n = sizeof(Variant);
-  if (v.Type() == component::VarType::String) n += v.AsString().capacity();
+  if (v.Type() == component::VarType::String) n += v.AsString().size();
   else if (v.Type() == component::VarType::Decimal) n += v.DecimalText().size();
   return n;
 }
