@@ -78,6 +78,13 @@ odbc::CellValue ToCell(const Variant& v) {
   return {};
 }
 
+std::vector<odbc::CellValue> ToCells(const std::vector<Variant>& values) {
+  std::vector<odbc::CellValue> cells;
+  cells.reserve(values.size());
+  for (const Variant& v : values) cells.push_back(ToCell(v));
+  return cells;
+}
+
 Variant FromCell(const odbc::CellValue& c) {
   struct Visit {
     Variant operator()(std::monostate) const { return Variant::Null(); }
@@ -204,9 +211,7 @@ class OdbcBackend final : public Backend {
   std::vector<ResultSet> Run(std::string_view sql, const std::vector<Variant>& values) override {
     std::vector<ResultSet> results;
     Guard([&] {
-      std::vector<odbc::CellValue> cells;
-      cells.reserve(values.size());
-      for (const Variant& v : values) cells.push_back(ToCell(v));
+      const std::vector<odbc::CellValue> cells = ToCells(values);
       odbc::Statement statement(connection_);
       statement.ExecDirect(sql, cells);
       do {
@@ -232,9 +237,7 @@ class OdbcBackend final : public Backend {
   std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<Variant>& values) override {
     std::unique_ptr<RowCursor> cursor;
     Guard([&] {
-      std::vector<odbc::CellValue> cells;
-      cells.reserve(values.size());
-      for (const Variant& v : values) cells.push_back(ToCell(v));
+      const std::vector<odbc::CellValue> cells = ToCells(values);
       auto statement = std::make_unique<odbc::Statement>(connection_);
       statement->ExecDirect(sql, cells);
       auto columns = statement->Columns();
