@@ -18,17 +18,19 @@
 // customers fetched), file_bytes and signed (1 when the file carries a
 // signature line); "unavailable why" without a server.
 //
-//   kx_bench_report registro [LIBRARY]
+//   [KX_BENCH_NFCE=DOCUMENTS] kx_bench_report registro [LIBRARY]
 //
 // The RegistroPaf row: the registration file of the restaurant of the tests
-// (registro_dados.sql) whose March 2026 gets 1,000,000 NFC-e documents of
-// two items each (every hundredth in contingency, so its items are J2
-// records), against the bare fetch of the report's statements (A2, E2, S2,
-// S3, J1, J2) with the same parameters. Prints report_ms and fetch_ms
-// (medians of three runs after one of each), j1 (the J1 records written),
-// file_bytes, signed, and peak_mb and base_mb: the process's peak resident
-// memory during the report runs (VmHWM, reset before them) and its resident
-// memory before them.
+// (registro_dados.sql) whose March 2026 gets DOCUMENTS (1,000,000 unless
+// set) NFC-e documents of two items each (every hundredth in
+// contingency, so its items are J2 records), against the bare fetch of the
+// report's statements (A2, E2, S2, S3, J1, J2) with the same parameters,
+// each result read whole by the driver as a plain SELECT is. Prints
+// report_ms and fetch_ms (medians of three runs after one of each), j1 (the
+// J1 records written), file_bytes, signed, and peak_mb and base_mb: the
+// process's peak resident memory during the report runs (VmHWM, reset
+// before them; the bare fetches, which hold whole results in the driver,
+// run after them) and its resident memory before them.
 #include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -133,6 +135,15 @@ constexpr std::string_view kNfce =
     "ANALYZE VENDA;\n"
     "ANALYZE ITEMVENDA;\n"
     "ANALYZE ITVENDAIMPOS";
+
+// kNfce for another number of documents.
+std::string NfceSql(long documents)
+{
+    std::string sql(kNfce);
+    const std::string_view series = "generate_series(0, 999999)";
+    sql.replace(sql.find(series), series.size(), "generate_series(0, " + std::to_string(documents - 1) + ")");
+    return sql;
+}
 
 // A line of /proc/self/status in MiB ("VmHWM", "VmRSS").
 double StatusMb(std::string_view name)
@@ -313,14 +324,14 @@ int Run(const char* library)
 
 using Export6 = std::int32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*);
 
-int RunRegistro(const char* library)
+int RunRegistro(const char* library, long documents)
 {
     if (!jov::teste::BancoTeste::Disponivel()) {
         std::printf("unavailable no PostgreSQL server (KX_PG_HOST is not set)\n");
         return 0;
     }
     jov::teste::BancoTeste shop({"schema.sql", "precos_esquema.sql", "registro_esquema.sql", "registro_dados.sql"});
-    shop.Executar(kNfce);
+    shop.Executar(NfceSql(documents));
 
     kx_bench::BenchFolder folder("registro");
     const std::filesystem::path& dir = folder.Path();
@@ -356,18 +367,18 @@ int RunRegistro(const char* library)
 
     constexpr int kRegistroRuns = 3;
     report();  // connects
-    fetch();
     const double base = StatusMb("VmRSS");
     {
         std::ofstream reset("/proc/self/clear_refs");
         reset << "5";
     }
     std::vector<double> reportMs, fetchMs;
-    for (int i = 0; i < kRegistroRuns; ++i) {
+    for (int i = 0; i < kRegistroRuns; ++i)
         reportMs.push_back(MilliSeconds(report));
-        fetchMs.push_back(MilliSeconds(fetch));
-    }
     const double peak = StatusMb("VmHWM");
+    fetch();
+    for (int i = 0; i < kRegistroRuns; ++i)
+        fetchMs.push_back(MilliSeconds(fetch));
     const std::string file = Text(dir / "relatorios" / "R.txt");
     std::size_t j1 = 0;
     for (std::size_t pos = 0; (pos = file.find("\r\nJ1", pos)) != std::string::npos; pos += 4)
@@ -384,11 +395,13 @@ int main(int argc, char** argv)
 {
     try {
         if (argc >= 2 && std::string_view(argv[1]) == "registro") {
-            if (argc > 3) {
-                std::fprintf(stderr, "usage: kx_bench_report registro [LIBRARY]\n");
+            const char* set = std::getenv("KX_BENCH_NFCE");
+            const long documents = set != nullptr ? std::atol(set) : 1000000;
+            if (argc > 3 || documents < 1) {
+                std::fprintf(stderr, "usage: [KX_BENCH_NFCE=DOCUMENTS] kx_bench_report registro [LIBRARY]\n");
                 return 2;
             }
-            return RunRegistro(argc == 3 ? argv[2] : KX_BENCH_JOV_LIBRARY);
+            return RunRegistro(argc == 3 ? argv[2] : KX_BENCH_JOV_LIBRARY, documents);
         }
         if (argc > 2) {
             std::fprintf(stderr, "usage: kx_bench_report [LIBRARY] | registro [LIBRARY]\n");

@@ -131,6 +131,16 @@ def main(folder):
     else:
         missing(row, f if isinstance(f, str) else "the export is not built")
 
+    f = figures(folder, "registro")
+    if isinstance(f, dict) and "report_ms" in f and "fetch_ms" in f:
+        row = "6b RegistroPaf, %d NFC-e, against the bare ODBC fetch of its six SELECTs" % f.get("j1", 0)
+        ratio = f["report_ms"] / f["fetch_ms"]
+        peak = " (peak %.1f MB, base %.1f MB)" % (f.get("peak_mb", 0), f.get("base_mb", 0))
+        add(row, ms(f["report_ms"]) + peak, ms(f["fetch_ms"]) + " (fetch)", ratio, "<= 2.00, peak < 100 MB",
+            ratio <= 2.0 and f.get("peak_mb", 1e9) < 100)
+    else:
+        missing("6b RegistroPaf against the bare ODBC fetch", f if isinstance(f, str) else "the export is not built")
+
     now, before = figures(folder, "latency"), figures(folder, "latency_nagle")
     for key, label in (("status_return_ms", "7a VX693_rConsultaStatusImpressora: call to return"),
                        ("line_return_ms", "7b one-line VX693_iImprimirTexto: call to return"),

@@ -5,6 +5,7 @@
 #
 #   scripts/bench.sh            # the whole table (about 5 minutes)
 #   KX_BENCH_JOBS=3 scripts/bench.sh
+#   KX_BENCH_NFCE=100000 scripts/bench.sh   # row 6b at 100,000 NFC-e, not 1,000,000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -57,6 +58,9 @@ pgdir=$(mktemp -d /tmp/kx-bench-pg.XXXXXX)
 trap 'scripts/postgres.sh stop "$pgdir" >/dev/null 2>&1 || true; rm -rf "$pgdir" "$out"' EXIT
 eval "$(scripts/postgres.sh start "$pgdir")"
 print vendas LD_LIBRARY_PATH="$PWD/$dir/tests/jov/assinatura_completa" "$dir/bench/kx_bench_report"
+echo "bench: row 6b (RegistroPaf of ${KX_BENCH_NFCE:-1000000} NFC-e on PostgreSQL; long)"
+print registro LD_LIBRARY_PATH="$PWD/$dir/tests/jov/assinatura_completa" KX_BENCH_NFCE="${KX_BENCH_NFCE:-1000000}" \
+  "$dir/bench/kx_bench_report" registro
 
 echo
 python3 bench/table.py "$out"

@@ -21,6 +21,10 @@ constexpr std::string_view kPostgreSQL = "POSTGRESQL";
 // otherwise talk UTF-8 (its own choice, over the role's setting): set at
 // every connect, after whatever the connection string's settings did.
 constexpr std::string_view kSessaoWin1252 = "SET client_encoding TO 'WIN1252'";
+// The PostgreSQL driver reads the rows of a SELECT through a server cursor,
+// a block at a time, rather than the whole result at its execution: a
+// report reading forward holds one block, however long its period.
+constexpr std::string_view kLeituraEmBlocos = "UseDeclareFetch=1;Fetch=1000";
 constexpr std::string_view kSessaoRecusouWin1252 = "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: ";
 
 // The SQLSTATE as a number when its five characters are digits, else 0.
@@ -72,6 +76,7 @@ void TXConnection::CreateInnerConnection() {
   c.Options().loginPrompt = false;
   c.MatchMissingCommand = [] { return SqlMonitorEnabled(); };
   if (IsPostgreSQL(type_)) {
+    c.driverSettings = kLeituraEmBlocos;
     c.SessionStart = [](platform::data::Backend& b) {
       try {
         b.SetSession(kSessaoWin1252);

@@ -15,7 +15,8 @@ struct FormularioRegistroPaf {
   // The stock date.
   TXQuery* adqMaxDTTurcaixa = nullptr;
   TXCommand* acmDataEstoque = nullptr;
-  // The records.
+  // The records. The writer reads E2 to J2 from their queries forward only
+  // (TdtmJOV::AbrirAdiante); their providers and tables stay on the form.
   ConsultaComProvedor a2NFCe, produtoBanco, s2Open, s3, nfceJ1, nfceJ2;
   platform::data::ClientDataSet* cdsA2 = nullptr;
   platform::data::ClientDataSet* cdsA2aux = nullptr;  // S2, then S3

@@ -170,12 +170,22 @@ PacoteDados TdtmJOV::Consultar(TXQuery& consulta, DataSetProvider& provedor,
                                const std::function<void(TXQuery&)>& parametros) {
   try {
     consulta.Close();
+    consulta.SetUniDirectional(false);
     parametros(consulta);
     consulta.Open();
     return PacoteDados::Dados(provedor.Data());
   } catch (const std::exception& e) {
     return PacoteDados::Erro(e.what());
   }
+}
+
+platform::data::DbDataSet& TdtmJOV::AbrirAdiante(TXQuery& consulta, const std::function<void(TXQuery&)>& parametros) {
+  consulta.Close();
+  consulta.SetUniDirectional(true);
+  parametros(consulta);
+  consulta.Open();
+  if (!consulta.Inner() || !consulta.Inner()->Active()) throw DataError(std::string(platform::data::kDataSetFechado));
+  return *consulta.Inner();
 }
 
 PacoteDados TdtmJOV::ConsultarEmpresa(std::string_view CdFilial) {
@@ -189,6 +199,35 @@ bool TdtmJOV::AssinarArquivoEAD(const std::string& caminho, std::string_view mod
 }
 
 // ------------------------------------------------------------------ frame
+
+namespace {
+
+// Closes, when a writer ends, every query of the module it left open
+// forward only: a writer that failed part-way would leave the server's
+// cursor open, and with it (on PostgreSQL) a transaction holding its
+// tables until the next report.
+class FechaLeiturasAdiante {
+ public:
+  explicit FechaLeiturasAdiante(platform::component::Component& modulo) : modulo_(modulo) {}
+  FechaLeiturasAdiante(const FechaLeiturasAdiante&) = delete;
+  FechaLeiturasAdiante& operator=(const FechaLeiturasAdiante&) = delete;
+  ~FechaLeiturasAdiante() {
+    for (std::size_t i = 0; i < modulo_.ComponentCount(); ++i) {
+      auto* q = dynamic_cast<TXQuery*>(&modulo_.Components(i));
+      if (!q || !q->UniDirectional() || !q->Active()) continue;
+      try {
+        q->Close();
+      } catch (const std::exception&) {
+        // A link already gone has no cursor left to close.
+      }
+    }
+  }
+
+ private:
+  platform::component::Component& modulo_;
+};
+
+}  // namespace
 
 bool TdtmJOV::ArgumentosConferidos(std::string_view relatorio, const std::function<void()>& conferir) {
   try {
@@ -214,7 +253,10 @@ bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdF
       RegistrosRelatorio r(std::string(Diretorio) + std::string(NomeArquivo));
       ConsultarEmpresa(CdFilial).CarregarEm(*cdsArqEmpresa);
       r.empresa = LerIdentificacaoEmpresa(*cdsArqEmpresa);
-      if (!registros(r)) return false;
+      {
+        const FechaLeiturasAdiante fecha(*this);
+        if (!registros(r)) return false;
+      }
       // Signed while it is still the temporary, so that the named file is
       // never seen unsigned, nor signed twice by two hosts writing it.
       ArquivoRelatorio& arquivo = r.Arquivo();

@@ -125,6 +125,14 @@ class TdtmJOV : public Component {
   // `parametros`, whose errors are the routine's too.
   static PacoteDados Consultar(TXQuery& consulta, platform::data::DataSetProvider& provedor,
                                const std::function<void(TXQuery&)>& parametros);
+  // The query opened forward only, at its first row, for a writer that
+  // writes each row once as it reads it: the rows come from the server as
+  // the writer moves on, so the report holds one (and the driver a block)
+  // whatever the period's size. Every error raises, those of a later row
+  // from Next. The client tables serve what goes back, sorts or locates
+  // (A2 and the product list).
+  // Gives the query's inner data set, which the writer moves through.
+  static platform::data::DbDataSet& AbrirAdiante(TXQuery& consulta, const std::function<void(TXQuery&)>& parametros);
 
   // Signs the file at `caminho` (AssinaturaEAD.hpp); true when it was
   // signed. `nome` names the report file in what is logged.

@@ -20,6 +20,7 @@ namespace {
 namespace dt = platform::component;
 using dt::Variant;
 using platform::data::ClientDataSet;
+using platform::data::DbDataSet;
 
 // The records' widths, type included.
 constexpr std::size_t kU1 = 2 + kLarguraBlocoEmpresa;
@@ -31,8 +32,12 @@ constexpr std::size_t kS3 = 2 + 14 + 8 + 6 + 13 + 14 + 100 + 7 + 3 + 8 + 1 + 1;
 constexpr std::size_t kJ1 = 2 + 14 + 8 + 14 + 13 + 1 + 13 + 1 + 14 + 1 + 44 + 10 + 3 + 14;
 constexpr std::size_t kJ2 = 2 + 14 + 8 + 3 + 14 + 100 + 7 + 3 + 8 + 8 + 8 + 14 + 7 + 1 + 1 + 10 + 3 + 44;
 
+// A column of the row under the cursor of a client table, or of a query
+// read forward.
 std::string Texto(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).AsString(); }
 const Variant& Valor(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).Value(); }
+std::string Texto(const DbDataSet& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
+const Variant& Valor(const DbDataSet& q, std::string_view campo) { return q.FieldByName(campo).Value(); }
 
 // A code, or another when it is blank, in a left-aligned field.
 std::string CodigoOu(const std::string& codigo, const std::string& outro, std::size_t largura) {
@@ -52,7 +57,7 @@ std::string HoraSemSeparadores(std::string_view hora) {
 
 // The account of an S2 or S3 record: the table of a reservation ("RES..."),
 // otherwise the order's description.
-std::string Conta(const ClientDataSet& t) {
+std::string Conta(const DbDataSet& t) {
   const std::string descricao = Texto(t, "DSCOMANDA");
   return AlinharEsquerda(descricao.compare(0, 3, "RES") == 0 ? Texto(t, "NRMESA") : descricao, 13);
 }
@@ -99,10 +104,11 @@ void TdtmJOV::RegistrarDataEstoque(std::string& saida) {
 
 namespace {
 
-PacoteDados ConsultarPeriodo(ConsultaComProvedor& c, std::string_view filial, std::string_view inicio,
-                             std::string_view fim, const char* pInicio, const char* pFim) {
+// The query of a period, opened forward only.
+DbDataSet& AbrirPeriodo(ConsultaComProvedor& c, std::string_view filial, std::string_view inicio,
+                        std::string_view fim, const char* pInicio, const char* pFim) {
   const dt::DateTime de = DataDoArgumento("DataIni", inicio), ate = DataDoArgumento("DataFim", fim);
-  return TdtmJOV::Consultar(*c.consulta, *c.provedor, [&](TXQuery& q) {
+  return TdtmJOV::AbrirAdiante(*c.consulta, [&](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(filial));
     q.ParamByName(pInicio).SetAsDateTime(de);
     q.ParamByName(pFim).SetAsDateTime(ate);
@@ -165,11 +171,10 @@ bool TdtmJOV::MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdC
 
   // E2: the stock of every product of the highest level.
   {
-    ClientDataSet& e = *paf.cdsProdutoEstoque;
-    Consultar(*paf.produtoBanco.consulta, *paf.produtoBanco.provedor, [&](TXQuery& q) {
+    DbDataSet& e = AbrirAdiante(*paf.produtoBanco.consulta, [&](TXQuery& q) {
       q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));
-    }).CarregarEm(e);
-    for (e.First(); !e.Eof(); e.Next()) {
+    });
+    for (; !e.Eof(); e.Next()) {
       std::string quantidade = e.FieldByName("QTESTOQDIA").IsNull() ? "0" : Valor(e, "QTESTOQDIA").DecimalText();
       const bool negativo = quantidade.front() == '-';
       if (negativo) quantidade.erase(0, 1);
@@ -180,33 +185,33 @@ bool TdtmJOV::MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdC
                       hoje + turno,
                   kE2);
     }
+    e.Close();
   }
 
   // S2 and S3: the accounts opened in the period, then their items.
   {
-    ClientDataSet& s = *paf.cdsA2aux;
-    ConsultarPeriodo(paf.s2Open, CdFilial, DataIni, DataFim, "P_DATA", "P_DATAFIM").CarregarEm(s);
-    for (s.First(); !s.Eof(); s.Next())
+    DbDataSet& s = AbrirPeriodo(paf.s2Open, CdFilial, DataIni, DataFim, "P_DATA", "P_DATAFIM");
+    for (; !s.Eof(); s.Next())
       r.Adicionar("S2" + cnpj + Texto(s, "DATA_ABER") + HoraSemSeparadores(Texto(s, "HORA_ABERTURA")) + Conta(s) +
                       CampoValor("TOTIT", "00000000000.00", Valor(s, "TOTIT"), 13) + std::string(9, ' '),
                   kS2);
-    s.EmptyDataSet();
-    ConsultarPeriodo(paf.s3, CdFilial, DataIni, DataFim, "P_DATA", "P_DATAFIM").CarregarEm(s);
-    for (s.First(); !s.Eof(); s.Next())
-      r.Adicionar("S3" + cnpj + Texto(s, "DATA_ABER") + HoraSemSeparadores(Texto(s, "HORA_ABERTURA")) + Conta(s) +
-                      CodigoOu(Texto(s, "CDBARPRODUTO"), Texto(s, "CDPRODUTO"), 14) +
-                      AlinharEsquerda(Texto(s, "DESCRICAO"), 100) +
-                      CampoValor("QUANTIDADE", "#.000", Valor(s, "QUANTIDADE"), 7) +
-                      AlinharEsquerda(Texto(s, "UNIDADE"), 3) +
-                      CampoValor("VALOR_UNITARIO", "000000.00", Valor(s, "VALOR_UNITARIO"), 8) + "3" + "2",
+    s.Close();
+    DbDataSet& i = AbrirPeriodo(paf.s3, CdFilial, DataIni, DataFim, "P_DATA", "P_DATAFIM");
+    for (; !i.Eof(); i.Next())
+      r.Adicionar("S3" + cnpj + Texto(i, "DATA_ABER") + HoraSemSeparadores(Texto(i, "HORA_ABERTURA")) + Conta(i) +
+                      CodigoOu(Texto(i, "CDBARPRODUTO"), Texto(i, "CDPRODUTO"), 14) +
+                      AlinharEsquerda(Texto(i, "DESCRICAO"), 100) +
+                      CampoValor("QUANTIDADE", "#.000", Valor(i, "QUANTIDADE"), 7) +
+                      AlinharEsquerda(Texto(i, "UNIDADE"), 3) +
+                      CampoValor("VALOR_UNITARIO", "000000.00", Valor(i, "VALOR_UNITARIO"), 8) + "3" + "2",
                   kS3);
+    i.Close();
   }
 
   // J1 and J2: the NFC-e documents, then the items of those in contingency.
   {
-    ClientDataSet& j1 = *paf.cdsNfceJ1;
-    ConsultarPeriodo(paf.nfceJ1, CdFilial, DataIni, DataFim, "P_DTINI", "P_DTFIM").CarregarEm(j1);
-    for (j1.First(); !j1.Eof(); j1.Next())
+    DbDataSet& j1 = AbrirPeriodo(paf.nfceJ1, CdFilial, DataIni, DataFim, "P_DTINI", "P_DTFIM");
+    for (; !j1.Eof(); j1.Next())
       r.Adicionar("J1" + cnpj + CampoData("J1", "DTEMISSAONFCE", Valor(j1, "DTEMISSAONFCE")) +
                       CampoValor("TOTAL", "000000000000.00", Valor(j1, "TOTAL"), 14) +
                       CampoValor("DESCONTO", "00000000000.00", Valor(j1, "DESCONTO"), 13) + "V" +
@@ -216,9 +221,9 @@ bool TdtmJOV::MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdC
                       CampoNumero("NRNOTAFISCALCE", Texto(j1, "NRNOTAFISCALCE"), 10) +
                       AlinharEsquerda(Texto(j1, "SERIE"), 3) + CampoNumero("NRINSCRCONS", Texto(j1, "NRINSCRCONS"), 14),
                   kJ1);
-    ClientDataSet& j2 = *paf.cdsNfceJ2;
-    ConsultarPeriodo(paf.nfceJ2, CdFilial, DataIni, DataFim, "P_DTINI", "P_DTFIM").CarregarEm(j2);
-    for (j2.First(); !j2.Eof(); j2.Next()) {
+    j1.Close();
+    DbDataSet& j2 = AbrirPeriodo(paf.nfceJ2, CdFilial, DataIni, DataFim, "P_DTINI", "P_DTFIM");
+    for (; !j2.Eof(); j2.Next()) {
       const std::string imposto = Texto(j2, "IDTPIMPOSFIS");
       const std::string codigo = imposto == "T" ? "T" + Aliquota("VRPEALPRODIT", Valor(j2, "VRPEALPRODIT")) : imposto;
       r.Adicionar("J2" + cnpj + CampoData("J2", "DTEMISSAONFCE", Valor(j2, "DTEMISSAONFCE")) +
@@ -235,8 +240,8 @@ bool TdtmJOV::MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdC
                       AlinharEsquerda(Texto(j2, "SERIE"), 3) + CampoNumero("NRACESSONFCE", Texto(j2, "NRACESSONFCE"), 44),
                   kJ2);
     }
+    j2.Close();
   }
-  paf.cdsProdutoEstoque->EmptyDataSet();
   return true;
 }
 

@@ -3,6 +3,7 @@
 // customer's tax number with its month's total, Z9 the count of Z4 records.
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "jov/reports/CamposRelatorio.hpp"
@@ -70,13 +71,23 @@ std::string TextoDecimal(Decimal d) {
 
 }  // namespace
 
-PacoteDados TdtmJOV::ConsultarVendasCPFCNPJ(std::string_view CdFilial, std::string_view MesAno, std::string_view CpfCnpj) {
-  return Consultar(*adqVendaCPFCNPJ, *dspVendaCPFCNPJ, [&](TXQuery& q) {
+namespace {
+
+// The parameters of the sales query, for the routine and the writer.
+std::function<void(TXQuery&)> ParametrosVendas(std::string_view CdFilial, std::string_view MesAno,
+                                               std::string_view CpfCnpj) {
+  return [=](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));
     q.ParamByName("P_MESANO").SetAsString(std::string(MesAno));
     q.ParamByName("P_NRINSCRCONS").SetAsString(std::string(CpfCnpj));
     q.ParamByName("P_TNRINSCRCONS").SetAsString(std::string(CpfCnpj));
-  });
+  };
+}
+
+}  // namespace
+
+PacoteDados TdtmJOV::ConsultarVendasCPFCNPJ(std::string_view CdFilial, std::string_view MesAno, std::string_view CpfCnpj) {
+  return Consultar(*adqVendaCPFCNPJ, *dspVendaCPFCNPJ, ParametrosVendas(CdFilial, MesAno, CpfCnpj));
 }
 
 bool TdtmJOV::GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view CpfCnpj, std::string_view MesAno,
@@ -85,8 +96,8 @@ bool TdtmJOV::GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view Cpf
   dt::DateTime mes;
   if (!ArgumentosConferidos("VendasCPFCNPJ", [&] { mes = MesDoArgumento("MesAno", MesAno); })) return false;
   return EscreverRelatorio("VendasCPFCNPJ", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {
-    platform::data::ClientDataSet& vendas = *cdsVendaCPFCNPJ;
-    ConsultarVendasCPFCNPJ(CdFilial, MesAno, CpfCnpj).CarregarEm(vendas);
+    // Read forward: the query's rows are written as they come.
+    platform::data::DbDataSet& vendas = AbrirAdiante(*adqVendaCPFCNPJ, ParametrosVendas(CdFilial, MesAno, CpfCnpj));
     // One period and one generation time for every Z4 of the file.
     const std::string periodo = DataAAAAMMDD(FirstDayOfMonth(mes)) + DataAAAAMMDD(LastDayOfMonth(mes));
     const dt::DateTime agora = relogio();
@@ -97,13 +108,14 @@ bool TdtmJOV::GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view Cpf
     // customer, whose sales add up in one Z4, in ascending order of the
     // written number. The rows are one per stored form, so few.
     std::map<std::string, Decimal> totais;
-    for (vendas.First(); !vendas.Eof(); vendas.Next()) {
+    for (; !vendas.Eof(); vendas.Next()) {
       const std::string numero = CampoNumero("NRINSCRCONS", vendas.FieldByName("NRINSCRCONS").AsString(), 14);
       const dt::Variant& valor = vendas.FieldByName("TOTAL").Value();
       const Decimal total = valor.IsNull() ? Decimal{} : LerDecimal(valor.DecimalText());
       auto [lugar, novo] = totais.try_emplace(numero, total);
       if (!novo) lugar->second = Somar(lugar->second, total);
     }
+    vendas.Close();
 
     r.AdicionarIdentificacao('Z', NomePaf, VersaoPaf);
     for (const auto& [numero, total] : totais)

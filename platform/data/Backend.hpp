@@ -55,6 +55,24 @@ struct ResultSet {
   std::int64_t rowsAffected = -1;
 };
 
+// The rows of one statement read as they come from the server, for a data
+// set that only goes forward: the columns of the statement's first result
+// that has columns, then one row at a time. However many rows the result
+// has, a cursor holds a bounded number of them (the driver's fetch block).
+class RowCursor {
+ public:
+  virtual ~RowCursor() = default;
+  // Empty when no result of the statement has columns.
+  const std::vector<ColumnDef>& Columns() const { return columns_; }
+  // The next row into `row` (one value per column); false past the last
+  // one, and from then on. Raises DatabaseError: a failure part-way through
+  // the rows is the statement's failure, never a short result.
+  virtual bool Fetch(std::vector<component::Variant>& row) = 0;
+
+ protected:
+  std::vector<ColumnDef> columns_;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -65,6 +83,12 @@ class Backend {
   // Runs one statement ("?" markers) with a value per marker (Null for
   // NULL); every result it gives, in order. Raises DatabaseError.
   virtual std::vector<ResultSet> Run(std::string_view sql, const std::vector<component::Variant>& values) = 0;
+  // Runs one statement as Run does and gives its rows through a cursor, as
+  // the server sends them. The cursor lives no longer than the session:
+  // once the back-end disconnects or connects again, its Fetch raises.
+  // This one runs the statement whole and serves its rows from memory, for
+  // back-ends that cannot do better.
+  virtual std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<component::Variant>& values);
   // A statement that sets up the session (no values, no rows), run right
   // after connecting. Raises DatabaseError.
   virtual void SetSession(std::string_view sql) { Run(sql, {}); }

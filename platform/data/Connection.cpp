@@ -38,7 +38,12 @@ void DbConnection::SetConnected(bool on) {
   if (on) {
     if (BeforeConnect) BeforeConnect(*this);
     try {
-      Engine().Connect(connectString_);
+      if (driverSettings.empty()) {
+        Engine().Connect(connectString_);
+      } else {
+        const bool separated = connectString_.empty() || connectString_.back() == ';';
+        Engine().Connect(connectString_ + (separated ? "" : ";") + driverSettings);
+      }
       if (SessionStart) StartSession();
     } catch (const DatabaseError& e) {
       RecordError(*this, e);
@@ -89,8 +94,8 @@ void DbConnection::Rollback() {
   if (backend_) backend_->Rollback();
 }
 
-std::vector<ResultSet> DbConnection::Run(Component& issuer, Component* command, const std::string& sql,
-                                         const std::vector<Variant>& values) {
+template <class Work>
+auto DbConnection::Execute(Component& issuer, Component* command, const std::string& sql, Work&& work) {
   Open();
   std::string text = sql;
   if (kind_ == EngineKind::Ado && OnWillExecute) {
@@ -99,12 +104,32 @@ std::vector<ResultSet> DbConnection::Run(Component& issuer, Component* command, 
   }
   Trace(issuer, text, TraceFlag::tfQExecute);
   try {
-    auto results = Engine().Run(text, values);
+    auto result = work(text);
     if (kind_ == EngineKind::Ado && OnExecuteComplete) OnExecuteComplete(*this, nullptr, command, text);
-    return results;
+    return result;
   } catch (const DatabaseError& e) {
     RecordError(issuer, e);
     if (kind_ == EngineKind::Ado && OnExecuteComplete) OnExecuteComplete(*this, &e, command, text);
+    Trace(issuer, e.what(), TraceFlag::tfError);
+    throw;
+  }
+}
+
+std::vector<ResultSet> DbConnection::Run(Component& issuer, Component* command, const std::string& sql,
+                                         const std::vector<Variant>& values) {
+  return Execute(issuer, command, sql, [&](const std::string& text) { return Engine().Run(text, values); });
+}
+
+std::unique_ptr<RowCursor> DbConnection::OpenCursor(Component& issuer, const std::string& sql,
+                                                    const std::vector<Variant>& values) {
+  return Execute(issuer, nullptr, sql, [&](const std::string& text) { return Engine().OpenCursor(text, values); });
+}
+
+bool DbConnection::Fetch(Component& issuer, RowCursor& cursor, std::vector<Variant>& row) {
+  try {
+    return cursor.Fetch(row);
+  } catch (const DatabaseError& e) {
+    RecordError(issuer, e);
     Trace(issuer, e.what(), TraceFlag::tfError);
     throw;
   }

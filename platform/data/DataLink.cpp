@@ -19,6 +19,8 @@ void DataSetLink::Notification(Component& c, component::Operation op) {
 ResultSet DataSetProvider::Data() {
   DbDataSet* ds = DataSet();
   if (!ds) throw DataError("Falta o provedor de dados ou o pacote de dados");
+  // A data set read forward only holds no rows to hand over.
+  if (ds->uniDirectional) throw DataError(std::string(kDataSetUnidirecional));
   const bool opened = !ds->Active();
   if (opened) ds->Open();
   ResultSet packet = ds->ResultCount() ? ds->Result(0) : ResultSet{};

@@ -33,7 +33,8 @@ class DataSetProvider : public DataSetLink {
   using DataSetLink::DataSetLink;
   // The data packet of its data set: every column and row of the result it
   // holds, opened first when it is closed (and closed again after). DataError
-  // "Falta o provedor de dados ou o pacote de dados" without a data set.
+  // "Falta o provedor de dados ou o pacote de dados" without a data set,
+  // kDataSetUnidirecional for one that reads forward only.
   ResultSet Data();
 };
 

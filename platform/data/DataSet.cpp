@@ -83,20 +83,85 @@ void DbDataSet::Open() {
   if (BeforeInitFieldDefs) BeforeInitFieldDefs();
   const ParsedSql parsed = paramCheck ? ParseSql(sql_.Text()) : ParsedSql{sql_.Text(), {}};
   Fire(DataSetEvent::BeforeFetch);
-  results_ = connection_->Run(*this, nullptr, parsed.text, MarkerValues(parsed.names, params_));
-  const auto first = std::find_if(results_.begin(), results_.end(), [](const ResultSet& r) { return !r.columns.empty(); });
-  if (first == results_.end()) {
-    results_.clear();
-    throw DataError(Name() + ": CommandText n\xE3o retorna um conjunto de resultados");
+  const std::vector<Variant> values = MarkerValues(parsed.names, params_);
+  peak_ = {};
+  if (uniDirectional) {
+    std::unique_ptr<RowCursor> stream = connection_->OpenCursor(*this, parsed.text, values);
+    if (stream->Columns().empty()) throw DataError(Name() + ": CommandText n\xE3o retorna um conjunto de resultados");
+    results_.assign(1, ResultSet{stream->Columns(), {}, -1});
+    stream_ = std::move(stream);
+    cursor_ = 0;
+    try {
+      FetchRow();
+      BindFields();
+    } catch (...) {
+      stream_.reset();
+      rows_.clear();
+      results_.clear();
+      throw;
+    }
+  } else {
+    results_ = connection_->Run(*this, nullptr, parsed.text, values);
+    const auto first = std::find_if(results_.begin(), results_.end(), [](const ResultSet& r) { return !r.columns.empty(); });
+    if (first == results_.end()) {
+      results_.clear();
+      throw DataError(Name() + ": CommandText n\xE3o retorna um conjunto de resultados");
+    }
+    if (first != results_.begin()) std::rotate(results_.begin(), first, first + 1);
+    rows_ = results_.front().rows;
+    cursor_ = 0;
+    Hold(rows_);
+    BindFields();
   }
-  if (first != results_.begin()) std::rotate(results_.begin(), first, first + 1);
-  rows_ = results_.front().rows;
-  cursor_ = 0;
-  BindFields();
   active = true;
   Fire(DataSetEvent::AfterFetch);
   Fire(DataSetEvent::AfterOpen);
   Fire(DataSetEvent::AfterScroll);
+}
+
+namespace {
+
+std::size_t BytesOf(const Variant& v) {
+  std::size_t n = sizeof(Variant);
+  if (v.Type() == component::VarType::String) n += v.AsString().size();
+  else if (v.Type() == component::VarType::Decimal) n += v.DecimalText().size();
+  return n;
+}
+
+}  // namespace
+
+// What the data set holds now, counted against its peak: the rows, each
+// with its vector and values. The client table of a data set read whole
+// holds every row twice (the result and the rows under the cursor).
+void DbDataSet::Hold(const std::vector<std::vector<Variant>>& rows) {
+  HeldRows now;
+  now.rows = Forward() ? rows.size() : rows.size() * 2;
+  for (const auto& row : rows) {
+    std::size_t bytes = sizeof row;
+    for (const Variant& v : row) bytes += BytesOf(v);
+    now.bytes += Forward() ? bytes : bytes * 2;
+  }
+  peak_.rows = std::max(peak_.rows, now.rows);
+  peak_.bytes = std::max(peak_.bytes, now.bytes);
+}
+
+void DbDataSet::FetchRow() {
+  if (rows_.empty()) rows_.emplace_back();
+  bool more = false;
+  try {
+    more = connection_ && connection_->Fetch(*this, *stream_, rows_.front());
+  } catch (...) {
+    rows_.clear();
+    throw;
+  }
+  if (!more) rows_.clear();
+  Hold(rows_);
+}
+
+std::size_t DbDataSet::RecordCount() const {
+  if (!active) return 0;
+  if (Forward()) throw DataError(std::string(kDataSetUnidirecional));
+  return rows_.size();
 }
 
 void DbDataSet::BindFields() {
@@ -129,6 +194,7 @@ void DbDataSet::Close() {
   active = false;
   rows_.clear();
   results_.clear();
+  stream_.reset();
   cursor_ = 0;
   for (Field* f : std::vector<Field*>(defaultFields_)) delete f;
   defaultFields_.clear();
@@ -136,6 +202,7 @@ void DbDataSet::Close() {
 }
 
 void DbDataSet::First() {
+  if (Forward() && cursor_ != 0) throw DataError(std::string(kDataSetUnidirecional));
   Fire(DataSetEvent::BeforeScroll);
   cursor_ = 0;
   Fire(DataSetEvent::AfterScroll);
@@ -145,11 +212,13 @@ void DbDataSet::Next() {
   if (Eof()) return;
   Fire(DataSetEvent::BeforeScroll);
   ++cursor_;
+  if (Forward()) FetchRow();
   Fire(DataSetEvent::AfterScroll);
 }
 
 bool DbDataSet::Locate(std::string_view keyFields, const std::vector<Variant>& values, bool caseInsensitive, bool partialKey) {
   if (!active) throw DataError(std::string(kDataSetFechado));
+  if (Forward()) throw DataError(std::string(kDataSetUnidirecional));
   std::vector<std::size_t> columns;
   const auto& defs = results_.front().columns;
   while (!keyFields.empty()) {
@@ -212,10 +281,11 @@ void DbDataSet::RemoveField(Field& f) {
 
 const Variant& DbDataSet::CurrentValue(const Field& f) const {
   static const Variant kNull = Variant::Null();
-  if (!active || cursor_ >= rows_.size()) return kNull;
+  if (Eof()) return kNull;
+  const auto& row = Forward() ? rows_.front() : rows_[cursor_];
   const auto& defs = results_.front().columns;
   for (std::size_t i = 0; i < defs.size(); ++i)
-    if (SameText(defs[i].name, f.FieldName())) return rows_[cursor_][i];
+    if (SameText(defs[i].name, f.FieldName())) return row[i];
   throw DataError(Name() + ": Campo '" + f.FieldName() + "' n\xE3o encontrado");
 }
 

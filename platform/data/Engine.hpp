@@ -56,6 +56,9 @@ class DbConnection : public Component {
   ConnectionOptions& Options() { return options_; }
   const std::string& ConnectString() const { return connectString_; }
   void SetConnectString(std::string s) { connectString_ = std::move(s); }
+  // Settings of the driver's own ("KEY=VALUE;..."), added after the
+  // connection string when connecting, so that they hold whatever it says.
+  std::string driverSettings;
 
   // False once a failure lost the link: the next statement connects anew.
   bool Connected() const { return backend_ && backend_->Connected(); }
@@ -86,6 +89,12 @@ class DbConnection : public Component {
   // nullptr for a query's record set.
   std::vector<ResultSet> Run(Component& issuer, Component* command, const std::string& sql,
                              const std::vector<component::Variant>& values);
+  // The same for a data set that reads its rows as they come (the events
+  // and traces of Run), and the fetch of its next row, whose failure the
+  // connection records and reports as it does a statement's.
+  std::unique_ptr<RowCursor> OpenCursor(Component& issuer, const std::string& sql,
+                                        const std::vector<component::Variant>& values);
+  bool Fetch(Component& issuer, RowCursor& cursor, std::vector<component::Variant>& row);
 
   // Run on the back-end as soon as it has connected, before any event or
   // statement: a session setting the engine needs. When it raises, the link
@@ -122,6 +131,10 @@ class DbConnection : public Component {
 
  private:
   Component* FindCommandFor(std::string_view statement) const;
+  // Runs `work` for a statement of `issuer`, with the events and traces of
+  // one.
+  template <class Work>
+  auto Execute(Component& issuer, Component* command, const std::string& sql, Work&& work);
   void RecordError(Component& sender, const DatabaseError& e);
   void StartSession();
   EngineKind kind_;
@@ -148,7 +161,21 @@ enum class DataSetEvent : std::uint8_t {
 inline constexpr std::size_t kDataSetEventCount = static_cast<std::size_t>(DataSetEvent::OnUpdateRecord) + 1;
 using DataSetEvents = std::array<NotifyEvent, kDataSetEventCount>;
 
-// The inner query: a statement that returns rows, all fetched at open.
+// What a data set holds of its rows at one time.
+struct HeldRows {
+  std::size_t rows = 0;
+  std::size_t bytes = 0;  // the values and the texts they own
+};
+
+// The message of an operation that would go back, or count the rows, on a
+// data set that only goes forward.
+inline constexpr std::string_view kDataSetUnidirecional =
+    "Opera\xE7\xE3o n\xE3o permitida em um dataset unidirecional";
+
+// The inner query: a statement that returns rows. A data set opened with
+// `uniDirectional` reads its rows from the server as it moves forward and
+// holds only the current one (the reports that write each row once); any
+// other reads every row at open and can go back, count and locate.
 class DbDataSet : public Component {
  public:
   DbDataSet(Component* owner, EngineKind kind);
@@ -184,13 +211,18 @@ class DbDataSet : public Component {
   std::function<void()> BeforeInitFieldDefs;
   DataSetEvents events;
 
-  // Rows and the cursor.
-  std::size_t RecordCount() const { return active ? rows_.size() : 0; }
-  bool IsEmpty() const { return RecordCount() == 0; }
-  bool Eof() const { return !active || cursor_ >= rows_.size(); }
+  // Rows and the cursor. Opened forward only, RecordCount and Locate raise
+  // DataError kDataSetUnidirecional, and so does First once past the first
+  // row; RecNo counts the rows passed. A failure to read the next row
+  // raises from Next, leaving the data set at its end.
+  std::size_t RecordCount() const;
+  bool IsEmpty() const { return active ? (Forward() ? cursor_ == 0 && rows_.empty() : rows_.empty()) : true; }
+  bool Eof() const { return !active || (Forward() ? rows_.empty() : cursor_ >= rows_.size()); }
   void First();
   void Next();
   std::size_t RecNo() const { return cursor_; }
+  // The most this data set held of its rows at once since it was opened.
+  HeldRows PeakHeld() const { return peak_; }
   // "A;B" and one value per key; case-insensitive and partial-key options.
   bool Locate(std::string_view keyFields, const std::vector<component::Variant>& values, bool caseInsensitive,
               bool partialKey);
@@ -219,12 +251,19 @@ class DbDataSet : public Component {
  private:
   void Fire(DataSetEvent e);
   void BindFields();
+  bool Forward() const { return static_cast<bool>(stream_); }
+  // Reads the next row of the stream into rows_ (none past the last).
+  void FetchRow();
+  void Hold(const std::vector<std::vector<component::Variant>>& rows);
   EngineKind kind_;
   DbConnection* connection_ = nullptr;
   component::StringList sql_;
   Params params_;
-  std::vector<ResultSet> results_;
+  std::vector<ResultSet> results_;  // forward only: the columns alone
+  // Every row, or, forward only, the current row (none at the end).
   std::vector<std::vector<component::Variant>> rows_;
+  std::unique_ptr<RowCursor> stream_;  // forward only, until Close
+  HeldRows peak_;
   std::size_t cursor_ = 0;
   std::vector<Field*> fields_;  // not owned: persistent ones belong to their owner, default ones to this
   std::vector<Field*> defaultFields_;  // owned through the component tree

@@ -1,7 +1,10 @@
 // The ODBC back-end: one environment and connection per back-end, one
-// statement per Run, every row of every result read at once.
+// statement per Run, every row of every result read at once; or, through a
+// cursor, the rows of the first result read one SQLFetch at a time.
 #include <sql.h>
 #include <sqlext.h>
+
+#include <algorithm>
 
 #include "platform/component/DateTime.hpp"
 #include "platform/component/FloatText.hpp"
@@ -75,6 +78,13 @@ odbc::CellValue ToCell(const Variant& v) {
   return {};
 }
 
+std::vector<odbc::CellValue> ToCells(const std::vector<Variant>& values) {
+  std::vector<odbc::CellValue> cells;
+  cells.reserve(values.size());
+  for (const Variant& v : values) cells.push_back(ToCell(v));
+  return cells;
+}
+
 Variant FromCell(const odbc::CellValue& c) {
   struct Visit {
     Variant operator()(std::monostate) const { return Variant::Null(); }
@@ -94,14 +104,106 @@ Variant FromCell(const odbc::CellValue& c) {
   return std::visit(Visit{}, c);
 }
 
+std::vector<ColumnDef> ColumnDefs(const std::vector<odbc::ColumnInfo>& columns) {
+  std::vector<ColumnDef> defs;
+  defs.reserve(columns.size());
+  for (const auto& c : columns) defs.push_back(ColumnDef{c.name, TypeOfColumn(c), static_cast<std::size_t>(c.size)});
+  return defs;
+}
+
+// The current row of the statement, one value per column.
+void ReadRow(odbc::Statement& statement, const std::vector<odbc::ColumnInfo>& columns, std::vector<Variant>& row) {
+  row.clear();
+  row.reserve(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    Variant v = FromCell(statement.Get(i, columns[i].sqlType));
+    if (IsExactNumber(columns[i].sqlType) && v.Type() == component::VarType::String) v = ExactNumber(v);
+    if (columns[i].sqlType == SQL_TYPE_TIME && !v.IsNull())
+      v = Variant(component::DateTime{v.AsDateTime().days - static_cast<long long>(v.AsDateTime().days)});
+    row.push_back(std::move(v));
+  }
+}
+
+template <class F>
+void Guard(F&& f) {
+  try {
+    f();
+  } catch (const odbc::OdbcError& e) {
+    throw DatabaseError(e.what(), e.SqlState(), e.NativeError(), e.ConnectionLost());
+  }
+}
+
+class OdbcCursor;
+
+// The cursors a back-end has open: their statements are freed before its
+// session ends, since the driver frees them with it.
+struct OpenCursors {
+  std::vector<OdbcCursor*> list;
+};
+
+// The statement stays open while rows remain, and is freed at the last one,
+// which ends the server's cursor.
+class OdbcCursor final : public RowCursor {
+ public:
+  OdbcCursor(std::shared_ptr<OpenCursors> open, std::unique_ptr<odbc::Statement> statement,
+             std::vector<odbc::ColumnInfo> columns)
+      : open_(std::move(open)), statement_(std::move(statement)), info_(std::move(columns)) {
+    columns_ = ColumnDefs(info_);
+    if (columns_.empty()) statement_.reset();
+    else open_->list.push_back(this);
+  }
+  ~OdbcCursor() override { Release(); }
+
+  bool Fetch(std::vector<Variant>& row) override {
+    if (done_) return false;
+    if (!statement_) throw DatabaseError(std::string(kCursorSemSessao), "08003", 0, true);
+    bool more = false;
+    try {
+      Guard([&] {
+        more = statement_->Fetch();
+        if (more) ReadRow(*statement_, info_, row);
+      });
+    } catch (const DatabaseError&) {
+      // No row follows a failed one: the cursor, and on the server the
+      // transaction it ran in, end here rather than at the data set's close.
+      done_ = true;
+      Release();
+      throw;
+    }
+    if (!more) {
+      done_ = true;
+      Release();
+    }
+    return more;
+  }
+
+  // Frees the statement (the session is ending, or the rows are over).
+  void Release() {
+    if (!statement_) return;
+    statement_.reset();
+    std::erase(open_->list, this);
+  }
+
+ private:
+  static constexpr std::string_view kCursorSemSessao = "A sess\xE3o do cursor terminou antes da sua \xFAltima linha";
+  std::shared_ptr<OpenCursors> open_;
+  std::unique_ptr<odbc::Statement> statement_;
+  std::vector<odbc::ColumnInfo> info_;
+  bool done_ = false;
+};
+
 class OdbcBackend final : public Backend {
  public:
+  ~OdbcBackend() override { ReleaseCursors(); }
+
   void Connect(std::string_view connectionString) override {
+    ReleaseCursors();
     Guard([&] { connection_.Connect(connectionString); });
     inTransaction_ = false;
   }
   void Disconnect() override {
     inTransaction_ = false;
+    ReleaseCursors();
     Guard([&] { connection_.Disconnect(); });
   }
   bool Connected() const override { return connection_.Connected(); }
@@ -109,28 +211,19 @@ class OdbcBackend final : public Backend {
   std::vector<ResultSet> Run(std::string_view sql, const std::vector<Variant>& values) override {
     std::vector<ResultSet> results;
     Guard([&] {
-      std::vector<odbc::CellValue> cells;
-      cells.reserve(values.size());
-      for (const Variant& v : values) cells.push_back(ToCell(v));
+      const std::vector<odbc::CellValue> cells = ToCells(values);
       odbc::Statement statement(connection_);
       statement.ExecDirect(sql, cells);
       do {
         ResultSet r;
         const auto columns = statement.Columns();
-        for (const auto& c : columns) r.columns.push_back(ColumnDef{c.name, TypeOfColumn(c), static_cast<std::size_t>(c.size)});
+        r.columns = ColumnDefs(columns);
         if (columns.empty()) {
           r.rowsAffected = statement.RowCount();
         } else {
           while (statement.Fetch()) {
             std::vector<Variant> row;
-            row.reserve(columns.size());
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-              Variant v = FromCell(statement.Get(i, columns[i].sqlType));
-              if (IsExactNumber(columns[i].sqlType) && v.Type() == component::VarType::String) v = ExactNumber(v);
-              if (columns[i].sqlType == SQL_TYPE_TIME && !v.IsNull())
-                v = Variant(component::DateTime{v.AsDateTime().days - static_cast<long long>(v.AsDateTime().days)});
-              row.push_back(std::move(v));
-            }
+            ReadRow(statement, columns, row);
             r.rows.push_back(std::move(row));
           }
           r.rowsAffected = static_cast<std::int64_t>(r.rows.size());
@@ -139,6 +232,19 @@ class OdbcBackend final : public Backend {
       } while (statement.MoreResults());
     });
     return results;
+  }
+
+  std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<Variant>& values) override {
+    std::unique_ptr<RowCursor> cursor;
+    Guard([&] {
+      const std::vector<odbc::CellValue> cells = ToCells(values);
+      auto statement = std::make_unique<odbc::Statement>(connection_);
+      statement->ExecDirect(sql, cells);
+      auto columns = statement->Columns();
+      while (columns.empty() && statement->MoreResults()) columns = statement->Columns();
+      cursor = std::make_unique<OdbcCursor>(open_, std::move(statement), std::move(columns));
+    });
+    return cursor;
   }
 
   void StartTransaction() override {
@@ -150,13 +256,8 @@ class OdbcBackend final : public Backend {
   bool InTransaction() const override { return inTransaction_ && connection_.Connected(); }
 
  private:
-  template <class F>
-  void Guard(F&& f) {
-    try {
-      f();
-    } catch (const odbc::OdbcError& e) {
-      throw DatabaseError(e.what(), e.SqlState(), e.NativeError(), e.ConnectionLost());
-    }
+  void ReleaseCursors() {
+    for (OdbcCursor* c : std::vector<OdbcCursor*>(open_->list)) c->Release();
   }
   // A transaction lost with its session is ended here too: the commit
   // raises the loss, the rollback has nothing left to undo.
@@ -172,6 +273,23 @@ class OdbcBackend final : public Backend {
   odbc::Environment environment_;
   odbc::Connection connection_{environment_};
   bool inTransaction_ = false;
+  std::shared_ptr<OpenCursors> open_ = std::make_shared<OpenCursors>();
+};
+
+// The rows of a result already read whole.
+class MemoryCursor final : public RowCursor {
+ public:
+  explicit MemoryCursor(ResultSet result) : rows_(std::move(result.rows)) { columns_ = std::move(result.columns); }
+  bool Fetch(std::vector<Variant>& row) override {
+    if (next_ >= rows_.size()) return false;
+    row = std::move(rows_[next_]);
+    rows_[next_++] = {};
+    return true;
+  }
+
+ private:
+  std::vector<std::vector<Variant>> rows_;
+  std::size_t next_ = 0;
 };
 
 BackendFactory& Factory() {
@@ -180,6 +298,12 @@ BackendFactory& Factory() {
 }
 
 }  // namespace
+
+std::unique_ptr<RowCursor> Backend::OpenCursor(std::string_view sql, const std::vector<Variant>& values) {
+  std::vector<ResultSet> results = Run(sql, values);
+  const auto first = std::find_if(results.begin(), results.end(), [](const ResultSet& r) { return !r.columns.empty(); });
+  return std::make_unique<MemoryCursor>(first == results.end() ? ResultSet{} : std::move(*first));
+}
 
 std::unique_ptr<Backend> NewOdbcBackend() { return std::make_unique<OdbcBackend>(); }
 

@@ -174,9 +174,11 @@ TEST_F(XDbTest, BeforeConnectIsAskedBeforeEveryConnectAndEventsComeFromTheInnerC
 // PostgreSQL sessions speak Windows-1252 whatever the connection string
 // says: the library sets it as soon as it has connected, before anyone else
 // runs a statement; a session that refuses is closed and the connection
-// fails with the server's reason.
+// fails with the server's reason. Their driver reads results through a
+// server cursor, a block at a time, whatever the connection string says.
 TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252BeforeAnythingElseRuns) {
   const std::string kSet = "SET client_encoding TO 'WIN1252'";
+  const std::string kBlocos = "connect:cs;UseDeclareFetch=1;Fetch=1000";
   for (const std::string banco : {"POSTGRESQL", "ORACLE"}) {
     Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"" + banco + "\"\n");
     fake_.g->eventos.clear();
@@ -184,7 +186,7 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252BeforeAnythingElseRuns) {
     std::vector<std::string> antesDoEvento;
     m->con->AfterConnect = [&](Component&) { antesDoEvento = fake_.g->eventos; };
     m->cmd->Execute();
-    std::vector<std::string> esperado{"connect:cs"};
+    std::vector<std::string> esperado{banco == "POSTGRESQL" ? kBlocos : "connect:cs"};
     if (banco == "POSTGRESQL") esperado.push_back("session:" + kSet);
     EXPECT_EQ(antesDoEvento, esperado) << banco;
   }
@@ -204,7 +206,7 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252BeforeAnythingElseRuns) {
   }
   EXPECT_FALSE(conectou);
   EXPECT_FALSE(m->con->Connected());
-  EXPECT_EQ(fake_.g->eventos, (std::vector<std::string>{"connect:cs", "session:" + kSet, "disconnect"}));
+  EXPECT_EQ(fake_.g->eventos, (std::vector<std::string>{kBlocos, "session:" + kSet, "disconnect"}));
 }
 
 TEST_F(XDbTest, PostgreSQLGivesTheSqlStateAsItsNativeNumber) {

@@ -4,7 +4,9 @@
 // date seen in the database, the product list's catalogues, and failures
 // that write nothing.
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,36 @@ class RegistroPafServidor : public teste::ModuloServidor {
         "COALESCE(TO_CHAR(DTHOMOLOGAFOS, 'DD/MM/YYYY HH24:MI'), '-'), ' ' ORDER BY CDFILIAL, CDALMOXARIFE, CDPRODUTO) "
         "FROM POSESTATU");
   }
+  // `n` NFC-e documents more in the period, at registers 100 to 109 of
+  // their own, with two items each: every hundredth in contingency, whose
+  // items are J2 records.
+  void MaisNFCe(long n) {
+    const std::string ultimo = std::to_string(n - 1);
+    banco_->Executar(
+        "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS, IDTPEMISVEND,"
+        "                   NRACESSONFCE, NRNOTAFISCALCE, DTEMISSAONFCE)"
+        " SELECT '0007', '1' || LPAD(CAST(n % 10 AS VARCHAR), 2, '0'), LPAD(CAST(n / 10 AS VARCHAR), 6, '0'), D, 'O',"
+        "        NULL, 'N', '3526034567890100012365001' || LPAD(CAST(n AS VARCHAR), 9, '0') ||"
+        "        CASE WHEN n % 100 = 99 THEN '9' ELSE '1' END || LPAD(CAST(n AS VARCHAR), 8, '0') || '7',"
+        "        CAST(n AS VARCHAR), D"
+        " FROM (SELECT n, TIMESTAMP '2026-03-02 06:00:00' + (n % 7) * INTERVAL '1 day' AS D"
+        "       FROM generate_series(0, " + ultimo + ") AS n) G;"
+        "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, NRSEQUITVEND, CDPRODUTO, QTPRODVEND, VRUNITVEND,"
+        "                       VRUNITVENDCL, VRDESITVEND, VRACRITVEND)"
+        " SELECT V.CDFILIAL, V.CDCAIXA, V.NRSEQVENDA, LPAD(CAST(i AS VARCHAR), 3, '0'),"
+        "        CASE WHEN i = 1 THEN '1001' ELSE '1002' END, 1 + i, 4.50 + i, NULL, NULL, NULL"
+        " FROM VENDA V CROSS JOIN generate_series(1, 2) AS i WHERE V.CDCAIXA LIKE '1__';"
+        "INSERT INTO ITVENDAIMPOS"
+        " SELECT I.CDFILIAL, I.CDCAIXA, I.NRSEQVENDA, I.NRSEQUITVEND, 'ICM', 18.00 FROM ITEMVENDA I"
+        " JOIN VENDA V ON V.CDFILIAL = I.CDFILIAL AND V.CDCAIXA = I.CDCAIXA AND V.NRSEQVENDA = I.NRSEQVENDA"
+        " WHERE V.CDCAIXA LIKE '1__' AND SUBSTR(V.NRACESSONFCE, 35, 1) = '9';"
+        "ANALYZE VENDA; ANALYZE ITEMVENDA; ANALYZE ITVENDAIMPOS");
+  }
+  // The queries of the records the writer reads forward only.
+  std::vector<TXQuery*> ConsultasAdiante() const {
+    const FormularioRegistroPaf& f = dtm_->paf;
+    return {f.produtoBanco.consulta, f.s2Open.consulta, f.s3.consulta, f.nfceJ1.consulta, f.nfceJ2.consulta};
+  }
 
 };
 
@@ -57,6 +89,67 @@ TEST_F(RegistroPafServidor, TheFileOfAPeriodAsWorkedOutByHandAndTheStockDateInEv
   EXPECT_EQ(DatasEstoque(),
             "0007/A1/1001=09/03/2026 00:00 0007/A1/1002=09/03/2026 00:00 0007/A1/1004=09/03/2026 00:00 "
             "0007/A2/1001=09/03/2026 00:00 0008/A1/1001=09/03/2026 00:00");
+}
+
+// The records of a period many times larger come out in full, while each
+// query of the records holds one row at a time: the memory of the file
+// does not grow with its records.
+TEST_F(RegistroPafServidor, ALargerPeriodIsWrittenWholeWithOneRowOfEachQueryHeld) {
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  const std::size_t j1 = Linhas("J1").size(), j2 = Linhas("J2").size();
+  MaisNFCe(20000);
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  EXPECT_EQ(Linhas("J1").size(), j1 + 20000);
+  EXPECT_EQ(Linhas("J2").size(), j2 + 2 * 200);
+  for (TXQuery* q : ConsultasAdiante()) {
+    SCOPED_TRACE(q->Name());
+    ASSERT_NE(q->Inner(), nullptr);
+    EXPECT_LE(q->Inner()->PeakHeld().rows, 1u);
+    EXPECT_LT(q->Inner()->PeakHeld().bytes, 4096u);
+  }
+}
+
+// A session ended from outside while the NFC-e documents are read (an
+// operator's pg_terminate_backend from another session), in the run and in
+// the run made again, fails the file with the server's message: no file,
+// and no temporary left in the folder.
+TEST_F(RegistroPafServidor, ASessionEndedFromOutsideWhileTheRowsAreReadLeavesNoFile) {
+  MaisNFCe(5000);
+  TXQuery& j1 = *dtm_->paf.nfceJ1.consulta;
+  int terminadas = 0;
+  j1.events[static_cast<std::size_t>(DataSetEvent::AfterScroll)] = [&](platform::component::Component& sender) {
+    auto& linhas = static_cast<platform::data::DbDataSet&>(sender);
+    if (linhas.RecNo() != 2000) return;
+    const auto pid = dtm_->netJOV->Inner().Engine().Run("SELECT CAST(pg_backend_pid() AS VARCHAR)", {});
+    const std::string sessao = dt::VarToStr(pid.at(0).rows.at(0).at(0));
+    ASSERT_EQ(banco_->Valor("SELECT CAST(pg_terminate_backend(" + sessao + ") AS VARCHAR)"), "true");
+    for (int i = 0; i < 200 && banco_->Valor("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + sessao) != "0"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ++terminadas;
+  };
+  j1.ApplyInner();
+  EXPECT_FALSE(Registro());
+  EXPECT_EQ(terminadas, 2);
+  ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+  EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: ", 0), 0u) << diario_[0];
+  EXPECT_NE(diario_[0].find("terminating connection"), std::string::npos) << diario_[0];
+  EXPECT_TRUE(fs::is_empty(pasta_)) << "a file or a temporary is left";
+}
+
+// A document that cannot be written, found after thousands of others were,
+// fails the file (no file, no temporary), and the query is closed with it:
+// its session is not left in the middle of the server cursor's
+// transaction, holding its tables.
+TEST_F(RegistroPafServidor, ARowThatCannotBeWrittenPartWayLeavesNoFileAndNoOpenCursor) {
+  MaisNFCe(5000);
+  banco_->Executar("UPDATE VENDA SET DTEMISSAONFCE = NULL WHERE CDCAIXA = '104' AND NRSEQVENDA = '000300'");
+  EXPECT_FALSE(Registro());
+  EXPECT_EQ(diario_, std::vector<std::string>{"RegistroPaf n\xE3o gerado: Campo DTEMISSAONFCE do registro J1 vazio "
+                                              "no banco de dados"});
+  EXPECT_TRUE(fs::is_empty(pasta_)) << "a file or a temporary is left";
+  const auto pid = dtm_->netJOV->Inner().Engine().Run("SELECT CAST(pg_backend_pid() AS VARCHAR)", {});
+  EXPECT_EQ(banco_->Valor("SELECT state FROM pg_stat_activity WHERE pid = " + dt::VarToStr(pid.at(0).rows.at(0).at(0))),
+            "idle");
 }
 
 TEST_F(RegistroPafServidor, TheStockDateStaysWhenALaterRecordFailsAndNoFileIsWritten) {

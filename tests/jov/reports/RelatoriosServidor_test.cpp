@@ -105,6 +105,32 @@ TEST_F(RelatoriosServidor, SalesByCustomerOfAMonth) {
   EXPECT_EQ(Ler(dir_ / "Z2.txt"), Golden("vendas_cpfcnpj_0002_012026.txt"));
 }
 
+// A month of 6,000 sales by 3,000 customers: a Z4 for each, in ascending
+// order, while the query of the sales holds one row at a time.
+TEST_F(RelatoriosServidor, ManyCustomersAreWrittenWithOneRowOfTheQueryHeld) {
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS)"
+      " SELECT '0001', CAST(101 + n % 10 AS VARCHAR), LPAD(CAST(n / 10 AS VARCHAR), 6, '0'),"
+      "        TIMESTAMP '2026-03-01 08:00:00' + (n % 31) * INTERVAL '1 day', 'O',"
+      "        CAST(10000000000 + (n % 3000) * 7919 AS VARCHAR)"
+      " FROM generate_series(0, 5999) AS n;"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND, VRDESITVEND, VRACRITVEND)"
+      " SELECT V.CDFILIAL, V.CDCAIXA, V.NRSEQVENDA, 1, 3.35, NULL, NULL FROM VENDA V"
+      " WHERE V.DTENTRVENDA >= TIMESTAMP '2026-03-01 00:00:00';"
+      "ANALYZE VENDA; ANALYZE ITEMVENDA");
+  ASSERT_TRUE(Vendas("0001", "T", "03/2026")) << ::testing::PrintToString(diario_);
+  const auto linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 3u + 3000u + 1u);
+  for (std::size_t i = 3; i + 1 < linhas.size(); ++i) {
+    EXPECT_EQ(linhas[i].substr(16, 14), "00000000000670") << linhas[i];  // two sales of 3,35
+    if (i > 3) {
+      EXPECT_LT(linhas[i - 1].substr(2, 14), linhas[i].substr(2, 14));
+    }
+  }
+  EXPECT_EQ(linhas.back().substr(30), "003000");
+  EXPECT_LE(dtm_->adqVendaCPFCNPJ->Inner()->PeakHeld().rows, 1u);
+}
+
 TEST_F(RelatoriosServidor, OneCustomerAMonthWithoutSalesAndAnUnknownBranch) {
   ASSERT_TRUE(Vendas("0001", "12345678909", "01/2026"));
   auto linhas = Linhas(dir_ / "Z.txt");
@@ -202,6 +228,7 @@ TEST_F(RelatoriosServidor, ExternalRequisitionsOfAPeriod) {
   EXPECT_EQ(linhas[4].substr(22, 10), "A000000700");
   EXPECT_EQ(linhas[5].substr(22, 10), "R000900001");
   EXPECT_EQ(linhas[6].substr(30), "000003");
+  EXPECT_LE(dtm_->adqReqExterna->Inner()->PeakHeld().rows, 1u);  // read forward
 }
 
 TEST_F(RelatoriosServidor, APeriodWithoutRequisitionsLeavesAnOlderFileAsItWas) {
