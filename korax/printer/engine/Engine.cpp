@@ -9,9 +9,7 @@
 namespace Palvo::Printer {
 
 Engine::Engine(Driver* device, TickThread* thread)
-    : Driver(*device, *device), device_(device), thread_(thread) {
-    lastOutputMs_ = Now();
-    lastProgressMs_.store(Now(), std::memory_order_release);
+    : Driver(*device, *device), device_(device), thread_(thread), line_(*device, feed_, clock_) {
     link_.SetLinkState(device->UpdateStatus());
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
@@ -292,40 +290,28 @@ void Engine::PrintNVImage(int n, int mode) {
 // part-way (the printer takes nothing), none of them writes: a status reads
 // as off line, an identification fails, the other commands are not sent.
 
-Engine::DeviceUse::DeviceUse(Engine& engine) : engine_(engine), lock_(engine.deviceMutex_, std::defer_lock) {
-    // Counted before the lock, so that the raster thread lets the operation
-    // in before it starts another burst.
-    engine_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    lock_.lock();
-    engine_.OpenDevicePort();
-    ready_ = engine_.AwaitBoundary(lock_);
-    // The wait may have found the connection broken: connect again for it.
-    if (ready_) engine_.OpenDevicePort();
-    engine_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
-}
-
 void Engine::RecoverFromError() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->RecoverFromError();
 }
 
 void Engine::OpenDrawer(int pin, int onMs, int offMs) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->OpenDrawer(pin, onMs, offMs);
 }
 
 void Engine::SelectPeripheral(int n) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->SelectPeripheral(n);
 }
 
 void Engine::EnablePanelButtons() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->EnablePanelButtons();
 }
 
 void Engine::DisablePanelButtons() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->DisablePanelButtons();
 }
 
@@ -340,13 +326,13 @@ bool Engine::UpdateDeviceStatus(const DeviceUse& use) {
 }
 
 bool Engine::PollStatus() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     return UpdateDeviceStatus(use);
 }
 
 // A read that fails leaves the device's off-line status, which is copied.
 bool Engine::ReadStatus(Status& out) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     UpdateDeviceStatus(use);
     out = static_cast<const Status&>(*device_);
     return true;
@@ -355,7 +341,7 @@ bool Engine::ReadStatus(Status& out) {
 // No device access: the last status and whether the printer answered.
 bool Engine::GetStatus(Status& out) {
     {
-        auto lock = LockDevice();
+        auto lock = line_.LockDevice();
         out = static_cast<const Status&>(*device_);
     }
     static_cast<Status&>(*this) = out;
@@ -363,24 +349,24 @@ bool Engine::GetStatus(Status& out) {
 }
 
 bool Engine::Identify() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     bool ok = use.Ready() && device_->Identify();
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
     return ok;
 }
 
 bool Engine::QueryPrinterID(PrinterID& out) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     return use.Ready() && device_->QueryPrinterID(out);
 }
 
 bool Engine::OpenPort(int portNumber) {
-    auto lock = LockDevice();
+    auto lock = line_.LockDevice();
     return device_->OpenPort(portNumber);
 }
 
 void Engine::ClosePort() {
-    auto lock = LockDevice();
+    auto lock = line_.LockDevice();
     device_->ClosePort();
 }
 
@@ -391,13 +377,13 @@ bool Engine::ConfigurePort(int a, int b, int c) {
 
 bool Engine::SelectPort(UART::Base* port) {
     WaitUntilDrained(0);
-    auto lock = LockDevice();
+    auto lock = line_.LockDevice();
     return device_->SelectPort(port);
 }
 
 void Engine::RestorePort() {
     WaitUntilDrained(0);
-    auto lock = LockDevice();
+    auto lock = line_.LockDevice();
     device_->RestorePort();
 }
 
@@ -409,7 +395,7 @@ void Engine::ClearPrinterID() {
 // Under the device mutex: the raster thread may be opening the connection
 // for rows that wait.
 void Engine::ResumePort() {
-    auto lock = LockDevice();
+    auto lock = line_.LockDevice();
     device_->ResumePort();
 }
 int Engine::GetPortNumber() const { return device_->GetPortNumber(); }

@@ -13,26 +13,12 @@
 // with acquire, so neither locks for them. Rows from the read row up to the
 // write row are finished; sent rows are cleared by the output.
 //
-// Lock order: band mutex, then the TickThread mutex, then the device mutex,
-// then the event-queue mutex.
+// Lock order: band mutex, then the TickThread mutex, then the device mutex
+// (the output line's), then the event-queue mutex and the activity mutex.
 //
-// Output bursts. The rows of one burst and the cuts where it ends are turned
-// into the device's Esc/POS bytes once, and the read position moves over
-// them only when the device has taken every byte (on a network printer: has
-// acknowledged it; on a serial line: sent it down the line). A write that
-// stops part-way goes on from that byte on the same link; on a new link (a
-// new connection, a serial device that came back) the burst goes again
-// whole from its start, so a device never gets half a command followed by
-// another. A print is written (the wait for a printed page ends) once its
-// last burst is all written to the port; its acknowledgement is waited for
-// by the output only. The raster thread holds the device mutex for at most
-// one write slice at a time; a device operation that comes while a burst is
-// part-way or unacknowledged waits while the device takes its bytes, and
-// gives up once it has taken nothing for the device wait:
-//
-//   none --build--> part-way --all written--> unacknowledged --taken--> none
-//                      ^  |                          |
-//                      +--+ new link: written = 0 <--+
+// The output line (OutputLine.hpp) sends the finished rows to the device in
+// bursts and serialises the device operations with them; the engine feeds it
+// from the band and forwards the caller's device operations through it.
 
 #include <atomic>
 #include <condition_variable>
@@ -49,6 +35,7 @@
 #include "korax/printer/engine/EngineClock.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
 #include "korax/printer/engine/LinkMonitor.hpp"
+#include "korax/printer/engine/OutputLine.hpp"
 #include "korax/printer/engine/PrintSettings.hpp"
 #include "korax/printer/fonts/EngineFont.hpp"
 
@@ -97,14 +84,9 @@ public:
     static constexpr int kBandGrowth = 16;
     // How long the printer must have taken nothing before the ring grows.
     static constexpr int64_t kGrowAfterMs = 1000;
-    // Status flags that hold the output back.
-    static constexpr int kNotReadyMask = 0x6019E4;
+    static constexpr int kNotReadyMask = OutputLine::kNotReadyMask;
     // A port without output for longer than this is closed.
     static constexpr int64_t kIdleCloseMs = 5000;
-    // The longest the raster thread holds the device mutex for one write.
-    static constexpr int64_t kWriteSliceMs = 50;
-    // The device wait of an engine whose model gives none.
-    static constexpr int64_t kDefaultDeviceWaitMs = 100;
     using ClockFunction = EngineClock::NowFunction;
     using SleepFunction = EngineClock::SleepFunction;
     // What a drain waits for: every rendered row and cut written to the
@@ -247,21 +229,12 @@ public:
     void SetTickThread(TickThread* thread) { thread_ = thread; }
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
-    void SetDeviceWait(int64_t ms) { deviceWaitMs_ = ms; }
+    void SetDeviceWait(int64_t ms) { line_.SetDeviceWait(ms); }
     // The clock and sleeper of every time rule of the engine (null: the
     // real ones).
     void SetClock(ClockFunction clock, SleepFunction sleep = nullptr) { clock_.Set(clock, sleep); }
     int64_t Now() const { return clock_.Now(); }
     LinkMonitor& Link() { return link_; }
-
-    // The device pattern, called with the device mutex held. OpenDevicePort
-    // opens the device's port when it is closed and tells whether it is
-    // open now (a device without a port object counts as open);
-    // ReleaseDevice closes it when nothing is left to send, unless it is a
-    // network connection.
-    bool OpenDevicePort();
-    void ReleaseDevice();
-    void CloseDevicePort();
 
     uint32_t BandWidth() const { return bandWidth_; }
     uint32_t RingRows() const { return ringRows_; }
@@ -283,26 +256,9 @@ public:
 
 protected:
     friend class LinkMonitor;
-    // Locks the device mutex for a forwarded device operation.
-    std::unique_lock<std::mutex> LockDevice() { return std::unique_lock(deviceMutex_); }
+    using DeviceUse = OutputLine::DeviceUse;
+    OutputLine& Line() { return line_; }
 
-    // A forwarded device operation: the device mutex held and the port open
-    // for its length, the port released at its end. Ready() is false when a
-    // burst stayed part-way for the device wait: the operation must not
-    // write (its bytes would land inside a command).
-    class DeviceUse {
-    public:
-        explicit DeviceUse(Engine& engine);
-        ~DeviceUse() { engine_.ReleaseDevice(); }
-        DeviceUse(const DeviceUse&) = delete;
-        DeviceUse& operator=(const DeviceUse&) = delete;
-        bool Ready() const { return ready_; }
-
-    private:
-        Engine& engine_;
-        std::unique_lock<std::mutex> lock_;
-        bool ready_ = false;
-    };
     // The device's status read in a device use (off line when it is not
     // ready), and the link state it gives; whether the printer answered.
     bool UpdateDeviceStatus(const DeviceUse& use);
@@ -353,35 +309,6 @@ private:
     void OutputToPrinter(uint32_t rows);
     void OutputToBitmap(uint32_t rows);
     void ReverseRows(uint32_t first, uint32_t rows);
-    // With the device mutex held: the next burst's bytes from the ring (or
-    // only the cuts at the read position), through the device's capture.
-    void BuildBurst(uint32_t rows, bool cutsOnly);
-    // One write slice of the burst; moves the read position once the device
-    // has taken all of it. Unlocks.
-    void SendBurst(std::unique_lock<std::mutex>& lock);
-    // With the device mutex held: one write slice of the burst and a look at
-    // the device's progress; true once the device has taken all of it on the
-    // burst's link.
-    bool StepBurst();
-    // With the device mutex held: bytes of the burst the device has taken
-    // (written, less what the port still queues).
-    size_t Taken();
-    // With the device mutex held: records the time of progress when the
-    // device took more than before, and wakes the device operations waiting.
-    bool NoteProgress();
-    // The rows wait: the port is closed and the thread pauses. Unlocks.
-    void HoldBack(std::unique_lock<std::mutex>& lock);
-    // With the device mutex held: no burst is part-way or unacknowledged on
-    // the current link.
-    bool AtBoundary();
-    // With the device mutex held: waits (releasing it meanwhile) until the
-    // line is at a boundary; false once the device has taken nothing of the
-    // burst for the device wait.
-    bool AwaitBoundary(std::unique_lock<std::mutex>& lock);
-    // Pauses the raster thread (no pause when the output runs on the
-    // caller's thread).
-    void Pause(int milliseconds);
-
     Driver* device_;
     TickThread* thread_;
 
@@ -392,7 +319,6 @@ private:
     uint32_t bitmapRows_ = 0;
 
     std::mutex bandMutex_;
-    std::mutex deviceMutex_;
     EventQueue events_;
 
     // Wakes the raster thread's idle pause when rows or a cut are rendered,
@@ -475,36 +401,29 @@ private:
     NVImage* nvFilling_ = nullptr;
 
     const CodePageGlyphMap* glyphMap_ = nullptr;
-    // The burst being sent, under the device mutex (the raster thread writes
-    // it; device operations read it; SetPaperWidth detaches it from the ring).
-    struct Burst {
-        std::string bytes;
-        size_t written = 0;    // taken by the port on `link`
-        size_t taken = 0;      // of those, taken by the device (last look)
-        uint64_t link = 0;
-        uint32_t next = 0;     // the read position once it has gone
-        size_t cuts = 0;       // queued events it carries, from the oldest
-        bool movesRead = false;
-        bool active = false;
-    } burst_;
-    std::atomic<int64_t> lastProgressMs_{0};  // the device last took bytes (Now)
-    // The read position once the burst written whole to the port has been
-    // acknowledged, and the cuts it carries; kNothingWritten while no burst
-    // (or one that stands for no rows) is written whole. Lets the frame's
-    // wait end without waiting for the acknowledgement.
-    static constexpr uint32_t kNothingWritten = UINT32_MAX;
-    std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
-    std::atomic<size_t> writtenCuts_{0};
-    // With the device mutex held: the burst is written whole, or no longer.
-    void MarkWritten();
-    void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }
-    std::condition_variable deviceFree_;    // with deviceMutex_: progress, a boundary
-    std::atomic<int> deviceWaiters_{0};     // device operations waiting for the mutex or a boundary
-    int64_t deviceWaitMs_ = kDefaultDeviceWaitMs;
-
     EngineClock clock_;
-    int64_t lastOutputMs_ = 0;  // written by the output only
     LinkMonitor link_{*this};
+
+    // The line's view of the engine.
+    class LineFeed final : public OutputLine::Feed {
+    public:
+        explicit LineFeed(Engine& engine) : engine_(engine) {}
+        bool OnCallerThread() const override { return engine_.thread_ == nullptr; }
+        bool IsIdle() const override { return engine_.IsIdle(); }
+        uint32_t ReadPosition() const override { return engine_.ReadPosition(); }
+        uint32_t BandWidth() const override { return engine_.bandWidth_; }
+        uint32_t Advance(uint32_t position, uint64_t rows) const override { return engine_.Advance(position, rows); }
+        const uint8_t* PrinterRows(uint32_t firstRow, uint32_t rows) override;
+        void ClearRows(uint32_t firstRow, uint32_t rows) override;
+        EventQueue& Events() override { return engine_.events_; }
+        void Sent(uint32_t next) override { engine_.readPos_.store(next, std::memory_order_release); }
+        void CaughtUp(int64_t nowMs) override;
+        void Written() override;
+
+    private:
+        Engine& engine_;
+    } feed_{*this};
+    OutputLine line_;
 };
 
 // An engine whose device is its own printer-model part M.

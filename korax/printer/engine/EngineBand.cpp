@@ -69,14 +69,7 @@ bool Engine::SetPaperWidth(int dots) {
     ResetLine();
     std::lock_guard lock(bandMutex_);
     Deactivate();
-    {
-        // A burst still part-way keeps its bytes (the device has the start
-        // of a command), but no longer stands for rows or cuts of a band.
-        std::lock_guard device(deviceMutex_);
-        burst_.movesRead = false;
-        burst_.cuts = 0;
-        ClearWritten();
-    }
+    line_.Detach();
     band_.reset();
     AllocateBand(rounded);
     events_.Clear();
@@ -114,7 +107,7 @@ bool Engine::HasRoomFor(unsigned rows) {
         // would hold the caller until it reads again: the rows are kept in
         // a longer ring instead, and go when it does.
         if (thread_ && output_ == Output::kPrinter &&
-            Now() - lastProgressMs_.load(std::memory_order_acquire) >= kGrowAfterMs && GrowBand())
+            Now() - line_.LastProgress() >= kGrowAfterMs && GrowBand())
             continue;
         uint32_t before = ReadPosition();
         WaitBriefly();
@@ -133,7 +126,7 @@ bool Engine::GrowBand() {
     std::lock_guard lock(bandMutex_);
     Deactivate();  // no tick runs until the ring is whole again
     {
-        std::lock_guard device(deviceMutex_);
+        auto device = line_.LockDevice();
         // Every position keeps its distance from the read position (a row
         // start): the rows from it to the old end stay where they are, and
         // those that had wrapped to the old start follow them.
@@ -148,9 +141,7 @@ bool Engine::GrowBand() {
         pageEnd_.store(moved(PageEnd()), std::memory_order_release);
         for (int i = 0; i < glyphCount_; ++i) pending_[i].position = moved(pending_[i].position);
         events_.Rebase(moved);
-        if (burst_.active) burst_.next = moved(burst_.next);
-        if (const uint32_t written = writtenUpTo_.load(std::memory_order_acquire); written != kNothingWritten)
-            writtenUpTo_.store(moved(written), std::memory_order_release);
+        line_.Rebase(moved);
         band_ = std::move(band);
         ringRows_ = rows;
         ringBits_ = bits;
@@ -174,7 +165,7 @@ bool Engine::IsIdle() const {
 }
 
 const char* Engine::BandFault() {
-    std::lock_guard device(deviceMutex_);
+    auto device = line_.LockDevice();
     const uint64_t ring = ringBits_;
     const uint32_t read = ReadPosition();
     const uint32_t write = WritePosition();
@@ -186,9 +177,10 @@ const char* Engine::BandFault() {
     // Distances forward from the read position, in rows.
     auto ahead = [&](uint32_t p) { return ((p + ring - read) % ring) / bandWidth_; };
     const uint64_t limit = holdPage_.load(std::memory_order_acquire) ? ahead(PageStart()) : ahead(write);
-    if (burst_.active && burst_.movesRead && ahead(burst_.next) > limit) return "the burst ends past the write row";
-    const uint32_t written = writtenUpTo_.load(std::memory_order_acquire);
-    if (written != kNothingWritten && ahead(written) > limit) return "the written end is past the write row";
+    uint32_t next = 0;
+    if (line_.BurstEnd(next) && ahead(next) > limit) return "the burst ends past the write row";
+    const uint32_t written = line_.WrittenUpTo();
+    if (written != OutputLine::kNothingWritten && ahead(written) > limit) return "the written end is past the write row";
     uint64_t last = 0;
     EngineEvent e{};
     for (size_t i = 0; events_.At(i, e); ++i) {
@@ -215,9 +207,9 @@ bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(
 
 bool Engine::IsWritten() const {
     if (IsIdle()) return true;
-    const uint32_t upTo = writtenUpTo_.load(std::memory_order_acquire);
-    return upTo != kNothingWritten && upTo / bandWidth_ == WriteRow() &&
-           events_.Size() == writtenCuts_.load(std::memory_order_acquire);
+    const uint32_t upTo = line_.WrittenUpTo();
+    return upTo != OutputLine::kNothingWritten && upTo / bandWidth_ == WriteRow() &&
+           events_.Size() == line_.WrittenCuts();
 }
 
 bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
@@ -248,32 +240,10 @@ uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
         SelectStandardMode();
         const int64_t start = Now();
         while (!IsIdle() && thread_->Serves(this) &&
-               Now() - std::max(start, lastProgressMs_.load(std::memory_order_acquire)) < idleMs)
+               Now() - std::max(start, line_.LastProgress()) < idleMs)
             WaitForDrain(5, Drain::kAcknowledged);
     }
     return (WriteRow() + ringRows_ - ReadPosition() / bandWidth_) % ringRows_;
-}
-
-// --- The device pattern (device mutex held) ----------------------------------
-
-bool Engine::OpenDevicePort() {
-    UART::Base* port = device_->port;
-    if (!port) return true;  // a device that writes elsewhere (tests, capture)
-    if (port->IsClosed()) port->Open();
-    return !port->IsClosed();
-}
-
-void Engine::CloseDevicePort() {
-    if (UART::Base* port = device_->port) port->Close();
-}
-
-void Engine::ReleaseDevice() {
-    UART::Base* port = device_->port;
-    if (port && IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
-}
-
-void Engine::Pause(int milliseconds) {
-    if (thread_) clock_.Sleep(milliseconds);
 }
 
 void Engine::Rendered() {
@@ -324,212 +294,41 @@ void Engine::ReverseRows(uint32_t firstRow, uint32_t rows) {
 }
 
 // Sends finished rows a burst at a time as raster images, with the cuts
-// queued at the row where the burst ends. A port that does not open, a
-// serial printer whose status cannot be read or that is not ready, and a
-// device that takes no more hold the rows back in the ring: the next tick
-// tries again.
+// queued at the row where the burst ends (the output line's bursts).
 void Engine::OutputToPrinter(uint32_t rows) {
     EngineEvent e{};
     const bool cutWaiting = rows == 0 && events_.Front(e) && e.position == ReadPosition();
-    if (!burst_.active) {
-        if (rows == 0 && !cutWaiting) {
-            if (Now() - lastOutputMs_ > kIdleCloseMs) {
-                auto lock = LockDevice();
-                if (device_->port && !device_->port->IsClosed()) device_->port->Close();
-            }
-            link_.IsReady();
-            WaitForRendering(5);
-            return;
-        }
-        // Between bursts the line is free: a device operation waiting for it
-        // goes first.
-        if (deviceWaiters_.load(std::memory_order_acquire) > 0) {
-            Pause(1);
-            return;
-        }
-    }
-    std::unique_lock lock(deviceMutex_);
-    if (!OpenDevicePort()) {
-        HoldBack(lock);
+    if (line_.Idle() && rows == 0 && !cutWaiting) {
+        line_.CloseIfIdle(kIdleCloseMs);
+        link_.IsReady();
+        WaitForRendering(5);
         return;
     }
-    UART::Base* port = device_->port;
-    // A new link never got the start of the burst: it goes again whole.
-    if (burst_.active && port && port->Link() != burst_.link) {
-        burst_.written = 0;
-        burst_.taken = 0;
-        ClearWritten();
-    }
-    if (!burst_.active || burst_.written == 0) {
-        // At a command boundary: a serial printer is asked whether it is ready.
-        if (port && port->GetType() != UART::kTypeNetwork) {
-            Status status;
-            if (!device_->GetStatus(status) || (status.flags & kNotReadyMask) != 0) {
-                HoldBack(lock);
-                return;
-            }
-        }
-        if (!burst_.active) BuildBurst(rows, cutWaiting);
-        ClearWritten();
-        burst_.link = port ? port->Link() : 0;
-        lastProgressMs_ = Now();
-    }
-    SendBurst(lock);
+    line_.OutputToPrinter(rows, cutWaiting);
 }
 
-void Engine::HoldBack(std::unique_lock<std::mutex>& lock) {
-    CloseDevicePort();
-    ReleaseDevice();
-    lock.unlock();
-    Pause(50);
+const uint8_t* Engine::LineFeed::PrinterRows(uint32_t firstRow, uint32_t rows) {
+    engine_.ReverseRows(firstRow, rows);
+    return engine_.band_.get() + engine_.RowBytes(firstRow);
 }
 
-void Engine::BuildBurst(uint32_t rows, bool cutsOnly) {
-    const uint32_t read = ReadPosition();
-    uint32_t next = read;
-    device_->BeginCapture();
-    if (!cutsOnly) {
-        device_->BeginRasterOutput();
-        uint32_t n = rows;
-        if (device_->linesPerBurst > 0) n = std::min<uint32_t>(n, device_->linesPerBurst);
-        const uint32_t firstRow = read / bandWidth_;
-        ReverseRows(firstRow, n);
-        next = Advance(read, n);
-        device_->SetAbsolutePosition(0);
-        uint32_t slice = device_->linesPerRasterCommand > 0 ? uint32_t(device_->linesPerRasterCommand) : n;
-        for (uint32_t done = 0; done < n; done += slice) {
-            uint32_t k = std::min(slice, n - done);
-            device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
-        }
-        // The bytes are in the burst now. The read position stays before
-        // the rows, which the renderer so leaves alone until the device has
-        // taken them.
-        std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
-    }
-    const size_t cuts = events_.CountAt(next);
-    for (size_t i = 0; i < cuts; ++i) {
-        EngineEvent e{};
-        if (events_.At(i, e)) device_->Cut(e.kind);
-    }
-    burst_.bytes = device_->GetCapture();
-    device_->ClearCapture();
-    device_->EndCapture();
-    burst_.written = 0;
-    burst_.taken = 0;
-    burst_.next = next;
-    burst_.cuts = cuts;
-    burst_.movesRead = true;
-    burst_.active = true;
+void Engine::LineFeed::ClearRows(uint32_t firstRow, uint32_t rows) {
+    std::memset(engine_.band_.get() + engine_.RowBytes(firstRow), 0, size_t(rows) * (engine_.bandWidth_ / 8));
 }
 
-size_t Engine::Taken() {
-    UART::Base* port = device_->port;
-    const size_t queued = port ? port->Unsent() : 0;
-    return burst_.written - std::min(queued, burst_.written);
+void Engine::LineFeed::CaughtUp(int64_t nowMs) {
+    engine_.link_.Restart(nowMs);
+    Written();  // the callers waiting for the drain
 }
 
-bool Engine::NoteProgress() {
-    const size_t taken = Taken();
-    if (taken <= burst_.taken) return false;
-    burst_.taken = taken;
-    lastProgressMs_.store(Now(), std::memory_order_release);
-    deviceFree_.notify_all();
-    return true;
-}
-
-bool Engine::StepBurst() {
-    UART::Base* port = device_->port;
-    const size_t size = burst_.bytes.size();
-    if (burst_.written < size) {
-        const char* data = burst_.bytes.data() + burst_.written;
-        const size_t left = size - burst_.written;
-        size_t taken = left;
-        if (port)
-            taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
-        else
-            device_->WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere
-        burst_.written += taken;
-        if (burst_.written == size) MarkWritten();
-    }
-    NoteProgress();
-    // A connection lost before the device took everything: the next tick
-    // connects again and the burst goes again whole.
-    if (port && (port->IsClosed() || port->Link() != burst_.link)) {
-        ClearWritten();
-        return false;
-    }
-    return burst_.written == size && burst_.taken == size;
-}
-
-void Engine::MarkWritten() {
-    writtenCuts_.store(burst_.cuts, std::memory_order_release);
-    writtenUpTo_.store(burst_.movesRead ? burst_.next : kNothingWritten, std::memory_order_release);
-    std::lock_guard activity(activityMutex_);
-    activity_.notify_all();  // the callers waiting for the page to be written
-}
-
-void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
-    const size_t takenBefore = burst_.taken;
-    const size_t writtenBefore = burst_.written;
-    if (!StepBurst()) {
-        const bool moved = burst_.taken != takenBefore || burst_.written != writtenBefore;
-        ReleaseDevice();
-        lock.unlock();
-        // Nothing moved: let a waiting device operation see the stall.
-        if (!moved) Pause(2);
-        return;
-    }
-    for (size_t i = 0; i < burst_.cuts; ++i) events_.Pop();
-    if (burst_.movesRead) readPos_.store(burst_.next, std::memory_order_release);
-    ClearWritten();
-    burst_.active = false;
-    burst_.bytes.clear();
-    const int64_t now = Now();
-    lastOutputMs_ = now;
-    if (IsIdle()) {
-        device_->EndRasterOutput();
-        link_.Restart(now);
-    }
-    ReleaseDevice();
-    deviceFree_.notify_all();
-    lock.unlock();
-    if (IsIdle()) {
-        std::lock_guard activity(activityMutex_);
-        activity_.notify_all();  // the callers waiting for the drain
-    }
-}
-
-bool Engine::AtBoundary() {
-    if (!burst_.active || burst_.written == 0) return true;
-    UART::Base* port = device_->port;
-    if (!port || port->IsClosed() || port->Link() != burst_.link) return true;
-    return burst_.written == burst_.bytes.size() && port->Unsent() == 0;
-}
-
-bool Engine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
-    // The device's progress is what the output wrote and what has left the
-    // port's queue since (the socket's acknowledged bytes, the line's sent
-    // ones): a printer reading slowly takes its bytes in steps far apart on
-    // either count alone. The wait is measured from its last progress, so
-    // an operation that comes in the middle of a long stall gives up at once.
-    for (;;) {
-        if (AtBoundary()) return true;
-        if (!thread_) {
-            // No raster thread: the output goes on here.
-            const bool done = StepBurst();
-            if (done || AtBoundary()) return true;
-        } else {
-            NoteProgress();
-        }
-        const int64_t quiet = Now() - lastProgressMs_.load(std::memory_order_acquire);
-        if (quiet >= deviceWaitMs_) return false;
-        clock_.WaitFor(deviceFree_, lock, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
-    }
+void Engine::LineFeed::Written() {
+    std::lock_guard activity(engine_.activityMutex_);
+    engine_.activity_.notify_all();
 }
 
 void Engine::OutputToBitmap(uint32_t rows) {
     if (rows == 0) {
-        if (thread_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (thread_) clock_.Sleep(2);
         events_.Pop();  // cuts are not drawn
         return;
     }

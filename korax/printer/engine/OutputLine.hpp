@@ -1,0 +1,234 @@
+#pragma once
+// The engine's output line: the real printer behind the engine, shared by
+// the raster thread, which sends it the band's finished rows a burst at a
+// time, and by the device operations the caller forwards (status,
+// identification, drawer, panel buttons, port changes).
+//
+// Output bursts. The rows of one burst and the cuts where it ends are turned
+// into the device's Esc/POS bytes once, and the read position moves over
+// them only when the device has taken every byte (on a network printer: has
+// acknowledged it; on a serial line: sent it down the line). A write that
+// stops part-way goes on from that byte on the same link; on a new link (a
+// new connection, a serial device that came back) the burst goes again
+// whole from its start, so a device never gets half a command followed by
+// another. A print is written (the wait for a printed page ends) once its
+// last burst is all written to the port; its acknowledgement is waited for
+// by the output only. A device operation that comes while a burst is
+// part-way or unacknowledged waits while the device takes its bytes, and
+// gives up once it has taken nothing for the device wait:
+//
+//   none --build--> part-way --all written--> unacknowledged --taken--> none
+//                      ^  |                          |
+//                      +--+ new link: written = 0 <--+
+//
+// The device mutex (`mutex_`) is the line's one lock; it guards the burst,
+// the device and its port object. Who takes it, and why:
+// - the raster thread, for one step of the output (OutputToPrinter), so it
+//   never holds the device for longer than one write slice (kWriteSliceMs)
+//   and a device operation gets in between slices; SendBurst and HoldBack
+//   end that step and let go of it;
+// - a forwarded device operation, for its whole length (DeviceUse), so its
+//   bytes and its reply are not mixed with a burst; AwaitBoundary lets go of
+//   it while it waits for the burst's boundary, so the output can go on;
+// - an operation that changes or reads the device's port object or status
+//   without writing to the printer (LockDevice: opening, closing, selecting,
+//   restoring or resuming the port, the last status, the link poll, the idle
+//   close), since the raster thread may be opening that port meanwhile;
+// - the band's growth and width change (Rebase, Detach), which move or drop
+//   the positions the burst stands for.
+// Everything else of the line that touches the burst or the device is
+// called with it held (BuildBurst, StepBurst, Taken, NoteProgress,
+// MarkWritten, AtBoundary, OpenDevicePort, CloseDevicePort, ReleaseDevice)
+// and never takes it itself. Lock order: the band mutex, then the raster
+// thread's mutex, then this one, then the event queue's and the engine's
+// activity mutex.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "korax/printer/engine/EngineClock.hpp"
+
+namespace Palvo::Printer {
+
+class Driver;
+class EventQueue;
+
+class OutputLine {
+public:
+    // Status flags that hold the output back.
+    static constexpr int kNotReadyMask = 0x6019E4;
+    // The longest the raster thread holds the device mutex for one write.
+    static constexpr int64_t kWriteSliceMs = 50;
+    // The device wait of an engine whose model gives none.
+    static constexpr int64_t kDefaultDeviceWaitMs = 100;
+    // The read position of a burst that stands for no rows of the band.
+    static constexpr uint32_t kNothingWritten = UINT32_MAX;
+
+    // What the line needs of the engine that feeds it: the band it sends
+    // from, and what follows a burst. Called with the device mutex held,
+    // except CaughtUp and Written.
+    class Feed {
+    public:
+        // No raster thread: the output runs on the caller's thread, which
+        // neither pauses nor waits for another thread to send.
+        virtual bool OnCallerThread() const = 0;
+        // Nothing rendered (rows and cuts) is left to send.
+        virtual bool IsIdle() const = 0;
+        virtual uint32_t ReadPosition() const = 0;
+        virtual uint32_t BandWidth() const = 0;
+        virtual uint32_t Advance(uint32_t position, uint64_t rows) const = 0;
+        // The `rows` rows from firstRow (inside the ring, not wrapping) put
+        // into the printer's bit order (most significant bit leftmost).
+        virtual const uint8_t* PrinterRows(uint32_t firstRow, uint32_t rows) = 0;
+        // Clears the rows whose bytes are in the burst now: the read
+        // position stays before them, so the renderer leaves them alone
+        // until the device has taken them.
+        virtual void ClearRows(uint32_t firstRow, uint32_t rows) = 0;
+        virtual EventQueue& Events() = 0;
+        // The device took the rows up to `next` (moves the read position).
+        virtual void Sent(uint32_t next) = 0;
+        // Without the device mutex: the last burst went and nothing is left.
+        virtual void CaughtUp(int64_t nowMs) = 0;
+        // Wakes the callers waiting for the page to be written or drained.
+        virtual void Written() = 0;
+
+    protected:
+        ~Feed() = default;
+    };
+
+    OutputLine(Driver& device, Feed& feed, const EngineClock& clock);
+    OutputLine(const OutputLine&) = delete;
+    OutputLine& operator=(const OutputLine&) = delete;
+
+    // Locks the device mutex for an operation that does not write to the
+    // printer.
+    std::unique_lock<std::mutex> LockDevice() { return std::unique_lock(mutex_); }
+
+    // A forwarded device operation: the device mutex held and the port open
+    // for its length, the port released at its end. Ready() is false when a
+    // burst stayed part-way for the device wait: the operation must not
+    // write (its bytes would land inside a command).
+    class DeviceUse {
+    public:
+        explicit DeviceUse(OutputLine& line);
+        ~DeviceUse() { line_.ReleaseDevice(); }
+        DeviceUse(const DeviceUse&) = delete;
+        DeviceUse& operator=(const DeviceUse&) = delete;
+        bool Ready() const { return ready_; }
+
+    private:
+        OutputLine& line_;
+        std::unique_lock<std::mutex> lock_;
+        bool ready_ = false;
+    };
+
+    // The raster thread's step while rows or a cut wait: `rows` finished
+    // rows from the read position, or (cutsOnly) the cuts queued there.
+    void OutputToPrinter(uint32_t rows, bool cutsOnly);
+    // No burst has begun (one part-way keeps the line).
+    bool Idle() const { return !burst_.active; }
+    // A device operation waits for the line: the raster thread starts no
+    // burst meanwhile.
+    bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
+    // Closes a port that has been without output for idleMs.
+    void CloseIfIdle(int64_t idleMs);
+
+    // The device pattern, called with the device mutex held. OpenDevicePort
+    // opens the device's port when it is closed and tells whether it is
+    // open now (a device without a port object counts as open);
+    // ReleaseDevice closes it when nothing is left to send, unless it is a
+    // network connection.
+    bool OpenDevicePort();
+    void ReleaseDevice();
+    void CloseDevicePort();
+
+    // The band moved every position p to moved(p) (its growth): the burst's
+    // end and the written end follow. Device mutex held, so that the move
+    // and the band's own are one step for the device operations.
+    template <class F>
+    void Rebase(F moved) {
+        if (burst_.active) burst_.next = moved(burst_.next);
+        if (const uint32_t written = writtenUpTo_.load(std::memory_order_acquire); written != kNothingWritten)
+            writtenUpTo_.store(moved(written), std::memory_order_release);
+    }
+    // The band is replaced (a width change): a burst still part-way keeps
+    // its bytes (the device has the start of a command), but no longer
+    // stands for rows or cuts of a band.
+    void Detach();
+
+    // The read position once the burst written whole to the port has been
+    // taken, and the cuts it carries; kNothingWritten while no burst (or
+    // one that stands for no rows) is written whole. Lets the frame's wait
+    // end without waiting for the acknowledgement.
+    uint32_t WrittenUpTo() const { return writtenUpTo_.load(std::memory_order_acquire); }
+    size_t WrittenCuts() const { return writtenCuts_.load(std::memory_order_acquire); }
+    // When the device last took bytes (the engine's clock).
+    int64_t LastProgress() const { return lastProgressMs_.load(std::memory_order_acquire); }
+    // The burst's end, when it is active and stands for rows; for the
+    // band's invariant check (device mutex held).
+    bool BurstEnd(uint32_t& next) const;
+
+    // How long a device operation waits, while a burst is part-way, for the
+    // device to take more of it (the model's status time-out).
+    void SetDeviceWait(int64_t ms) { deviceWaitMs_ = ms; }
+
+private:
+    // The next burst's bytes from the ring (or only the cuts at the read
+    // position), through the device's capture.
+    void BuildBurst(uint32_t rows, bool cutsOnly);
+    // One write slice of the burst; moves the read position once the device
+    // has taken all of it. Unlocks.
+    void SendBurst(std::unique_lock<std::mutex>& lock);
+    // One write slice of the burst and a look at the device's progress;
+    // true once the device has taken all of it on the burst's link.
+    bool StepBurst();
+    // Bytes of the burst the device has taken (written, less what the port
+    // still queues).
+    size_t Taken();
+    // Records the time of progress when the device took more than before,
+    // and wakes the device operations waiting.
+    bool NoteProgress();
+    // The rows wait: the port is closed and the thread pauses. Unlocks.
+    void HoldBack(std::unique_lock<std::mutex>& lock);
+    // No burst is part-way or unacknowledged on the current link.
+    bool AtBoundary();
+    // Waits (releasing the mutex meanwhile) until the line is at a
+    // boundary; false once the device has taken nothing of the burst for
+    // the device wait.
+    bool AwaitBoundary(std::unique_lock<std::mutex>& lock);
+    // The burst is written whole, or no longer.
+    void MarkWritten();
+    void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }
+    void Pause(int milliseconds);
+
+    Driver& device_;
+    Feed& feed_;
+    const EngineClock& clock_;
+
+    std::mutex mutex_;
+    // The burst being sent (the raster thread writes it; device operations
+    // read it; a width change detaches it from the ring).
+    struct Burst {
+        std::string bytes;
+        size_t written = 0;    // taken by the port on `link`
+        size_t taken = 0;      // of those, taken by the device (last look)
+        uint64_t link = 0;
+        uint32_t next = 0;     // the read position once it has gone
+        size_t cuts = 0;       // queued events it carries, from the oldest
+        bool movesRead = false;
+        bool active = false;
+    } burst_;
+    std::atomic<int64_t> lastProgressMs_{0};
+    std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
+    std::atomic<size_t> writtenCuts_{0};
+    std::condition_variable deviceFree_;  // with mutex_: progress, a boundary
+    std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
+    int64_t deviceWaitMs_ = kDefaultDeviceWaitMs;
+    int64_t lastOutputMs_ = 0;  // written by the output only
+};
+
+}  // namespace Palvo::Printer
