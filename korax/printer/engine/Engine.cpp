@@ -9,7 +9,7 @@
 namespace Palvo::Printer {
 
 Engine::Engine(Driver* device, TickThread* thread)
-    : Driver(*device, *device), device_(device), thread_(thread), line_(*device, feed_, clock_) {
+    : Driver(*device, *device), device_(device), thread_(thread), line_(*device, band_, feed_, clock_) {
     link_.SetLinkState(device->UpdateStatus());
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
@@ -28,14 +28,14 @@ Engine::Engine(Driver* device, TickThread* thread)
 Engine::~Engine() {
     std::lock_guard lock(bandMutex_);
     Engine::Deactivate();
-    band_.reset();
+    band_.Release();
 }
 
 void Engine::ResetDefaults() {
     glyphCountAtJustify_ = 0;
     NonVolatilData::statusBackMask = 0xFFFFFF;
     PrintSettings d;
-    d.edgeRight = static_cast<int32_t>(bandWidth_);
+    d.edgeRight = static_cast<int32_t>(band_.Width());
     d.motionUnitX = horizontalResolution;
     d.motionUnitY = verticalResolution;
     defaults = d;
@@ -57,12 +57,12 @@ void Engine::ResetPrintSettings(const PrintSettings& settings) {
 
 void Engine::SetPageMode(bool on) {
     pageMode = on ? 1 : 0;
-    holdPage_.store(on, std::memory_order_release);
+    band_.SetHoldPage(on);
 }
 
 void Engine::SetPrintSettings(const PrintSettings& settings) {
     static_cast<PrintSettings&>(*this) = settings;
-    holdPage_.store(pageMode != 0, std::memory_order_release);
+    band_.SetHoldPage(pageMode != 0);
     barcodeSettings = settings.barcode;
     SetCodePage(settings.codePageNumber);
 }
@@ -88,7 +88,7 @@ void Engine::SetCharacterSpacing(int n) {
 void Engine::SetLeftMargin(int n) {
     if (motionUnitX <= 0 || n < 0) return;
     int64_t v = int64_t(n) * horizontalResolution / motionUnitX;
-    if (v >= bandWidth_) return;
+    if (v >= band_.Width()) return;
     SetWriteColumn(static_cast<uint32_t>(v));
     marginLeft = static_cast<int32_t>(v);
     leftMargin = marginLeft;
@@ -97,7 +97,7 @@ void Engine::SetLeftMargin(int n) {
 void Engine::SetPrintAreaWidth(int n) {
     if (motionUnitX <= 0 || n < 0) return;
     int64_t v = int64_t(n) * horizontalResolution / motionUnitX + marginLeft;
-    edgeRight = static_cast<int32_t>(std::min<int64_t>(v, bandWidth_));
+    edgeRight = static_cast<int32_t>(std::min<int64_t>(v, band_.Width()));
 }
 
 void Engine::SetMotionUnits(unsigned x, unsigned y) {
@@ -174,7 +174,7 @@ void Engine::SetUpsideDown(bool) {}
 
 void Engine::SetWriteColumn(uint32_t column) {
     uint32_t pos = WritePosition();
-    writePos_.store(RowStart(pos) + column % bandWidth_, std::memory_order_release);
+    band_.SetWritePosition(band_.RowStart(pos) + column % band_.Width());
 }
 
 void Engine::ReturnToLeftMargin() {
@@ -184,14 +184,14 @@ void Engine::ReturnToLeftMargin() {
 void Engine::SetAbsolutePosition(int n) {
     if (pageMode && glyphCount_ > 0) PrintLine();
     if (motionUnitX <= 0 || n < 0) return;
-    SetWriteColumn(static_cast<uint32_t>(int64_t(n) * horizontalResolution / motionUnitX % bandWidth_));
+    SetWriteColumn(static_cast<uint32_t>(int64_t(n) * horizontalResolution / motionUnitX % band_.Width()));
 }
 
 void Engine::SetRelativePosition(int n) {
     if (motionUnitX <= 0) return;
     int64_t col = int64_t(WriteColumn()) + int64_t(n) * horizontalResolution / motionUnitX;
-    col %= int64_t(bandWidth_);
-    if (col < 0) col += bandWidth_;
+    col %= int64_t(band_.Width());
+    if (col < 0) col += band_.Width();
     SetWriteColumn(static_cast<uint32_t>(col));
 }
 
@@ -204,16 +204,16 @@ void Engine::SetAbsoluteVerticalPosition(int n) {
     if (!pageMode || motionUnitY <= 0 || n < 0) return;
     uint32_t column = WriteColumn();  // the column before the command
     if (glyphCount_ > 0) PrintLine();
-    writePos_.store(PageStart(), std::memory_order_release);
+    band_.SetWritePosition(PageStart());
     FeedDots(static_cast<unsigned>(int64_t(n) * verticalResolution / motionUnitY));
     SetWriteColumn(column);
 }
 
 void Engine::SelectPageMode() {
     PrintPageData();
-    uint32_t start = RowStart(WritePosition());
-    pageStart_.store(start, std::memory_order_release);
-    pageEnd_.store(start, std::memory_order_release);
+    uint32_t start = band_.RowStart(WritePosition());
+    band_.SetPageStart(start);
+    band_.SetPageEnd(start);
     SetPageMode(true);
 }
 
@@ -225,7 +225,7 @@ void Engine::SelectStandardMode() {
 void Engine::PrintPageData() {
     if (!pageMode) return;
     if (glyphCount_ > 0) PrintLine();
-    writePos_.store(PageEnd(), std::memory_order_release);
+    band_.SetWritePosition(PageEnd());
     ReturnToLeftMargin();
     SetPageMode(false);
 }
@@ -235,17 +235,17 @@ void Engine::CancelPageData() {
     if (!pageMode) return;
     ResetLine();
     ClearBandRows(PageStart(), PageEnd());
-    writePos_.store(PageStart(), std::memory_order_release);
+    band_.SetWritePosition(PageStart());
     SetPageMode(false);
 }
 
 void Engine::TrackPageEnd() {
     if (!pageMode) return;
-    uint64_t ring = ringBits_;
+    uint64_t ring = band_.Bits();
     uint32_t start = PageStart();
     uint64_t reached = (WritePosition() + ring - start) % ring;
     uint64_t end = (PageEnd() + ring - start) % ring;
-    if (reached > end) pageEnd_.store(WritePosition(), std::memory_order_release);
+    if (reached > end) band_.SetPageEnd(WritePosition());
 }
 
 void Engine::FeedDots(unsigned n) {
@@ -254,7 +254,7 @@ void Engine::FeedDots(unsigned n) {
     while (n > 0) {
         unsigned step = std::min(n, 24u);
         if (!HasRoomFor(step)) break;
-        writePos_.store(Advance(WritePosition(), step), std::memory_order_release);
+        band_.SetWritePosition(band_.Advance(WritePosition(), step));
         n -= step;
         TrackPageEnd();
     }
@@ -265,7 +265,7 @@ void Engine::FeedDots(unsigned n) {
 void Engine::Cut(int flags) {
     SelectStandardMode();
     FeedDots(static_cast<unsigned>(std::max(0, cutFeed1)));
-    events_.Push({(flags & 8) ? kPartialCut : kFullCut, RowStart(WritePosition())});
+    band_.Events().Push({(flags & 8) ? kPartialCut : kFullCut, band_.RowStart(WritePosition())});
     Rendered();
 }
 

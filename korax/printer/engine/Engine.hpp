@@ -4,14 +4,9 @@
 // into a one-bit band ring, and the raster thread sends the finished rows to
 // the real printer (the device driver held by the engine).
 //
-// Band ring: bandWidth bits a row, ringRows rows (40 inches of paper). A band
-// position is a bit index row * bandWidth + column; inside a row the least
-// significant bit of a byte is the leftmost dot and 1 is black. The renderer
-// (the caller's thread) owns the write position, the page start and the page
-// end; the raster thread owns the read position. Each moves its own position
-// only after the rows it covers are complete (release) and reads the other's
-// with acquire, so neither locks for them. Rows from the read row up to the
-// write row are finished; sent rows are cleared by the output.
+// The band ring (BandRing.hpp) holds the rendered rows and their positions;
+// the renderer writes into it on the caller's thread and the output line
+// sends its finished rows.
 //
 // Lock order: band mutex, then the TickThread mutex, then the device mutex
 // (the output line's), then the event-queue mutex and the activity mutex.
@@ -32,6 +27,7 @@
 #include <vector>
 
 #include "korax/printer/Driver.hpp"
+#include "korax/printer/engine/BandRing.hpp"
 #include "korax/printer/engine/EngineClock.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
 #include "korax/printer/engine/LinkMonitor.hpp"
@@ -204,15 +200,13 @@ public:
     // turned into symbol values; other systems' data is returned as it is.
     static std::string ParseCode128Escapes(int system, const std::string& text);
     bool HasRoomFor(unsigned rows);
-    void ClearBandRows(uint32_t from, uint32_t to);
+    void ClearBandRows(uint32_t from, uint32_t to) { band_.ClearRows(from, to); }
     void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
-    bool IsIdle() const;
-    // The band's invariants: every position inside the ring, the read
-    // position on a row start, and, going forward round the ring from it,
-    // the burst's end and the queued cuts in order, none past the write
-    // row (in page mode: the page start). Null when they hold, else what
-    // does not. For tests and the fuzz target: the caller renders nothing
-    // meanwhile.
+    bool IsIdle() const { return band_.IsIdle(); }
+    // The band's invariants (BandRing::Fault), and the burst's end and the
+    // written end among its finished rows (not past the write row; in page
+    // mode, the page start). Null when they hold, else what does not. For
+    // tests and the fuzz target: the caller renders nothing meanwhile.
     const char* BandFault();
     // Waits (5 ms at a time, woken as soon as the output catches up) until
     // every finished row and every cut has gone out as `what` says; 0 = no
@@ -236,18 +230,18 @@ public:
     int64_t Now() const { return clock_.Now(); }
     LinkMonitor& Link() { return link_; }
 
-    uint32_t BandWidth() const { return bandWidth_; }
-    uint32_t RingRows() const { return ringRows_; }
-    uint32_t WritePosition() const { return writePos_.load(std::memory_order_acquire); }
-    uint32_t ReadPosition() const { return readPos_.load(std::memory_order_acquire); }
-    uint32_t PageStart() const { return pageStart_.load(std::memory_order_acquire); }
-    uint32_t PageEnd() const { return pageEnd_.load(std::memory_order_acquire); }
-    uint32_t WriteColumn() const { return WritePosition() % bandWidth_; }
-    uint32_t WriteRow() const { return WritePosition() / bandWidth_; }
-    bool Dot(uint32_t row, uint32_t column) const;  // band dot, for tests
-    const uint8_t* BandRow(uint32_t row) const { return band_.get() + RowBytes(row); }
+    uint32_t BandWidth() const { return band_.Width(); }
+    uint32_t RingRows() const { return band_.Rows(); }
+    uint32_t WritePosition() const { return band_.WritePosition(); }
+    uint32_t ReadPosition() const { return band_.ReadPosition(); }
+    uint32_t PageStart() const { return band_.PageStart(); }
+    uint32_t PageEnd() const { return band_.PageEnd(); }
+    uint32_t WriteColumn() const { return WritePosition() % band_.Width(); }
+    uint32_t WriteRow() const { return band_.WriteRow(); }
+    bool Dot(uint32_t row, uint32_t column) const { return band_.Dot(row, column); }  // for tests
+    const uint8_t* BandRow(uint32_t row) const { return band_.Row(row); }
     int PendingGlyphCount() const { return glyphCount_; }
-    const EventQueue& Events() const { return events_; }
+    const EventQueue& Events() const { return band_.Events(); }
     const NVImage& StoredImage(int n) const { return nvImages_[n & 7]; }
     const std::string& MacroText() const { return macro_; }
     bool RecordingMacro() const { return recording_; }
@@ -270,9 +264,6 @@ private:
     // Construction and the band.
     void ResetDefaults();
     bool AllocateBand(unsigned width);
-    uint32_t RowBytes(uint32_t row) const { return row * (bandWidth_ / 8); }
-    uint32_t RowStart(uint32_t position) const { return position - position % bandWidth_; }
-    uint32_t Advance(uint32_t position, uint64_t rows) const;
     void ReturnToLeftMargin();
     void TrackPageEnd();
     // Page mode, also told to the raster thread (which reads no settings).
@@ -308,7 +299,6 @@ private:
     void OutputRows(uint32_t rows);
     void OutputToPrinter(uint32_t rows);
     void OutputToBitmap(uint32_t rows);
-    void ReverseRows(uint32_t first, uint32_t rows);
     Driver* device_;
     TickThread* thread_;
 
@@ -319,7 +309,6 @@ private:
     uint32_t bitmapRows_ = 0;
 
     std::mutex bandMutex_;
-    EventQueue events_;
 
     // Wakes the raster thread's idle pause when rows or a cut are rendered,
     // and the callers waiting for the drain when the output has caught up,
@@ -355,23 +344,8 @@ private:
     int glyphCount_ = 0;
     int glyphCountAtJustify_ = 0;
 
-    // The band.
-    std::atomic<uint32_t> writePos_{0};
-    std::atomic<uint32_t> readPos_{0};
-    std::atomic<uint32_t> pageStart_{0};
-    std::atomic<uint32_t> pageEnd_{0};
-    std::atomic<bool> holdPage_{false};  // the raster thread's view of page mode
+    BandRing band_;
     uint32_t statusBackMaskInUse_ = 0;
-    // Zeroed storage from calloc: a ring of half a megabyte comes from
-    // fresh pages, which need no clearing and are touched only as rows are
-    // written.
-    struct FreeBand {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint8_t[], FreeBand> band_;
-    uint32_t bandWidth_ = 0;
-    uint32_t ringRows_ = 0;
-    uint64_t ringBits_ = 0;
 
     // Image receiver (GS v, ESC *).
     struct ImageReceiver {
@@ -409,14 +383,6 @@ private:
     public:
         explicit LineFeed(Engine& engine) : engine_(engine) {}
         bool OnCallerThread() const override { return engine_.thread_ == nullptr; }
-        bool IsIdle() const override { return engine_.IsIdle(); }
-        uint32_t ReadPosition() const override { return engine_.ReadPosition(); }
-        uint32_t BandWidth() const override { return engine_.bandWidth_; }
-        uint32_t Advance(uint32_t position, uint64_t rows) const override { return engine_.Advance(position, rows); }
-        const uint8_t* PrinterRows(uint32_t firstRow, uint32_t rows) override;
-        void ClearRows(uint32_t firstRow, uint32_t rows) override;
-        EventQueue& Events() override { return engine_.events_; }
-        void Sent(uint32_t next) override { engine_.readPos_.store(next, std::memory_order_release); }
         void CaughtUp(int64_t nowMs) override;
         void Written() override;
 

@@ -15,19 +15,6 @@ namespace Palvo::Printer {
 
 namespace {
 
-
-constexpr auto MakeBitReverse() {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = 0;
-        for (int b = 0; b < 8; ++b)
-            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
-        t[i] = r;
-    }
-    return t;
-}
-constexpr auto kBitReverse = MakeBitReverse();
-
 // How long a paper-width change waits for the band to drain.
 constexpr int64_t kPaperWidthDrainMs = 10000;
 
@@ -43,23 +30,15 @@ bool Engine::AllocateBand(unsigned width) {
     if (w == 0 || w < deviceWidth / 2) return false;
     w -= w % 8;
     int dpi = std::max(1, device_->resolution);
-    bandWidth_ = w;
+    band_.Reset(w, static_cast<uint32_t>(dpi) * kBandInches);
     edgeRight = static_cast<int32_t>(w);
-    writePos_.store(0, std::memory_order_release);
-    readPos_.store(0, std::memory_order_release);
-    pageStart_.store(0, std::memory_order_release);
-    pageEnd_.store(0, std::memory_order_release);
-    ringRows_ = static_cast<uint32_t>(dpi) * kBandInches;
-    ringBits_ = uint64_t(ringRows_) * w;
-    band_.reset(static_cast<uint8_t*>(std::calloc(ringBits_ / 8, 1)));
-    if (!band_) throw std::bad_alloc();
     return true;
 }
 
 bool Engine::SetPaperWidth(int dots) {
     if (dots <= 0) return false;
     unsigned rounded = (static_cast<unsigned>(dots) + 7) & ~7u;
-    if (rounded == bandWidth_) return true;
+    if (rounded == band_.Width()) return true;
     unsigned deviceWidth = static_cast<unsigned>(std::max(0, device_->dotsPerLine));
     if (std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
     // Rows still in the ring and the cuts queued between them belong to the
@@ -70,18 +49,13 @@ bool Engine::SetPaperWidth(int dots) {
     std::lock_guard lock(bandMutex_);
     Deactivate();
     line_.Detach();
-    band_.reset();
+    band_.Release();
     AllocateBand(rounded);
-    events_.Clear();
-    if (marginLeft >= static_cast<int32_t>(bandWidth_)) marginLeft = 0;
+    if (marginLeft >= static_cast<int32_t>(band_.Width())) marginLeft = 0;
     // ESC @ restores the right edge of the paper now in use.
-    defaults.edgeRight = static_cast<int32_t>(bandWidth_);
+    defaults.edgeRight = static_cast<int32_t>(band_.Width());
     Activate();
     return true;
-}
-
-uint32_t Engine::Advance(uint32_t position, uint64_t rows) const {
-    return static_cast<uint32_t>((position + rows * bandWidth_) % ringBits_);
 }
 
 void Engine::WaitBriefly() {
@@ -94,10 +68,10 @@ void Engine::WaitBriefly() {
 }
 
 bool Engine::HasRoomFor(unsigned rows) {
-    if (rows + 1 >= ringRows_) return false;
+    if (rows + 1 >= band_.Rows()) return false;
     for (;;) {
-        int64_t free = int64_t(ReadPosition() / bandWidth_) - int64_t(WriteRow());
-        if (free <= 0) free += ringRows_;
+        int64_t free = int64_t(ReadPosition() / band_.Width()) - int64_t(WriteRow());
+        if (free <= 0) free += band_.Rows();
         if (free > int64_t(rows)) return true;
         if (pageMode && ReadPosition() == PageStart()) return false;
         // Nothing will make room once the session has stopped the thread or
@@ -118,85 +92,32 @@ bool Engine::HasRoomFor(unsigned rows) {
 
 bool Engine::GrowBand() {
     const uint32_t limit = static_cast<uint32_t>(std::max(1, device_->resolution)) * kBandInches * kBandGrowth;
-    if (ringRows_ >= limit) return false;
-    const uint32_t rows = std::min(ringRows_ * 2, limit);
-    const uint64_t bits = uint64_t(rows) * bandWidth_;
-    std::unique_ptr<uint8_t[], FreeBand> band(static_cast<uint8_t*>(std::calloc(bits / 8, 1)));
-    if (!band) return false;
+    if (band_.Rows() >= limit) return false;
+    const uint32_t rows = std::min(band_.Rows() * 2, limit);
     std::lock_guard lock(bandMutex_);
     Deactivate();  // no tick runs until the ring is whole again
+    bool grown;
     {
         auto device = line_.LockDevice();
-        // Every position keeps its distance from the read position (a row
-        // start): the rows from it to the old end stay where they are, and
-        // those that had wrapped to the old start follow them.
-        const uint32_t read = ReadPosition();
-        const uint64_t old = ringBits_;
-        const size_t readByte = read / 8;
-        std::memcpy(band.get() + readByte, band_.get() + readByte, old / 8 - readByte);
-        std::memcpy(band.get() + old / 8, band_.get(), readByte);
-        auto moved = [read, old](uint32_t p) { return p < read ? static_cast<uint32_t>(p + old) : p; };
-        writePos_.store(moved(WritePosition()), std::memory_order_release);
-        pageStart_.store(moved(PageStart()), std::memory_order_release);
-        pageEnd_.store(moved(PageEnd()), std::memory_order_release);
-        for (int i = 0; i < glyphCount_; ++i) pending_[i].position = moved(pending_[i].position);
-        events_.Rebase(moved);
-        line_.Rebase(moved);
-        band_ = std::move(band);
-        ringRows_ = rows;
-        ringBits_ = bits;
+        BandRing::Move moved;
+        grown = band_.Grow(rows, moved);
+        if (grown) {
+            for (int i = 0; i < glyphCount_; ++i) pending_[i].position = moved(pending_[i].position);
+            line_.Rebase(moved);
+        }
     }
     Activate();
-    return true;
-}
-
-void Engine::ClearBandRows(uint32_t from, uint32_t to) {
-    uint32_t first = from / bandWidth_ % ringRows_;
-    uint32_t end = (to / bandWidth_ + 1) % ringRows_;
-    uint32_t count = end > first ? end - first : end + ringRows_ - first;
-    uint32_t rowBytes = bandWidth_ / 8;
-    uint32_t firstPiece = std::min(count, ringRows_ - first);
-    std::memset(band_.get() + RowBytes(first), 0, size_t(firstPiece) * rowBytes);
-    if (count > firstPiece) std::memset(band_.get(), 0, size_t(count - firstPiece) * rowBytes);
-}
-
-bool Engine::IsIdle() const {
-    return ReadPosition() / bandWidth_ == WriteRow() && events_.Empty();
+    return grown;
 }
 
 const char* Engine::BandFault() {
     auto device = line_.LockDevice();
-    const uint64_t ring = ringBits_;
-    const uint32_t read = ReadPosition();
-    const uint32_t write = WritePosition();
-    if (ring != uint64_t(ringRows_) * bandWidth_ || bandWidth_ == 0 || bandWidth_ % 8 != 0)
-        return "the ring's size is not its rows times its width";
-    for (uint32_t p : {read, write, PageStart(), PageEnd()})
-        if (p >= ring) return "a position is past the ring's end";
-    if (read % bandWidth_ != 0) return "the read position is not on a row start";
-    // Distances forward from the read position, in rows.
-    auto ahead = [&](uint32_t p) { return ((p + ring - read) % ring) / bandWidth_; };
-    const uint64_t limit = holdPage_.load(std::memory_order_acquire) ? ahead(PageStart()) : ahead(write);
+    if (const char* fault = band_.Fault()) return fault;
     uint32_t next = 0;
-    if (line_.BurstEnd(next) && ahead(next) > limit) return "the burst ends past the write row";
+    if (line_.BurstEnd(next) && !band_.Finished(next)) return "the burst ends past the write row";
     const uint32_t written = line_.WrittenUpTo();
-    if (written != OutputLine::kNothingWritten && ahead(written) > limit) return "the written end is past the write row";
-    uint64_t last = 0;
-    EngineEvent e{};
-    for (size_t i = 0; events_.At(i, e); ++i) {
-        if (e.position >= ring || e.position % bandWidth_ != 0) return "a cut is not on a row start";
-        const uint64_t at = ahead(e.position);
-        if (at < last) return "the cuts are out of order";
-        if (at > ahead(write)) return "a cut is past the write row";
-        last = at;
-    }
+    if (written != OutputLine::kNothingWritten && !band_.Finished(written)) return "the written end is past the write row";
     return nullptr;
-}
-
-bool Engine::Dot(uint32_t row, uint32_t column) const {
-    if (column >= bandWidth_) return false;
-    const uint8_t* r = band_.get() + RowBytes(row % ringRows_);
-    return (r[column / 8] >> (column % 8)) & 1;
 }
 
 // The page is printed, for the caller, once its bytes are the device's: an
@@ -208,8 +129,8 @@ bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(
 bool Engine::IsWritten() const {
     if (IsIdle()) return true;
     const uint32_t upTo = line_.WrittenUpTo();
-    return upTo != OutputLine::kNothingWritten && upTo / bandWidth_ == WriteRow() &&
-           events_.Size() == line_.WrittenCuts();
+    return upTo != OutputLine::kNothingWritten && upTo / band_.Width() == WriteRow() &&
+           band_.Events().Size() == line_.WrittenCuts();
 }
 
 bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
@@ -219,10 +140,10 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
     while (!drained()) {
         if (!thread_) {
             uint32_t before = ReadPosition();
-            size_t events = events_.Size();
+            size_t events = band_.Events().Size();
             Tick();
             // Without a raster thread an output that moved nothing never will.
-            if (ReadPosition() == before && events_.Size() == events && !drained()) return false;
+            if (ReadPosition() == before && band_.Events().Size() == events && !drained()) return false;
         } else {
             // A stopped thread or another current engine drains nothing.
             if (!thread_->Serves(this)) return drained();
@@ -243,7 +164,7 @@ uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
                Now() - std::max(start, line_.LastProgress()) < idleMs)
             WaitForDrain(5, Drain::kAcknowledged);
     }
-    return (WriteRow() + ringRows_ - ReadPosition() / bandWidth_) % ringRows_;
+    return band_.HeldRows();
 }
 
 void Engine::Rendered() {
@@ -266,20 +187,7 @@ void Engine::WaitForDrain(int milliseconds, Drain what) {
 
 // --- Output ----------------------------------------------------------------
 
-void Engine::Tick() {
-    uint64_t limit;
-    EngineEvent e{};
-    if (events_.Front(e))
-        limit = e.position;
-    else if (holdPage_.load(std::memory_order_acquire))
-        limit = PageStart();
-    else
-        limit = WritePosition();
-    uint32_t read = ReadPosition();
-    if (limit < read) limit = ringBits_;
-    uint32_t rows = static_cast<uint32_t>(limit / bandWidth_ - read / bandWidth_);
-    OutputRows(rows);
-}
+void Engine::Tick() { OutputRows(band_.RowsToSend()); }
 
 void Engine::OutputRows(uint32_t rows) {
     if (output_ == Output::kBitmap)
@@ -288,16 +196,11 @@ void Engine::OutputRows(uint32_t rows) {
         OutputToPrinter(rows);
 }
 
-void Engine::ReverseRows(uint32_t firstRow, uint32_t rows) {
-    uint8_t* p = band_.get() + RowBytes(firstRow);
-    for (size_t i = 0, n = size_t(rows) * (bandWidth_ / 8); i < n; ++i) p[i] = kBitReverse[p[i]];
-}
-
 // Sends finished rows a burst at a time as raster images, with the cuts
 // queued at the row where the burst ends (the output line's bursts).
 void Engine::OutputToPrinter(uint32_t rows) {
     EngineEvent e{};
-    const bool cutWaiting = rows == 0 && events_.Front(e) && e.position == ReadPosition();
+    const bool cutWaiting = rows == 0 && band_.Events().Front(e) && e.position == ReadPosition();
     if (line_.Idle() && rows == 0 && !cutWaiting) {
         line_.CloseIfIdle(kIdleCloseMs);
         link_.IsReady();
@@ -305,15 +208,6 @@ void Engine::OutputToPrinter(uint32_t rows) {
         return;
     }
     line_.OutputToPrinter(rows, cutWaiting);
-}
-
-const uint8_t* Engine::LineFeed::PrinterRows(uint32_t firstRow, uint32_t rows) {
-    engine_.ReverseRows(firstRow, rows);
-    return engine_.band_.get() + engine_.RowBytes(firstRow);
-}
-
-void Engine::LineFeed::ClearRows(uint32_t firstRow, uint32_t rows) {
-    std::memset(engine_.band_.get() + engine_.RowBytes(firstRow), 0, size_t(rows) * (engine_.bandWidth_ / 8));
 }
 
 void Engine::LineFeed::CaughtUp(int64_t nowMs) {
@@ -329,22 +223,22 @@ void Engine::LineFeed::Written() {
 void Engine::OutputToBitmap(uint32_t rows) {
     if (rows == 0) {
         if (thread_) clock_.Sleep(2);
-        events_.Pop();  // cuts are not drawn
+        band_.Events().Pop();  // cuts are not drawn
         return;
     }
-    uint32_t rowBytes = bandWidth_ / 8;
+    uint32_t rowBytes = band_.Width() / 8;
     uint32_t pad = (4 - rowBytes % 4) % 4;
     static const char zeros[4] = {};
     for (uint32_t k = 0; k < rows; ++k) {
         uint32_t read = ReadPosition();
-        uint32_t row = read / bandWidth_;
-        ReverseRows(row, 1);
-        uint8_t* p = band_.get() + RowBytes(row);
+        uint32_t row = read / band_.Width();
+        band_.ReverseRows(row, 1);
+        uint8_t* p = band_.Row(row);
         stream_->write(reinterpret_cast<const char*>(p), rowBytes);
         std::memset(p, 0, rowBytes);
         stream_->write(zeros, pad);
         stream_->flush();
-        readPos_.store(Advance(read, 1), std::memory_order_release);
+        band_.SetReadPosition(band_.Advance(read, 1));
         ++bitmapRows_;
     }
 }
@@ -377,7 +271,7 @@ void Engine::EndBitmapFile() {
     Deactivate();
     std::ostream& out = *stream_;
     out.flush();
-    uint32_t imageSize = bitmapRows_ * ((bandWidth_ + 31) / 32) * 4;
+    uint32_t imageSize = bitmapRows_ * ((band_.Width() + 31) / 32) * 4;
     uint32_t ppm = static_cast<uint32_t>(resolution * 39.37007874015748);
     std::streampos end = out.tellp();
     out.seekp(0);
@@ -386,7 +280,7 @@ void Engine::EndBitmapFile() {
     PutLE(out, 0, 4);
     PutLE(out, 62, 4);
     PutLE(out, 40, 4);
-    PutLE(out, bandWidth_, 4);
+    PutLE(out, band_.Width(), 4);
     PutLE(out, static_cast<uint32_t>(-static_cast<int32_t>(bitmapRows_)), 4);
     PutLE(out, 1, 2);
     PutLE(out, 1, 2);

@@ -3,15 +3,16 @@
 #include "korax/printer/engine/OutputLine.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "korax/printer/Driver.hpp"
-#include "korax/printer/engine/EventQueue.hpp"
+#include "korax/printer/engine/BandRing.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 
 namespace Palvo::Printer {
 
-OutputLine::OutputLine(Driver& device, Feed& feed, const EngineClock& clock)
-    : device_(device), feed_(feed), clock_(clock) {
+OutputLine::OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineClock& clock)
+    : device_(device), band_(band), feed_(feed), clock_(clock) {
     lastOutputMs_ = clock_.Now();
     lastProgressMs_.store(lastOutputMs_, std::memory_order_release);
 }
@@ -31,7 +32,7 @@ void OutputLine::CloseDevicePort() {
 
 void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
-    if (port && feed_.IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
+    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line), lock_(line.mutex_, std::defer_lock) {
@@ -118,8 +119,8 @@ void OutputLine::HoldBack(std::unique_lock<std::mutex>& lock) {
 }
 
 void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
-    const uint32_t read = feed_.ReadPosition();
-    const uint32_t width = feed_.BandWidth();
+    const uint32_t read = band_.ReadPosition();
+    const uint32_t width = band_.Width();
     uint32_t next = read;
     device_.BeginCapture();
     if (!cutsOnly) {
@@ -127,17 +128,21 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
         uint32_t n = rows;
         if (device_.linesPerBurst > 0) n = std::min<uint32_t>(n, device_.linesPerBurst);
         const uint32_t firstRow = read / width;
-        const uint8_t* bits = feed_.PrinterRows(firstRow, n);
-        next = feed_.Advance(read, n);
+        band_.ReverseRows(firstRow, n);
+        const uint8_t* bits = band_.Row(firstRow);
+        next = band_.Advance(read, n);
         device_.SetAbsolutePosition(0);
         const uint32_t slice = device_.linesPerRasterCommand > 0 ? uint32_t(device_.linesPerRasterCommand) : n;
         for (uint32_t done = 0; done < n; done += slice) {
             const uint32_t k = std::min(slice, n - done);
             device_.PrintRasterImage(0, width, k, bits + size_t(done) * (width / 8));
         }
-        feed_.ClearRows(firstRow, n);
+        // The bytes are in the burst now. The read position stays before
+        // the rows, which the renderer so leaves alone until the device has
+        // taken them.
+        std::memset(band_.Row(firstRow), 0, size_t(n) * (width / 8));
     }
-    EventQueue& events = feed_.Events();
+    EventQueue& events = band_.Events();
     const size_t cuts = events.CountAt(next);
     for (size_t i = 0; i < cuts; ++i) {
         EngineEvent e{};
@@ -210,15 +215,15 @@ void OutputLine::SendBurst(std::unique_lock<std::mutex>& lock) {
         if (!moved) Pause(2);
         return;
     }
-    EventQueue& events = feed_.Events();
+    EventQueue& events = band_.Events();
     for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();
-    if (burst_.movesRead) feed_.Sent(burst_.next);
+    if (burst_.movesRead) band_.SetReadPosition(burst_.next);
     ClearWritten();
     burst_.active = false;
     burst_.bytes.clear();
     const int64_t now = clock_.Now();
     lastOutputMs_ = now;
-    const bool idle = feed_.IsIdle();
+    const bool idle = band_.IsIdle();
     if (idle) device_.EndRasterOutput();
     ReleaseDevice();
     deviceFree_.notify_all();

@@ -54,8 +54,8 @@
 
 namespace Palvo::Printer {
 
+class BandRing;
 class Driver;
-class EventQueue;
 
 class OutputLine {
 public:
@@ -68,29 +68,12 @@ public:
     // The read position of a burst that stands for no rows of the band.
     static constexpr uint32_t kNothingWritten = UINT32_MAX;
 
-    // What the line needs of the engine that feeds it: the band it sends
-    // from, and what follows a burst. Called with the device mutex held,
-    // except CaughtUp and Written.
+    // What the line needs of the engine that feeds it, besides the band.
     class Feed {
     public:
         // No raster thread: the output runs on the caller's thread, which
         // neither pauses nor waits for another thread to send.
         virtual bool OnCallerThread() const = 0;
-        // Nothing rendered (rows and cuts) is left to send.
-        virtual bool IsIdle() const = 0;
-        virtual uint32_t ReadPosition() const = 0;
-        virtual uint32_t BandWidth() const = 0;
-        virtual uint32_t Advance(uint32_t position, uint64_t rows) const = 0;
-        // The `rows` rows from firstRow (inside the ring, not wrapping) put
-        // into the printer's bit order (most significant bit leftmost).
-        virtual const uint8_t* PrinterRows(uint32_t firstRow, uint32_t rows) = 0;
-        // Clears the rows whose bytes are in the burst now: the read
-        // position stays before them, so the renderer leaves them alone
-        // until the device has taken them.
-        virtual void ClearRows(uint32_t firstRow, uint32_t rows) = 0;
-        virtual EventQueue& Events() = 0;
-        // The device took the rows up to `next` (moves the read position).
-        virtual void Sent(uint32_t next) = 0;
         // Without the device mutex: the last burst went and nothing is left.
         virtual void CaughtUp(int64_t nowMs) = 0;
         // Wakes the callers waiting for the page to be written or drained.
@@ -100,7 +83,9 @@ public:
         ~Feed() = default;
     };
 
-    OutputLine(Driver& device, Feed& feed, const EngineClock& clock);
+    // The line sends the finished rows of `band` to `device`; both, and the
+    // feed and the clock, outlive it.
+    OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineClock& clock);
     OutputLine(const OutputLine&) = delete;
     OutputLine& operator=(const OutputLine&) = delete;
 
@@ -206,6 +191,7 @@ private:
     void Pause(int milliseconds);
 
     Driver& device_;
+    BandRing& band_;
     Feed& feed_;
     const EngineClock& clock_;
 
