@@ -2,27 +2,10 @@
 #include "korax/printer/engine/BandRing.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 
 namespace Palvo::Printer {
-
-namespace {
-
-constexpr auto MakeBitReverse() {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = 0;
-        for (int b = 0; b < 8; ++b)
-            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
-        t[i] = r;
-    }
-    return t;
-}
-constexpr auto kBitReverse = MakeBitReverse();
-
-}  // namespace
 
 void BandRing::Reset(uint32_t width, uint32_t rows) {
     bits_.reset();

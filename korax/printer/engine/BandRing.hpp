@@ -18,6 +18,7 @@
 // change move every position of the ring here, in one step, with no
 // renderer or output running meanwhile.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,19 @@
 #include "korax/printer/engine/EventQueue.hpp"
 
 namespace Palvo::Printer {
+
+// Each byte with its bits in the other order: the band's (least significant
+// bit leftmost) to the printer's, and back.
+inline constexpr std::array<uint8_t, 256> kBitReverse = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        uint8_t r = 0;
+        for (int b = 0; b < 8; ++b)
+            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
+        t[i] = r;
+    }
+    return t;
+}();
 
 class BandRing {
 public:

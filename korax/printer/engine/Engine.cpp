@@ -14,7 +14,12 @@ Engine::Engine(Driver* device, TickThread* thread)
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
-    if (!AllocateBand(static_cast<unsigned>(device->dotsPerLine)))
+    bool allocated;
+    {
+        LockGuard lock(bandMutex_);
+        allocated = AllocateBand(static_cast<unsigned>(device->dotsPerLine));
+    }
+    if (!allocated)
         throw std::invalid_argument("modelo de impressora sem largura de impressão");
     ResetDefaults();
     fonts = {};
@@ -26,7 +31,7 @@ Engine::Engine(Driver* device, TickThread* thread)
 }
 
 Engine::~Engine() {
-    std::lock_guard lock(bandMutex_);
+    LockGuard lock(bandMutex_);
     Engine::Deactivate();
     band_.Release();
 }
@@ -341,7 +346,7 @@ bool Engine::ReadStatus(Status& out) {
 // No device access: the last status and whether the printer answered.
 bool Engine::GetStatus(Status& out) {
     {
-        auto lock = line_.LockDevice();
+        OutputLine::LockDevice lock(line_);
         out = static_cast<const Status&>(*device_);
     }
     static_cast<Status&>(*this) = out;
@@ -361,12 +366,12 @@ bool Engine::QueryPrinterID(PrinterID& out) {
 }
 
 bool Engine::OpenPort(int portNumber) {
-    auto lock = line_.LockDevice();
+    OutputLine::LockDevice lock(line_);
     return device_->OpenPort(portNumber);
 }
 
 void Engine::ClosePort() {
-    auto lock = line_.LockDevice();
+    OutputLine::LockDevice lock(line_);
     device_->ClosePort();
 }
 
@@ -377,13 +382,13 @@ bool Engine::ConfigurePort(int a, int b, int c) {
 
 bool Engine::SelectPort(UART::Base* port) {
     WaitUntilDrained(0);
-    auto lock = line_.LockDevice();
+    OutputLine::LockDevice lock(line_);
     return device_->SelectPort(port);
 }
 
 void Engine::RestorePort() {
     WaitUntilDrained(0);
-    auto lock = line_.LockDevice();
+    OutputLine::LockDevice lock(line_);
     device_->RestorePort();
 }
 
@@ -395,7 +400,7 @@ void Engine::ClearPrinterID() {
 // Under the device mutex: the raster thread may be opening the connection
 // for rows that wait.
 void Engine::ResumePort() {
-    auto lock = line_.LockDevice();
+    OutputLine::LockDevice lock(line_);
     device_->ResumePort();
 }
 int Engine::GetPortNumber() const { return device_->GetPortNumber(); }

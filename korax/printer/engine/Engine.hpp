@@ -21,11 +21,11 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "korax/base/ThreadSafety.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/engine/BandRing.hpp"
 #include "korax/printer/engine/EngineClock.hpp"
@@ -263,7 +263,7 @@ private:
 
     // Construction and the band.
     void ResetDefaults();
-    bool AllocateBand(unsigned width);
+    bool AllocateBand(unsigned width) REQUIRES(bandMutex_);
     void ReturnToLeftMargin();
     void TrackPageEnd();
     // Page mode, also told to the raster thread (which reads no settings).
@@ -271,7 +271,7 @@ private:
     void WaitBriefly();
     // Doubles the ring while the printer takes nothing (HasRoomFor); false
     // at the limit of kBandGrowth or without memory.
-    bool GrowBand();
+    bool GrowBand() EXCLUDES(bandMutex_);
 
     // The interpreter (byte handlers and collectors).
     void ResetByteHandler() { handler_ = &Engine::OnText; }
@@ -308,18 +308,21 @@ private:
     Output output_ = Output::kPrinter;
     uint32_t bitmapRows_ = 0;
 
-    std::mutex bandMutex_;
+    // Held while the ring is replaced (its growth, a new width, the end), so
+    // that no two callers replace it at once; the ring's positions need no
+    // lock (see BandRing).
+    Mutex bandMutex_;
 
     // Wakes the raster thread's idle pause when rows or a cut are rendered,
     // and the callers waiting for the drain when the output has caught up,
     // so neither waits out its whole pause. A leaf lock: nothing is locked
     // inside it but the event queue's own mutex (through IsIdle).
-    std::mutex activityMutex_;
+    Mutex activityMutex_;
     std::condition_variable activity_;
-    uint64_t rendered_ = 0;  // rows or cuts rendered so far (under activityMutex_)
-    void Rendered();
-    void WaitForRendering(int milliseconds);
-    void WaitForDrain(int milliseconds, Drain what);
+    uint64_t rendered_ GUARDED_BY(activityMutex_) = 0;  // rows or cuts rendered so far
+    void Rendered() EXCLUDES(activityMutex_);
+    void WaitForRendering(int milliseconds) EXCLUDES(activityMutex_);
+    void WaitForDrain(int milliseconds, Drain what) EXCLUDES(activityMutex_);
 
     // ESC & collector.
     int userReceived_ = 0;

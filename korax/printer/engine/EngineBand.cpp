@@ -46,7 +46,7 @@ bool Engine::SetPaperWidth(int dots) {
     // hold the caller), and forget whatever did not.
     WaitUntilDrained(kPaperWidthDrainMs);
     ResetLine();
-    std::lock_guard lock(bandMutex_);
+    LockGuard lock(bandMutex_);
     Deactivate();
     line_.Detach();
     band_.Release();
@@ -94,11 +94,11 @@ bool Engine::GrowBand() {
     const uint32_t limit = static_cast<uint32_t>(std::max(1, device_->resolution)) * kBandInches * kBandGrowth;
     if (band_.Rows() >= limit) return false;
     const uint32_t rows = std::min(band_.Rows() * 2, limit);
-    std::lock_guard lock(bandMutex_);
+    LockGuard lock(bandMutex_);
     Deactivate();  // no tick runs until the ring is whole again
     bool grown;
     {
-        auto device = line_.LockDevice();
+        OutputLine::LockDevice device(line_);
         BandRing::Move moved;
         grown = band_.Grow(rows, moved);
         if (grown) {
@@ -111,7 +111,7 @@ bool Engine::GrowBand() {
 }
 
 const char* Engine::BandFault() {
-    auto device = line_.LockDevice();
+    OutputLine::LockDevice device(line_);
     if (const char* fault = band_.Fault()) return fault;
     uint32_t next = 0;
     if (line_.BurstEnd(next) && !band_.Finished(next)) return "the burst ends past the write row";
@@ -168,21 +168,22 @@ uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
 }
 
 void Engine::Rendered() {
-    std::lock_guard lock(activityMutex_);
+    LockGuard lock(activityMutex_);
     ++rendered_;
     activity_.notify_all();
 }
 
 void Engine::WaitForRendering(int milliseconds) {
     if (!thread_) return;
-    std::unique_lock lock(activityMutex_);
+    UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
-    clock_.WaitFor(activity_, lock, milliseconds, [&] { return rendered_ != seen; });
+    // The condition variable calls it with the activity mutex held, which the analysis cannot see.
+    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
-    std::unique_lock lock(activityMutex_);
-    clock_.WaitFor(activity_, lock, milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
+    UniqueLock lock(activityMutex_);
+    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
 // --- Output ----------------------------------------------------------------
@@ -216,7 +217,7 @@ void Engine::LineFeed::CaughtUp(int64_t nowMs) {
 }
 
 void Engine::LineFeed::Written() {
-    std::lock_guard activity(engine_.activityMutex_);
+    LockGuard activity(engine_.activityMutex_);
     engine_.activity_.notify_all();
 }
 

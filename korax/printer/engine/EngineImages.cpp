@@ -11,18 +11,6 @@ namespace {
 constexpr int kRasterKind = 0x100;
 constexpr int kBitImageKind = 0x200;
 
-constexpr auto MakeBitReverse() {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = 0;
-        for (int b = 0; b < 8; ++b)
-            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
-        t[i] = r;
-    }
-    return t;
-}
-constexpr auto kBitReverse = MakeBitReverse();
-
 }  // namespace
 
 void Engine::BeginImage(int mode, unsigned width, unsigned height) { StartImage(mode, width, height); }

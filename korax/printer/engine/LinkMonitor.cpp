@@ -19,7 +19,7 @@ bool LinkMonitor::IsReady() {
 bool LinkMonitor::Poll() {
     Driver* device = engine_.Device();
     OutputLine& line = engine_.Line();
-    auto lock = line.LockDevice();
+    OutputLine::LockDevice lock(line);
     bool ok = false;
     if (!line.OpenDevicePort()) {
         static_cast<Status&>(*device) = Status{StatusFlag::kOffline, 0};

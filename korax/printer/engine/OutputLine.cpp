@@ -35,26 +35,37 @@ void OutputLine::ReleaseDevice() {
     if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
 }
 
-OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line), lock_(line.mutex_, std::defer_lock) {
+OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
     // Counted before the lock, so that the raster thread lets the operation
     // in before it starts another burst.
     line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    lock_.lock();
-    line_.OpenDevicePort();
-    ready_ = line_.AwaitBoundary(lock_);
-    // The wait may have found the connection broken: connect again for it.
-    if (ready_) line_.OpenDevicePort();
+    line_.mutex_.lock();
+    try {
+        line_.OpenDevicePort();
+        ready_ = line_.AwaitBoundary();
+        // The wait may have found the connection broken: connect again for it.
+        if (ready_) line_.OpenDevicePort();
+    } catch (...) {
+        line_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
+        line_.mutex_.unlock();
+        throw;
+    }
     line_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+OutputLine::DeviceUse::~DeviceUse() {
+    line_.ReleaseDevice();
+    line_.mutex_.unlock();
 }
 
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
-    auto lock = LockDevice();
+    LockGuard lock(mutex_);
     if (device_.port && !device_.port->IsClosed()) device_.port->Close();
 }
 
 void OutputLine::Detach() {
-    std::lock_guard lock(mutex_);
+    LockGuard lock(mutex_);
     burst_.movesRead = false;
     burst_.cuts = 0;
     ClearWritten();
@@ -78,15 +89,19 @@ void OutputLine::Pause(int milliseconds) {
 void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
     // Between bursts the line is free: a device operation waiting for it
     // goes first.
-    if (!burst_.active && Wanted()) {
+    if (Idle() && Wanted()) {
         Pause(1);
         return;
     }
-    std::unique_lock lock(mutex_);
-    if (!OpenDevicePort()) {
-        HoldBack(lock);
-        return;
-    }
+    UniqueLock lock(mutex_);
+    const AfterStep after = Step(rows, cutsOnly);
+    lock.unlock();
+    if (after.caughtUp) feed_.CaughtUp(after.nowMs);
+    Pause(after.pauseMs);
+}
+
+OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
+    if (!OpenDevicePort()) return HoldBack();
     UART::Base* port = device_.port;
     // A new link never got the start of the burst: it goes again whole.
     if (burst_.active && port && port->Link() != burst_.link) {
@@ -98,24 +113,20 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
         // At a command boundary: a serial printer is asked whether it is ready.
         if (port && port->GetType() != UART::kTypeNetwork) {
             Status status;
-            if (!device_.GetStatus(status) || (status.flags & kNotReadyMask) != 0) {
-                HoldBack(lock);
-                return;
-            }
+            if (!device_.GetStatus(status) || (status.flags & kNotReadyMask) != 0) return HoldBack();
         }
         if (!burst_.active) BuildBurst(rows, cutsOnly);
         ClearWritten();
         burst_.link = port ? port->Link() : 0;
         lastProgressMs_ = clock_.Now();
     }
-    SendBurst(lock);
+    return SendBurst();
 }
 
-void OutputLine::HoldBack(std::unique_lock<std::mutex>& lock) {
+OutputLine::AfterStep OutputLine::HoldBack() {
     CloseDevicePort();
     ReleaseDevice();
-    lock.unlock();
-    Pause(50);
+    return AfterStep{50};
 }
 
 void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
@@ -157,6 +168,7 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
     burst_.cuts = cuts;
     burst_.movesRead = true;
     burst_.active = true;
+    busy_.store(true, std::memory_order_release);
 }
 
 size_t OutputLine::Taken() {
@@ -204,31 +216,30 @@ void OutputLine::MarkWritten() {
     feed_.Written();
 }
 
-void OutputLine::SendBurst(std::unique_lock<std::mutex>& lock) {
+OutputLine::AfterStep OutputLine::SendBurst() {
     const size_t takenBefore = burst_.taken;
     const size_t writtenBefore = burst_.written;
     if (!StepBurst()) {
         const bool moved = burst_.taken != takenBefore || burst_.written != writtenBefore;
         ReleaseDevice();
-        lock.unlock();
         // Nothing moved: let a waiting device operation see the stall.
-        if (!moved) Pause(2);
-        return;
+        return AfterStep{moved ? 0 : 2};
     }
     EventQueue& events = band_.Events();
     for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();
     if (burst_.movesRead) band_.SetReadPosition(burst_.next);
     ClearWritten();
     burst_.active = false;
+    busy_.store(false, std::memory_order_release);
     burst_.bytes.clear();
-    const int64_t now = clock_.Now();
-    lastOutputMs_ = now;
-    const bool idle = band_.IsIdle();
-    if (idle) device_.EndRasterOutput();
+    AfterStep after;
+    after.nowMs = clock_.Now();
+    lastOutputMs_ = after.nowMs;
+    after.caughtUp = band_.IsIdle();
+    if (after.caughtUp) device_.EndRasterOutput();
     ReleaseDevice();
     deviceFree_.notify_all();
-    lock.unlock();
-    if (idle) feed_.CaughtUp(now);
+    return after;
 }
 
 bool OutputLine::AtBoundary() {
@@ -238,12 +249,19 @@ bool OutputLine::AtBoundary() {
     return burst_.written == burst_.bytes.size() && port->Unsent() == 0;
 }
 
-bool OutputLine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
+bool OutputLine::AwaitBoundary() {
     // The device's progress is what the output wrote and what has left the
     // port's queue since (the socket's acknowledged bytes, the line's sent
     // ones): a printer reading slowly takes its bytes in steps far apart on
     // either count alone. The wait is measured from its last progress, so
     // an operation that comes in the middle of a long stall gives up at once.
+    // The condition variable's wait lets go of the mutex and takes it again;
+    // the caller's hold on it stays (a standard lock adopted for the wait).
+    std::unique_lock<std::mutex> wait(mutex_.Native(), std::adopt_lock);
+    struct Keep {
+        std::unique_lock<std::mutex>& lock;
+        ~Keep() { lock.release(); }
+    } keep{wait};
     for (;;) {
         if (AtBoundary()) return true;
         if (feed_.OnCallerThread()) {
@@ -255,7 +273,7 @@ bool OutputLine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
         }
         const int64_t quiet = clock_.Now() - lastProgressMs_.load(std::memory_order_acquire);
         if (quiet >= deviceWaitMs_) return false;
-        clock_.WaitFor(deviceFree_, lock, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
+        clock_.WaitFor(deviceFree_, wait, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
     }
 }
 

@@ -26,10 +26,11 @@
 // - the raster thread, for one step of the output (OutputToPrinter), so it
 //   never holds the device for longer than one write slice (kWriteSliceMs)
 //   and a device operation gets in between slices; SendBurst and HoldBack
-//   end that step and let go of it;
+//   end that step, and the thread lets go of it before it pauses;
 // - a forwarded device operation, for its whole length (DeviceUse), so its
 //   bytes and its reply are not mixed with a burst; AwaitBoundary lets go of
-//   it while it waits for the burst's boundary, so the output can go on;
+//   it only inside its condition-variable wait for the burst's boundary, so
+//   the output can go on;
 // - an operation that changes or reads the device's port object or status
 //   without writing to the printer (LockDevice: opening, closing, selecting,
 //   restoring or resuming the port, the last status, the link poll, the idle
@@ -38,8 +39,9 @@
 //   the positions the burst stands for.
 // Everything else of the line that touches the burst or the device is
 // called with it held (BuildBurst, StepBurst, Taken, NoteProgress,
-// MarkWritten, AtBoundary, OpenDevicePort, CloseDevicePort, ReleaseDevice)
-// and never takes it itself. Lock order: the band mutex, then the raster
+// MarkWritten, AtBoundary, OpenDevicePort, CloseDevicePort, ReleaseDevice,
+// Rebase, BurstEnd) and never takes it itself; the annotations below say
+// the same to the compiler. Lock order: the band mutex, then the raster
 // thread's mutex, then this one, then the event queue's and the engine's
 // activity mutex.
 
@@ -47,9 +49,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
+#include "korax/base/ThreadSafety.hpp"
 #include "korax/printer/engine/EngineClock.hpp"
 
 namespace Palvo::Printer {
@@ -89,53 +91,60 @@ public:
     OutputLine(const OutputLine&) = delete;
     OutputLine& operator=(const OutputLine&) = delete;
 
-    // Locks the device mutex for an operation that does not write to the
+    // Holds the device mutex for an operation that does not write to the
     // printer.
-    std::unique_lock<std::mutex> LockDevice() { return std::unique_lock(mutex_); }
+    class SCOPED_CAPABILITY LockDevice {
+    public:
+        explicit LockDevice(OutputLine& line) ACQUIRE(line.mutex_) : lock_(line.mutex_) {}
+        ~LockDevice() RELEASE() {}
+
+    private:
+        LockGuard lock_;
+    };
 
     // A forwarded device operation: the device mutex held and the port open
     // for its length, the port released at its end. Ready() is false when a
     // burst stayed part-way for the device wait: the operation must not
     // write (its bytes would land inside a command).
-    class DeviceUse {
+    class SCOPED_CAPABILITY DeviceUse {
     public:
-        explicit DeviceUse(OutputLine& line);
-        ~DeviceUse() { line_.ReleaseDevice(); }
+        explicit DeviceUse(OutputLine& line) ACQUIRE(line.mutex_);
+        ~DeviceUse() RELEASE();
         DeviceUse(const DeviceUse&) = delete;
         DeviceUse& operator=(const DeviceUse&) = delete;
         bool Ready() const { return ready_; }
 
     private:
         OutputLine& line_;
-        std::unique_lock<std::mutex> lock_;
         bool ready_ = false;
     };
 
     // The raster thread's step while rows or a cut wait: `rows` finished
     // rows from the read position, or (cutsOnly) the cuts queued there.
-    void OutputToPrinter(uint32_t rows, bool cutsOnly);
-    // No burst has begun (one part-way keeps the line).
-    bool Idle() const { return !burst_.active; }
+    void OutputToPrinter(uint32_t rows, bool cutsOnly) EXCLUDES(mutex_);
+    // No burst has begun (one part-way keeps the line). The raster thread's
+    // own view: it alone starts and ends bursts.
+    bool Idle() const { return !busy_.load(std::memory_order_acquire); }
     // A device operation waits for the line: the raster thread starts no
     // burst meanwhile.
     bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
     // Closes a port that has been without output for idleMs.
-    void CloseIfIdle(int64_t idleMs);
+    void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
 
     // The device pattern, called with the device mutex held. OpenDevicePort
     // opens the device's port when it is closed and tells whether it is
     // open now (a device without a port object counts as open);
     // ReleaseDevice closes it when nothing is left to send, unless it is a
     // network connection.
-    bool OpenDevicePort();
-    void ReleaseDevice();
-    void CloseDevicePort();
+    bool OpenDevicePort() REQUIRES(mutex_);
+    void ReleaseDevice() REQUIRES(mutex_);
+    void CloseDevicePort() REQUIRES(mutex_);
 
     // The band moved every position p to moved(p) (its growth): the burst's
     // end and the written end follow. Device mutex held, so that the move
     // and the band's own are one step for the device operations.
     template <class F>
-    void Rebase(F moved) {
+    void Rebase(F moved) REQUIRES(mutex_) {
         if (burst_.active) burst_.next = moved(burst_.next);
         if (const uint32_t written = writtenUpTo_.load(std::memory_order_acquire); written != kNothingWritten)
             writtenUpTo_.store(moved(written), std::memory_order_release);
@@ -143,7 +152,7 @@ public:
     // The band is replaced (a width change): a burst still part-way keeps
     // its bytes (the device has the start of a command), but no longer
     // stands for rows or cuts of a band.
-    void Detach();
+    void Detach() EXCLUDES(mutex_);
 
     // The read position once the burst written whole to the port has been
     // taken, and the cuts it carries; kNothingWritten while no burst (or
@@ -155,38 +164,50 @@ public:
     int64_t LastProgress() const { return lastProgressMs_.load(std::memory_order_acquire); }
     // The burst's end, when it is active and stands for rows; for the
     // band's invariant check (device mutex held).
-    bool BurstEnd(uint32_t& next) const;
+    bool BurstEnd(uint32_t& next) const REQUIRES(mutex_);
 
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
-    void SetDeviceWait(int64_t ms) { deviceWaitMs_ = ms; }
+    void SetDeviceWait(int64_t ms) EXCLUDES(mutex_) {
+        LockGuard lock(mutex_);
+        deviceWaitMs_ = ms;
+    }
 
 private:
+    // What the raster thread does once it has let go of the device mutex at
+    // the end of a step.
+    struct AfterStep {
+        int pauseMs = 0;
+        bool caughtUp = false;  // the last burst went and nothing is left
+        int64_t nowMs = 0;
+    };
+    // A step of the output with the device mutex held.
+    AfterStep Step(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
     // The next burst's bytes from the ring (or only the cuts at the read
     // position), through the device's capture.
-    void BuildBurst(uint32_t rows, bool cutsOnly);
+    void BuildBurst(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
     // One write slice of the burst; moves the read position once the device
-    // has taken all of it. Unlocks.
-    void SendBurst(std::unique_lock<std::mutex>& lock);
+    // has taken all of it.
+    AfterStep SendBurst() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
-    bool StepBurst();
+    bool StepBurst() REQUIRES(mutex_);
     // Bytes of the burst the device has taken (written, less what the port
     // still queues).
-    size_t Taken();
+    size_t Taken() REQUIRES(mutex_);
     // Records the time of progress when the device took more than before,
     // and wakes the device operations waiting.
-    bool NoteProgress();
-    // The rows wait: the port is closed and the thread pauses. Unlocks.
-    void HoldBack(std::unique_lock<std::mutex>& lock);
+    bool NoteProgress() REQUIRES(mutex_);
+    // The rows wait: the port is closed, and the thread pauses.
+    AfterStep HoldBack() REQUIRES(mutex_);
     // No burst is part-way or unacknowledged on the current link.
-    bool AtBoundary();
-    // Waits (releasing the mutex meanwhile) until the line is at a
-    // boundary; false once the device has taken nothing of the burst for
-    // the device wait.
-    bool AwaitBoundary(std::unique_lock<std::mutex>& lock);
+    bool AtBoundary() REQUIRES(mutex_);
+    // Waits until the line is at a boundary, the mutex let go of only inside
+    // the condition variable's wait; false once the device has taken
+    // nothing of the burst for the device wait.
+    bool AwaitBoundary() REQUIRES(mutex_);
     // The burst is written whole, or no longer.
-    void MarkWritten();
+    void MarkWritten() REQUIRES(mutex_);
     void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }
     void Pause(int milliseconds);
 
@@ -195,7 +216,7 @@ private:
     Feed& feed_;
     const EngineClock& clock_;
 
-    std::mutex mutex_;
+    Mutex mutex_;
     // The burst being sent (the raster thread writes it; device operations
     // read it; a width change detaches it from the ring).
     struct Burst {
@@ -207,13 +228,14 @@ private:
         size_t cuts = 0;       // queued events it carries, from the oldest
         bool movesRead = false;
         bool active = false;
-    } burst_;
+    } burst_ GUARDED_BY(mutex_);
+    std::atomic<bool> busy_{false};  // burst_.active, for the raster thread's look without the mutex
     std::atomic<int64_t> lastProgressMs_{0};
     std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
     std::atomic<size_t> writtenCuts_{0};
     std::condition_variable deviceFree_;  // with mutex_: progress, a boundary
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
-    int64_t deviceWaitMs_ = kDefaultDeviceWaitMs;
+    int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
     int64_t lastOutputMs_ = 0;  // written by the output only
 };
 
