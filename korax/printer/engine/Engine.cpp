@@ -397,8 +397,6 @@ void Engine::ClearPrinterID() {
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
 }
 
-// Under the device mutex: the raster thread may be opening the connection
-// for rows that wait.
 void Engine::ResumePort() {
     OutputLine::LockDevice lock(line_);
     device_->ResumePort();
