@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz tree (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs its targets.
+# UndefinedBehaviorSanitizer, the lock annotations checked as errors) and
+# runs its targets.
 #
 #   scripts/fuzz.sh [-t SECONDS] [-j PARALLEL] [-k FOLDER] [TARGET...]
 #
@@ -62,7 +63,7 @@ echo "== fuzz tree (clang, libFuzzer)"
 generator=()
 [[ -f $tree/CMakeCache.txt ]] || generator=(-GNinja)
 build_start=$SECONDS
-CC=clang CXX=clang++ cmake -S . -B "$tree" "${generator[@]}" -DKX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$tree" "${generator[@]}" -DKX_FUZZ=ON -DKX_THREAD_SAFETY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$tree" -j "${KX_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 echo "== fuzz tree built: $((SECONDS - build_start)) s"
 

@@ -63,7 +63,7 @@ namespace {
 // is a plain mutex, as every export's frame takes it, and a timed lock's
 // wait is one the ThreadSanitizer runtime of this compiler does not see
 // (it then reports the unlock as one of a mutex never locked).
-bool TravarAte(std::mutex& trava, std::chrono::milliseconds espera)
+bool TravarAte(Palvo::Mutex& trava, std::chrono::milliseconds espera) TRY_ACQUIRE(true, trava)
 {
     const auto limite = std::chrono::steady_clock::now() + espera;
     while (!trava.try_lock()) {
@@ -84,31 +84,34 @@ void ContextoBiblioteca::EncerrarSessao()
     // export ends first, within its frame's bounds. Should it not, its
     // printers and the raster thread are left to it (the process is ending)
     // rather than freed under it.
-    const bool livre = TravarAte(mutexApi, std::chrono::milliseconds(EsperaExportacaoEmCursoMs));
-    try {
-        if (livre) {
+    // The closing line is written in every case.
+    auto fecharRegistro = [this] {
+        try {
+            registrador.EscreverDireto("\n");
+            EscreverFinal(registrador, "Encerrou a seção iniciada em: " + inicioSessao);
+            registrador.DescarregarTudo();
+            registrador.FecharArquivo();
+        } catch (...) {
+            // Unloading goes on whatever the log does.
+        }
+        RegistroGlobal = nullptr;
+    };
+    if (TravarAte(mutexApi, std::chrono::milliseconds(EsperaExportacaoEmCursoMs))) {
+        try {
             EnviarRetidas();
             EncerrarImpressoras();
-        } else {
-            for (auto& impressora : impressorasRede)
-                (void)impressora.release();
-            (void)impressoraDetectada.release();
-            (void)threadRaster.release();
+        } catch (...) {
+            // The closing line is written whatever the printers do.
         }
-    } catch (...) {
-        // The closing line is written whatever the printers do.
-    }
-    try {
-        registrador.EscreverDireto("\n");
-        EscreverFinal(registrador, "Encerrou a seção iniciada em: " + inicioSessao);
-        registrador.DescarregarTudo();
-        registrador.FecharArquivo();
-    } catch (...) {
-        // Unloading goes on whatever the log does.
-    }
-    RegistroGlobal = nullptr;
-    if (livre)
+        fecharRegistro();
         mutexApi.unlock();
+    } else {
+        for (auto& impressora : impressorasRede)
+            (void)impressora.release();
+        (void)impressoraDetectada.release();
+        (void)threadRaster.release();
+        fecharRegistro();
+    }
 }
 
 void ContextoBiblioteca::EnviarRetidas()

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "korax/base/EntradaLog.hpp"
+#include "korax/base/ThreadSafety.hpp"
 #include "korax/context/FabricaImpressora.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/Status.hpp"
@@ -219,9 +220,11 @@ public:
     Palvo::Printer::RasterImage rasterGuardado;
     // "CONVERSOR.ini" and the parameter set read from it.
     ArquivoConfiguracao configuracao;
-    // Every export's frame holds it; the session's end waits for an export
-    // still running only so long (it polls the lock).
-    std::mutex mutexApi;
+    // Every export's frame holds it for the whole call, and so it guards the
+    // whole session; the analysis cannot follow it from the frame into the
+    // exports' bodies, so no member names it. The session's end waits for
+    // an export still running only so long (it polls the lock).
+    Palvo::Mutex mutexApi;
     int tamanhoModuloQR = 0;
     int larguraPendente = 0;
     // The raster thread comes with the printers: it is created before the
@@ -237,7 +240,8 @@ public:
     int fonteTagNormal = 4;
     DispositivoRede dispositivoAtual;
     RegistradorLog registrador;
-    std::mutex mutexCriacaoThread;
+    // Held while the raster thread is created (CriarTickThread).
+    Palvo::Mutex mutexCriacaoThread;
     int deslocamentoTexto = 0;
     // True while a header is printed: a header text holding the header tag
     // (the CABECALHO setting among them) prints no header inside itself.

@@ -9,14 +9,17 @@
 namespace Palvo::Printer {
 
 Engine::Engine(Driver* device, TickThread* thread)
-    : Driver(*device, *device), device_(device), thread_(thread) {
-    lastOutputMs_ = Now();
-    lastProgressMs_.store(Now(), std::memory_order_release);
+    : Driver(*device, *device), device_(device), thread_(thread), line_(*device, band_, feed_, clock_) {
     link_.SetLinkState(device->UpdateStatus());
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
-    if (!AllocateBand(static_cast<unsigned>(device->dotsPerLine)))
+    bool allocated;
+    {
+        LockGuard lock(bandMutex_);
+        allocated = AllocateBand(static_cast<unsigned>(device->dotsPerLine));
+    }
+    if (!allocated)
         throw std::invalid_argument("modelo de impressora sem largura de impressão");
     ResetDefaults();
     fonts = {};
@@ -28,16 +31,16 @@ Engine::Engine(Driver* device, TickThread* thread)
 }
 
 Engine::~Engine() {
-    std::lock_guard lock(bandMutex_);
+    LockGuard lock(bandMutex_);
     Engine::Deactivate();
-    band_.reset();
+    band_.Release();
 }
 
 void Engine::ResetDefaults() {
     glyphCountAtJustify_ = 0;
     NonVolatilData::statusBackMask = 0xFFFFFF;
     PrintSettings d;
-    d.edgeRight = static_cast<int32_t>(bandWidth_);
+    d.edgeRight = static_cast<int32_t>(band_.Width());
     d.motionUnitX = horizontalResolution;
     d.motionUnitY = verticalResolution;
     defaults = d;
@@ -59,12 +62,12 @@ void Engine::ResetPrintSettings(const PrintSettings& settings) {
 
 void Engine::SetPageMode(bool on) {
     pageMode = on ? 1 : 0;
-    holdPage_.store(on, std::memory_order_release);
+    band_.SetHoldPage(on);
 }
 
 void Engine::SetPrintSettings(const PrintSettings& settings) {
     static_cast<PrintSettings&>(*this) = settings;
-    holdPage_.store(pageMode != 0, std::memory_order_release);
+    band_.SetHoldPage(pageMode != 0);
     barcodeSettings = settings.barcode;
     SetCodePage(settings.codePageNumber);
 }
@@ -90,7 +93,7 @@ void Engine::SetCharacterSpacing(int n) {
 void Engine::SetLeftMargin(int n) {
     if (motionUnitX <= 0 || n < 0) return;
     int64_t v = int64_t(n) * horizontalResolution / motionUnitX;
-    if (v >= bandWidth_) return;
+    if (v >= band_.Width()) return;
     SetWriteColumn(static_cast<uint32_t>(v));
     marginLeft = static_cast<int32_t>(v);
     leftMargin = marginLeft;
@@ -99,7 +102,7 @@ void Engine::SetLeftMargin(int n) {
 void Engine::SetPrintAreaWidth(int n) {
     if (motionUnitX <= 0 || n < 0) return;
     int64_t v = int64_t(n) * horizontalResolution / motionUnitX + marginLeft;
-    edgeRight = static_cast<int32_t>(std::min<int64_t>(v, bandWidth_));
+    edgeRight = static_cast<int32_t>(std::min<int64_t>(v, band_.Width()));
 }
 
 void Engine::SetMotionUnits(unsigned x, unsigned y) {
@@ -176,7 +179,7 @@ void Engine::SetUpsideDown(bool) {}
 
 void Engine::SetWriteColumn(uint32_t column) {
     uint32_t pos = WritePosition();
-    writePos_.store(RowStart(pos) + column % bandWidth_, std::memory_order_release);
+    band_.SetWritePosition(band_.RowStart(pos) + column % band_.Width());
 }
 
 void Engine::ReturnToLeftMargin() {
@@ -186,14 +189,14 @@ void Engine::ReturnToLeftMargin() {
 void Engine::SetAbsolutePosition(int n) {
     if (pageMode && glyphCount_ > 0) PrintLine();
     if (motionUnitX <= 0 || n < 0) return;
-    SetWriteColumn(static_cast<uint32_t>(int64_t(n) * horizontalResolution / motionUnitX % bandWidth_));
+    SetWriteColumn(static_cast<uint32_t>(int64_t(n) * horizontalResolution / motionUnitX % band_.Width()));
 }
 
 void Engine::SetRelativePosition(int n) {
     if (motionUnitX <= 0) return;
     int64_t col = int64_t(WriteColumn()) + int64_t(n) * horizontalResolution / motionUnitX;
-    col %= int64_t(bandWidth_);
-    if (col < 0) col += bandWidth_;
+    col %= int64_t(band_.Width());
+    if (col < 0) col += band_.Width();
     SetWriteColumn(static_cast<uint32_t>(col));
 }
 
@@ -206,16 +209,16 @@ void Engine::SetAbsoluteVerticalPosition(int n) {
     if (!pageMode || motionUnitY <= 0 || n < 0) return;
     uint32_t column = WriteColumn();  // the column before the command
     if (glyphCount_ > 0) PrintLine();
-    writePos_.store(PageStart(), std::memory_order_release);
+    band_.SetWritePosition(PageStart());
     FeedDots(static_cast<unsigned>(int64_t(n) * verticalResolution / motionUnitY));
     SetWriteColumn(column);
 }
 
 void Engine::SelectPageMode() {
     PrintPageData();
-    uint32_t start = RowStart(WritePosition());
-    pageStart_.store(start, std::memory_order_release);
-    pageEnd_.store(start, std::memory_order_release);
+    uint32_t start = band_.RowStart(WritePosition());
+    band_.SetPageStart(start);
+    band_.SetPageEnd(start);
     SetPageMode(true);
 }
 
@@ -227,7 +230,7 @@ void Engine::SelectStandardMode() {
 void Engine::PrintPageData() {
     if (!pageMode) return;
     if (glyphCount_ > 0) PrintLine();
-    writePos_.store(PageEnd(), std::memory_order_release);
+    band_.SetWritePosition(PageEnd());
     ReturnToLeftMargin();
     SetPageMode(false);
 }
@@ -237,17 +240,17 @@ void Engine::CancelPageData() {
     if (!pageMode) return;
     ResetLine();
     ClearBandRows(PageStart(), PageEnd());
-    writePos_.store(PageStart(), std::memory_order_release);
+    band_.SetWritePosition(PageStart());
     SetPageMode(false);
 }
 
 void Engine::TrackPageEnd() {
     if (!pageMode) return;
-    uint64_t ring = ringBits_;
+    uint64_t ring = band_.Bits();
     uint32_t start = PageStart();
     uint64_t reached = (WritePosition() + ring - start) % ring;
     uint64_t end = (PageEnd() + ring - start) % ring;
-    if (reached > end) pageEnd_.store(WritePosition(), std::memory_order_release);
+    if (reached > end) band_.SetPageEnd(WritePosition());
 }
 
 void Engine::FeedDots(unsigned n) {
@@ -256,7 +259,7 @@ void Engine::FeedDots(unsigned n) {
     while (n > 0) {
         unsigned step = std::min(n, 24u);
         if (!HasRoomFor(step)) break;
-        writePos_.store(Advance(WritePosition(), step), std::memory_order_release);
+        band_.SetWritePosition(band_.Advance(WritePosition(), step));
         n -= step;
         TrackPageEnd();
     }
@@ -267,7 +270,7 @@ void Engine::FeedDots(unsigned n) {
 void Engine::Cut(int flags) {
     SelectStandardMode();
     FeedDots(static_cast<unsigned>(std::max(0, cutFeed1)));
-    events_.Push({(flags & 8) ? kPartialCut : kFullCut, RowStart(WritePosition())});
+    band_.Events().Push({(flags & 8) ? kPartialCut : kFullCut, band_.RowStart(WritePosition())});
     Rendered();
 }
 
@@ -292,40 +295,28 @@ void Engine::PrintNVImage(int n, int mode) {
 // part-way (the printer takes nothing), none of them writes: a status reads
 // as off line, an identification fails, the other commands are not sent.
 
-Engine::DeviceUse::DeviceUse(Engine& engine) : engine_(engine), lock_(engine.deviceMutex_, std::defer_lock) {
-    // Counted before the lock, so that the raster thread lets the operation
-    // in before it starts another burst.
-    engine_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    lock_.lock();
-    engine_.OpenDevicePort();
-    ready_ = engine_.AwaitBoundary(lock_);
-    // The wait may have found the connection broken: connect again for it.
-    if (ready_) engine_.OpenDevicePort();
-    engine_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
-}
-
 void Engine::RecoverFromError() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->RecoverFromError();
 }
 
 void Engine::OpenDrawer(int pin, int onMs, int offMs) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->OpenDrawer(pin, onMs, offMs);
 }
 
 void Engine::SelectPeripheral(int n) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->SelectPeripheral(n);
 }
 
 void Engine::EnablePanelButtons() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->EnablePanelButtons();
 }
 
 void Engine::DisablePanelButtons() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     if (use.Ready()) device_->DisablePanelButtons();
 }
 
@@ -340,13 +331,13 @@ bool Engine::UpdateDeviceStatus(const DeviceUse& use) {
 }
 
 bool Engine::PollStatus() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     return UpdateDeviceStatus(use);
 }
 
 // A read that fails leaves the device's off-line status, which is copied.
 bool Engine::ReadStatus(Status& out) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     UpdateDeviceStatus(use);
     out = static_cast<const Status&>(*device_);
     return true;
@@ -355,7 +346,7 @@ bool Engine::ReadStatus(Status& out) {
 // No device access: the last status and whether the printer answered.
 bool Engine::GetStatus(Status& out) {
     {
-        auto lock = LockDevice();
+        OutputLine::LockDevice lock(line_);
         out = static_cast<const Status&>(*device_);
     }
     static_cast<Status&>(*this) = out;
@@ -363,24 +354,24 @@ bool Engine::GetStatus(Status& out) {
 }
 
 bool Engine::Identify() {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     bool ok = use.Ready() && device_->Identify();
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
     return ok;
 }
 
 bool Engine::QueryPrinterID(PrinterID& out) {
-    DeviceUse use(*this);
+    DeviceUse use(line_);
     return use.Ready() && device_->QueryPrinterID(out);
 }
 
 bool Engine::OpenPort(int portNumber) {
-    auto lock = LockDevice();
+    OutputLine::LockDevice lock(line_);
     return device_->OpenPort(portNumber);
 }
 
 void Engine::ClosePort() {
-    auto lock = LockDevice();
+    OutputLine::LockDevice lock(line_);
     device_->ClosePort();
 }
 
@@ -391,13 +382,13 @@ bool Engine::ConfigurePort(int a, int b, int c) {
 
 bool Engine::SelectPort(UART::Base* port) {
     WaitUntilDrained(0);
-    auto lock = LockDevice();
+    OutputLine::LockDevice lock(line_);
     return device_->SelectPort(port);
 }
 
 void Engine::RestorePort() {
     WaitUntilDrained(0);
-    auto lock = LockDevice();
+    OutputLine::LockDevice lock(line_);
     device_->RestorePort();
 }
 
@@ -406,10 +397,8 @@ void Engine::ClearPrinterID() {
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device_);
 }
 
-// Under the device mutex: the raster thread may be opening the connection
-// for rows that wait.
 void Engine::ResumePort() {
-    auto lock = LockDevice();
+    OutputLine::LockDevice lock(line_);
     device_->ResumePort();
 }
 int Engine::GetPortNumber() const { return device_->GetPortNumber(); }

@@ -4,50 +4,33 @@
 // into a one-bit band ring, and the raster thread sends the finished rows to
 // the real printer (the device driver held by the engine).
 //
-// Band ring: bandWidth bits a row, ringRows rows (40 inches of paper). A band
-// position is a bit index row * bandWidth + column; inside a row the least
-// significant bit of a byte is the leftmost dot and 1 is black. The renderer
-// (the caller's thread) owns the write position, the page start and the page
-// end; the raster thread owns the read position. Each moves its own position
-// only after the rows it covers are complete (release) and reads the other's
-// with acquire, so neither locks for them. Rows from the read row up to the
-// write row are finished; sent rows are cleared by the output.
+// The band ring (BandRing.hpp) holds the rendered rows and their positions;
+// the renderer writes into it on the caller's thread and the output line
+// sends its finished rows.
 //
-// Lock order: band mutex, then the TickThread mutex, then the device mutex,
-// then the event-queue mutex.
+// Lock order: band mutex, then the TickThread mutex, then the device mutex
+// (the output line's), then the event-queue mutex and the activity mutex.
 //
-// Output bursts. The rows of one burst and the cuts where it ends are turned
-// into the device's Esc/POS bytes once, and the read position moves over
-// them only when the device has taken every byte (on a network printer: has
-// acknowledged it; on a serial line: sent it down the line). A write that
-// stops part-way goes on from that byte on the same link; on a new link (a
-// new connection, a serial device that came back) the burst goes again
-// whole from its start, so a device never gets half a command followed by
-// another. A print is written (the wait for a printed page ends) once its
-// last burst is all written to the port; its acknowledgement is waited for
-// by the output only. The raster thread holds the device mutex for at most
-// one write slice at a time; a device operation that comes while a burst is
-// part-way or unacknowledged waits while the device takes its bytes, and
-// gives up once it has taken nothing for the device wait:
-//
-//   none --build--> part-way --all written--> unacknowledged --taken--> none
-//                      ^  |                          |
-//                      +--+ new link: written = 0 <--+
+// The output line (OutputLine.hpp) sends the finished rows to the device in
+// bursts and serialises the device operations with them; the engine feeds it
+// from the band and forwards the caller's device operations through it.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "korax/base/ThreadSafety.hpp"
 #include "korax/printer/Driver.hpp"
+#include "korax/printer/engine/BandRing.hpp"
 #include "korax/printer/engine/EngineClock.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
 #include "korax/printer/engine/LinkMonitor.hpp"
+#include "korax/printer/engine/OutputLine.hpp"
 #include "korax/printer/engine/PrintSettings.hpp"
 #include "korax/printer/fonts/EngineFont.hpp"
 #include "platform/file/FileStream.hpp"
@@ -97,14 +80,9 @@ public:
     static constexpr int kBandGrowth = 16;
     // How long the printer must have taken nothing before the ring grows.
     static constexpr int64_t kGrowAfterMs = 1000;
-    // Status flags that hold the output back.
-    static constexpr int kNotReadyMask = 0x6019E4;
+    static constexpr int kNotReadyMask = OutputLine::kNotReadyMask;
     // A port without output for longer than this is closed.
     static constexpr int64_t kIdleCloseMs = 5000;
-    // The longest the raster thread holds the device mutex for one write.
-    static constexpr int64_t kWriteSliceMs = 50;
-    // The device wait of an engine whose model gives none.
-    static constexpr int64_t kDefaultDeviceWaitMs = 100;
     using ClockFunction = EngineClock::NowFunction;
     using SleepFunction = EngineClock::SleepFunction;
     // What a drain waits for: every rendered row and cut written to the
@@ -222,15 +200,13 @@ public:
     // turned into symbol values; other systems' data is returned as it is.
     static std::string ParseCode128Escapes(int system, const std::string& text);
     bool HasRoomFor(unsigned rows);
-    void ClearBandRows(uint32_t from, uint32_t to);
+    void ClearBandRows(uint32_t from, uint32_t to) { band_.ClearRows(from, to); }
     void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
-    bool IsIdle() const;
-    // The band's invariants: every position inside the ring, the read
-    // position on a row start, and, going forward round the ring from it,
-    // the burst's end and the queued cuts in order, none past the write
-    // row (in page mode: the page start). Null when they hold, else what
-    // does not. For tests and the fuzz target: the caller renders nothing
-    // meanwhile.
+    bool IsIdle() const { return band_.IsIdle(); }
+    // The band's invariants (BandRing::Fault), and the burst's end and the
+    // written end among its finished rows (not past the write row; in page
+    // mode, the page start). Null when they hold, else what does not. For
+    // tests and the fuzz target: the caller renders nothing meanwhile.
     const char* BandFault();
     // Waits (5 ms at a time, woken as soon as the output catches up) until
     // every finished row and every cut has gone out as `what` says; 0 = no
@@ -247,34 +223,25 @@ public:
     void SetTickThread(TickThread* thread) { thread_ = thread; }
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
-    void SetDeviceWait(int64_t ms) { deviceWaitMs_ = ms; }
+    void SetDeviceWait(int64_t ms) { line_.SetDeviceWait(ms); }
     // The clock and sleeper of every time rule of the engine (null: the
     // real ones).
     void SetClock(ClockFunction clock, SleepFunction sleep = nullptr) { clock_.Set(clock, sleep); }
     int64_t Now() const { return clock_.Now(); }
     LinkMonitor& Link() { return link_; }
 
-    // The device pattern, called with the device mutex held. OpenDevicePort
-    // opens the device's port when it is closed and tells whether it is
-    // open now (a device without a port object counts as open);
-    // ReleaseDevice closes it when nothing is left to send, unless it is a
-    // network connection.
-    bool OpenDevicePort();
-    void ReleaseDevice();
-    void CloseDevicePort();
-
-    uint32_t BandWidth() const { return bandWidth_; }
-    uint32_t RingRows() const { return ringRows_; }
-    uint32_t WritePosition() const { return writePos_.load(std::memory_order_acquire); }
-    uint32_t ReadPosition() const { return readPos_.load(std::memory_order_acquire); }
-    uint32_t PageStart() const { return pageStart_.load(std::memory_order_acquire); }
-    uint32_t PageEnd() const { return pageEnd_.load(std::memory_order_acquire); }
-    uint32_t WriteColumn() const { return WritePosition() % bandWidth_; }
-    uint32_t WriteRow() const { return WritePosition() / bandWidth_; }
-    bool Dot(uint32_t row, uint32_t column) const;  // band dot, for tests
-    const uint8_t* BandRow(uint32_t row) const { return band_.get() + RowBytes(row); }
+    uint32_t BandWidth() const { return band_.Width(); }
+    uint32_t RingRows() const { return band_.Rows(); }
+    uint32_t WritePosition() const { return band_.WritePosition(); }
+    uint32_t ReadPosition() const { return band_.ReadPosition(); }
+    uint32_t PageStart() const { return band_.PageStart(); }
+    uint32_t PageEnd() const { return band_.PageEnd(); }
+    uint32_t WriteColumn() const { return WritePosition() % band_.Width(); }
+    uint32_t WriteRow() const { return band_.WriteRow(); }
+    bool Dot(uint32_t row, uint32_t column) const { return band_.Dot(row, column); }  // for tests
+    const uint8_t* BandRow(uint32_t row) const { return band_.Row(row); }
     int PendingGlyphCount() const { return glyphCount_; }
-    const EventQueue& Events() const { return events_; }
+    const EventQueue& Events() const { return band_.Events(); }
     const NVImage& StoredImage(int n) const { return nvImages_[n & 7]; }
     const std::string& MacroText() const { return macro_; }
     bool RecordingMacro() const { return recording_; }
@@ -283,26 +250,9 @@ public:
 
 protected:
     friend class LinkMonitor;
-    // Locks the device mutex for a forwarded device operation.
-    std::unique_lock<std::mutex> LockDevice() { return std::unique_lock(deviceMutex_); }
+    using DeviceUse = OutputLine::DeviceUse;
+    OutputLine& Line() { return line_; }
 
-    // A forwarded device operation: the device mutex held and the port open
-    // for its length, the port released at its end. Ready() is false when a
-    // burst stayed part-way for the device wait: the operation must not
-    // write (its bytes would land inside a command).
-    class DeviceUse {
-    public:
-        explicit DeviceUse(Engine& engine);
-        ~DeviceUse() { engine_.ReleaseDevice(); }
-        DeviceUse(const DeviceUse&) = delete;
-        DeviceUse& operator=(const DeviceUse&) = delete;
-        bool Ready() const { return ready_; }
-
-    private:
-        Engine& engine_;
-        std::unique_lock<std::mutex> lock_;
-        bool ready_ = false;
-    };
     // The device's status read in a device use (off line when it is not
     // ready), and the link state it gives; whether the printer answered.
     bool UpdateDeviceStatus(const DeviceUse& use);
@@ -313,10 +263,7 @@ private:
 
     // Construction and the band.
     void ResetDefaults();
-    bool AllocateBand(unsigned width);
-    uint32_t RowBytes(uint32_t row) const { return row * (bandWidth_ / 8); }
-    uint32_t RowStart(uint32_t position) const { return position - position % bandWidth_; }
-    uint32_t Advance(uint32_t position, uint64_t rows) const;
+    bool AllocateBand(unsigned width) REQUIRES(bandMutex_);
     void ReturnToLeftMargin();
     void TrackPageEnd();
     // Page mode, also told to the raster thread (which reads no settings).
@@ -324,7 +271,7 @@ private:
     void WaitBriefly();
     // Doubles the ring while the printer takes nothing (HasRoomFor); false
     // at the limit of kBandGrowth or without memory.
-    bool GrowBand();
+    bool GrowBand() EXCLUDES(bandMutex_);
 
     // The interpreter (byte handlers and collectors).
     void ResetByteHandler() { handler_ = &Engine::OnText; }
@@ -352,36 +299,6 @@ private:
     void OutputRows(uint32_t rows);
     void OutputToPrinter(uint32_t rows);
     void OutputToBitmap(uint32_t rows);
-    void ReverseRows(uint32_t first, uint32_t rows);
-    // With the device mutex held: the next burst's bytes from the ring (or
-    // only the cuts at the read position), through the device's capture.
-    void BuildBurst(uint32_t rows, bool cutsOnly);
-    // One write slice of the burst; moves the read position once the device
-    // has taken all of it. Unlocks.
-    void SendBurst(std::unique_lock<std::mutex>& lock);
-    // With the device mutex held: one write slice of the burst and a look at
-    // the device's progress; true once the device has taken all of it on the
-    // burst's link.
-    bool StepBurst();
-    // With the device mutex held: bytes of the burst the device has taken
-    // (written, less what the port still queues).
-    size_t Taken();
-    // With the device mutex held: records the time of progress when the
-    // device took more than before, and wakes the device operations waiting.
-    bool NoteProgress();
-    // The rows wait: the port is closed and the thread pauses. Unlocks.
-    void HoldBack(std::unique_lock<std::mutex>& lock);
-    // With the device mutex held: no burst is part-way or unacknowledged on
-    // the current link.
-    bool AtBoundary();
-    // With the device mutex held: waits (releasing it meanwhile) until the
-    // line is at a boundary; false once the device has taken nothing of the
-    // burst for the device wait.
-    bool AwaitBoundary(std::unique_lock<std::mutex>& lock);
-    // Pauses the raster thread (no pause when the output runs on the
-    // caller's thread).
-    void Pause(int milliseconds);
-
     Driver* device_;
     TickThread* thread_;
 
@@ -391,20 +308,21 @@ private:
     Output output_ = Output::kPrinter;
     uint32_t bitmapRows_ = 0;
 
-    std::mutex bandMutex_;
-    std::mutex deviceMutex_;
-    EventQueue events_;
+    // Held while the ring is replaced (its growth, a new width, the end), so
+    // that no two callers replace it at once; the ring's positions need no
+    // lock (see BandRing).
+    Mutex bandMutex_;
 
     // Wakes the raster thread's idle pause when rows or a cut are rendered,
     // and the callers waiting for the drain when the output has caught up,
     // so neither waits out its whole pause. A leaf lock: nothing is locked
     // inside it but the event queue's own mutex (through IsIdle).
-    std::mutex activityMutex_;
+    Mutex activityMutex_;
     std::condition_variable activity_;
-    uint64_t rendered_ = 0;  // rows or cuts rendered so far (under activityMutex_)
-    void Rendered();
-    void WaitForRendering(int milliseconds);
-    void WaitForDrain(int milliseconds, Drain what);
+    uint64_t rendered_ GUARDED_BY(activityMutex_) = 0;  // rows or cuts rendered so far
+    void Rendered() EXCLUDES(activityMutex_);
+    void WaitForRendering(int milliseconds) EXCLUDES(activityMutex_);
+    void WaitForDrain(int milliseconds, Drain what) EXCLUDES(activityMutex_);
 
     // ESC & collector.
     int userReceived_ = 0;
@@ -429,23 +347,8 @@ private:
     int glyphCount_ = 0;
     int glyphCountAtJustify_ = 0;
 
-    // The band.
-    std::atomic<uint32_t> writePos_{0};
-    std::atomic<uint32_t> readPos_{0};
-    std::atomic<uint32_t> pageStart_{0};
-    std::atomic<uint32_t> pageEnd_{0};
-    std::atomic<bool> holdPage_{false};  // the raster thread's view of page mode
+    BandRing band_;
     uint32_t statusBackMaskInUse_ = 0;
-    // Zeroed storage from calloc: a ring of half a megabyte comes from
-    // fresh pages, which need no clearing and are touched only as rows are
-    // written.
-    struct FreeBand {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint8_t[], FreeBand> band_;
-    uint32_t bandWidth_ = 0;
-    uint32_t ringRows_ = 0;
-    uint64_t ringBits_ = 0;
 
     // Image receiver (GS v, ESC *).
     struct ImageReceiver {
@@ -475,36 +378,21 @@ private:
     NVImage* nvFilling_ = nullptr;
 
     const CodePageGlyphMap* glyphMap_ = nullptr;
-    // The burst being sent, under the device mutex (the raster thread writes
-    // it; device operations read it; SetPaperWidth detaches it from the ring).
-    struct Burst {
-        std::string bytes;
-        size_t written = 0;    // taken by the port on `link`
-        size_t taken = 0;      // of those, taken by the device (last look)
-        uint64_t link = 0;
-        uint32_t next = 0;     // the read position once it has gone
-        size_t cuts = 0;       // queued events it carries, from the oldest
-        bool movesRead = false;
-        bool active = false;
-    } burst_;
-    std::atomic<int64_t> lastProgressMs_{0};  // the device last took bytes (Now)
-    // The read position once the burst written whole to the port has been
-    // acknowledged, and the cuts it carries; kNothingWritten while no burst
-    // (or one that stands for no rows) is written whole. Lets the frame's
-    // wait end without waiting for the acknowledgement.
-    static constexpr uint32_t kNothingWritten = UINT32_MAX;
-    std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
-    std::atomic<size_t> writtenCuts_{0};
-    // With the device mutex held: the burst is written whole, or no longer.
-    void MarkWritten();
-    void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }
-    std::condition_variable deviceFree_;    // with deviceMutex_: progress, a boundary
-    std::atomic<int> deviceWaiters_{0};     // device operations waiting for the mutex or a boundary
-    int64_t deviceWaitMs_ = kDefaultDeviceWaitMs;
-
     EngineClock clock_;
-    int64_t lastOutputMs_ = 0;  // written by the output only
     LinkMonitor link_{*this};
+
+    // The line's view of the engine.
+    class LineFeed final : public OutputLine::Feed {
+    public:
+        explicit LineFeed(Engine& engine) : engine_(engine) {}
+        bool OnCallerThread() const override { return engine_.thread_ == nullptr; }
+        void CaughtUp(int64_t nowMs) override;
+        void Written() override;
+
+    private:
+        Engine& engine_;
+    } feed_{*this};
+    OutputLine line_;
 };
 
 // An engine whose device is its own printer-model part M.

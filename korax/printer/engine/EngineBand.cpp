@@ -18,19 +18,6 @@ namespace Palvo::Printer {
 
 namespace {
 
-
-constexpr auto MakeBitReverse() {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = 0;
-        for (int b = 0; b < 8; ++b)
-            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
-        t[i] = r;
-    }
-    return t;
-}
-constexpr auto kBitReverse = MakeBitReverse();
-
 // How long a paper-width change waits for the band to drain.
 constexpr int64_t kPaperWidthDrainMs = 10000;
 
@@ -46,23 +33,15 @@ bool Engine::AllocateBand(unsigned width) {
     if (w == 0 || w < deviceWidth / 2) return false;
     w -= w % 8;
     int dpi = std::max(1, device_->resolution);
-    bandWidth_ = w;
+    band_.Reset(w, static_cast<uint32_t>(dpi) * kBandInches);
     edgeRight = static_cast<int32_t>(w);
-    writePos_.store(0, std::memory_order_release);
-    readPos_.store(0, std::memory_order_release);
-    pageStart_.store(0, std::memory_order_release);
-    pageEnd_.store(0, std::memory_order_release);
-    ringRows_ = static_cast<uint32_t>(dpi) * kBandInches;
-    ringBits_ = uint64_t(ringRows_) * w;
-    band_.reset(static_cast<uint8_t*>(std::calloc(ringBits_ / 8, 1)));
-    if (!band_) throw std::bad_alloc();
     return true;
 }
 
 bool Engine::SetPaperWidth(int dots) {
     if (dots <= 0) return false;
     unsigned rounded = (static_cast<unsigned>(dots) + 7) & ~7u;
-    if (rounded == bandWidth_) return true;
+    if (rounded == band_.Width()) return true;
     unsigned deviceWidth = static_cast<unsigned>(std::max(0, device_->dotsPerLine));
     if (std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
     // Rows still in the ring and the cuts queued between them belong to the
@@ -70,28 +49,16 @@ bool Engine::SetPaperWidth(int dots) {
     // hold the caller), and forget whatever did not.
     WaitUntilDrained(kPaperWidthDrainMs);
     ResetLine();
-    std::lock_guard lock(bandMutex_);
+    LockGuard lock(bandMutex_);
     Deactivate();
-    {
-        // A burst still part-way keeps its bytes (the device has the start
-        // of a command), but no longer stands for rows or cuts of a band.
-        std::lock_guard device(deviceMutex_);
-        burst_.movesRead = false;
-        burst_.cuts = 0;
-        ClearWritten();
-    }
-    band_.reset();
+    line_.Detach();
+    band_.Release();
     AllocateBand(rounded);
-    events_.Clear();
-    if (marginLeft >= static_cast<int32_t>(bandWidth_)) marginLeft = 0;
+    if (marginLeft >= static_cast<int32_t>(band_.Width())) marginLeft = 0;
     // ESC @ restores the right edge of the paper now in use.
-    defaults.edgeRight = static_cast<int32_t>(bandWidth_);
+    defaults.edgeRight = static_cast<int32_t>(band_.Width());
     Activate();
     return true;
-}
-
-uint32_t Engine::Advance(uint32_t position, uint64_t rows) const {
-    return static_cast<uint32_t>((position + rows * bandWidth_) % ringBits_);
 }
 
 void Engine::WaitBriefly() {
@@ -104,10 +71,10 @@ void Engine::WaitBriefly() {
 }
 
 bool Engine::HasRoomFor(unsigned rows) {
-    if (rows + 1 >= ringRows_) return false;
+    if (rows + 1 >= band_.Rows()) return false;
     for (;;) {
-        int64_t free = int64_t(ReadPosition() / bandWidth_) - int64_t(WriteRow());
-        if (free <= 0) free += ringRows_;
+        int64_t free = int64_t(ReadPosition() / band_.Width()) - int64_t(WriteRow());
+        if (free <= 0) free += band_.Rows();
         if (free > int64_t(rows)) return true;
         if (pageMode && ReadPosition() == PageStart()) return false;
         // Nothing will make room once the session has stopped the thread or
@@ -117,7 +84,7 @@ bool Engine::HasRoomFor(unsigned rows) {
         // would hold the caller until it reads again: the rows are kept in
         // a longer ring instead, and go when it does.
         if (thread_ && output_ == Output::kPrinter &&
-            Now() - lastProgressMs_.load(std::memory_order_acquire) >= kGrowAfterMs && GrowBand())
+            Now() - line_.LastProgress() >= kGrowAfterMs && GrowBand())
             continue;
         uint32_t before = ReadPosition();
         WaitBriefly();
@@ -128,86 +95,32 @@ bool Engine::HasRoomFor(unsigned rows) {
 
 bool Engine::GrowBand() {
     const uint32_t limit = static_cast<uint32_t>(std::max(1, device_->resolution)) * kBandInches * kBandGrowth;
-    if (ringRows_ >= limit) return false;
-    const uint32_t rows = std::min(ringRows_ * 2, limit);
-    const uint64_t bits = uint64_t(rows) * bandWidth_;
-    std::unique_ptr<uint8_t[], FreeBand> band(static_cast<uint8_t*>(std::calloc(bits / 8, 1)));
-    if (!band) return false;
-    std::lock_guard lock(bandMutex_);
+    if (band_.Rows() >= limit) return false;
+    const uint32_t rows = std::min(band_.Rows() * 2, limit);
+    LockGuard lock(bandMutex_);
     Deactivate();  // no tick runs until the ring is whole again
+    bool grown;
     {
-        std::lock_guard device(deviceMutex_);
-        // Every position keeps its distance from the read position (a row
-        // start): the rows from it to the old end stay where they are, and
-        // those that had wrapped to the old start follow them.
-        const uint32_t read = ReadPosition();
-        const uint64_t old = ringBits_;
-        const size_t readByte = read / 8;
-        std::memcpy(band.get() + readByte, band_.get() + readByte, old / 8 - readByte);
-        std::memcpy(band.get() + old / 8, band_.get(), readByte);
-        auto moved = [read, old](uint32_t p) { return p < read ? static_cast<uint32_t>(p + old) : p; };
-        writePos_.store(moved(WritePosition()), std::memory_order_release);
-        pageStart_.store(moved(PageStart()), std::memory_order_release);
-        pageEnd_.store(moved(PageEnd()), std::memory_order_release);
-        for (int i = 0; i < glyphCount_; ++i) pending_[i].position = moved(pending_[i].position);
-        events_.Rebase(moved);
-        if (burst_.active) burst_.next = moved(burst_.next);
-        if (const uint32_t written = writtenUpTo_.load(std::memory_order_acquire); written != kNothingWritten)
-            writtenUpTo_.store(moved(written), std::memory_order_release);
-        band_ = std::move(band);
-        ringRows_ = rows;
-        ringBits_ = bits;
+        OutputLine::LockDevice device(line_);
+        BandRing::Move moved;
+        grown = band_.Grow(rows, moved);
+        if (grown) {
+            for (int i = 0; i < glyphCount_; ++i) pending_[i].position = moved(pending_[i].position);
+            line_.Rebase(moved);
+        }
     }
     Activate();
-    return true;
-}
-
-void Engine::ClearBandRows(uint32_t from, uint32_t to) {
-    uint32_t first = from / bandWidth_ % ringRows_;
-    uint32_t end = (to / bandWidth_ + 1) % ringRows_;
-    uint32_t count = end > first ? end - first : end + ringRows_ - first;
-    uint32_t rowBytes = bandWidth_ / 8;
-    uint32_t firstPiece = std::min(count, ringRows_ - first);
-    std::memset(band_.get() + RowBytes(first), 0, size_t(firstPiece) * rowBytes);
-    if (count > firstPiece) std::memset(band_.get(), 0, size_t(count - firstPiece) * rowBytes);
-}
-
-bool Engine::IsIdle() const {
-    return ReadPosition() / bandWidth_ == WriteRow() && events_.Empty();
+    return grown;
 }
 
 const char* Engine::BandFault() {
-    std::lock_guard device(deviceMutex_);
-    const uint64_t ring = ringBits_;
-    const uint32_t read = ReadPosition();
-    const uint32_t write = WritePosition();
-    if (ring != uint64_t(ringRows_) * bandWidth_ || bandWidth_ == 0 || bandWidth_ % 8 != 0)
-        return "the ring's size is not its rows times its width";
-    for (uint32_t p : {read, write, PageStart(), PageEnd()})
-        if (p >= ring) return "a position is past the ring's end";
-    if (read % bandWidth_ != 0) return "the read position is not on a row start";
-    // Distances forward from the read position, in rows.
-    auto ahead = [&](uint32_t p) { return ((p + ring - read) % ring) / bandWidth_; };
-    const uint64_t limit = holdPage_.load(std::memory_order_acquire) ? ahead(PageStart()) : ahead(write);
-    if (burst_.active && burst_.movesRead && ahead(burst_.next) > limit) return "the burst ends past the write row";
-    const uint32_t written = writtenUpTo_.load(std::memory_order_acquire);
-    if (written != kNothingWritten && ahead(written) > limit) return "the written end is past the write row";
-    uint64_t last = 0;
-    EngineEvent e{};
-    for (size_t i = 0; events_.At(i, e); ++i) {
-        if (e.position >= ring || e.position % bandWidth_ != 0) return "a cut is not on a row start";
-        const uint64_t at = ahead(e.position);
-        if (at < last) return "the cuts are out of order";
-        if (at > ahead(write)) return "a cut is past the write row";
-        last = at;
-    }
+    OutputLine::LockDevice device(line_);
+    if (const char* fault = band_.Fault()) return fault;
+    uint32_t next = 0;
+    if (line_.BurstEnd(next) && !band_.Finished(next)) return "the burst ends past the write row";
+    const uint32_t written = line_.WrittenUpTo();
+    if (written != OutputLine::kNothingWritten && !band_.Finished(written)) return "the written end is past the write row";
     return nullptr;
-}
-
-bool Engine::Dot(uint32_t row, uint32_t column) const {
-    if (column >= bandWidth_) return false;
-    const uint8_t* r = band_.get() + RowBytes(row % ringRows_);
-    return (r[column / 8] >> (column % 8)) & 1;
 }
 
 // The page is printed, for the caller, once its bytes are the device's: an
@@ -218,9 +131,9 @@ bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(
 
 bool Engine::IsWritten() const {
     if (IsIdle()) return true;
-    const uint32_t upTo = writtenUpTo_.load(std::memory_order_acquire);
-    return upTo != kNothingWritten && upTo / bandWidth_ == WriteRow() &&
-           events_.Size() == writtenCuts_.load(std::memory_order_acquire);
+    const uint32_t upTo = line_.WrittenUpTo();
+    return upTo != OutputLine::kNothingWritten && upTo / band_.Width() == WriteRow() &&
+           band_.Events().Size() == line_.WrittenCuts();
 }
 
 bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
@@ -230,10 +143,10 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
     while (!drained()) {
         if (!thread_) {
             uint32_t before = ReadPosition();
-            size_t events = events_.Size();
+            size_t events = band_.Events().Size();
             Tick();
             // Without a raster thread an output that moved nothing never will.
-            if (ReadPosition() == before && events_.Size() == events && !drained()) return false;
+            if (ReadPosition() == before && band_.Events().Size() == events && !drained()) return false;
         } else {
             // A stopped thread or another current engine drains nothing.
             if (!thread_->Serves(this)) return drained();
@@ -251,68 +164,34 @@ uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
         SelectStandardMode();
         const int64_t start = Now();
         while (!IsIdle() && thread_->Serves(this) &&
-               Now() - std::max(start, lastProgressMs_.load(std::memory_order_acquire)) < idleMs)
+               Now() - std::max(start, line_.LastProgress()) < idleMs)
             WaitForDrain(5, Drain::kAcknowledged);
     }
-    return (WriteRow() + ringRows_ - ReadPosition() / bandWidth_) % ringRows_;
-}
-
-// --- The device pattern (device mutex held) ----------------------------------
-
-bool Engine::OpenDevicePort() {
-    UART::Base* port = device_->port;
-    if (!port) return true;  // a device that writes elsewhere (tests, capture)
-    if (port->IsClosed()) port->Open();
-    return !port->IsClosed();
-}
-
-void Engine::CloseDevicePort() {
-    if (UART::Base* port = device_->port) port->Close();
-}
-
-void Engine::ReleaseDevice() {
-    UART::Base* port = device_->port;
-    if (port && IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
-}
-
-void Engine::Pause(int milliseconds) {
-    if (thread_) clock_.Sleep(milliseconds);
+    return band_.HeldRows();
 }
 
 void Engine::Rendered() {
-    std::lock_guard lock(activityMutex_);
+    LockGuard lock(activityMutex_);
     ++rendered_;
     activity_.notify_all();
 }
 
 void Engine::WaitForRendering(int milliseconds) {
     if (!thread_) return;
-    std::unique_lock lock(activityMutex_);
+    UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
-    clock_.WaitFor(activity_, lock, milliseconds, [&] { return rendered_ != seen; });
+    // The condition variable calls it with the activity mutex held, which the analysis cannot see.
+    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
-    std::unique_lock lock(activityMutex_);
-    clock_.WaitFor(activity_, lock, milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
+    UniqueLock lock(activityMutex_);
+    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
 // --- Output ----------------------------------------------------------------
 
-void Engine::Tick() {
-    uint64_t limit;
-    EngineEvent e{};
-    if (events_.Front(e))
-        limit = e.position;
-    else if (holdPage_.load(std::memory_order_acquire))
-        limit = PageStart();
-    else
-        limit = WritePosition();
-    uint32_t read = ReadPosition();
-    if (limit < read) limit = ringBits_;
-    uint32_t rows = static_cast<uint32_t>(limit / bandWidth_ - read / bandWidth_);
-    OutputRows(rows);
-}
+void Engine::Tick() { OutputRows(band_.RowsToSend()); }
 
 void Engine::OutputRows(uint32_t rows) {
     if (output_ == Output::kBitmap)
@@ -321,234 +200,49 @@ void Engine::OutputRows(uint32_t rows) {
         OutputToPrinter(rows);
 }
 
-void Engine::ReverseRows(uint32_t firstRow, uint32_t rows) {
-    uint8_t* p = band_.get() + RowBytes(firstRow);
-    for (size_t i = 0, n = size_t(rows) * (bandWidth_ / 8); i < n; ++i) p[i] = kBitReverse[p[i]];
-}
-
 // Sends finished rows a burst at a time as raster images, with the cuts
-// queued at the row where the burst ends. A port that does not open, a
-// serial printer whose status cannot be read or that is not ready, and a
-// device that takes no more hold the rows back in the ring: the next tick
-// tries again.
+// queued at the row where the burst ends (the output line's bursts).
 void Engine::OutputToPrinter(uint32_t rows) {
     EngineEvent e{};
-    const bool cutWaiting = rows == 0 && events_.Front(e) && e.position == ReadPosition();
-    if (!burst_.active) {
-        if (rows == 0 && !cutWaiting) {
-            if (Now() - lastOutputMs_ > kIdleCloseMs) {
-                auto lock = LockDevice();
-                if (device_->port && !device_->port->IsClosed()) device_->port->Close();
-            }
-            link_.IsReady();
-            WaitForRendering(5);
-            return;
-        }
-        // Between bursts the line is free: a device operation waiting for it
-        // goes first.
-        if (deviceWaiters_.load(std::memory_order_acquire) > 0) {
-            Pause(1);
-            return;
-        }
-    }
-    std::unique_lock lock(deviceMutex_);
-    if (!OpenDevicePort()) {
-        HoldBack(lock);
+    const bool cutWaiting = rows == 0 && band_.Events().Front(e) && e.position == ReadPosition();
+    if (line_.Idle() && rows == 0 && !cutWaiting) {
+        line_.CloseIfIdle(kIdleCloseMs);
+        link_.IsReady();
+        WaitForRendering(5);
         return;
     }
-    UART::Base* port = device_->port;
-    // A new link never got the start of the burst: it goes again whole.
-    if (burst_.active && port && port->Link() != burst_.link) {
-        burst_.written = 0;
-        burst_.taken = 0;
-        ClearWritten();
-    }
-    if (!burst_.active || burst_.written == 0) {
-        // At a command boundary: a serial printer is asked whether it is ready.
-        if (port && port->GetType() != UART::kTypeNetwork) {
-            Status status;
-            if (!device_->GetStatus(status) || (status.flags & kNotReadyMask) != 0) {
-                HoldBack(lock);
-                return;
-            }
-        }
-        if (!burst_.active) BuildBurst(rows, cutWaiting);
-        ClearWritten();
-        burst_.link = port ? port->Link() : 0;
-        lastProgressMs_ = Now();
-    }
-    SendBurst(lock);
+    line_.OutputToPrinter(rows, cutWaiting);
 }
 
-void Engine::HoldBack(std::unique_lock<std::mutex>& lock) {
-    CloseDevicePort();
-    ReleaseDevice();
-    lock.unlock();
-    Pause(50);
+void Engine::LineFeed::CaughtUp(int64_t nowMs) {
+    engine_.link_.Restart(nowMs);
+    Written();  // the callers waiting for the drain
 }
 
-void Engine::BuildBurst(uint32_t rows, bool cutsOnly) {
-    const uint32_t read = ReadPosition();
-    uint32_t next = read;
-    device_->BeginCapture();
-    if (!cutsOnly) {
-        device_->BeginRasterOutput();
-        uint32_t n = rows;
-        if (device_->linesPerBurst > 0) n = std::min<uint32_t>(n, device_->linesPerBurst);
-        const uint32_t firstRow = read / bandWidth_;
-        ReverseRows(firstRow, n);
-        next = Advance(read, n);
-        device_->SetAbsolutePosition(0);
-        uint32_t slice = device_->linesPerRasterCommand > 0 ? uint32_t(device_->linesPerRasterCommand) : n;
-        for (uint32_t done = 0; done < n; done += slice) {
-            uint32_t k = std::min(slice, n - done);
-            device_->PrintRasterImage(0, bandWidth_, k, band_.get() + RowBytes(firstRow + done));
-        }
-        // The bytes are in the burst now. The read position stays before
-        // the rows, which the renderer so leaves alone until the device has
-        // taken them.
-        std::memset(band_.get() + RowBytes(firstRow), 0, size_t(n) * (bandWidth_ / 8));
-    }
-    const size_t cuts = events_.CountAt(next);
-    for (size_t i = 0; i < cuts; ++i) {
-        EngineEvent e{};
-        if (events_.At(i, e)) device_->Cut(e.kind);
-    }
-    burst_.bytes = device_->GetCapture();
-    device_->ClearCapture();
-    device_->EndCapture();
-    burst_.written = 0;
-    burst_.taken = 0;
-    burst_.next = next;
-    burst_.cuts = cuts;
-    burst_.movesRead = true;
-    burst_.active = true;
-}
-
-size_t Engine::Taken() {
-    UART::Base* port = device_->port;
-    const size_t queued = port ? port->Unsent() : 0;
-    return burst_.written - std::min(queued, burst_.written);
-}
-
-bool Engine::NoteProgress() {
-    const size_t taken = Taken();
-    if (taken <= burst_.taken) return false;
-    burst_.taken = taken;
-    lastProgressMs_.store(Now(), std::memory_order_release);
-    deviceFree_.notify_all();
-    return true;
-}
-
-bool Engine::StepBurst() {
-    UART::Base* port = device_->port;
-    const size_t size = burst_.bytes.size();
-    if (burst_.written < size) {
-        const char* data = burst_.bytes.data() + burst_.written;
-        const size_t left = size - burst_.written;
-        size_t taken = left;
-        if (port)
-            taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
-        else
-            device_->WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere
-        burst_.written += taken;
-        if (burst_.written == size) MarkWritten();
-    }
-    NoteProgress();
-    // A connection lost before the device took everything: the next tick
-    // connects again and the burst goes again whole.
-    if (port && (port->IsClosed() || port->Link() != burst_.link)) {
-        ClearWritten();
-        return false;
-    }
-    return burst_.written == size && burst_.taken == size;
-}
-
-void Engine::MarkWritten() {
-    writtenCuts_.store(burst_.cuts, std::memory_order_release);
-    writtenUpTo_.store(burst_.movesRead ? burst_.next : kNothingWritten, std::memory_order_release);
-    std::lock_guard activity(activityMutex_);
-    activity_.notify_all();  // the callers waiting for the page to be written
-}
-
-void Engine::SendBurst(std::unique_lock<std::mutex>& lock) {
-    const size_t takenBefore = burst_.taken;
-    const size_t writtenBefore = burst_.written;
-    if (!StepBurst()) {
-        const bool moved = burst_.taken != takenBefore || burst_.written != writtenBefore;
-        ReleaseDevice();
-        lock.unlock();
-        // Nothing moved: let a waiting device operation see the stall.
-        if (!moved) Pause(2);
-        return;
-    }
-    for (size_t i = 0; i < burst_.cuts; ++i) events_.Pop();
-    if (burst_.movesRead) readPos_.store(burst_.next, std::memory_order_release);
-    ClearWritten();
-    burst_.active = false;
-    burst_.bytes.clear();
-    const int64_t now = Now();
-    lastOutputMs_ = now;
-    if (IsIdle()) {
-        device_->EndRasterOutput();
-        link_.Restart(now);
-    }
-    ReleaseDevice();
-    deviceFree_.notify_all();
-    lock.unlock();
-    if (IsIdle()) {
-        std::lock_guard activity(activityMutex_);
-        activity_.notify_all();  // the callers waiting for the drain
-    }
-}
-
-bool Engine::AtBoundary() {
-    if (!burst_.active || burst_.written == 0) return true;
-    UART::Base* port = device_->port;
-    if (!port || port->IsClosed() || port->Link() != burst_.link) return true;
-    return burst_.written == burst_.bytes.size() && port->Unsent() == 0;
-}
-
-bool Engine::AwaitBoundary(std::unique_lock<std::mutex>& lock) {
-    // The device's progress is what the output wrote and what has left the
-    // port's queue since (the socket's acknowledged bytes, the line's sent
-    // ones): a printer reading slowly takes its bytes in steps far apart on
-    // either count alone. The wait is measured from its last progress, so
-    // an operation that comes in the middle of a long stall gives up at once.
-    for (;;) {
-        if (AtBoundary()) return true;
-        if (!thread_) {
-            // No raster thread: the output goes on here.
-            const bool done = StepBurst();
-            if (done || AtBoundary()) return true;
-        } else {
-            NoteProgress();
-        }
-        const int64_t quiet = Now() - lastProgressMs_.load(std::memory_order_acquire);
-        if (quiet >= deviceWaitMs_) return false;
-        clock_.WaitFor(deviceFree_, lock, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
-    }
+void Engine::LineFeed::Written() {
+    LockGuard activity(engine_.activityMutex_);
+    engine_.activity_.notify_all();
 }
 
 void Engine::OutputToBitmap(uint32_t rows) {
     if (rows == 0) {
-        if (thread_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        events_.Pop();  // cuts are not drawn
+        if (thread_) clock_.Sleep(2);
+        band_.Events().Pop();  // cuts are not drawn
         return;
     }
-    uint32_t rowBytes = bandWidth_ / 8;
+    uint32_t rowBytes = band_.Width() / 8;
     uint32_t pad = (4 - rowBytes % 4) % 4;
     static const char zeros[4] = {};
     for (uint32_t k = 0; k < rows; ++k) {
         uint32_t read = ReadPosition();
-        uint32_t row = read / bandWidth_;
-        ReverseRows(row, 1);
-        uint8_t* p = band_.get() + RowBytes(row);
+        uint32_t row = read / band_.Width();
+        band_.ReverseRows(row, 1);
+        uint8_t* p = band_.Row(row);
         stream_->write(reinterpret_cast<const char*>(p), rowBytes);
         std::memset(p, 0, rowBytes);
         stream_->write(zeros, pad);
         stream_->flush();
-        readPos_.store(Advance(read, 1), std::memory_order_release);
+        band_.SetReadPosition(band_.Advance(read, 1));
         ++bitmapRows_;
     }
 }
@@ -586,7 +280,7 @@ void Engine::EndBitmapFile() {
     Deactivate();
     std::ostream& out = *stream_;
     out.flush();
-    uint32_t imageSize = bitmapRows_ * ((bandWidth_ + 31) / 32) * 4;
+    uint32_t imageSize = bitmapRows_ * ((band_.Width() + 31) / 32) * 4;
     uint32_t ppm = static_cast<uint32_t>(resolution * 39.37007874015748);
     std::streampos end = out.tellp();
     out.seekp(0);
@@ -595,7 +289,7 @@ void Engine::EndBitmapFile() {
     PutLE(out, 0, 4);
     PutLE(out, 62, 4);
     PutLE(out, 40, 4);
-    PutLE(out, bandWidth_, 4);
+    PutLE(out, band_.Width(), 4);
     PutLE(out, static_cast<uint32_t>(-static_cast<int32_t>(bitmapRows_)), 4);
     PutLE(out, 1, 2);
     PutLE(out, 1, 2);

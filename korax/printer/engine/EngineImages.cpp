@@ -11,18 +11,6 @@ namespace {
 constexpr int kRasterKind = 0x100;
 constexpr int kBitImageKind = 0x200;
 
-constexpr auto MakeBitReverse() {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = 0;
-        for (int b = 0; b < 8; ++b)
-            if (i & (1 << b)) r |= uint8_t(0x80 >> b);
-        t[i] = r;
-    }
-    return t;
-}
-constexpr auto kBitReverse = MakeBitReverse();
-
 }  // namespace
 
 void Engine::BeginImage(int mode, unsigned width, unsigned height) { StartImage(mode, width, height); }
@@ -31,7 +19,7 @@ void Engine::BeginRasterImage(int mode, unsigned width, unsigned height) { Start
 
 bool Engine::StartImage(int mode, unsigned width, unsigned height) {
     int kind = mode & (kRasterKind | kBitImageKind);
-    if (kind == (kRasterKind | kBitImageKind) || width > bandWidth_) return false;
+    if (kind == (kRasterKind | kBitImageKind) || width > band_.Width()) return false;
     bool bitImage = kind ? kind == kBitImageKind : (mode & 0xFF) > 3;
     if (bitImage && height != 8 && height != 24) return false;
     uint8_t multipliers = 0;
@@ -99,8 +87,8 @@ void Engine::DrawImageGroup() {
     g.position = WritePosition();  // where the wait for room left the band
     DrawGlyph(g);
     uint64_t right = uint64_t(image_.startColumn) + uint64_t(image_.width) * wm;
-    if (image_.bitImage && right <= bandWidth_) {
-        SetWriteColumn(right == bandWidth_ ? 0 : static_cast<uint32_t>(right));
+    if (image_.bitImage && right <= band_.Width()) {
+        SetWriteColumn(right == band_.Width() ? 0 : static_cast<uint32_t>(right));
     } else {
         FeedDots(scaledRows);
     }

@@ -387,7 +387,7 @@ void Engine::DefineNVImageFromStream(int n, uint64_t width, uint64_t height) {
     uint64_t bytes = width * height / 8;
     // An image wider than the band or larger than any receipt could hold
     // is refused, and its data is dropped.
-    if (width > bandWidth_ || height > ringRows_ || bytes > kMaxNVImageBytes) {
+    if (width > band_.Width() || height > band_.Rows() || bytes > kMaxNVImageBytes) {
         SkipData(bytes);
         return;
     }

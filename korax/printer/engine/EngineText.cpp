@@ -29,7 +29,7 @@ bool Engine::SetCodePage(int page) {
 void Engine::ResetLine() {
     glyphCount_ = 0;
     rightEnd_ = 0;
-    leftStart_ = static_cast<int32_t>(bandWidth_);
+    leftStart_ = static_cast<int32_t>(band_.Width());
     tallestHeight_ = 0;
     tallestAscent_ = 0;
     lineFull_ = false;
@@ -74,14 +74,14 @@ void Engine::PutCharacter(int c) {
     g.advance = advance;
     g.cellHeight = font.height * hm;
     g.ascent = font.ascent * hm;
-    g.position = RowStart(WritePosition()) + static_cast<uint32_t>(x);
+    g.position = band_.RowStart(WritePosition()) + static_cast<uint32_t>(x);
     g.glyph = glyph;
     g.font = &font;
     g.spacing = spacing;
     leftStart_ = std::min(leftStart_, x);
     rightEnd_ = std::max(rightEnd_, x + advance);
     int32_t next = x + advance;
-    if (next + spacing >= static_cast<int32_t>(bandWidth_)) {
+    if (next + spacing >= static_cast<int32_t>(band_.Width())) {
         lineFull_ = true;
     } else {
         next += spacing;
@@ -119,9 +119,9 @@ bool Engine::LayoutLine() {
             if (lineWidth != first) {
                 for (int i = 0; i < glyphCount_; ++i) {
                     PendingGlyph& g = pending_[i];
-                    int64_t x = g.position % bandWidth_;
+                    int64_t x = g.position % band_.Width();
                     int64_t moved = leftStart_ + (x - leftStart_) * (available - first) / (lineWidth - first);
-                    g.position = RowStart(g.position) + static_cast<uint32_t>(std::clamp<int64_t>(moved, 0, bandWidth_ - 1));
+                    g.position = band_.RowStart(g.position) + static_cast<uint32_t>(std::clamp<int64_t>(moved, 0, band_.Width() - 1));
                 }
             }
         } else {
@@ -135,9 +135,9 @@ bool Engine::LayoutLine() {
     for (int i = 0; i < glyphCount_; ++i) {
         PendingGlyph& g = pending_[i];
         uint32_t cellTop = g.position;
-        if (g.ascent < tallestAscent_) cellTop = Advance(cellTop, uint32_t(tallestAscent_ - g.ascent));
+        if (g.ascent < tallestAscent_) cellTop = band_.Advance(cellTop, uint32_t(tallestAscent_ - g.ascent));
         int hm = HeightMultiplier(g.style);
-        uint32_t at = Advance(cellTop, uint64_t(g.glyph->top) * hm);
+        uint32_t at = band_.Advance(cellTop, uint64_t(g.glyph->top) * hm);
         const GlyphEntry& e = *g.glyph;
         GlyphImage img{static_cast<uint32_t>(e.width), static_cast<uint32_t>(e.rows), Multipliers(g.style), e.data, at};
         if (e.data) DrawGlyph(img);
@@ -147,13 +147,13 @@ bool Engine::LayoutLine() {
             line[0] = line[2] = uint8_t(bits);
             line[1] = line[3] = uint8_t(bits >> 8);
             GlyphImage u{static_cast<uint32_t>(e.width), 2, img.multipliers, line,
-                         Advance(at, uint64_t(e.rows + 1) * hm)};
+                         band_.Advance(at, uint64_t(e.rows + 1) * hm)};
             if (e.width <= 8) line[1] = line[0];  // one byte a row
             DrawGlyph(u);
         }
         if ((g.style & TextStyle::kEmphasis) && e.data) {
             GlyphImage bold = img;
-            if ((bold.position + 1) % bandWidth_ != 0) {
+            if ((bold.position + 1) % band_.Width() != 0) {
                 bold.position += 1;
                 DrawGlyph(bold);
             }
@@ -169,14 +169,14 @@ void Engine::DrawGlyph(const GlyphImage& g) {
     if (!g.data || g.width == 0) return;
     uint32_t wm = (g.multipliers & 15) + 1;
     uint32_t hm = (g.multipliers >> 4) + 1;
-    uint32_t column = g.position % bandWidth_;
-    uint32_t row0 = g.position / bandWidth_;
+    uint32_t column = g.position % band_.Width();
+    uint32_t row0 = g.position / band_.Width();
     uint32_t srcBytes = (g.width + 7) / 8;
-    uint32_t span = std::min<uint64_t>(uint64_t(g.width) * wm, bandWidth_ - column);
+    uint32_t span = std::min<uint64_t>(uint64_t(g.width) * wm, band_.Width() - column);
     for (uint32_t r = 0; r < g.rows; ++r) {
         const uint8_t* src = g.data + size_t(r) * srcBytes;
         for (uint32_t k = 0; k < hm; ++k) {
-            uint8_t* dst = band_.get() + RowBytes((row0 + uint64_t(r) * hm + k) % ringRows_);
+            uint8_t* dst = band_.Row((row0 + uint64_t(r) * hm + k) % band_.Rows());
             for (uint32_t d = 0; d < span; ++d) {
                 uint32_t sx = d / wm;
                 if ((src[sx / 8] >> (sx % 8)) & 1) {
@@ -189,11 +189,11 @@ void Engine::DrawGlyph(const GlyphImage& g) {
 }
 
 void Engine::InvertSpan(uint32_t position, uint32_t length, uint32_t rows) {
-    uint32_t column = position % bandWidth_;
-    uint32_t row0 = position / bandWidth_;
-    uint32_t end = std::min<uint64_t>(uint64_t(column) + length, bandWidth_);
+    uint32_t column = position % band_.Width();
+    uint32_t row0 = position / band_.Width();
+    uint32_t end = std::min<uint64_t>(uint64_t(column) + length, band_.Width());
     for (uint32_t k = 0; k < rows; ++k) {
-        uint8_t* dst = band_.get() + RowBytes((row0 + k) % ringRows_);
+        uint8_t* dst = band_.Row((row0 + k) % band_.Rows());
         for (uint32_t x = column; x < end; ++x) dst[x / 8] ^= uint8_t(1u << (x % 8));
     }
 }
@@ -216,16 +216,16 @@ void Engine::DefineUserCharacter(int code, int width, int heightBytes, const voi
 
 void Engine::PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
                                  const std::uint8_t* pattern) {
-    if (!pattern || x0 > bandWidth_ || x0 > x1 || y0 > y1) return;
-    y1 = std::min(y1, ringRows_ - 1);
-    x1 = std::min(x1, bandWidth_ - 1);
+    if (!pattern || x0 > band_.Width() || x0 > x1 || y0 > y1) return;
+    y1 = std::min(y1, band_.Rows() - 1);
+    x1 = std::min(x1, band_.Width() - 1);
     if (!HasRoomFor(y1 + 1)) return;
-    uint32_t base = RowStart(WritePosition());
+    uint32_t base = band_.RowStart(WritePosition());
     for (unsigned y = y0; y < y1; ++y) {
         const uint8_t* p = pattern + 3 * ((y - y0) % 24);
         uint32_t bits = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
         if (bits == 0) continue;  // a white pattern row leaves the band row white
-        uint8_t* dst = band_.get() + RowBytes((base / bandWidth_ + y) % ringRows_);
+        uint8_t* dst = band_.Row((base / band_.Width() + y) % band_.Rows());
         for (unsigned x = x0; x <= x1; ++x)
             if ((bits >> (23 - x % 24)) & 1) dst[x / 8] |= uint8_t(1u << (x % 8));
     }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <mutex>
+
+#include "korax/base/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
 
@@ -19,56 +20,56 @@ inline constexpr int kPartialCut = 8;
 class EventQueue {
 public:
     void Push(const EngineEvent& e) {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         events_.push_back(e);
     }
     // Copies the oldest event; false when empty.
     bool Front(EngineEvent& out) const {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         if (events_.empty()) return false;
         out = events_.front();
         return true;
     }
     // How many events from the oldest on run at that position.
     size_t CountAt(uint32_t position) const {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         size_t n = 0;
         while (n < events_.size() && events_[n].position == position) ++n;
         return n;
     }
     // Copies the event `index` places after the oldest; false past the end.
     bool At(size_t index, EngineEvent& out) const {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         if (index >= events_.size()) return false;
         out = events_[index];
         return true;
     }
     void Pop() {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         if (!events_.empty()) events_.pop_front();
     }
     bool Empty() const {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         return events_.empty();
     }
     size_t Size() const {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         return events_.size();
     }
     // Every event's position replaced by moved(position).
     template <class F>
     void Rebase(F moved) {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         for (EngineEvent& e : events_) e.position = moved(e.position);
     }
     void Clear() {
-        std::lock_guard lock(mutex_);
+        LockGuard lock(mutex_);
         events_.clear();
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::deque<EngineEvent> events_;
+    mutable Mutex mutex_;
+    std::deque<EngineEvent> events_ GUARDED_BY(mutex_);
 };
 
 }  // namespace Palvo::Printer

@@ -18,9 +18,10 @@ bool LinkMonitor::IsReady() {
 
 bool LinkMonitor::Poll() {
     Driver* device = engine_.Device();
-    auto lock = engine_.LockDevice();
+    OutputLine& line = engine_.Line();
+    OutputLine::LockDevice lock(line);
     bool ok = false;
-    if (!engine_.OpenDevicePort()) {
+    if (!line.OpenDevicePort()) {
         static_cast<Status&>(*device) = Status{StatusFlag::kOffline, 0};
         notReady_ = false;
     } else {
@@ -29,7 +30,7 @@ bool LinkMonitor::Poll() {
         notReady_ = ok && (status.flags & Engine::kNotReadyMask) != 0;
     }
     SetLinkState(ok);
-    engine_.ReleaseDevice();
+    line.ReleaseDevice();
     return ok;
 }
 

@@ -1,0 +1,280 @@
+// The output line: bursts of the band's rows to the printer, and the device
+// operations between them.
+#include "korax/printer/engine/OutputLine.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "korax/printer/Driver.hpp"
+#include "korax/printer/engine/BandRing.hpp"
+#include "korax/printer/ports/UartBase.hpp"
+
+namespace Palvo::Printer {
+
+OutputLine::OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineClock& clock)
+    : device_(device), band_(band), feed_(feed), clock_(clock) {
+    lastOutputMs_ = clock_.Now();
+    lastProgressMs_.store(lastOutputMs_, std::memory_order_release);
+}
+
+// --- The device pattern (device mutex held) ----------------------------------
+
+bool OutputLine::OpenDevicePort() {
+    UART::Base* port = device_.port;
+    if (!port) return true;  // a device that writes elsewhere (tests, capture)
+    if (port->IsClosed()) port->Open();
+    return !port->IsClosed();
+}
+
+void OutputLine::CloseDevicePort() {
+    if (UART::Base* port = device_.port) port->Close();
+}
+
+void OutputLine::ReleaseDevice() {
+    UART::Base* port = device_.port;
+    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
+}
+
+OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
+    // Counted before the lock, so that the raster thread lets the operation
+    // in before it starts another burst.
+    line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
+    line_.mutex_.lock();
+    try {
+        line_.OpenDevicePort();
+        ready_ = line_.AwaitBoundary();
+        // The wait may have found the connection broken: connect again for it.
+        if (ready_) line_.OpenDevicePort();
+    } catch (...) {
+        line_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
+        line_.mutex_.unlock();
+        throw;
+    }
+    line_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+OutputLine::DeviceUse::~DeviceUse() {
+    line_.ReleaseDevice();
+    line_.mutex_.unlock();
+}
+
+void OutputLine::CloseIfIdle(int64_t idleMs) {
+    if (clock_.Now() - lastOutputMs_ <= idleMs) return;
+    LockGuard lock(mutex_);
+    if (device_.port && !device_.port->IsClosed()) device_.port->Close();
+}
+
+void OutputLine::Detach() {
+    LockGuard lock(mutex_);
+    burst_.movesRead = false;
+    burst_.cuts = 0;
+    ClearWritten();
+}
+
+bool OutputLine::BurstEnd(uint32_t& next) const {
+    if (!burst_.active || !burst_.movesRead) return false;
+    next = burst_.next;
+    return true;
+}
+
+void OutputLine::Pause(int milliseconds) {
+    if (!feed_.OnCallerThread()) clock_.Sleep(milliseconds);
+}
+
+// --- Bursts ------------------------------------------------------------------
+
+// A port that does not open, a serial printer whose status cannot be read
+// or that is not ready, and a device that takes no more hold the rows back
+// in the ring: the next step tries again.
+void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
+    // Between bursts the line is free: a device operation waiting for it
+    // goes first.
+    if (Idle() && Wanted()) {
+        Pause(1);
+        return;
+    }
+    UniqueLock lock(mutex_);
+    const AfterStep after = Step(rows, cutsOnly);
+    lock.unlock();
+    if (after.caughtUp) feed_.CaughtUp(after.nowMs);
+    Pause(after.pauseMs);
+}
+
+OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
+    if (!OpenDevicePort()) return HoldBack();
+    UART::Base* port = device_.port;
+    // A new link never got the start of the burst: it goes again whole.
+    if (burst_.active && port && port->Link() != burst_.link) {
+        burst_.written = 0;
+        burst_.taken = 0;
+        ClearWritten();
+    }
+    if (!burst_.active || burst_.written == 0) {
+        // At a command boundary: a serial printer is asked whether it is ready.
+        if (port && port->GetType() != UART::kTypeNetwork) {
+            Status status;
+            if (!device_.GetStatus(status) || (status.flags & kNotReadyMask) != 0) return HoldBack();
+        }
+        if (!burst_.active) BuildBurst(rows, cutsOnly);
+        ClearWritten();
+        burst_.link = port ? port->Link() : 0;
+        lastProgressMs_ = clock_.Now();
+    }
+    return SendBurst();
+}
+
+OutputLine::AfterStep OutputLine::HoldBack() {
+    CloseDevicePort();
+    ReleaseDevice();
+    return AfterStep{50};
+}
+
+void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
+    const uint32_t read = band_.ReadPosition();
+    const uint32_t width = band_.Width();
+    uint32_t next = read;
+    device_.BeginCapture();
+    if (!cutsOnly) {
+        device_.BeginRasterOutput();
+        uint32_t n = rows;
+        if (device_.linesPerBurst > 0) n = std::min<uint32_t>(n, device_.linesPerBurst);
+        const uint32_t firstRow = read / width;
+        band_.ReverseRows(firstRow, n);
+        const uint8_t* bits = band_.Row(firstRow);
+        next = band_.Advance(read, n);
+        device_.SetAbsolutePosition(0);
+        const uint32_t slice = device_.linesPerRasterCommand > 0 ? uint32_t(device_.linesPerRasterCommand) : n;
+        for (uint32_t done = 0; done < n; done += slice) {
+            const uint32_t k = std::min(slice, n - done);
+            device_.PrintRasterImage(0, width, k, bits + size_t(done) * (width / 8));
+        }
+        // The bytes are in the burst now. The read position stays before
+        // the rows, which the renderer so leaves alone until the device has
+        // taken them.
+        std::memset(band_.Row(firstRow), 0, size_t(n) * (width / 8));
+    }
+    EventQueue& events = band_.Events();
+    const size_t cuts = events.CountAt(next);
+    for (size_t i = 0; i < cuts; ++i) {
+        EngineEvent e{};
+        if (events.At(i, e)) device_.Cut(e.kind);
+    }
+    burst_.bytes = device_.GetCapture();
+    device_.ClearCapture();
+    device_.EndCapture();
+    burst_.written = 0;
+    burst_.taken = 0;
+    burst_.next = next;
+    burst_.cuts = cuts;
+    burst_.movesRead = true;
+    burst_.active = true;
+    busy_.store(true, std::memory_order_release);
+}
+
+size_t OutputLine::Taken() {
+    UART::Base* port = device_.port;
+    const size_t queued = port ? port->Unsent() : 0;
+    return burst_.written - std::min(queued, burst_.written);
+}
+
+bool OutputLine::NoteProgress() {
+    const size_t taken = Taken();
+    if (taken <= burst_.taken) return false;
+    burst_.taken = taken;
+    lastProgressMs_.store(clock_.Now(), std::memory_order_release);
+    deviceFree_.notify_all();
+    return true;
+}
+
+bool OutputLine::StepBurst() {
+    UART::Base* port = device_.port;
+    const size_t size = burst_.bytes.size();
+    if (burst_.written < size) {
+        const char* data = burst_.bytes.data() + burst_.written;
+        const size_t left = size - burst_.written;
+        size_t taken = left;
+        if (port)
+            taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
+        else
+            device_.WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere
+        burst_.written += taken;
+        if (burst_.written == size) MarkWritten();
+    }
+    NoteProgress();
+    // A connection lost before the device took everything: the next step
+    // connects again and the burst goes again whole.
+    if (port && (port->IsClosed() || port->Link() != burst_.link)) {
+        ClearWritten();
+        return false;
+    }
+    return burst_.written == size && burst_.taken == size;
+}
+
+void OutputLine::MarkWritten() {
+    writtenCuts_.store(burst_.cuts, std::memory_order_release);
+    writtenUpTo_.store(burst_.movesRead ? burst_.next : kNothingWritten, std::memory_order_release);
+    feed_.Written();
+}
+
+OutputLine::AfterStep OutputLine::SendBurst() {
+    const size_t takenBefore = burst_.taken;
+    const size_t writtenBefore = burst_.written;
+    if (!StepBurst()) {
+        const bool moved = burst_.taken != takenBefore || burst_.written != writtenBefore;
+        ReleaseDevice();
+        // Nothing moved: let a waiting device operation see the stall.
+        return AfterStep{moved ? 0 : 2};
+    }
+    EventQueue& events = band_.Events();
+    for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();
+    if (burst_.movesRead) band_.SetReadPosition(burst_.next);
+    ClearWritten();
+    burst_.active = false;
+    busy_.store(false, std::memory_order_release);
+    burst_.bytes.clear();
+    AfterStep after;
+    after.nowMs = clock_.Now();
+    lastOutputMs_ = after.nowMs;
+    after.caughtUp = band_.IsIdle();
+    if (after.caughtUp) device_.EndRasterOutput();
+    ReleaseDevice();
+    deviceFree_.notify_all();
+    return after;
+}
+
+bool OutputLine::AtBoundary() {
+    if (!burst_.active || burst_.written == 0) return true;
+    UART::Base* port = device_.port;
+    if (!port || port->IsClosed() || port->Link() != burst_.link) return true;
+    return burst_.written == burst_.bytes.size() && port->Unsent() == 0;
+}
+
+bool OutputLine::AwaitBoundary() {
+    // The device's progress is what the output wrote and what has left the
+    // port's queue since (the socket's acknowledged bytes, the line's sent
+    // ones): a printer reading slowly takes its bytes in steps far apart on
+    // either count alone. The wait is measured from its last progress, so
+    // an operation that comes in the middle of a long stall gives up at once.
+    // The condition variable's wait lets go of the mutex and takes it again;
+    // the caller's hold on it stays (a standard lock adopted for the wait).
+    std::unique_lock<std::mutex> wait(mutex_.Native(), std::adopt_lock);
+    struct Keep {
+        std::unique_lock<std::mutex>& lock;
+        ~Keep() { lock.release(); }
+    } keep{wait};
+    for (;;) {
+        if (AtBoundary()) return true;
+        if (feed_.OnCallerThread()) {
+            // No raster thread: the output goes on here.
+            const bool done = StepBurst();
+            if (done || AtBoundary()) return true;
+        } else {
+            NoteProgress();
+        }
+        const int64_t quiet = clock_.Now() - lastProgressMs_.load(std::memory_order_acquire);
+        if (quiet >= deviceWaitMs_) return false;
+        clock_.WaitFor(deviceFree_, wait, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
+    }
+}
+
+}  // namespace Palvo::Printer

@@ -1,0 +1,242 @@
+#pragma once
+// The engine's output line: the real printer behind the engine, shared by
+// the raster thread, which sends it the band's finished rows a burst at a
+// time, and by the device operations the caller forwards (status,
+// identification, drawer, panel buttons, port changes).
+//
+// Output bursts. The rows of one burst and the cuts where it ends are turned
+// into the device's Esc/POS bytes once, and the read position moves over
+// them only when the device has taken every byte (on a network printer: has
+// acknowledged it; on a serial line: sent it down the line). A write that
+// stops part-way goes on from that byte on the same link; on a new link (a
+// new connection, a serial device that came back) the burst goes again
+// whole from its start, so a device never gets half a command followed by
+// another. A print is written (the wait for a printed page ends) once its
+// last burst is all written to the port; its acknowledgement is waited for
+// by the output only. A device operation that comes while a burst is
+// part-way or unacknowledged waits while the device takes its bytes, and
+// gives up once it has taken nothing for the device wait:
+//
+//   none --build--> part-way --all written--> unacknowledged --taken--> none
+//                      ^  |                          |
+//                      +--+ new link: written = 0 <--+
+//
+// The device mutex (`mutex_`) is the line's one lock; it guards the burst,
+// the device and its port object. Who takes it, and why:
+// - the raster thread, for one step of the output (OutputToPrinter), so it
+//   never holds the device for longer than one write slice (kWriteSliceMs)
+//   and a device operation gets in between slices; SendBurst and HoldBack
+//   end that step, and the thread lets go of it before it pauses;
+// - a forwarded device operation, for its whole length (DeviceUse), so its
+//   bytes and its reply are not mixed with a burst; AwaitBoundary lets go of
+//   it only inside its condition-variable wait for the burst's boundary, so
+//   the output can go on;
+// - an operation that changes or reads the device's port object or status
+//   without writing to the printer (LockDevice: opening, closing, selecting,
+//   restoring or resuming the port, the last status, the link poll, the idle
+//   close), since the raster thread may be opening that port meanwhile;
+// - the band's growth and width change (Rebase, Detach), which move or drop
+//   the positions the burst stands for.
+// Everything else of the line that touches the burst or the device is
+// called with it held (BuildBurst, StepBurst, Taken, NoteProgress,
+// MarkWritten, AtBoundary, OpenDevicePort, CloseDevicePort, ReleaseDevice,
+// Rebase, BurstEnd) and never takes it itself; the annotations below say
+// the same to the compiler. Lock order: the band mutex, then the raster
+// thread's mutex, then this one, then the event queue's and the engine's
+// activity mutex.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "korax/base/ThreadSafety.hpp"
+#include "korax/printer/engine/EngineClock.hpp"
+
+namespace Palvo::Printer {
+
+class BandRing;
+class Driver;
+
+class OutputLine {
+public:
+    // Status flags that hold the output back.
+    static constexpr int kNotReadyMask = 0x6019E4;
+    // The longest the raster thread holds the device mutex for one write.
+    static constexpr int64_t kWriteSliceMs = 50;
+    // The device wait of an engine whose model gives none.
+    static constexpr int64_t kDefaultDeviceWaitMs = 100;
+    // The read position of a burst that stands for no rows of the band.
+    static constexpr uint32_t kNothingWritten = UINT32_MAX;
+
+    // What the line needs of the engine that feeds it, besides the band.
+    class Feed {
+    public:
+        // No raster thread: the output runs on the caller's thread, which
+        // neither pauses nor waits for another thread to send.
+        virtual bool OnCallerThread() const = 0;
+        // Without the device mutex: the last burst went and nothing is left.
+        virtual void CaughtUp(int64_t nowMs) = 0;
+        // Wakes the callers waiting for the page to be written or drained.
+        virtual void Written() = 0;
+
+    protected:
+        ~Feed() = default;
+    };
+
+    // The line sends the finished rows of `band` to `device`; both, and the
+    // feed and the clock, outlive it.
+    OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineClock& clock);
+    OutputLine(const OutputLine&) = delete;
+    OutputLine& operator=(const OutputLine&) = delete;
+
+    // Holds the device mutex for an operation that does not write to the
+    // printer.
+    class SCOPED_CAPABILITY LockDevice {
+    public:
+        explicit LockDevice(OutputLine& line) ACQUIRE(line.mutex_) : lock_(line.mutex_) {}
+        ~LockDevice() RELEASE() {}
+
+    private:
+        LockGuard lock_;
+    };
+
+    // A forwarded device operation: the device mutex held and the port open
+    // for its length, the port released at its end. Ready() is false when a
+    // burst stayed part-way for the device wait: the operation must not
+    // write (its bytes would land inside a command).
+    class SCOPED_CAPABILITY DeviceUse {
+    public:
+        explicit DeviceUse(OutputLine& line) ACQUIRE(line.mutex_);
+        ~DeviceUse() RELEASE();
+        DeviceUse(const DeviceUse&) = delete;
+        DeviceUse& operator=(const DeviceUse&) = delete;
+        bool Ready() const { return ready_; }
+
+    private:
+        OutputLine& line_;
+        bool ready_ = false;
+    };
+
+    // The raster thread's step while rows or a cut wait: `rows` finished
+    // rows from the read position, or (cutsOnly) the cuts queued there.
+    void OutputToPrinter(uint32_t rows, bool cutsOnly) EXCLUDES(mutex_);
+    // No burst has begun (one part-way keeps the line). The raster thread's
+    // own view: it alone starts and ends bursts.
+    bool Idle() const { return !busy_.load(std::memory_order_acquire); }
+    // A device operation waits for the line: the raster thread starts no
+    // burst meanwhile.
+    bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
+    // Closes a port that has been without output for idleMs.
+    void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
+
+    // The device pattern, called with the device mutex held. OpenDevicePort
+    // opens the device's port when it is closed and tells whether it is
+    // open now (a device without a port object counts as open);
+    // ReleaseDevice closes it when nothing is left to send, unless it is a
+    // network connection.
+    bool OpenDevicePort() REQUIRES(mutex_);
+    void ReleaseDevice() REQUIRES(mutex_);
+    void CloseDevicePort() REQUIRES(mutex_);
+
+    // The band moved every position p to moved(p) (its growth): the burst's
+    // end and the written end follow. Device mutex held, so that the move
+    // and the band's own are one step for the device operations.
+    template <class F>
+    void Rebase(F moved) REQUIRES(mutex_) {
+        if (burst_.active) burst_.next = moved(burst_.next);
+        if (const uint32_t written = writtenUpTo_.load(std::memory_order_acquire); written != kNothingWritten)
+            writtenUpTo_.store(moved(written), std::memory_order_release);
+    }
+    // The band is replaced (a width change): a burst still part-way keeps
+    // its bytes (the device has the start of a command), but no longer
+    // stands for rows or cuts of a band.
+    void Detach() EXCLUDES(mutex_);
+
+    // The read position once the burst written whole to the port has been
+    // taken, and the cuts it carries; kNothingWritten while no burst (or
+    // one that stands for no rows) is written whole. Lets the frame's wait
+    // end without waiting for the acknowledgement.
+    uint32_t WrittenUpTo() const { return writtenUpTo_.load(std::memory_order_acquire); }
+    size_t WrittenCuts() const { return writtenCuts_.load(std::memory_order_acquire); }
+    // When the device last took bytes (the engine's clock).
+    int64_t LastProgress() const { return lastProgressMs_.load(std::memory_order_acquire); }
+    // The burst's end, when it is active and stands for rows; for the
+    // band's invariant check (device mutex held).
+    bool BurstEnd(uint32_t& next) const REQUIRES(mutex_);
+
+    // How long a device operation waits, while a burst is part-way, for the
+    // device to take more of it (the model's status time-out).
+    void SetDeviceWait(int64_t ms) EXCLUDES(mutex_) {
+        LockGuard lock(mutex_);
+        deviceWaitMs_ = ms;
+    }
+
+private:
+    // What the raster thread does once it has let go of the device mutex at
+    // the end of a step.
+    struct AfterStep {
+        int pauseMs = 0;
+        bool caughtUp = false;  // the last burst went and nothing is left
+        int64_t nowMs = 0;
+    };
+    // A step of the output with the device mutex held.
+    AfterStep Step(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
+    // The next burst's bytes from the ring (or only the cuts at the read
+    // position), through the device's capture.
+    void BuildBurst(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
+    // One write slice of the burst; moves the read position once the device
+    // has taken all of it.
+    AfterStep SendBurst() REQUIRES(mutex_);
+    // One write slice of the burst and a look at the device's progress;
+    // true once the device has taken all of it on the burst's link.
+    bool StepBurst() REQUIRES(mutex_);
+    // Bytes of the burst the device has taken (written, less what the port
+    // still queues).
+    size_t Taken() REQUIRES(mutex_);
+    // Records the time of progress when the device took more than before,
+    // and wakes the device operations waiting.
+    bool NoteProgress() REQUIRES(mutex_);
+    // The rows wait: the port is closed, and the thread pauses.
+    AfterStep HoldBack() REQUIRES(mutex_);
+    // No burst is part-way or unacknowledged on the current link.
+    bool AtBoundary() REQUIRES(mutex_);
+    // Waits until the line is at a boundary, the mutex let go of only inside
+    // the condition variable's wait; false once the device has taken
+    // nothing of the burst for the device wait.
+    bool AwaitBoundary() REQUIRES(mutex_);
+    // The burst is written whole, or no longer.
+    void MarkWritten() REQUIRES(mutex_);
+    void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }
+    void Pause(int milliseconds);
+
+    Driver& device_;
+    BandRing& band_;
+    Feed& feed_;
+    const EngineClock& clock_;
+
+    Mutex mutex_;
+    // The burst being sent (the raster thread writes it; device operations
+    // read it; a width change detaches it from the ring).
+    struct Burst {
+        std::string bytes;
+        size_t written = 0;    // taken by the port on `link`
+        size_t taken = 0;      // of those, taken by the device (last look)
+        uint64_t link = 0;
+        uint32_t next = 0;     // the read position once it has gone
+        size_t cuts = 0;       // queued events it carries, from the oldest
+        bool movesRead = false;
+        bool active = false;
+    } burst_ GUARDED_BY(mutex_);
+    std::atomic<bool> busy_{false};  // burst_.active, for the raster thread's look without the mutex
+    std::atomic<int64_t> lastProgressMs_{0};
+    std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
+    std::atomic<size_t> writtenCuts_{0};
+    std::condition_variable deviceFree_;  // with mutex_: progress, a boundary
+    std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
+    int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
+    int64_t lastOutputMs_ = 0;  // written by the output only
+};
+
+}  // namespace Palvo::Printer
