@@ -14,79 +14,29 @@
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace {
 
 using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
 
-// A network-type port (no status is asked before a burst) whose output
-// writes take at most `room` bytes each, and which reports `unsent` of them
-// not acknowledged.
-struct LinePort final : UART::Base {
-    size_t room = SIZE_MAX;
-    size_t unsent = 0;
-    // A slow device, on the engine's test clock: each write costs this
-    // long, and each look at the queue finds it shorter by drainPerLook
-    // after lookMs.
-    int64_t writeMs = 0;
-    size_t drainPerLook = 0;
-    int64_t lookMs = 0;
-    std::string sent;                 // everything taken, all links
-    std::string onLink;               // taken on the current link
-    std::string answer = "\x12\x12\x12\x12";  // queued after each plain Write (a query): ready
-    std::string input;
-    bool open = true;
-    bool refuse = false;  // the port does not open (a printer switched off)
-
-    void Reconnect() {
-        NewLink();
-        onLink.clear();
-    }
-    bool OpenByName(const char*) override { return Open(); }
-    bool Open() override { return open = !refuse; }
-    bool Close() override { return !(open = false); }
-    unsigned Take(const void* data, unsigned length) {
-        const auto n = static_cast<unsigned>(std::min<size_t>(length, room));
-        sent.append(static_cast<const char*>(data), n);
-        onLink.append(static_cast<const char*>(data), n);
-        return n;
-    }
-    // A query (a plain write) goes whole; only the output's writes are cut.
-    unsigned Write(const void* data, unsigned length) override {
-        sent.append(static_cast<const char*>(data), length);
-        onLink.append(static_cast<const char*>(data), length);
-        input += answer;
-        return length;
-    }
-    unsigned WriteSome(const void* data, unsigned length, std::int64_t) override;
-    std::size_t Unsent() override;
-    unsigned Read(void* buffer, unsigned length) override {
-        const unsigned n = std::min<unsigned>(length, static_cast<unsigned>(input.size()));
-        input.copy(static_cast<char*>(buffer), n);
-        input.erase(0, n);
-        return n;
-    }
-    bool IsClosed() override { return !open; }
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out; }
-    int GetType() override { return UART::kTypeNetwork; }
-};
-
 // The engine's test clock, moved by its sleeps and by the slow device.
 std::atomic<int64_t> testNow{0};
 int64_t TestNow() { return testNow.load(); }
 void TestSleep(int64_t ms) { testNow += ms; }
 
-unsigned LinePort::WriteSome(const void* data, unsigned length, std::int64_t) {
-    testNow += writeMs;
-    return Take(data, length);
-}
-
-std::size_t LinePort::Unsent() {
-    testNow += lookMs;
-    unsent -= std::min(unsent, drainPerLook);
-    return unsent;
-}
+// A network-type port (no status is asked before a burst) that answers each
+// query ready; only the output's writes are cut. A slow device costs time
+// on the engine's test clock.
+struct LinePort {
+    test_support::ScriptedPort port{UART::kTypeNetwork};
+    LinePort() {
+        port.answer = "\x12\x12\x12\x12";
+        port.queriesWhole = true;
+        port.elapse = [](int64_t ms) { testNow += ms; };
+    }
+};
 
 // A small printer: 64 dots, 800 ring rows, bursts of 8 rows in raster
 // commands of 4.
@@ -120,7 +70,8 @@ void Render(Engine& e) {
 }
 
 struct Bench {
-    LinePort port;
+    LinePort line;
+    test_support::ScriptedPort& port = line.port;
     SmallPrinter device{&port};
     Engine engine{&device, nullptr};
     Bench() { engine.SetDeviceWait(50); }
@@ -314,11 +265,14 @@ std::vector<std::string> ReceivedRows(const std::string& bytes) {
 
 // The small printer served by a raster thread.
 struct ThreadBench {
-    LinePort port;
+    LinePort line;
+    test_support::ScriptedPort& port = line.port;
+    bool refused = false;  // the port does not open (a printer switched off)
     SmallPrinter device{&port};
     Palvo::Printer::TickThread thread;
     std::unique_ptr<Engine> engine;
     ThreadBench() {
+        port.deviceAt = [this](int) { return !refused; };
         engine = std::make_unique<Engine>(&device, &thread);
     }
     ~ThreadBench() {
@@ -333,7 +287,7 @@ struct ThreadBench {
     // what it received, each while the raster thread leaves the port alone.
     void Refuse(bool refuse) {
         engine->Deactivate();
-        port.refuse = refuse;
+        refused = refuse;
         if (refuse) port.Close();
         engine->Activate();
     }

@@ -41,23 +41,35 @@ bool ScriptedPort::Close() {
     return true;
 }
 
-unsigned ScriptedPort::Take(const void* data, unsigned length) {
+unsigned ScriptedPort::Take(const void* data, unsigned length, bool cut) {
     ++writes;
     if (!open) return 0;
-    const auto n = static_cast<unsigned>(Allowed(length, room, writeCounts));
+    const auto n = cut ? static_cast<unsigned>(Allowed(length, room, writeCounts)) : length;
     sent.append(static_cast<const char*>(data), n);
     onLink.append(static_cast<const char*>(data), n);
     return n;
 }
 
 unsigned ScriptedPort::Write(const void* data, unsigned length) {
-    const unsigned n = Take(data, length);
+    const unsigned n = Take(data, length, !queriesWhole);
     if (open) input += answer;
     return n;
 }
 
 unsigned ScriptedPort::WriteSome(const void* data, unsigned length, std::int64_t) {
-    return length == 0 ? 0 : Take(data, length);
+    if (length == 0) return 0;
+    Elapse(writeMs);
+    return Take(data, length, true);
+}
+
+std::size_t ScriptedPort::Unsent() {
+    Elapse(lookMs);
+    unsent -= std::min(unsent, drainPerLook);
+    return unsent;
+}
+
+void ScriptedPort::Elapse(std::int64_t ms) {
+    if (ms > 0 && elapse) elapse(ms);
 }
 
 unsigned ScriptedPort::Read(void* buffer, unsigned length) {

@@ -20,7 +20,12 @@ namespace test_support {
 //   up); what it takes is appended to `sent` (every link) and `onLink` (the
 //   current one). After each plain Write (a query or a command, as opposed to
 //   a WriteSome of print data) `answer` is queued on `input`, as a printer
-//   answers its queries;
+//   answers its queries. With `queriesWhole` only the WriteSome calls are
+//   cut: a plain Write goes whole;
+// - time, for a test clock that `elapse` moves: each WriteSome costs
+//   `writeMs`; each look at Unsent costs `lookMs` and finds `unsent` shorter
+//   by `drainPerLook` (a slow device that takes its bytes one look at a
+//   time);
 // - reads: Read takes from `input`, at most the front entry of `readCounts`
 //   while that has entries. ReadAll is the base's (Read, then WaitForInput
 //   with the budget left; `onWaitForInput` sees that wait, so a test clock
@@ -42,6 +47,7 @@ public:
     bool open = true;
     std::size_t room = SIZE_MAX;
     std::deque<unsigned> writeCounts;
+    bool queriesWhole = false;
     std::string sent;
     std::string onLink;
     std::string answer;
@@ -53,6 +59,10 @@ public:
     std::function<bool(int portNumber)> deviceAt;
     bool dropped = false;
     std::size_t unsent = 0;
+    std::int64_t writeMs = 0;
+    std::size_t drainPerLook = 0;
+    std::int64_t lookMs = 0;
+    std::function<void(std::int64_t ms)> elapse;
 
     // What the port was asked for so far.
     std::vector<int> openedAt;  // the port number of each Open
@@ -70,7 +80,7 @@ public:
     bool Close() override;
     unsigned Write(const void* data, unsigned length) override;
     unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
-    std::size_t Unsent() override { return unsent; }
+    std::size_t Unsent() override;
     unsigned Read(void* buffer, unsigned length) override;
     unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs) override;
     bool IsClosed() override { return !open; }
@@ -81,7 +91,8 @@ protected:
     void WaitForInput(std::int64_t remainingMs) override;
 
 private:
-    unsigned Take(const void* data, unsigned length);
+    unsigned Take(const void* data, unsigned length, bool cut);
+    void Elapse(std::int64_t ms);
 };
 
 }  // namespace test_support

@@ -7,12 +7,10 @@
 // the rows received are compared with the print itself, row for row.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/device_checks/DeviceChecks.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
 
@@ -35,6 +34,8 @@ using Palvo::Printer::TickThread;
 using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX693;
 using Row = std::vector<bool>;
+using test_support::Dots;
+using test_support::WaitFor;
 
 constexpr unsigned kRowBytes = 64;  // the VX693's 512 dots
 constexpr unsigned kCutFeed = 50;   // the VX693's cut feed 1, rendered before the cut
@@ -48,12 +49,6 @@ std::string PatternRow(unsigned i) {
     std::string row(kRowBytes, '\0');
     for (unsigned k = 0; k < 4; ++k) row[k] = static_cast<char>(i >> (24 - 8 * k));
     for (unsigned k = 4; k < kRowBytes; ++k) row[k] = static_cast<char>(i * 37 + k * 11);
-    return row;
-}
-
-Row Dots(const std::string& bytes) {
-    Row row(bytes.size() * 8);
-    for (size_t x = 0; x < row.size(); ++x) row[x] = (static_cast<uint8_t>(bytes[x / 8]) >> (7 - x % 8)) & 1;
     return row;
 }
 
@@ -84,16 +79,6 @@ size_t FirstDifference(const std::vector<Row>& a, const std::vector<Row>& b) {
     size_t i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
     return i;
-}
-
-template <class F>
-bool WaitFor(F done, int timeoutMs) {
-    const int64_t end = MillisecondClock() + timeoutMs;
-    while (!done()) {
-        if (MillisecondClock() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 enum class Link { kSerial, kNetwork };

@@ -5,16 +5,14 @@
 // and prints the whole page.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/device_checks/DeviceChecks.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 
 namespace {
@@ -29,6 +27,8 @@ using Palvo::Printer::TickThread;
 using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX693;
 using Row = std::vector<bool>;
+using test_support::Dots;
+using test_support::WaitFor;
 
 constexpr unsigned kRowBytes = 64;  // the VX693's 512 dots
 constexpr unsigned kCutFeed = 50;   // the VX693's cut feed 1
@@ -41,22 +41,6 @@ std::string PatternRow(unsigned i) {
     row[1] = static_cast<char>(i);
     for (unsigned k = 2; k < kRowBytes; ++k) row[k] = static_cast<char>(i * 29 + k * 7 + 1);
     return row;
-}
-
-Row Dots(const std::string& bytes) {
-    Row row(bytes.size() * 8);
-    for (size_t x = 0; x < row.size(); ++x) row[x] = (static_cast<uint8_t>(bytes[x / 8]) >> (7 - x % 8)) & 1;
-    return row;
-}
-
-template <class F>
-bool WaitFor(F done, int timeoutMs) {
-    const int64_t end = MillisecondClock() + timeoutMs;
-    while (!done()) {
-        if (MillisecondClock() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // A network printer that reads nothing yet, with a receive buffer smaller
