@@ -214,6 +214,7 @@ void FakePrinter::SetReceiveHook(ReceiveHook hook)
 void FakePrinter::SetBehaviour(const Behaviour& behaviour)
 {
     {
+        std::lock_guard receiving(receiveMutex_);
         std::lock_guard lock(mutex_);
         behaviour_ = behaviour;
         wentAway_ = false;
@@ -474,10 +475,15 @@ void FakePrinter::Accept()
 void FakePrinter::Receive()
 {
     const int source = kind_ == Kind::PseudoTerminal ? master_ : connection_;
+    std::unique_lock receiving(receiveMutex_);
     std::uint32_t rate;
     std::size_t piece;
     {
         std::lock_guard lock(mutex_);
+        // The loop decided to read before it polled: the behaviour may have
+        // changed since.
+        if (behaviour_.stopReading || std::chrono::steady_clock::now() < stallEnd_)
+            return;
         rate = behaviour_.bytesPerSecond;
         // A paced line is read in pieces of about 5 ms of its time, so that
         // what the printer sees lags what the line has carried by no more
@@ -538,6 +544,7 @@ void FakePrinter::Receive()
         taken = take;
         changed_.notify_all();
     }
+    receiving.unlock();
     if (hangUp)
         HangUp();
     else if (!behaviour.silent)

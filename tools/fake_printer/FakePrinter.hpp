@@ -193,6 +193,12 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::mutex writeMutex_;  // one writer to the host at a time
+    // Held by a read from the host's line from the look at the behaviour
+    // until what it read is recorded, and taken by SetBehaviour: once that
+    // returns, no read decided under the old behaviour is still to land
+    // (a printer told to stop reading records nothing more). Taken before
+    // writeMutex_ and mutex_.
+    std::mutex receiveMutex_;
     Replies replies_;
     Behaviour behaviour_;
     ReceiveHook receiveHook_;
