@@ -21,6 +21,14 @@ generator() { # DIR
   if [[ ! -f $1/CMakeCache.txt ]]; then echo "-GNinja"; fi
 }
 
+# CPU time in seconds that the finished children of this shell used (user and
+# system, from the kernel's account of waited-for children).
+cpu() {
+  local stat
+  read -ra stat </proc/$$/stat
+  echo $(((stat[15] + stat[16]) / $(getconf CLK_TCK)))
+}
+
 # run_tree NAME DIR TARGET "CMAKE-OPTIONS" [CTEST-OPTION...]: configures DIR
 # with the CMake options (words), builds TARGET ("all", or LABEL_tests for the
 # programs of one label) and runs the tests the ctest options select; says
@@ -29,15 +37,19 @@ run_tree() {
   local name=$1 dir=$2 target=$3 options
   read -ra options <<<"$4"
   shift 4
-  local start=$SECONDS
+  local start=$SECONDS cpu0 cpu1 cpu2
+  cpu0=$(cpu)
   echo "== $name"
   cmake -S . -B "$dir" $(generator "$dir") "${options[@]}" >/dev/null
   local configured=$SECONDS
+  cpu1=$(cpu)
   cmake --build "$dir" -j "$jobs" --target "$target"
   local built=$SECONDS
+  cpu2=$(cpu)
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
   echo "== $name: $((SECONDS - start)) s (configure $((configured - start)) s," \
-       "build $((built - configured)) s, tests $((SECONDS - built)) s)"
+       "build $((built - configured)) s, tests $((SECONDS - built)) s;" \
+       "CPU: configure $((cpu1 - cpu0)) s, build $((cpu2 - cpu1)) s, tests $(($(cpu) - cpu2)) s)"
 }
 
 # The fuzz tree (clang, libFuzzer, AddressSanitizer and
@@ -46,9 +58,10 @@ run_tree() {
 # temporary folder.
 run_fuzz() {
   echo "== fuzz tree"
-  local parallel=$((jobs >= 2 ? 2 : 1)) start=$SECONDS
+  local parallel=$((jobs >= 2 ? 2 : 1)) start=$SECONDS cpu0
+  cpu0=$(cpu)
   scripts/fuzz.sh -t "${KX_FUZZ_SECONDS:-20}" -j "$parallel"
-  echo "== fuzz tree: $((SECONDS - start)) s"
+  echo "== fuzz tree: $((SECONDS - start)) s (CPU $(($(cpu) - cpu0)) s)"
 }
 
 # One PostgreSQL server for every tree, stopped whatever happens.
@@ -67,4 +80,4 @@ run_tree "normal build" build/release all "-DKX_SANITIZE= -DKX_BENCH=ON"
 run_tree "AddressSanitizer + UndefinedBehaviorSanitizer build" build/asan all "-DKX_SANITIZE=address,undefined"
 run_tree "ThreadSanitizer build, tests labelled threads" build/tsan threads_tests "-DKX_SANITIZE=thread" -L threads
 run_fuzz
-echo "== all trees: $((SECONDS - start)) s"
+echo "== all trees: $((SECONDS - start)) s (CPU $(cpu) s)"
