@@ -15,7 +15,7 @@
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 
-namespace {
+namespace engine_output_test {
 
 using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
@@ -413,4 +413,4 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     for (const std::string& row : rows) EXPECT_EQ(row, std::string(4, '\x5a'));
 }
 
-}  // namespace
+}  // namespace engine_output_test
