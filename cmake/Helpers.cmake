@@ -78,12 +78,23 @@ function(kx_gtest_pch)
     <memory> <sstream> <string> <thread> <vector>)
 endfunction()
 
+# The linker of the test programs: gold where the compiler takes it, which
+# links these large static programs with their debug information in about
+# half the time of the default linker; the deliverables keep the default.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold KX_HAVE_GOLD)
+set(kx_test_link_options)
+if(KX_HAVE_GOLD)
+  set(kx_test_link_options -fuse-ld=gold)
+endif()
+
 # kx_gtest(NAME SOURCES... LIBS ... [LABELS ...]): one GoogleTest program
 # registered with CTest, test by test; each label's target builds it.
 function(kx_gtest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_options(${name} PRIVATE ${kx_test_link_options})
   if(TARGET kx_gtest_pch)
     target_precompile_headers(${name} REUSE_FROM kx_gtest_pch)
   endif()

@@ -3,8 +3,10 @@
 # UndefinedBehaviorSanitizer, the lock annotations checked as errors) and
 # runs its targets.
 #
-#   scripts/fuzz.sh [-t SECONDS] [-j PARALLEL] [-k FOLDER] [TARGET...]
+#   scripts/fuzz.sh [-b] [-t SECONDS] [-j PARALLEL] [-k FOLDER] [TARGET...]
 #
+#   -b  build the targets and stop (the test command builds the tree while
+#       another tree's tests run, and fuzzes later)
 #   -t  how long each target runs (default 60)
 #   -j  how many targets run at once (default 1)
 #   -k  keep the corpora the runs grow in FOLDER/<target> (and start from
@@ -26,12 +28,14 @@ root=$PWD
 seconds=60
 parallel=1
 keep=""
-while getopts "t:j:k:" option; do
+build_only=""
+while getopts "bt:j:k:" option; do
   case $option in
+    b) build_only=1 ;;
     t) seconds=$OPTARG ;;
     j) parallel=$OPTARG ;;
     k) keep=$OPTARG ;;
-    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -66,6 +70,7 @@ build_start=$SECONDS
 CC=clang CXX=clang++ cmake -S . -B "$tree" "${generator[@]}" -DKX_FUZZ=ON -DKX_THREAD_SAFETY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$tree" -j "${KX_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 echo "== fuzz tree built: $((SECONDS - build_start)) s"
+[[ -z $build_only ]] || exit 0
 
 if [[ -n $keep ]]; then
   mkdir -p "$keep"

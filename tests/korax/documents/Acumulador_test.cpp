@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace Acumulador_test {
 
 using namespace Palvo::DocumentoFiscal;
 
@@ -125,9 +125,9 @@ TEST(Acumulador, ArithmeticWrapsInsteadOfOverflowing) {
     EXPECT_EQ(soma.valor, -15);
 }
 
-}  // namespace
+}  // namespace Acumulador_test
 
-namespace {
+namespace Acumulador_test {
 
 using namespace Palvo::DocumentoFiscal;
 
@@ -188,4 +188,4 @@ TEST(Acumulador, ReadingThatFitsOrNot) {
     EXPECT_FALSE(A4::LerSeCouber("123456789012345678901234567890").has_value());
 }
 
-}  // namespace
+}  // namespace Acumulador_test

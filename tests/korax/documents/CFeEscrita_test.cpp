@@ -8,7 +8,7 @@
 #include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/documents/Comando.hpp"
 
-namespace {
+namespace CFeEscrita_test {
 
 using Palvo::CFe::CupomCancelamento;
 using Palvo::CFe::CupomFiscalEletronico;
@@ -195,4 +195,4 @@ TEST(CFeEscrita, TheDeclarationKeepsOnlyWhatIsTrue) {
     }
 }
 
-}  // namespace
+}  // namespace CFeEscrita_test

@@ -9,7 +9,7 @@
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
 
-namespace {
+namespace CFeLeitura_test {
 
 using Palvo::CFe::CupomCancelamento;
 using Palvo::CFe::CupomFiscalEletronico;
@@ -377,4 +377,4 @@ TEST(CFeLeitura, ASecondReadingStartsAfresh) {
     EXPECT_EQ(c.vCFe.valor, 100);
 }
 
-}  // namespace
+}  // namespace CFeLeitura_test

@@ -17,7 +17,7 @@
 #include "tests/korax/printer/SymbolReader.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace DANFE_test {
 
 using namespace Palvo::DocumentoFiscal;
 using Palvo::NFCe::DANFE;
@@ -510,4 +510,4 @@ TEST(DANFE, VerificacaoDeTotaisFalhaAntesDeImprimir) {
     EXPECT_EQ(d.Count("Cut"), 0u);
 }
 
-}  // namespace
+}  // namespace DANFE_test

@@ -8,7 +8,7 @@
 #include "korax/documents/format/FluxoImpressora.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace DadoFormatado_test {
 
 struct Caso {
     const char* tipo;
@@ -68,4 +68,4 @@ TEST(FluxoImpressora, EachOperandIsOneTextThroughTheStream) {
     EXPECT_EQ(impressora.Count("PrintTextStream"), esperado.size());
 }
 
-}  // namespace
+}  // namespace DadoFormatado_test

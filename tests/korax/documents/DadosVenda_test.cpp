@@ -14,7 +14,7 @@
 
 #include "korax/documents/model/DadosDocumentoFiscal.hpp"
 
-namespace {
+namespace DadosVenda_test {
 
 using namespace Palvo::DocumentoFiscal;
 
@@ -281,4 +281,4 @@ TEST(DadosDocumentoFiscal, Defaults) {
     EXPECT_EQ(venda.itens.Capacidade(), 1000);
 }
 
-}  // namespace
+}  // namespace DadosVenda_test

@@ -11,7 +11,7 @@
 #include "tests/korax/documents/Papel.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace ExtratoCFe_test {
 
 using namespace Palvo::DocumentoFiscal;
 using Palvo::CFe::ImpressaoCFeSaida;
@@ -108,9 +108,9 @@ TEST(ExtratoCFeVenda, TextoEstranhoImprimeRegistrosPadrao) {
     EXPECT_EQ(d.Count("Cut"), 1u);
 }
 
-}  // namespace
+}  // namespace ExtratoCFe_test
 
-namespace {
+namespace ExtratoCFe_test {
 
 using Palvo::CFe::ImpressaoCFeCanc;
 
@@ -142,9 +142,9 @@ TEST(ExtratoCFeCancelamento, DoisBlocosComSuasDatasEChaves) {
     EXPECT_EQ(d.Find("Cut")->args[0], 9);
 }
 
-}  // namespace
+}  // namespace ExtratoCFe_test
 
-namespace {
+namespace ExtratoCFe_test {
 
 // A key missing or too short to hold its prefix: no key, no QR code, and
 // the extract still ends with its cut.
@@ -184,4 +184,4 @@ TEST(ExtratoCFe, ChaveAusenteOuCurta) {
     }
 }
 
-}  // namespace
+}  // namespace ExtratoCFe_test

@@ -15,7 +15,7 @@
 #include "tests/korax/documents/GeradorDocumentos.hpp"
 #include "tests/korax/documents/ImpressaoTeste.hpp"
 
-namespace {
+namespace GeradorDocumentos_test {
 
 namespace Opcao = Palvo::DocumentoFiscal::Opcao;
 using gerador_teste::Documento;
@@ -234,4 +234,4 @@ TEST(GeradorDocumentos, InvariantesDoPapel) {
     }
 }
 
-}  // namespace
+}  // namespace GeradorDocumentos_test

@@ -12,7 +12,7 @@
 #include "tests/korax/documents/Papel.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace Leiaute_test {
 
 using namespace Palvo::DocumentoFiscal;
 using test_support::RecordingDriver;
@@ -544,4 +544,4 @@ TEST(ImprimirTotal, TotalETroco) {
                                                "HalveWidth", "SetEmphasized", "SetAbsolutePosition"}));
 }
 
-}  // namespace
+}  // namespace Leiaute_test

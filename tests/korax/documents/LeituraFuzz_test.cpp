@@ -19,7 +19,7 @@
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 #include "korax/documents/verificacao/VerificarCalculos.hpp"
 
-namespace {
+namespace LeituraFuzz_test {
 
 std::string LerFixture(const char* nome) {
     std::ifstream in(std::string(KX_FIXTURES_DIR) + "/documents/" + nome, std::ios::binary);
@@ -104,4 +104,4 @@ TEST(LeituraFuzz, MutatedDocumentsAreReadSafely) {
     EXPECT_GT(rodadas, 50);
 }
 
-}  // namespace
+}  // namespace LeituraFuzz_test

@@ -9,7 +9,7 @@
 
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 
-namespace {
+namespace NFCeLeitura_test {
 
 using Palvo::NFCe::NotaFiscalEletronicaSaida;
 
@@ -202,4 +202,4 @@ TEST(NFCeLeitura, AtMostAThousandItems) {
     EXPECT_EQ(n->quantidadeItens, 1000);
 }
 
-}  // namespace
+}  // namespace NFCeLeitura_test

@@ -8,7 +8,7 @@
 #include "korax/documents/printouts/QRCodeNFCe.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace QRCodeNFCe_test {
 
 using namespace Palvo::NFCe;
 using Palvo::DocumentoFiscal::A2;
@@ -82,4 +82,4 @@ TEST(PrepararQRCodeNFCe, LadoDePeloMenos22mm) {
     EXPECT_EQ(vazio.avanco, 8u);
 }
 
-}  // namespace
+}  // namespace QRCodeNFCe_test

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace SHA1_test {
 
 std::string Hex(const std::string& text) {
     Misc::SHA1 sha;
@@ -93,4 +93,4 @@ TEST(SHA1, PaddingBoundaries) {
     for (const auto& c : casos) EXPECT_EQ(Hex(std::string(c.tamanho, 'a')), c.digest) << c.tamanho;
 }
 
-}  // namespace
+}  // namespace SHA1_test

@@ -13,7 +13,7 @@
 #include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/documents/ImpressaoTeste.hpp"
 
-namespace {
+namespace TextosItens_test {
 
 using documentos_teste::Trocar;
 using impressao_teste::Documento;
@@ -137,4 +137,4 @@ TEST(TextosItens, CodigosLongosSeparadosDaDescricao) {
     }
 }
 
-}  // namespace
+}  // namespace TextosItens_test

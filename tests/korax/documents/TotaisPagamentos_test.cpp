@@ -14,7 +14,7 @@
 #include "tests/korax/documents/Papel.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace TotaisPagamentos_test {
 
 using namespace Palvo::DocumentoFiscal;
 using documentos_teste::Trocar;
@@ -208,4 +208,4 @@ TEST(TotaisImpressos, NomesLongosEmPapelEstreito) {
     EXPECT_TRUE(EmSequencia(papel, {"Transfer\xEAncia banc\xE1ria, Carteira", "Digital                    20,00"}));
 }
 
-}  // namespace
+}  // namespace TotaisPagamentos_test

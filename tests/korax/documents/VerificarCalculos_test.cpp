@@ -10,7 +10,7 @@
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 #include "korax/documents/verificacao/VerificarCalculos.hpp"
 
-namespace {
+namespace VerificarCalculos_test {
 
 using Palvo::CFe::CupomFiscalEletronico;
 using Palvo::DocumentoFiscal::VerificarCalculosCFe;
@@ -192,4 +192,4 @@ TEST(VerificarCalculos, CallsTheSaleOwnValidar) {
     }
 }
 
-}  // namespace
+}  // namespace VerificarCalculos_test

@@ -27,7 +27,7 @@
 #include "tests/korax/documents/Comando.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
-namespace {
+namespace XmlDiferencial_test {
 
 namespace fs = std::filesystem;
 using Palvo::DocumentoFiscal::DadosDocumentoFiscalEletronico;
@@ -428,4 +428,4 @@ TEST(XmlDiferencial, TreesAndFieldsAgreeWithElementTree) {
     fs::remove_all(pasta, erro);
 }
 
-}  // namespace
+}  // namespace XmlDiferencial_test

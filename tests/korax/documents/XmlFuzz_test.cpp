@@ -18,7 +18,7 @@
 #include "korax/documents/xml/Xml.hpp"
 #include "tests/korax/documents/XmlLinks.hpp"
 
-namespace {
+namespace XmlFuzz_test {
 
 using Clock = std::chrono::steady_clock;
 
@@ -96,4 +96,4 @@ TEST(XmlFuzz, DecoderAndAmountReaderSurviveHostileInput) {
     }
 }
 
-}  // namespace
+}  // namespace XmlFuzz_test

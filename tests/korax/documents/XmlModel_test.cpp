@@ -13,7 +13,7 @@
 #include "korax/documents/amounts/Acumulador.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
-namespace {
+namespace XmlModel_test {
 
 using namespace XML;
 
@@ -219,4 +219,4 @@ TEST(XmlWrite, CdataTextGoesThroughTheConverterBothWays) {
     EXPECT_EQ(doc.Write(0, Misc::Latin1ParaUtf8), "<a><![CDATA[Gon\xC3\xA7" "alves & Filhos]]></a>");
 }
 
-}  // namespace
+}  // namespace XmlModel_test

@@ -10,7 +10,7 @@
 #include "korax/base/CodificacaoTexto.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
-namespace {
+namespace XmlParser_test {
 
 using xml_test::Parsed;
 
@@ -154,4 +154,4 @@ TEST(XmlParser, ParseStopsAtTheGivenEnd) {
     EXPECT_EQ(cursor, texto.data() + 8);
 }
 
-}  // namespace
+}  // namespace XmlParser_test

@@ -14,7 +14,7 @@
 #include "tests/korax/documents/Comando.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
-namespace {
+namespace XmlReference_test {
 
 const std::string kFixtures = std::string(KX_FIXTURES_DIR) + "/documents/";
 const char* const kDocuments[] = {"cfe_venda.xml", "nfce_proc.xml", "misc.xml"};
@@ -102,4 +102,4 @@ TEST(XmlReference, HostileTextsStayText) {
     EXPECT_EQ(lido.Write(0, XML::NoConversion), escrito);
 }
 
-}  // namespace
+}  // namespace XmlReference_test

@@ -8,7 +8,7 @@
 #include "korax/base/CodificacaoTexto.hpp"
 #include "tests/korax/documents/XmlDump.hpp"
 
-namespace {
+namespace XmlWriter_test {
 
 using namespace XML;
 
@@ -70,4 +70,4 @@ TEST(XmlWriter, WritesANodeAndTheSiblingsAfterIt) {
     EXPECT_EQ(doc.Child("r/b")->Write(0, NoConversion), "<b>2</b><c/>");
 }
 
-}  // namespace
+}  // namespace XmlWriter_test

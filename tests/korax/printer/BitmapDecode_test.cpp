@@ -16,7 +16,7 @@
 
 #include "korax/printer/image/Bitmap.hpp"
 
-namespace {
+namespace BitmapDecode_test {
 
 const std::string kFolder = std::string(KX_FIXTURES_DIR) + "/bmp/";
 
@@ -318,4 +318,4 @@ TEST(BitmapRead, FuzzedInputIsHandled) {
     EXPECT_GT(accepted, 0);
 }
 
-}  // namespace
+}  // namespace BitmapDecode_test

@@ -16,7 +16,7 @@
 #include "korax/base/ExecutarComando.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 
-namespace {
+namespace BitmapPalette_test {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -205,4 +205,4 @@ TEST_F(BitmapPaletteTest, EntriesAShortPaletteLacksAreBlack) {
     }
 }
 
-}  // namespace
+}  // namespace BitmapPalette_test

@@ -9,7 +9,7 @@
 #include "korax/printer/image/Bitmap.hpp"
 #include "tests/support/picture/PictureBmp.hpp"
 
-namespace {
+namespace Bitmap_test {
 
 using test_support::Rgb;
 
@@ -182,4 +182,4 @@ TEST(BitmapCopy, AssignKeepsTheFileNameCopyTakesIt) {
     EXPECT_EQ(other.File().type, 0u);
 }
 
-}  // namespace
+}  // namespace Bitmap_test

@@ -10,7 +10,7 @@
 #include "korax/printer/pdf417/Pdf417Patterns.hpp"
 #include "tests/korax/printer/ZXingReader.hpp"
 
-namespace {
+namespace Pdf417Decode_test {
 
 constexpr int kRowHeight = 3;  // modules per code row, as the printer draws them
 
@@ -214,4 +214,4 @@ TEST_F(Pdf417ReaderTest, InvertedSymbolIsTheNegative) {
     EXPECT_EQ(decoded->bytes, "INVERTIDO 123");
 }
 
-}  // namespace
+}  // namespace Pdf417Decode_test

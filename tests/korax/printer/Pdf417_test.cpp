@@ -16,7 +16,7 @@
 #include "korax/printer/pdf417/Pdf417Patterns.hpp"
 #include "korax/printer/pdf417/Pdf417Segments.hpp"
 
-namespace {
+namespace Pdf417_test {
 
 using namespace std::string_literals;
 
@@ -437,4 +437,4 @@ TEST(Pdf417Drawing, RowsStartAndStopWithTheFixedPatterns) {
     }
 }
 
-}  // namespace
+}  // namespace Pdf417_test

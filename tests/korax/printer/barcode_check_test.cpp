@@ -11,7 +11,7 @@
 #include "tests/korax/printer/EngineRig.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace barcode_check_test {
 
 using Palvo::Printer::BarCodeCheck;
 using Palvo::Printer::BarCodePrintSettings;
@@ -117,4 +117,4 @@ TEST(BarCodeCheck, DataTheSystemRefusesIsNotTakenForWidth) {
     }
 }
 
-}  // namespace
+}  // namespace barcode_check_test

@@ -8,7 +8,7 @@
 #include "korax/printer/image/RasterImage.hpp"
 #include "tests/korax/printer/SymbolReader.hpp"
 
-namespace {
+namespace barcode_symbol_test {
 
 using Palvo::Printer::BarCodePrintSettings;
 using Palvo::Printer::BarCodeSymbol;
@@ -172,4 +172,4 @@ TEST(BarCodeGenerator, SettingsDefaultAndRefusalsDoNotPrint) {
     EXPECT_EQ(Bits(g.Symbol(), 0, 3), "101");
 }
 
-}  // namespace
+}  // namespace barcode_symbol_test

@@ -14,7 +14,7 @@
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
-namespace {
+namespace driver_base_test {
 
 using Palvo::Printer::PrinterID;
 using Palvo::Printer::Status;
@@ -521,4 +521,4 @@ TEST(DriverDumpFile, AppendsRawBytesToDataBin) {
     EXPECT_EQ(contents, std::string("a\0b\r\n", 5));
 }
 
-}  // namespace
+}  // namespace driver_base_test

@@ -6,7 +6,7 @@
 #include "tests/korax/printer/SymbolReader.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace driver_raster_test {
 
 using Palvo::Printer::RasterImage;
 using test_support::RecordingDriver;
@@ -132,9 +132,9 @@ TEST(DriverHorizontalLine, ThicknessIsLimitedByTheBuffer) {
     }
 }
 
-}  // namespace
+}  // namespace driver_raster_test
 
-namespace {
+namespace driver_raster_test {
 
 TEST(DriverBarcode, BasePrintsTheSymbolAsACentredDoubleHeightRaster) {
     test_support::RecordingDriver driver;
@@ -165,4 +165,4 @@ TEST(DriverBarcode, RefusedDataPrintsNothing) {
     }
 }
 
-}  // namespace
+}  // namespace driver_raster_test

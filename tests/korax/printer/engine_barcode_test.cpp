@@ -14,7 +14,7 @@
 #include "tests/korax/printer/EngineRig.hpp"
 #include "tests/support/picture/PictureBmp.hpp"
 
-namespace {
+namespace engine_barcode_test {
 
 using engine_test::Picture;
 using engine_test::Rig;
@@ -428,4 +428,4 @@ TEST(EngineBarcode, PendingTextIsPrintedFirst) {
     EXPECT_TRUE(InkIn(p, bars.end, p.rows.size(), 0, 40));  // DEF below, at the left margin
 }
 
-}  // namespace
+}  // namespace engine_barcode_test

@@ -13,7 +13,7 @@
 #include "korax/printer/fonts/EngineFont.hpp"
 #include "tests/korax/printer/EngineRig.hpp"
 
-namespace {
+namespace engine_fonts_test {
 
 using namespace Palvo::Printer;
 using engine_test::Metrics;
@@ -197,9 +197,9 @@ TEST(EngineFonts, RenderedGlyphsMatchTheSourceFonts) {
     EXPECT_NE(report.find("checked 2808 glyphs, 0 rows differ"), std::string::npos) << report;
 }
 
-}  // namespace
+}  // namespace engine_fonts_test
 
-namespace {
+namespace engine_fonts_test {
 
 // The committed tables are what the generator writes from the fonts.
 TEST(EngineFonts, CommittedTablesAreTheGeneratorsOutput) {
@@ -227,4 +227,4 @@ TEST(EngineFonts, CommittedTablesAreTheGeneratorsOutput) {
     std::filesystem::remove_all(out);
 }
 
-}  // namespace
+}  // namespace engine_fonts_test

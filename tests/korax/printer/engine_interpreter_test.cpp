@@ -7,7 +7,7 @@
 
 #include "tests/korax/printer/EngineRig.hpp"
 
-namespace {
+namespace engine_interpreter_test {
 
 using namespace Palvo::Printer;
 using engine_test::B;
@@ -324,4 +324,4 @@ TEST(EngineInterpreter, RandomStreamsAreSurvived) {
     }
 }
 
-}  // namespace
+}  // namespace engine_interpreter_test

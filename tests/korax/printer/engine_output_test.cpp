@@ -16,7 +16,7 @@
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
-namespace {
+namespace engine_output_test {
 
 using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
@@ -367,4 +367,4 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     for (const std::string& row : rows) EXPECT_EQ(row, std::string(4, '\x5a'));
 }
 
-}  // namespace
+}  // namespace engine_output_test

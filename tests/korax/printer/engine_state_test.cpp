@@ -12,7 +12,7 @@
 #include "korax/printer/engine/TickThread.hpp"
 #include "tests/korax/printer/EngineRig.hpp"
 
-namespace {
+namespace engine_state_test {
 
 using namespace Palvo::Printer;
 using engine_test::B;
@@ -285,9 +285,9 @@ TEST(EngineState, BitmapHeaderDescribesTheRows) {
     EXPECT_EQ(bmp.substr(54, 8), B("\xdf\xdf\xdf\x00\x00\x00\x00\x00"));
 }
 
-}  // namespace
+}  // namespace engine_state_test
 
-namespace {
+namespace engine_state_test {
 
 // An engine over its own model part, destroyed through either base.
 class TestModel : public test_support::RecordingDriver {
@@ -313,9 +313,9 @@ TEST(EngineState, TEngineIsDestroyedWholeThroughEitherBase) {
     EXPECT_EQ(destroyed, 2);
 }
 
-}  // namespace
+}  // namespace engine_state_test
 
-namespace {
+namespace engine_state_test {
 
 // After a narrower paper, ESC @ keeps glyphs within the new band.
 TEST(EngineState, InitializeAfterAPaperWidthChangeKeepsTheNewEdge) {
@@ -325,9 +325,9 @@ TEST(EngineState, InitializeAfterAPaperWidthChangeKeepsTheNewEdge) {
     EXPECT_EQ(rig.engine->edgeRight, 384);
 }
 
-}  // namespace
+}  // namespace engine_state_test
 
-namespace {
+namespace engine_state_test {
 
 unsigned RowsSent(const test_support::RecordingDriver& device) {
     unsigned rows = 0;
@@ -363,9 +363,9 @@ TEST(EngineState, PageHoldsTheRasterThreadBack) {
     thread.Stop();
 }
 
-}  // namespace
+}  // namespace engine_state_test
 
-namespace {
+namespace engine_state_test {
 
 TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
     std::string path = testing::TempDir() + "engine_bitmap_test-" + std::to_string(::getpid()) + ".bmp";
@@ -383,9 +383,9 @@ TEST(EngineState, BitmapFileHoldsWhatTheStreamHolds) {
     EXPECT_EQ(toFile.engine->GetOutputMode(), 0);
 }
 
-}  // namespace
+}  // namespace engine_state_test
 
-namespace {
+namespace engine_state_test {
 
 // GS $ sets the vertical position only: text after it goes on from the
 // column the text before it reached.
@@ -402,4 +402,4 @@ TEST(EngineState, PageModeVerticalPositionAfterText) {
     EXPECT_GT(ink, 40);
 }
 
-}  // namespace
+}  // namespace engine_state_test

@@ -8,7 +8,7 @@
 
 #include "tests/korax/printer/EngineRig.hpp"
 
-namespace {
+namespace engine_text_test {
 
 using namespace Palvo::Printer;
 using engine_test::B;
@@ -240,4 +240,4 @@ TEST(EngineText, ColumnGraphicsRepeatThePattern) {
     EXPECT_EQ(e.WritePosition(), 0u);
 }
 
-}  // namespace
+}  // namespace engine_text_test

@@ -9,7 +9,7 @@
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
-namespace {
+namespace escpos_test {
 
 using Palvo::Printer::PrinterID;
 using Palvo::Printer::Status;
@@ -432,4 +432,4 @@ TEST(EscPosQueries, AQueryThatFindsTheConnectionDroppedConnectsAgain) {
     EXPECT_TRUE(port.openedAt.empty());
 }
 
-}  // namespace
+}  // namespace escpos_test

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace external_port_adapter_test {
 
 // The host's side of the table: records the calls it gets.
 struct Host {
@@ -111,4 +111,4 @@ TEST(ExternalCommunicationPortAdapter, WithoutATableEveryCallbackOperationThrows
     EXPECT_TRUE(port.SetTimeouts({}));
 }
 
-}  // namespace
+}  // namespace external_port_adapter_test

@@ -9,7 +9,7 @@
 #include "tests/support/picture/PictureBmp.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace image_to_raster_test {
 
 using Palvo::Printer::RasterImage;
 using test_support::RecordingDriver;
@@ -146,4 +146,4 @@ TEST(DriverBitmap, StoreNVBitmapDefinesTheConvertedImage) {
     EXPECT_EQ(static_cast<unsigned char>(defined->bytes[0]), 0x80) << "column 0 starts with row 0";
 }
 
-}  // namespace
+}  // namespace image_to_raster_test

@@ -7,7 +7,7 @@
 #include "tests/korax/printer/SymbolReader.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace pdf417_raster_test {
 
 using Palvo::Printer::Pdf417Request;
 using Palvo::Printer::Pdf417ToRaster;
@@ -94,4 +94,4 @@ TEST(DriverPdf417, RefusedTextPrintsNothing) {
     EXPECT_EQ(driver.Count("PrintRaster"), 0u);
 }
 
-}  // namespace
+}  // namespace pdf417_raster_test

@@ -5,7 +5,7 @@
 #include <climits>
 #include <sstream>
 
-namespace {
+namespace port_name_test {
 
 struct NameCase {
     const char* name;
@@ -87,4 +87,4 @@ TEST(PortName, NamesOfEveryPrefixReadBack)
     }
 }
 
-}  // namespace
+}  // namespace port_name_test

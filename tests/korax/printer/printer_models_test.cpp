@@ -16,7 +16,7 @@
 #include "tools/fake_printer/PatientQueries.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
-namespace {
+namespace printer_models_test {
 
 using fake_printer::Behaviour;
 using fake_printer::FakePrinter;
@@ -224,4 +224,4 @@ TEST(VX693Images, DownloadWaitsThenPausesSixSeconds) {
     EXPECT_EQ(pauses, std::vector<int>{6000});
 }
 
-}  // namespace
+}  // namespace printer_models_test

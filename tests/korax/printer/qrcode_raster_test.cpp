@@ -7,7 +7,7 @@
 #include "tests/korax/printer/SymbolReader.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace qrcode_raster_test {
 
 using Palvo::Printer::QRCodeSettings;
 using Palvo::Printer::QRCodeToRaster;
@@ -149,4 +149,4 @@ TEST(DriverQRCode, CentredByTheCurrentJustification) {
     EXPECT_EQ(driver.GetLeftMargin(), 0);
 }
 
-}  // namespace
+}  // namespace qrcode_raster_test

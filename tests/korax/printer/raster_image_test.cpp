@@ -7,7 +7,7 @@
 
 #include "korax/printer/image/RasterImage.hpp"
 
-namespace {
+namespace raster_image_test {
 
 using Palvo::Printer::RasterImage;
 
@@ -166,4 +166,4 @@ TEST(RasterImageExtendCanvas, NegativeSizeGivesAnEmptyImage) {
     EXPECT_TRUE(image.bits.empty());
 }
 
-}  // namespace
+}  // namespace raster_image_test

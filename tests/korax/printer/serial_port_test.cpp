@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace serial_port_test {
 
 using fake_printer::Behaviour;
 using fake_printer::FakePrinter;
@@ -438,4 +438,4 @@ TEST_F(SerialPortTest, UnsentIsWhatTheOutputQueueStillHolds)
     EXPECT_TRUE(port.IsClosed());
 }
 
-}  // namespace
+}  // namespace serial_port_test

@@ -18,7 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace socket_test {
 
 using fake_printer::Behaviour;
 using fake_printer::FakePrinter;
@@ -380,4 +380,4 @@ TEST(Socket, FailuresReachTheLibraryLog)
     rmdir(pattern);
 }
 
-}  // namespace
+}  // namespace socket_test

@@ -4,7 +4,7 @@
 #include "korax/printer/barcode/StandardBarCodePrinter.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 
-namespace {
+namespace standard_barcode_printer_test {
 
 using Palvo::Printer::BarCodePrintSettings;
 using Palvo::Printer::RasterImage;
@@ -70,4 +70,4 @@ TEST(StandardBarCodePrinter, WiderThanThePaper) {
     }
 }
 
-}  // namespace
+}  // namespace standard_barcode_printer_test

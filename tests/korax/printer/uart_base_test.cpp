@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace uart_base_test {
 
 using test_support::ScriptedPort;
 
@@ -90,4 +90,4 @@ TEST(Base, DefaultsOfTheBase)
     EXPECT_EQ(port.GetTimeouts(), t);
 }
 
-}  // namespace
+}  // namespace uart_base_test
