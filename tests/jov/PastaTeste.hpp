@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -49,8 +48,26 @@ inline std::string LerArquivo(const std::filesystem::path& p) {
 // files are signed under it, before they take their names) written as
 // "TEMPORARIO".
 inline std::string SemTemporarios(const std::string& texto) {
-  static const std::regex temporario(R"(\.wholefile\.[0-9]+\.[0-9]+)");
-  return std::regex_replace(texto, temporario, "TEMPORARIO");
+  static const std::string marca = ".wholefile.";
+  const auto digitos = [&](size_t i) {
+    size_t j = i;
+    while (j < texto.size() && texto[j] >= '0' && texto[j] <= '9') ++j;
+    return j;
+  };
+  std::string saida;
+  size_t i = 0;
+  for (size_t achado; (achado = texto.find(marca, i)) != std::string::npos;) {
+    const size_t pid = achado + marca.size(), fimPid = digitos(pid);
+    const size_t fim = fimPid > pid && fimPid < texto.size() && texto[fimPid] == '.' ? digitos(fimPid + 1) : 0;
+    if (fim > fimPid + 1) {
+      saida.append(texto, i, achado - i).append("TEMPORARIO");
+      i = fim;
+    } else {
+      saida.append(texto, i, pid - i);
+      i = pid;
+    }
+  }
+  return saida.append(texto, i);
 }
 
 }  // namespace jov::teste

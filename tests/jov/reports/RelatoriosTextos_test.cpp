@@ -4,8 +4,10 @@
 // checked as text. Dates go as dates, never as texts for a session's
 // date format.
 
-#include <regex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,37 @@ TEST_F(RelatoriosTextos, SalesByCustomerBindTheMonthTheCustomerTwiceAndTheBranch
 // numbered per branch: in every statement of the reports, in each server's
 // text, every such table is held to its branch (its alias's CDFILIAL is
 // compared), or it takes rows of another branch that shares its numbers.
+// Every "TABLE ALIAS" that follows FROM, JOIN or a comma and a blank: the
+// table a word of capitals, the alias a capital and then capitals or digits,
+// ending the word.
+std::vector<std::pair<std::string, std::string>> TabelasComAlias(const std::string& texto) {
+  const auto maiuscula = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+  const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  const auto palavra = [&](char c) { return maiuscula(c) || digito(c) || c == '_' || (c >= 'a' && c <= 'z'); };
+  std::vector<std::pair<std::string, std::string>> achadas;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    std::size_t p = std::string::npos;
+    if (texto.compare(i, 4, "FROM") == 0 || texto.compare(i, 4, "JOIN") == 0) p = i + 4;
+    else if (texto[i] == ',') p = i + 1;
+    if (p == std::string::npos) { ++i; continue; }
+    const auto pular = [&](std::size_t k, auto classe) { while (k < texto.size() && classe(texto[k])) ++k; return k; };
+    const std::size_t tabela = pular(p, branco), fimTabela = pular(tabela, maiuscula);
+    const std::size_t alias = pular(fimTabela, branco);
+    const std::size_t fimAlias = alias < texto.size() && maiuscula(texto[alias])
+        ? pular(alias + 1, [&](char c) { return maiuscula(c) || digito(c); }) : alias;
+    if (tabela > p && fimTabela > tabela && alias > fimTabela && fimAlias > alias &&
+        (fimAlias == texto.size() || !palavra(texto[fimAlias]))) {
+      achadas.emplace_back(texto.substr(tabela, fimTabela - tabela), texto.substr(alias, fimAlias - alias));
+      i = fimAlias;
+    } else {
+      ++i;
+    }
+  }
+  return achadas;
+}
+
 TEST(RelatoriosTextosFiliais, EveryTableNumberedPerBranchIsJoinedOnItsBranchInEveryText) {
   const std::set<std::string> porFilial = {"VENDA", "ITEMVENDA", "ITVENDAIMPOS", "VENDAREST", "COMANDAVEN",
                                            "ITCOMANDAVEN", "MESA", "MOVCAIXA"};
@@ -150,14 +183,11 @@ TEST(RelatoriosTextosFiliais, EveryTableNumberedPerBranchIsJoinedOnItsBranchInEv
       {"J2 Oracle", sql::kNFCeJ2_ORACLE},                    {"J2 SQL Server", sql::kNFCeJ2_MSSQL},
       {"J2 PostgreSQL", sql::kNFCeJ2_POSTGRESQL},
   };
-  // "TABLE ALIAS" after FROM, JOIN or a comma.
-  const std::regex tabela(R"((?:FROM|JOIN|,)\s+([A-Z]+)\s+([A-Z][A-Z0-9]*)\b)");
   for (const auto& t : textos) {
     SCOPED_TRACE(t.nome);
     const std::string texto(t.texto);
     std::size_t vistas = 0;
-    for (auto m = std::sregex_iterator(texto.begin(), texto.end(), tabela); m != std::sregex_iterator(); ++m) {
-      const std::string nome = (*m)[1], alias = (*m)[2];
+    for (const auto& [nome, alias] : TabelasComAlias(texto)) {
       if (!porFilial.count(nome) || alias == "ON" || alias == "WHERE") continue;
       ++vistas;
       EXPECT_NE(texto.find(alias + ".CDFILIAL"), std::string::npos) << nome << " " << alias;
