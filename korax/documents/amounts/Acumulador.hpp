@@ -26,7 +26,7 @@ public:
 };
 
 template <class T, int N>
-class Acumulador {
+class Acumulador final {
     static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
     static_assert(N >= 1 && N <= 9);
     using U = std::make_unsigned_t<T>;
