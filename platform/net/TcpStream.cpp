@@ -88,6 +88,16 @@ public:
             return std::nullopt;
         return static_cast<std::size_t>(queued);
     }
+    std::optional<std::size_t> NotSent() override
+    {
+        int queued = 0;
+        if (ioctl(fd_, SIOCOUTQNSD, &queued) != 0 || queued < 0)
+            return std::nullopt;
+        pollfd p{fd_, 0, 0};
+        if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLNVAL)) != 0)
+            return std::nullopt;
+        return static_cast<std::size_t>(queued);
+    }
 
 private:
     int fd_;

@@ -152,6 +152,16 @@ std::size_t Socket::Unsent()
     return queued.value_or(0);
 }
 
+std::size_t Socket::Held()
+{
+    if (!stream_)
+        return 0;
+    const std::optional<std::size_t> held = stream_->NotSent();
+    if (!held)
+        Close();
+    return held.value_or(0);
+}
+
 unsigned Socket::Read(void* buffer, unsigned length)
 {
     using Outcome = platform::net::IoResult::Outcome;

@@ -64,6 +64,9 @@ public:
     // Bytes sent that the printer has not acknowledged; a connection found
     // reset is closed (its queue is lost) and counts 0.
     std::size_t Unsent() override;
+    // Of those, the bytes not sent yet (the printer's window is full); a
+    // connection found reset is closed and counts 0.
+    std::size_t Held() override;
     // What has arrived, never waiting; 0 when nothing has.
     unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
