@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::net {
@@ -87,6 +88,9 @@ protected:
 
 private:
     void Report(const char* prefix, int error) const;
+    // A count of the stream's send queue; a connection found reset is
+    // closed and counts 0.
+    std::size_t SendQueue(std::optional<std::size_t> (platform::net::Stream::*count)());
     // Sends until every byte went, waiting for room at most limitMs: since
     // the last progress, or (fromProgress false) in all.
     unsigned Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress);
