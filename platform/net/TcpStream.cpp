@@ -76,12 +76,17 @@ public:
     }
     bool WaitWritable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLOUT, timeoutMs) != 0; }
     bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }
-    std::optional<std::size_t> Unacknowledged() override
+    std::optional<std::size_t> Unacknowledged() override { return SendQueue(SIOCOUTQ); }
+    std::optional<std::size_t> NotSent() override { return SendQueue(SIOCOUTQNSD); }
+
+private:
+    // The send queue's count that `request` asks for. A reset empties the
+    // queue: the error, which poll reports without clearing it, is looked
+    // at after the count.
+    std::optional<std::size_t> SendQueue(unsigned long request) const
     {
-        // A reset empties the send queue: the error, which poll reports
-        // without clearing it, is looked at after the count.
         int queued = 0;
-        if (ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0)
+        if (ioctl(fd_, request, &queued) != 0 || queued < 0)
             return std::nullopt;
         pollfd p{fd_, 0, 0};
         if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLNVAL)) != 0)
@@ -89,7 +94,6 @@ public:
         return static_cast<std::size_t>(queued);
     }
 
-private:
     int fd_;
 };
 

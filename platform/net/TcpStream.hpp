@@ -35,6 +35,10 @@ public:
     // or on their way); nothing once the connection has failed (reset),
     // since the queue is then thrown away and its count means nothing.
     virtual std::optional<std::size_t> Unacknowledged() = 0;
+    // Of those, the bytes not sent to the peer yet (held here while its
+    // window is full); what is sent and unacknowledged is no more than the
+    // peer's window. A stream that cannot tell counts them all.
+    virtual std::optional<std::size_t> NotSent() { return Unacknowledged(); }
 };
 
 struct ConnectResult {

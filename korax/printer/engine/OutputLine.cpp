@@ -246,7 +246,13 @@ bool OutputLine::AtBoundary() {
     if (!burst_.active || burst_.written == 0) return true;
     UART::Base* port = device_.port;
     if (!port || port->IsClosed() || port->Link() != burst_.link) return true;
-    return burst_.written == burst_.bytes.size() && port->Unsent() == 0;
+    // Written whole, and nothing held back on this side: the operation's
+    // bytes follow the burst's at a command boundary, and the printer has
+    // at most its own window of the burst left to read before it answers.
+    // Its acknowledgement (which a peer may delay by tens of milliseconds)
+    // is not waited for here: it still decides, in StepBurst, when the
+    // burst counts as taken and whether a new link gets it again whole.
+    return burst_.written == burst_.bytes.size() && port->Held() == 0;
 }
 
 bool OutputLine::AwaitBoundary() {

@@ -14,8 +14,10 @@
 // another. A print is written (the wait for a printed page ends) once its
 // last burst is all written to the port; its acknowledgement is waited for
 // by the output only. A device operation that comes while a burst is
-// part-way or unacknowledged waits while the device takes its bytes, and
-// gives up once it has taken nothing for the device wait:
+// part-way, or written but still held back on this side (the printer's
+// window full), waits while the device takes its bytes, and gives up once
+// it has taken nothing for the device wait; one written whole and only
+// unacknowledged does not hold it:
 //
 //   none --build--> part-way --all written--> unacknowledged --taken--> none
 //                      ^  |                          |
@@ -200,7 +202,7 @@ private:
     bool NoteProgress() REQUIRES(mutex_);
     // The rows wait: the port is closed, and the thread pauses.
     AfterStep HoldBack() REQUIRES(mutex_);
-    // No burst is part-way or unacknowledged on the current link.
+    // No burst is part-way, or held back by the port, on the current link.
     bool AtBoundary() REQUIRES(mutex_);
     // Waits until the line is at a boundary, the mutex let go of only inside
     // the condition variable's wait; false once the device has taken

@@ -144,11 +144,21 @@ unsigned Socket::WriteSome(const void* data, unsigned length, std::int64_t limit
 
 std::size_t Socket::Unsent()
 {
+    return SendQueue(&platform::net::Stream::Unacknowledged);
+}
+
+std::size_t Socket::Held()
+{
+    return SendQueue(&platform::net::Stream::NotSent);
+}
+
+std::size_t Socket::SendQueue(std::optional<std::size_t> (platform::net::Stream::*count)())
+{
     if (!stream_)
         return 0;
-    const std::optional<std::size_t> queued = stream_->Unacknowledged();
+    const std::optional<std::size_t> queued = (*stream_.*count)();
     if (!queued)
-        Close();
+        Close();  // reset: the queue is lost
     return queued.value_or(0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::net {
@@ -64,6 +65,9 @@ public:
     // Bytes sent that the printer has not acknowledged; a connection found
     // reset is closed (its queue is lost) and counts 0.
     std::size_t Unsent() override;
+    // Of those, the bytes not sent yet (the printer's window is full); a
+    // connection found reset is closed and counts 0.
+    std::size_t Held() override;
     // What has arrived, never waiting; 0 when nothing has.
     unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
@@ -84,6 +88,9 @@ protected:
 
 private:
     void Report(const char* prefix, int error) const;
+    // A count of the stream's send queue; a connection found reset is
+    // closed and counts 0.
+    std::size_t SendQueue(std::optional<std::size_t> (platform::net::Stream::*count)());
     // Sends until every byte went, waiting for room at most limitMs: since
     // the last progress, or (fromProgress false) in all.
     unsigned Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress);

@@ -44,6 +44,11 @@ std::size_t Base::Unsent()
     return 0;
 }
 
+std::size_t Base::Held()
+{
+    return Unsent();
+}
+
 bool Base::IsOpen()
 {
     return !IsClosed();

@@ -39,6 +39,11 @@ public:
     // Bytes the port took that have not reached the device yet; 0 when the
     // port cannot tell. A port that finds its connection failed closes.
     virtual std::size_t Unsent();
+    // Of those, the bytes still held on this side, not yet on their way to
+    // the device (a socket's bytes the peer's full window keeps back); the
+    // rest are at most what the device's own buffer holds. The base: all
+    // of them (Unsent).
+    virtual std::size_t Held();
     // Reads until length bytes arrived or more than budgetMs have passed
     // since the start; returns the count read. Nothing is tried for length 0.
     virtual unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs);

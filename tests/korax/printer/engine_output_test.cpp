@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,60 @@ TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
             EXPECT_EQ(b.port.sent.substr(0, before.size()), before);
             EXPECT_EQ(b.port.sent.find(query), std::string::npos) << "a command went into the burst";
         }
+    }
+}
+
+// A burst written whole and on its way, which the printer does not
+// acknowledge (a peer that delays its acknowledgement), holds no device
+// operation: the query goes at once after the whole burst, and the rows
+// stay held until the burst is acknowledged, so that a new link still gets
+// the whole print. Bytes the printer's full window keeps on this side do
+// hold it, and it gives up once they do not move for the device wait.
+TEST(EngineOutput, OnlyBytesHeldOnThisSideHoldADeviceOperation) {
+    const std::string reference = Reference();
+    const std::string query("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04");
+    struct Case {
+        const char* name;
+        size_t held;  // of the 40 unacknowledged bytes
+        bool ready;
+    } cases[] = {
+        {"all on their way, never acknowledged", 0, true},
+        {"some kept here by a full window", 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.engine.SetClock(&TestNow, &TestSleep);
+        b.port.sent.clear();
+        b.port.unsent = 40;
+        b.port.held = c.held;
+        Render(b.engine);
+        const uint32_t read = b.engine.ReadPosition();
+        b.engine.Tick();
+        const std::string firstBurst = b.port.sent;
+        ASSERT_GT(firstBurst.size(), 40u);
+        const int64_t start = testNow.load();
+        Status status;
+        ASSERT_TRUE(b.engine.ReadStatus(status));
+        const int64_t spent = testNow.load() - start;
+        if (c.ready) {
+            EXPECT_EQ(status.flags, 0);
+            EXPECT_EQ(b.port.sent, firstBurst + query);
+            EXPECT_LT(spent, 50) << "the operation waited for the acknowledgement";
+        } else {
+            EXPECT_EQ(status.flags, Palvo::Printer::StatusFlag::kOffline);
+            EXPECT_GE(spent, 50);
+            EXPECT_EQ(b.port.sent, firstBurst) << "a command went in while the burst was held";
+        }
+        for (int i = 0; i < 3; ++i) b.engine.Tick();
+        EXPECT_EQ(b.engine.ReadPosition(), read) << "rows the printer never acknowledged were let go";
+        // The connection is lost before the printer acknowledged the burst.
+        b.port.Reconnect();
+        b.port.unsent = 0;
+        b.port.held.reset();
+        b.Drain();
+        EXPECT_TRUE(b.engine.IsIdle());
+        EXPECT_EQ(b.port.onLink, reference) << "the new link must get the whole print";
     }
 }
 

@@ -304,7 +304,8 @@ TEST(Socket, WriteToAPeerThatReadsNothingEndsAtTheStallLimit)
 }
 
 // A write with a limit ends within it while the peer reads nothing, and
-// what the peer has not acknowledged is counted until it reads again. Each
+// what the peer has not acknowledged (and, of that, what its full window
+// keeps here) is counted until it reads again. Each
 // connection is a new link.
 TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
 {
@@ -314,6 +315,7 @@ TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
     auto printer = FakePrinter::OnLoopback(Replies::VX693(), busy);
     TestSocket socket(printer->Address());
     EXPECT_EQ(socket.Unsent(), 0u);  // closed
+    EXPECT_EQ(socket.Held(), 0u);
     ASSERT_TRUE(socket.Open());
     const std::uint64_t first = socket.Link();
     const std::string block(64 << 20, 'r');
@@ -325,8 +327,12 @@ TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
     EXPECT_GE(spent, 150);
     EXPECT_LT(spent, 3000);
     EXPECT_GT(socket.Unsent(), 0u);
+    // The printer's window is full: most of it is still here, not sent.
+    EXPECT_GT(socket.Held(), 0u);
+    EXPECT_LE(socket.Held(), socket.Unsent());
     printer->SetBehaviour({});
     EXPECT_TRUE(Eventually([&] { return socket.Unsent() == 0; }));
+    EXPECT_EQ(socket.Held(), 0u);
     EXPECT_TRUE(printer->WaitForReceived(sent, 5000));
 
     socket.Close();

@@ -68,6 +68,11 @@ std::size_t ScriptedPort::Unsent() {
     return unsent;
 }
 
+std::size_t ScriptedPort::Held() {
+    const std::size_t queued = Unsent();
+    return held ? std::min(*held, queued) : queued;
+}
+
 void ScriptedPort::Elapse(std::int64_t ms) {
     if (ms > 0 && elapse) elapse(ms);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ namespace test_support {
 //   found; Reconnect makes a new link (the bytes after it reach a device
 //   that did not get the ones before);
 // - `unsent`: what Unsent reports (bytes taken but not acknowledged);
+//   `held`: what Held reports of those (unset: all of them, as the base
+//   counts), the bytes not yet on their way to the device;
 //   `type`: what GetType reports (0: the base's answer, a serial port).
 class ScriptedPort final : public UART::Base {
 public:
@@ -59,6 +62,7 @@ public:
     std::function<bool(int portNumber)> deviceAt;
     bool dropped = false;
     std::size_t unsent = 0;
+    std::optional<std::size_t> held;
     std::int64_t writeMs = 0;
     std::size_t drainPerLook = 0;
     std::int64_t lookMs = 0;
@@ -81,6 +85,7 @@ public:
     unsigned Write(const void* data, unsigned length) override;
     unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
     std::size_t Unsent() override;
+    std::size_t Held() override;
     unsigned Read(void* buffer, unsigned length) override;
     unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs) override;
     bool IsClosed() override { return !open; }

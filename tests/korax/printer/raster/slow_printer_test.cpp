@@ -125,4 +125,37 @@ TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
     thread.Stop();
 }
 
+// A network printer reading one byte every 10 ms, sent a print that it is
+// still reading when the engine closes the idle link (its bytes all taken
+// by the printer's side of the connection): the close loses none of them,
+// and the page arrives whole, once, on the one connection.
+TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
+    Behaviour slow;
+    auto fake = FakePrinter::OnLoopback(Replies::VX693(), slow);
+    TickThread thread;
+    {
+        VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
+        fake->ClearReceived();
+        slow.bytesPerSecond = 100;
+        fake->SetBehaviour(slow);
+        constexpr unsigned kRows = 12;  // about 8 s at that rate, past the 5 s idle close
+        std::string image;
+        for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
+        vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
+        ASSERT_TRUE(vp.WaitUntilPrinted(10000));
+        const int connections = fake->Connections();
+        raster_test::Stream s;
+        ASSERT_TRUE(WaitFor([&] {
+            s = raster_test::Read(fake->Received());
+            return s.rows.size() >= kRows;
+        }, 20000)) << fake->Received().size() << " bytes";
+        EXPECT_FALSE(s.malformed);
+        std::vector<Row> expected;
+        for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
+        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows";
+        EXPECT_EQ(fake->Connections(), connections);
+    }
+    thread.Stop();
+}
+
 }  // namespace
