@@ -87,6 +87,13 @@ struct Bench {
     }
 };
 
+// A device operation's status read, and how long it took on the test clock.
+int64_t ReadStatusTimed(Engine& engine, Status& status) {
+    const int64_t start = testNow.load();
+    EXPECT_TRUE(engine.ReadStatus(status));
+    return testNow.load() - start;
+}
+
 // The bytes a device that takes everything receives.
 std::string Reference() {
     Bench b;
@@ -218,10 +225,8 @@ TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
         b.port.drainPerLook = c.drainPerLook;
         b.port.lookMs = c.lookMs;
         const std::string before = b.port.sent;
-        const int64_t start = testNow.load();
         Status status;
-        ASSERT_TRUE(b.engine.ReadStatus(status));
-        const int64_t spent = testNow.load() - start;
+        const int64_t spent = ReadStatusTimed(b.engine, status);
         if (c.ready) {
             EXPECT_EQ(status.flags, 0);
             EXPECT_GT(spent, 50) << "the device wait bounds the whole wait";
@@ -265,10 +270,8 @@ TEST(EngineOutput, OnlyBytesHeldOnThisSideHoldADeviceOperation) {
         b.engine.Tick();
         const std::string firstBurst = b.port.sent;
         ASSERT_GT(firstBurst.size(), 40u);
-        const int64_t start = testNow.load();
         Status status;
-        ASSERT_TRUE(b.engine.ReadStatus(status));
-        const int64_t spent = testNow.load() - start;
+        const int64_t spent = ReadStatusTimed(b.engine, status);
         if (c.ready) {
             EXPECT_EQ(status.flags, 0);
             EXPECT_EQ(b.port.sent, firstBurst + query);
