@@ -364,6 +364,7 @@ void FakePrinter::Run()
         nfds_t count = 0;
         fds[count++] = {wake_[0], POLLIN, 0};
         bool reading;
+        bool printing;
         int wait = -1;  // ms until a stall ends or the printer comes back
         bool comeBack = false;
         {
@@ -375,6 +376,10 @@ void FakePrinter::Run()
             };
             const bool stalling = now < stallEnd_;
             reading = !behaviour_.stopReading && !stalling;
+            // What the printer took goes on printing without the line.
+            printing = reading && !inbox_.empty();
+            if (printing)
+                wait = 0;
             if (stalling)
                 wait = until(stallEnd_);
             if (away_) {
@@ -388,8 +393,13 @@ void FakePrinter::Run()
             continue;
         }
         const int source = !reading ? -1 : kind_ == Kind::PseudoTerminal ? master_ : connection_;
+        // A printer reads a connection to its end and prints what it took
+        // from it before it takes the next one (one that stopped reading is
+        // the exception: the next connection replaces the one it left).
+        const bool oldBytes = !inbox_.empty() || (source >= 0 && BytesWaiting(source));
+        const bool listening = listener_ >= 0 && !oldBytes;
         const nfds_t listenerIndex = count;
-        if (listener_ >= 0)
+        if (listening)
             fds[count++] = {listener_, POLLIN, 0};
         const nfds_t sourceIndex = count;
         if (source >= 0)
@@ -407,9 +417,9 @@ void FakePrinter::Run()
             if (stopping_)
                 return;
         }
-        if (listener_ >= 0 && listenerIndex < count && (fds[listenerIndex].revents & POLLIN))
+        if (listening && (fds[listenerIndex].revents & POLLIN))
             Accept();
-        if (source >= 0 && sourceIndex < count && fds[sourceIndex].revents != 0)
+        if ((source >= 0 && sourceIndex < count && fds[sourceIndex].revents != 0) || printing)
             Receive();
         {
             // Whoever waits for the end of a stall is told once it is over.
@@ -424,6 +434,11 @@ void FakePrinter::StartConnection()
     ++connections_;
     connectionStarts_.push_back(received_.size());
     connectionBytes_ = 0;
+    inbox_.clear();
+    receiptScanner_ = EscPosScanner(behaviour_.userCharacterWidth);
+    lineBytes_ = 0;
+    receiptScanned_ = 0;
+    statusAhead_ = 0;
     line_.Restart();
     lineQueued_ = false;
     hungUp_ = false;
@@ -478,42 +493,58 @@ void FakePrinter::Receive()
     std::unique_lock receiving(receiveMutex_);
     std::uint32_t rate;
     std::size_t piece;
+    bool takesAll;  // printBytesPerSecond
+    Replies replies;
+    Behaviour behaviour;
     {
         std::lock_guard lock(mutex_);
         // The loop decided to read before it polled: the behaviour may have
         // changed since.
         if (behaviour_.stopReading || std::chrono::steady_clock::now() < stallEnd_)
             return;
-        rate = behaviour_.bytesPerSecond;
-        // A paced line is read in pieces of about 5 ms of its time, so that
-        // what the printer sees lags what the line has carried by no more
-        // than that.
+        takesAll = behaviour_.printBytesPerSecond > 0;
+        rate = takesAll ? behaviour_.printBytesPerSecond : behaviour_.bytesPerSecond;
+        if (takesAll) {
+            replies = replies_;
+            behaviour = behaviour_;
+        }
+        // A paced line (or print) is read in pieces of about 5 ms of its
+        // time, so that what the printer sees lags what the line has carried
+        // by no more than that.
         piece = rate == 0 ? kChunk : std::clamp<std::size_t>(rate / 200, 1, kChunk);
         // Nothing past the byte where a stall is to begin is read before it.
         if (stallArmed_)
             piece = std::clamp<std::size_t>(behaviour_.stallAfterBytes - stallBytes_, 1, piece);
     }
     std::uint8_t buffer[kChunk];
-    const ssize_t n = read(source, buffer, piece);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    if (n > 0 && rate > 0) {
+    ssize_t n;
+    if (takesAll || !inbox_.empty()) {
+        // What was taken is printed first, also once the printer is made
+        // fast again.
+        if (takesAll && source >= 0 && !TakeIn(source, replies, behaviour))
+            HostClosed();
+        n = static_cast<ssize_t>(std::min(piece, inbox_.size()));
+        if (n == 0)
+            return;
+        std::copy_n(inbox_.data(), n, buffer);
+        inbox_.erase(0, static_cast<std::size_t>(n));
+    } else {
+        n = read(source, buffer, piece);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0) {
+            if (kind_ == Kind::Loopback)  // the host closed or reset the connection
+                HostClosed();
+            return;
+        }
+        lineBytes_ += static_cast<std::size_t>(n);
+    }
+    if (rate > 0) {
         if (!PauseUntil(line_.Carry(static_cast<std::size_t>(n), rate, std::chrono::steady_clock::now(), lineQueued_)))
             return;
-        lineQueued_ = BytesWaiting(source);
-    }
-    if (n <= 0) {
-        if (kind_ == Kind::Loopback) {  // the host closed or reset the connection
-            std::lock_guard writing(writeMutex_);
-            std::lock_guard lock(mutex_);
-            CloseFd(connection_);
-            changed_.notify_all();
-        }
-        return;
+        lineQueued_ = !inbox_.empty() || BytesWaiting(source);
     }
     std::vector<Query> found;
-    Replies replies;
-    Behaviour behaviour;
     bool hangUp = false;
     ReceiveHook hook;
     int connection;
@@ -537,6 +568,13 @@ void FakePrinter::Receive()
         }
         scanner_.Feed(buffer, take, found);
         queries_.insert(queries_.end(), found.begin(), found.end());
+        // A status request seen on receipt was answered then.
+        std::erase_if(found, [this](const Query& q) {
+            if (q.kind != QueryKind::Status || statusAhead_ == 0)
+                return false;
+            --statusAhead_;
+            return true;
+        });
         replies = replies_;
         behaviour = behaviour_;
         hook = receiveHook_;
@@ -551,6 +589,51 @@ void FakePrinter::Receive()
         Answer(found, replies, behaviour);
     if (hook)
         hook(connection, std::string_view(reinterpret_cast<const char*>(buffer), taken));
+}
+
+void FakePrinter::HostClosed()
+{
+    std::lock_guard writing(writeMutex_);
+    std::lock_guard lock(mutex_);
+    CloseFd(connection_);
+    changed_.notify_all();
+}
+
+bool FakePrinter::TakeIn(int source, const Replies& replies, const Behaviour& behaviour)
+{
+    // With nothing taken ahead of the print, the scan on receipt starts
+    // where the print's scan stands (the printer may have just been made
+    // one that takes everything).
+    const std::uint64_t printed = lineBytes_ - inbox_.size();
+    if (receiptScanned_ <= printed) {
+        std::lock_guard lock(mutex_);
+        receiptScanner_ = scanner_;
+        receiptScanner_.SetSink(nullptr);
+        receiptScanned_ = printed;
+        statusAhead_ = 0;
+    }
+    std::uint8_t buffer[kChunk];
+    // At most 64 KiB a call, so that the print goes on while the host sends.
+    for (int k = 0; k < 16; ++k) {
+        const ssize_t n = read(source, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            break;
+        if (n <= 0)  // a pseudo-terminal's master never ends: its slave is kept
+            return kind_ == Kind::PseudoTerminal;
+        const auto length = static_cast<std::size_t>(n);
+        inbox_.append(reinterpret_cast<const char*>(buffer), length);
+        lineBytes_ += length;
+        receiptScanned_ += length;
+        std::vector<Query> found;
+        receiptScanner_.Feed(buffer, length, found);
+        std::erase_if(found, [](const Query& q) { return q.kind != QueryKind::Status; });
+        statusAhead_ += found.size();
+        if (!found.empty() && !behaviour.silent)
+            Answer(found, replies, behaviour);
+        if (length < sizeof buffer)
+            break;
+    }
+    return true;
 }
 
 void FakePrinter::Answer(const std::vector<Query>& queries, const Replies& replies,
@@ -594,6 +677,7 @@ void FakePrinter::HangUp()
     std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
     const bool away = behaviour_.awayMs > 0;
+    inbox_.clear();  // what was taken and not printed is lost with the line
     if (kind_ == Kind::PseudoTerminal) {
         CloseFd(master_);
         CloseFd(slave_);

@@ -72,6 +72,13 @@ struct Behaviour {
                                        //   a line of this rate delivers them,
                                        //   and sees (records, answers, hooks)
                                        //   each piece once it has arrived
+    std::uint32_t printBytesPerSecond = 0;  // > 0: a printer slower than its
+                                       //   line: it takes every byte from the
+                                       //   line as it comes into a buffer of
+                                       //   its own, answers DLE EOT on
+                                       //   receipt, and prints (records,
+                                       //   answers the other queries, hooks)
+                                       //   no faster than this rate
 };
 
 // A receipt printer for device tests. It runs on its own thread, on a
@@ -92,8 +99,9 @@ public:
                                                          Behaviour behaviour = {});
     // A printer listening on 127.0.0.1 at a free port (or at `port` when it
     // is not 0). It serves one connection at a time: a new connection
-    // replaces the current one. Throws std::runtime_error when the port
-    // cannot be had.
+    // replaces the current one once the printer has read that one to its
+    // end and printed what it took (at once when it stopped reading).
+    // Throws std::runtime_error when the port cannot be had.
     static std::unique_ptr<FakePrinter> OnLoopback(Replies replies = Replies::VX693(),
                                                    Behaviour behaviour = {}, int port = 0);
 
@@ -166,6 +174,7 @@ private:
     void Run();
     void Accept();
     void Receive();
+    void HostClosed();  // the host closed or reset the TCP connection
     void HangUp();
     // The printer comes back after going away (printer thread).
     void ComeBack();
@@ -174,6 +183,9 @@ private:
     void StartConnection();  // under mutex_: the bookkeeping of a new connection
     void Answer(const std::vector<Query>& queries, const Replies& replies,
                 const Behaviour& behaviour);
+    // printBytesPerSecond: takes what the line holds into inbox_ and answers
+    // the status requests in it; false when the host closed the connection.
+    bool TakeIn(int source, const Replies& replies, const Behaviour& behaviour);
     bool WriteToHost(const std::string& bytes);
     bool Pause(int ms);  // false when the printer is stopping
     bool PauseUntil(std::chrono::steady_clock::time_point end);
@@ -203,6 +215,15 @@ private:
     Behaviour behaviour_;
     ReceiveHook receiveHook_;
     EscPosScanner scanner_;
+    // printBytesPerSecond: what the printer took from the line and has not
+    // printed, and the scan of the real-time requests on receipt, which runs
+    // ahead of scanner_ over the same bytes. Printer thread only.
+    std::string inbox_;
+    EscPosScanner receiptScanner_;
+    std::uint64_t lineBytes_ = 0;      // read from this connection's line
+    std::uint64_t receiptScanned_ = 0; //   of which scanned on receipt
+    std::size_t statusAhead_ = 0;      // status requests seen on receipt that
+                                       //   scanner_ has not reached yet
     std::string received_;
     std::vector<Query> queries_;
     std::size_t connectionBytes_ = 0;

@@ -479,5 +479,86 @@ TEST(FakePrinterFaults, GoesAwayAndComesBack)
     }
 }
 
+// Writes the bytes whole, waiting while the line is full; false when they
+// did not all go within the time.
+bool WriteWithin(int fd, const std::string& bytes, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t sent = 0;
+    while (sent < bytes.size() && std::chrono::steady_clock::now() < end) {
+        const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 10);
+        }
+    }
+    return sent == bytes.size();
+}
+
+// A printer slower than its line takes a print larger than a
+// pseudo-terminal or a connection holds (the host's write never backs up
+// behind the print), answers a status request as it arrives, before it has
+// printed the bytes ahead of it, and an identification only once it has
+// printed them; it prints every byte once, in order, and answers no request
+// twice. The print's pace is 5 s for the bytes; it is made fast once the
+// status answer is in.
+TEST(FakePrinterFaults, APrinterSlowerThanItsLineAnswersStatusOnReceipt)
+{
+    for (const Line& line : kLines) {
+        SCOPED_TRACE(line.name);
+        TempDir dir;
+        Replies replies = Replies::VX693();
+        replies.status[1] = "\x7e";
+        auto printer = line.tcp ? FakePrinter::OnLoopback(replies)
+                                : FakePrinter::OnPseudoTerminal(dir.path(), 4, replies);
+        const int host = HostEnd(line, *printer);
+        ASSERT_GE(host, 0);
+        Behaviour slow;
+        slow.printBytesPerSecond = 20000;
+        printer->SetBehaviour(slow);
+        std::string data;
+        for (int i = 0; i < 100000; ++i)
+            data += static_cast<char>('a' + i % 26);
+        const std::string requests = "\x10\x04\x01\x1dI\x43"s;
+        ASSERT_TRUE(WriteWithin(host, data + requests, 3000));
+        EXPECT_LT(printer->Received().size(), data.size()) << "the write waited for the print";
+        EXPECT_EQ(ReadFor(host, 1, 3000), "\x12");
+        EXPECT_LT(printer->Received().size(), data.size()) << "the status answer waited for the print";
+
+        printer->SetBehaviour({});
+        EXPECT_EQ(ReadFor(host, 6, 5000), "_VX693");
+        EXPECT_EQ(printer->Received(), data + requests) << "the identification came before its bytes were printed";
+        WriteAll(host, "\x10\x04\x02"s);
+        EXPECT_EQ(ReadFor(host, 1, 5000), "\x7e") << "an answer came twice";
+        EXPECT_EQ(printer->Queries(), (std::vector<Query>{kStatus1, {QueryKind::Identification, 67},
+                                                         {QueryKind::Status, 2}}));
+        close(host);
+    }
+}
+
+// A printer slower than its line prints what it took from a connection the
+// host has closed before it takes the next connection: nothing is lost and
+// the next print follows.
+TEST(FakePrinterTcp, WhatASlowPrinterTookFromAClosedConnectionIsPrintedBeforeTheNext)
+{
+    Behaviour slow;
+    slow.printBytesPerSecond = 200000;
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), slow);
+    const std::string first(60000, 'f');
+    int host = Connect(printer->Port());
+    ASSERT_GE(host, 0);
+    ASSERT_TRUE(WriteWithin(host, first, 3000));
+    close(host);
+    host = Connect(printer->Port());
+    ASSERT_GE(host, 0);
+    WriteAll(host, "next");
+    ASSERT_TRUE(printer->WaitForReceived(first.size() + 4, 10000)) << printer->Received().size() << " " << printer->Connections();
+    EXPECT_EQ(printer->Received(), first + "next");
+    EXPECT_EQ(printer->ConnectionStarts(), (std::vector<std::size_t>{0, first.size()}));
+    close(host);
+}
+
 }  // namespace
 }  // namespace fake_printer
