@@ -1,10 +1,16 @@
 // Printers that take their bytes late or slowly, on a pseudo-terminal and on
 // loopback TCP: the wait for a print ends once its bytes are written to the
-// device, before the printer has acknowledged them, and a printer that
-// reads steadily below the line's speed answers its status calls as ready
-// and prints the whole page.
+// device, before the printer has acknowledged them; a printer that reads
+// steadily below the line's speed, or prints slower than its line carries
+// bytes, answers its status calls as ready and prints the whole page; and a
+// printer that stops reading, goes away or never answers reads off line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +20,7 @@
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/device_checks/DeviceChecks.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/PatientQueries.hpp"
 
 namespace {
 
@@ -157,5 +164,175 @@ TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
     }
     thread.Stop();
 }
+
+
+// A VX693 on a pseudo-terminal (COM3 in a folder of its own) or on
+// loopback TCP.
+enum class Line { kSerial, kNetwork };
+
+std::string LineName(const ::testing::TestParamInfo<Line>& info) {
+    return info.param == Line::kSerial ? "PseudoTerminal" : "Loopback";
+}
+
+// The serial model's queries with time-outs of a second, for printers that
+// never answer: long enough that a loaded machine does not decide it, short
+// enough for a test (the printers that answer get the patient settings).
+constexpr Palvo::Printer::QuerySettings kSerialSecondQueries{1000, 1000, 4};
+
+struct Printer {
+    Printer(Line line, const Behaviour& behaviour, const Palvo::Printer::QuerySettings& queries) {
+        char pattern[] = "/tmp/korax-slow-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        dir = pattern;
+        setenv("KORAX_COM_DIR", dir.c_str(), 1);
+        if (line == Line::kSerial) {
+            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour);
+            vp = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries);
+        } else {
+            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour);
+            vp = std::make_unique<VirtualPrinter<VX693>>(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
+        }
+    }
+    ~Printer() {
+        vp.reset();
+        thread.Stop();
+        fake.reset();
+        unsetenv("KORAX_COM_DIR");
+        rmdir(dir.c_str());
+    }
+    // Rows [first, first + count) of the pattern, then a full cut.
+    void Print(unsigned first, unsigned count) {
+        constexpr unsigned kImageRows = 96;
+        for (unsigned done = 0; done < count; done += kImageRows) {
+            const unsigned n = std::min(kImageRows, count - done);
+            std::string image;
+            for (unsigned r = 0; r < n; ++r) image += PatternRow(first + done + r);
+            vp->PrintRasterImage(0, kRowBytes * 8, n, image.data());
+        }
+        vp->Cut(4);
+    }
+    // A status call as the frame makes it: the flags it reads.
+    int StatusFlags() {
+        Status status;
+        EXPECT_TRUE(vp->ReadStatus(status));
+        return status.flags;
+    }
+    std::string dir;
+    TickThread thread;
+    std::unique_ptr<FakePrinter> fake;
+    std::unique_ptr<VirtualPrinter<VX693>> vp;
+};
+
+// What the printer must receive for prints of the pattern, each a number
+// of rows and its cut; `cuts` gets the row after which each cut comes.
+std::vector<Row> ExpectedPrints(std::initializer_list<unsigned> counts, std::vector<size_t>& cuts) {
+    std::vector<Row> rows;
+    unsigned first = 0;
+    for (unsigned count : counts) {
+        for (unsigned r = first; r < first + count; ++r) rows.push_back(Dots(PatternRow(r)));
+        rows.insert(rows.end(), kCutFeed, Row(kRowBytes * 8, false));
+        cuts.push_back(rows.size());
+        first += count;
+    }
+    return rows;
+}
+
+// A printer that prints slower than its line carries bytes (8 KB/s on the
+// pseudo-terminal; one byte every 10 ms on TCP): it takes each print as it
+// comes and answers its status queries as they arrive, as a printer answers
+// its real-time requests. Every status call, while the first print is being
+// printed, once its call has returned and with the next receipt queued,
+// reads ready; both prints come out whole, row for row, each with its cut.
+// On TCP the calls are made within the 5 s after which the engine closes
+// the idle link; once they are, the printer is made fast to end the test.
+TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
+    struct Case {
+        Line line;
+        std::uint32_t printRate;
+        unsigned rows;          // the long print
+        std::size_t printedBefore;  // bytes printed before the call during it
+        bool waitForWhole;      // at the printer's own pace, or made fast
+    };
+    const Case cases[] = {
+        {Line::kSerial, 8000, 800, 16 * 1024, true},
+        {Line::kNetwork, 100, 16, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line == Line::kSerial ? "pseudo-terminal" : "tcp");
+        Printer p(c.line, {}, fake_printer::kPatientQueries);
+        ASSERT_EQ(p.StatusFlags(), 0);
+        p.fake->ClearReceived();
+        Behaviour slow;
+        slow.printBytesPerSecond = c.printRate;
+        p.fake->SetBehaviour(slow);
+        const size_t printBytes = (c.rows + kCutFeed) * kRowBytes;
+
+        p.Print(0, c.rows);
+        ASSERT_TRUE(WaitFor([&] { return p.fake->Received().size() > c.printedBefore; }, 30000));
+        EXPECT_EQ(p.StatusFlags(), 0) << "during the print";
+        ASSERT_TRUE(p.vp->WaitUntilPrinted(30000));
+        EXPECT_LT(p.fake->Received().size(), printBytes) << "the printer was not slower than the line";
+        EXPECT_EQ(p.StatusFlags(), 0) << "once the print's call returned";
+        constexpr unsigned kNext = 4;
+        p.Print(c.rows, kNext);
+        EXPECT_EQ(p.StatusFlags(), 0) << "with the next receipt queued";
+        if (!c.waitForWhole) p.fake->SetBehaviour({});
+
+        std::vector<size_t> cuts;
+        const std::vector<Row> expected = ExpectedPrints({c.rows, kNext}, cuts);
+        raster_test::Stream s;
+        ASSERT_TRUE(WaitFor([&] {
+            s = raster_test::Read(p.fake->Received());
+            return s.cutsAfterRow.size() == 2;
+        }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
+        EXPECT_FALSE(s.malformed);
+        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
+        EXPECT_EQ(s.cutsAfterRow, cuts);
+        EXPECT_EQ(p.StatusFlags(), 0) << "once everything is printed";
+    }
+}
+
+class StoppedPrinter : public ::testing::TestWithParam<Line> {};
+
+// Printers found ready that then stop: one that stops reading (the line
+// backs up), one that goes away in the middle of a print (its
+// pseudo-terminal removed, its TCP port refusing), one that answers no
+// more though it reads every byte. The status calls made once the frame's
+// wait for a print has ended read off line.
+TEST_P(StoppedPrinter, ReadsOffline) {
+    struct Case {
+        const char* name;
+        Behaviour then;   // once the printer was found
+        unsigned rows;
+    };
+    Behaviour stops;
+    stops.stopReading = true;
+    Behaviour away;
+    away.closeAfterBytes = 16 * 1024;
+    away.resetOnClose = true;
+    away.awayMs = 120000;  // longer than the test
+    Behaviour silent;
+    silent.silent = true;
+    const Case cases[] = {
+        {"stops reading", stops, 2400},
+        {"goes away", away, 2400},
+        {"answers no more", silent, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Printer p(GetParam(), {}, kSerialSecondQueries);
+        ASSERT_EQ(p.StatusFlags(), 0);
+        p.fake->SetBehaviour(c.then);
+        p.Print(0, c.rows);
+        p.vp->WaitUntilPrinted(3000);
+        if (c.then.closeAfterBytes > 0) {
+            ASSERT_TRUE(WaitFor([&] { return p.fake->HungUp(); }, 10000));
+        }
+        for (int call = 0; call < 2; ++call)
+            EXPECT_NE(p.StatusFlags() & StatusFlag::kOffline, 0) << "call " << call;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StoppedPrinter, ::testing::Values(Line::kSerial, Line::kNetwork), LineName);
 
 }  // namespace
