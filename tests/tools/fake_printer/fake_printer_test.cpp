@@ -538,26 +538,32 @@ TEST(FakePrinterFaults, APrinterSlowerThanItsLineAnswersStatusOnReceipt)
     }
 }
 
-// A printer slower than its line prints what it took from a connection the
-// host has closed before it takes the next connection: nothing is lost and
-// the next print follows.
-TEST(FakePrinterTcp, WhatASlowPrinterTookFromAClosedConnectionIsPrintedBeforeTheNext)
+// A printer that reads a connection slowly, on a paced line or printing
+// slower than its line, reads and prints what a connection the host has
+// closed still held before it takes the next connection: nothing is lost
+// and the next print follows.
+TEST(FakePrinterTcp, WhatAClosedConnectionHeldIsReadBeforeTheNextConnection)
 {
-    Behaviour slow;
-    slow.printBytesPerSecond = 200000;
-    auto printer = FakePrinter::OnLoopback(Replies::VX693(), slow);
-    const std::string first(60000, 'f');
-    int host = Connect(printer->Port());
-    ASSERT_GE(host, 0);
-    ASSERT_TRUE(WriteWithin(host, first, 3000));
-    close(host);
-    host = Connect(printer->Port());
-    ASSERT_GE(host, 0);
-    WriteAll(host, "next");
-    ASSERT_TRUE(printer->WaitForReceived(first.size() + 4, 10000)) << printer->Received().size() << " " << printer->Connections();
-    EXPECT_EQ(printer->Received(), first + "next");
-    EXPECT_EQ(printer->ConnectionStarts(), (std::vector<std::size_t>{0, first.size()}));
-    close(host);
+    Behaviour line;
+    line.bytesPerSecond = 200000;
+    Behaviour printer;
+    printer.printBytesPerSecond = 200000;
+    for (const Behaviour& slow : {line, printer}) {
+        SCOPED_TRACE(slow.bytesPerSecond > 0 ? "paced line" : "slow print");
+        auto fake = FakePrinter::OnLoopback(Replies::VX693(), slow);
+        const std::string first(60000, 'f');
+        int host = Connect(fake->Port());
+        ASSERT_GE(host, 0);
+        ASSERT_TRUE(WriteWithin(host, first, 3000));
+        close(host);
+        host = Connect(fake->Port());
+        ASSERT_GE(host, 0);
+        WriteAll(host, "next");
+        ASSERT_TRUE(fake->WaitForReceived(first.size() + 4, 10000)) << fake->Received().size() << " bytes";
+        EXPECT_EQ(fake->Received(), first + "next");
+        EXPECT_EQ(fake->ConnectionStarts(), (std::vector<std::size_t>{0, first.size()}));
+        close(host);
+    }
 }
 
 }  // namespace
