@@ -150,7 +150,6 @@ TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
         for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
         vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
         ASSERT_TRUE(vp.WaitUntilPrinted(10000));
-        const int connections = fake->Connections();
         raster_test::Stream s;
         ASSERT_TRUE(WaitFor([&] {
             s = raster_test::Read(fake->Received());
@@ -160,7 +159,19 @@ TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
         std::vector<Row> expected;
         for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
         EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows";
-        EXPECT_EQ(fake->Connections(), connections);
+        // A status call goes after anything the engine still had for the
+        // printer (a print sent again on a new link would come before it):
+        // the rows are there once, and no connection began inside the print
+        // (the print's own may be taken after its call returned, its bytes
+        // waiting in the connection meanwhile).
+        const size_t printEnd = fake->Received().size();
+        Status status;
+        EXPECT_TRUE(vp.ReadStatus(status));
+        EXPECT_EQ(status.flags, 0);
+        EXPECT_TRUE(raster_test::Read(fake->Received()).rows == expected);
+        const std::vector<size_t> starts = fake->ConnectionStarts();
+        EXPECT_TRUE(std::all_of(starts.begin(), starts.end(), [&](size_t at) { return at == 0 || at >= printEnd; }))
+            << "connections began at byte " << ::testing::PrintToString(starts) << " of " << printEnd;
     }
     thread.Stop();
 }
