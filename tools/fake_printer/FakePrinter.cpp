@@ -435,9 +435,6 @@ void FakePrinter::StartConnection()
     connectionStarts_.push_back(received_.size());
     connectionBytes_ = 0;
     inbox_.clear();
-    receiptScanner_ = EscPosScanner(behaviour_.userCharacterWidth);
-    lineBytes_ = 0;
-    receiptScanned_ = 0;
     statusAhead_ = 0;
     line_.Restart();
     lineQueued_ = false;
@@ -537,7 +534,6 @@ void FakePrinter::Receive()
                 HostClosed();
             return;
         }
-        lineBytes_ += static_cast<std::size_t>(n);
     }
     if (rate > 0) {
         if (!PauseUntil(line_.Carry(static_cast<std::size_t>(n), rate, std::chrono::steady_clock::now(), lineQueued_)))
@@ -602,14 +598,12 @@ void FakePrinter::HostClosed()
 bool FakePrinter::TakeIn(int source, const Replies& replies, const Behaviour& behaviour)
 {
     // With nothing taken ahead of the print, the scan on receipt starts
-    // where the print's scan stands (the printer may have just been made
-    // one that takes everything).
-    const std::uint64_t printed = lineBytes_ - inbox_.size();
-    if (receiptScanned_ <= printed) {
+    // where the print's scan stands (on a new connection, or a printer just
+    // made one that takes everything).
+    if (inbox_.empty()) {
         std::lock_guard lock(mutex_);
         receiptScanner_ = scanner_;
         receiptScanner_.SetSink(nullptr);
-        receiptScanned_ = printed;
         statusAhead_ = 0;
     }
     std::uint8_t buffer[kChunk];
@@ -622,8 +616,6 @@ bool FakePrinter::TakeIn(int source, const Replies& replies, const Behaviour& be
             return kind_ == Kind::PseudoTerminal;
         const auto length = static_cast<std::size_t>(n);
         inbox_.append(reinterpret_cast<const char*>(buffer), length);
-        lineBytes_ += length;
-        receiptScanned_ += length;
         std::vector<Query> found;
         receiptScanner_.Feed(buffer, length, found);
         std::erase_if(found, [](const Query& q) { return q.kind != QueryKind::Status; });

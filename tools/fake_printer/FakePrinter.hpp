@@ -217,13 +217,12 @@ private:
     EscPosScanner scanner_;
     // printBytesPerSecond: what the printer took from the line and has not
     // printed, and the scan of the real-time requests on receipt, which runs
-    // ahead of scanner_ over the same bytes. Printer thread only.
+    // ahead of scanner_ over the same bytes (from where scanner_ stood when
+    // inbox_ was last empty). Printer thread only.
     std::string inbox_;
     EscPosScanner receiptScanner_;
-    std::uint64_t lineBytes_ = 0;      // read from this connection's line
-    std::uint64_t receiptScanned_ = 0; //   of which scanned on receipt
-    std::size_t statusAhead_ = 0;      // status requests seen on receipt that
-                                       //   scanner_ has not reached yet
+    std::size_t statusAhead_ = 0;  // status requests seen on receipt that
+                                   //   scanner_ has not reached yet
     std::string received_;
     std::vector<Query> queries_;
     std::size_t connectionBytes_ = 0;
