@@ -50,133 +50,6 @@ std::string PatternRow(unsigned i) {
     return row;
 }
 
-// A network printer that reads nothing yet, with a receive buffer smaller
-// than a one-line print: the print's end is written to the connection but
-// not acknowledged when the wait for the print returns. Once the printer
-// reads, the line and its cut arrive whole, once.
-TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
-    Behaviour late;
-    late.receiveBuffer = 1024;  // on every connection, from its start
-    auto fake = FakePrinter::OnLoopback(Replies::VX693(), late);
-    TickThread thread;
-    {
-        VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
-        late.stopReading = true;
-        fake->SetBehaviour(late);
-        fake->ClearReceived();
-
-        vp.PrintText("Item 1  CAFE 1 UN 3,50\n");
-        vp.Cut(4);
-        ASSERT_TRUE(vp.WaitUntilPrinted(10000));
-        EXPECT_TRUE(fake->Received().empty());
-
-        fake->SetBehaviour({});
-        raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
-            s = raster_test::Read(fake->Received());
-            return !s.cutsAfterRow.empty();
-        }, 10000));
-        EXPECT_FALSE(s.malformed);
-        // More than the printer's window could have acknowledged unread.
-        EXPECT_GT(s.rows.size() * kRowBytes, 4u * late.receiveBuffer);
-        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{s.rows.size()});
-        EXPECT_GE(s.rows.size(), kCutFeed + 20);
-    }
-    thread.Stop();
-}
-
-// A network printer reading steadily below the line's speed (8 KB/s, its
-// small receive window acknowledging about what it has read), sent a print
-// larger than the connection's send buffer: the write stays part-way for
-// seconds at a time while the printer acknowledges bytes. The status calls
-// made meanwhile wait at the burst's boundary while the printer takes bytes
-// and answer its status, ready; the print arrives whole, row for row, once.
-TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
-    Behaviour slow;
-    slow.receiveBuffer = 4096;  // on every connection, from its start
-    auto fake = FakePrinter::OnLoopback(Replies::VX693(), slow);
-    TickThread thread;
-    {
-        VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
-        fake->ClearReceived();
-        slow.bytesPerSecond = 8000;
-        fake->SetBehaviour(slow);
-
-        constexpr unsigned kRows = 2400;  // 150 KiB: more than the send buffer
-        std::string image;
-        for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
-        vp.Deactivate();  // rendered at once: one burst of 2048 rows, then the rest
-        vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
-        vp.Cut(4);
-        vp.Activate();
-        ASSERT_TRUE(WaitFor([&] { return fake->Received().size() > 16 * 1024; }, 30000));
-        for (int call = 0; call < 3; ++call) {
-            Status status;
-            EXPECT_TRUE(vp.ReadStatus(status));
-            EXPECT_EQ(status.flags & StatusFlag::kOffline, 0) << "call " << call << ", " << fake->Received().size() << " bytes read";
-        }
-        EXPECT_TRUE(vp.WaitUntilPrinted(60000));
-
-        raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
-            s = raster_test::Read(fake->Received());
-            return !s.cutsAfterRow.empty();
-        }, 60000)) << s.rows.size() << " rows";
-        EXPECT_FALSE(s.malformed);
-        std::vector<Row> expected;
-        for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
-        expected.insert(expected.end(), kCutFeed, Row(kRowBytes * 8, false));
-        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
-        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
-    }
-    thread.Stop();
-}
-
-// A network printer reading one byte every 10 ms, sent a print that it is
-// still reading when the engine closes the idle link (its bytes all taken
-// by the printer's side of the connection): the close loses none of them,
-// and the page arrives whole, once, on the one connection.
-TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
-    Behaviour slow;
-    auto fake = FakePrinter::OnLoopback(Replies::VX693(), slow);
-    TickThread thread;
-    {
-        VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
-        fake->ClearReceived();
-        slow.bytesPerSecond = 100;
-        fake->SetBehaviour(slow);
-        constexpr unsigned kRows = 12;  // about 8 s at that rate, past the 5 s idle close
-        std::string image;
-        for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
-        vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
-        ASSERT_TRUE(vp.WaitUntilPrinted(10000));
-        raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
-            s = raster_test::Read(fake->Received());
-            return s.rows.size() >= kRows;
-        }, 20000)) << fake->Received().size() << " bytes";
-        EXPECT_FALSE(s.malformed);
-        std::vector<Row> expected;
-        for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
-        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows";
-        // A status call goes after anything the engine still had for the
-        // printer (a print sent again on a new link would come before it):
-        // the rows are there once, and no connection began inside the print
-        // (the print's own may be taken after its call returned, its bytes
-        // waiting in the connection meanwhile).
-        const size_t printEnd = fake->Received().size();
-        Status status;
-        EXPECT_TRUE(vp.ReadStatus(status));
-        EXPECT_EQ(status.flags, 0);
-        EXPECT_TRUE(raster_test::Read(fake->Received()).rows == expected);
-        const std::vector<size_t> starts = fake->ConnectionStarts();
-        EXPECT_TRUE(std::all_of(starts.begin(), starts.end(), [&](size_t at) { return at == 0 || at >= printEnd; }))
-            << "connections began at byte " << ::testing::PrintToString(starts) << " of " << printEnd;
-    }
-    thread.Stop();
-}
-
-
 // A VX693 on a pseudo-terminal (COM3 in a folder of its own) or on
 // loopback TCP.
 enum class Line { kSerial, kNetwork };
@@ -191,7 +64,8 @@ std::string LineName(const ::testing::TestParamInfo<Line>& info) {
 constexpr Palvo::Printer::QuerySettings kSerialSecondQueries{1000, 1000, 4};
 
 struct Printer {
-    Printer(Line line, const Behaviour& behaviour, const Palvo::Printer::QuerySettings& queries) {
+    explicit Printer(Line line, const Behaviour& behaviour = {},
+                     const Palvo::Printer::QuerySettings& queries = fake_printer::kPatientQueries) {
         char pattern[] = "/tmp/korax-slow-XXXXXX";
         if (mkdtemp(pattern) == nullptr) std::abort();
         dir = pattern;
@@ -222,6 +96,12 @@ struct Printer {
         }
         vp->Cut(4);
     }
+    // From here on the printer behaves so; what it received so far is
+    // forgotten (the identification).
+    void Become(const Behaviour& behaviour) {
+        fake->ClearReceived();
+        fake->SetBehaviour(behaviour);
+    }
     // A status call as the frame makes it: the flags it reads.
     int StatusFlags() {
         Status status;
@@ -248,6 +128,128 @@ std::vector<Row> ExpectedPrints(std::initializer_list<unsigned> counts, std::vec
     return rows;
 }
 
+// A network printer that reads nothing yet, with a receive buffer smaller
+// than a one-line print: the print's end is written to the connection but
+// not acknowledged when the wait for the print returns. Once the printer
+// reads, the line and its cut arrive whole, once.
+TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
+    Behaviour late;
+    late.receiveBuffer = 1024;  // on every connection, from its start
+    Printer p(Line::kNetwork, late);
+    {
+        std::unique_ptr<FakePrinter>& fake = p.fake;
+        VirtualPrinter<VX693>& vp = *p.vp;
+        late.stopReading = true;
+        fake->SetBehaviour(late);
+        fake->ClearReceived();
+
+        vp.PrintText("Item 1  CAFE 1 UN 3,50\n");
+        vp.Cut(4);
+        ASSERT_TRUE(vp.WaitUntilPrinted(10000));
+        EXPECT_TRUE(fake->Received().empty());
+
+        fake->SetBehaviour({});
+        raster_test::Stream s;
+        ASSERT_TRUE(WaitFor([&] {
+            s = raster_test::Read(fake->Received());
+            return !s.cutsAfterRow.empty();
+        }, 10000));
+        EXPECT_FALSE(s.malformed);
+        // More than the printer's window could have acknowledged unread.
+        EXPECT_GT(s.rows.size() * kRowBytes, 4u * late.receiveBuffer);
+        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{s.rows.size()});
+        EXPECT_GE(s.rows.size(), kCutFeed + 20);
+    }
+}
+
+// A network printer reading steadily below the line's speed (8 KB/s, its
+// small receive window acknowledging about what it has read), sent a print
+// larger than the connection's send buffer: the write stays part-way for
+// seconds at a time while the printer acknowledges bytes. The status calls
+// made meanwhile wait at the burst's boundary while the printer takes bytes
+// and answer its status, ready; the print arrives whole, row for row, once.
+TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
+    Behaviour slow;
+    slow.receiveBuffer = 4096;  // on every connection, from its start
+    Printer p(Line::kNetwork, slow);
+    {
+        std::unique_ptr<FakePrinter>& fake = p.fake;
+        VirtualPrinter<VX693>& vp = *p.vp;
+        slow.bytesPerSecond = 8000;
+        p.Become(slow);
+
+        constexpr unsigned kRows = 2400;  // 150 KiB: more than the send buffer
+        std::string image;
+        for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
+        vp.Deactivate();  // rendered at once: one burst of 2048 rows, then the rest
+        vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
+        vp.Cut(4);
+        vp.Activate();
+        ASSERT_TRUE(WaitFor([&] { return fake->Received().size() > 16 * 1024; }, 30000));
+        for (int call = 0; call < 3; ++call) {
+            Status status;
+            EXPECT_TRUE(vp.ReadStatus(status));
+            EXPECT_EQ(status.flags & StatusFlag::kOffline, 0) << "call " << call << ", " << fake->Received().size() << " bytes read";
+        }
+        EXPECT_TRUE(vp.WaitUntilPrinted(60000));
+
+        raster_test::Stream s;
+        ASSERT_TRUE(WaitFor([&] {
+            s = raster_test::Read(fake->Received());
+            return !s.cutsAfterRow.empty();
+        }, 60000)) << s.rows.size() << " rows";
+        EXPECT_FALSE(s.malformed);
+        std::vector<Row> expected;
+        for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
+        expected.insert(expected.end(), kCutFeed, Row(kRowBytes * 8, false));
+        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
+        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
+    }
+}
+
+// A network printer reading one byte every 10 ms, sent a print that it is
+// still reading when the engine closes the idle link (its bytes all taken
+// by the printer's side of the connection): the close loses none of them,
+// and the page arrives whole, once, on the one connection.
+TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
+    Behaviour slow;
+    Printer p(Line::kNetwork, slow);
+    {
+        std::unique_ptr<FakePrinter>& fake = p.fake;
+        VirtualPrinter<VX693>& vp = *p.vp;
+        slow.bytesPerSecond = 100;
+        p.Become(slow);
+        constexpr unsigned kRows = 12;  // about 8 s at that rate, past the 5 s idle close
+        std::string image;
+        for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
+        vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
+        ASSERT_TRUE(vp.WaitUntilPrinted(10000));
+        raster_test::Stream s;
+        ASSERT_TRUE(WaitFor([&] {
+            s = raster_test::Read(fake->Received());
+            return s.rows.size() >= kRows;
+        }, 20000)) << fake->Received().size() << " bytes";
+        EXPECT_FALSE(s.malformed);
+        std::vector<Row> expected;
+        for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
+        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows";
+        // A status call goes after anything the engine still had for the
+        // printer (a print sent again on a new link would come before it):
+        // the rows are there once, and no connection began inside the print
+        // (the print's own may be taken after its call returned, its bytes
+        // waiting in the connection meanwhile).
+        const size_t printEnd = fake->Received().size();
+        Status status;
+        EXPECT_TRUE(vp.ReadStatus(status));
+        EXPECT_EQ(status.flags, 0);
+        EXPECT_TRUE(raster_test::Read(fake->Received()).rows == expected);
+        const std::vector<size_t> starts = fake->ConnectionStarts();
+        EXPECT_TRUE(std::all_of(starts.begin(), starts.end(), [&](size_t at) { return at == 0 || at >= printEnd; }))
+            << "connections began at byte " << ::testing::PrintToString(starts) << " of " << printEnd;
+    }
+}
+
+
 // A printer that prints slower than its line carries bytes (8 KB/s on the
 // pseudo-terminal; one byte every 10 ms on TCP): it takes each print as it
 // comes and answers its status queries as they arrive, as a printer answers
@@ -270,12 +272,11 @@ TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line == Line::kSerial ? "pseudo-terminal" : "tcp");
-        Printer p(c.line, {}, fake_printer::kPatientQueries);
+        Printer p(c.line);
         ASSERT_EQ(p.StatusFlags(), 0);
-        p.fake->ClearReceived();
         Behaviour slow;
         slow.printBytesPerSecond = c.printRate;
-        p.fake->SetBehaviour(slow);
+        p.Become(slow);
         const size_t printBytes = (c.rows + kCutFeed) * kRowBytes;
 
         p.Print(0, c.rows);
