@@ -417,9 +417,15 @@ void FakePrinter::Run()
             if (stopping_)
                 return;
         }
-        if (listening && (fds[listenerIndex].revents & POLLIN))
+        // Bytes may have come on the current connection since the look
+        // above, together with the next connection (the host wrote, closed
+        // and connected again): they are read first, and the next look
+        // leaves the next connection waiting.
+        const bool sourceReady = source >= 0 && sourceIndex < count && fds[sourceIndex].revents != 0;
+        if (listening && (fds[listenerIndex].revents & POLLIN) && !sourceReady &&
+            !(source >= 0 && BytesWaiting(source)))
             Accept();
-        if ((source >= 0 && sourceIndex < count && fds[sourceIndex].revents != 0) || printing)
+        if (sourceReady || printing)
             Receive();
         {
             // Whoever waits for the end of a stall is told once it is over.
