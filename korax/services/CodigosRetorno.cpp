@@ -1,5 +1,7 @@
 #include "korax/services/CodigosRetorno.hpp"
 
+#include <stdexcept>
+
 namespace PALVO_KORAX {
 
 const char* NomeRetorno(int codigo)
@@ -25,6 +27,12 @@ int RecusarParametro(EntradaLog& registro, int posicao, const std::string& detal
     return Retornar(registro, codigo);
 }
 
+int RecusarParametroServico(EntradaLog& registro, int resultado, int posicao, const std::string& detalhe)
+{
+    registro.ParametroInvalido(posicao, detalhe);
+    return resultado;
+}
+
 int CodigoRetornoInterno(int resultado, EntradaLog& registro)
 {
     switch (resultado) {
@@ -35,6 +43,9 @@ int CodigoRetornoInterno(int resultado, EntradaLog& registro)
     case ResultadoInterno::ParametroNulo:
     case ResultadoInterno::ParametroVazio:
     case ResultadoInterno::TipoDocumentoDiferente:
+        if (!registro.ParametroRecusado())
+            throw std::logic_error("resultado de parâmetro " + std::to_string(resultado) +
+                                   " sem o parâmetro recusado");
         registro.DefinirNivel(NivelLog::Erro);
         return Retornar(registro, Retorno::ParametroInvalido);
     case ResultadoInterno::FalhaAberturaArquivo:

@@ -41,7 +41,17 @@ constexpr int ErroIndefinido = 10;
 constexpr int ErroIndefinidoServico = 13;
 }  // namespace ResultadoInterno
 
-// Maps an internal result to the export code and closes the record.
+// A print service's refusal of a parameter: writes "Parametro n: detail"
+// into the call record (n the export's position of the parameter) and
+// gives the internal result (ParametroForaDaFaixa to
+// TipoDocumentoDiferente) to hand back. Services refuse parameters only
+// through it, so that every -99 names its parameter.
+int RecusarParametroServico(EntradaLog& registro, int resultado, int posicao, const std::string& detalhe);
+
+// Maps an internal result to the export code and closes the record. A
+// parameter result whose record names no refused parameter is a fault of the
+// library, not of the host's argument: it raises std::logic_error, which the
+// export's frame reports as an internal failure.
 int CodigoRetornoInterno(int resultado, EntradaLog& registro);
 
 }  // namespace PALVO_KORAX

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 #include "korax/services/CodigosRetorno.hpp"
@@ -30,12 +31,12 @@ int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
 
 }  // namespace
 
-int ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
+int ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
-        return ResultadoInterno::ParametroNulo;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, 1, MensagemPonteiroNulo());
     if (*caminho == '\0')
-        return ResultadoInterno::ParametroVazio;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroVazio, 1, MensagemCampoVazio());
     Bitmap imagem;
     if (!imagem.Load(caminho))
         return ResultadoInterno::FalhaAberturaArquivo;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 #include "korax/services/CodigosRetorno.hpp"
@@ -185,7 +186,7 @@ bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster)
 int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
-        return ResultadoInterno::ParametroNulo;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, 1, MensagemPonteiroNulo());
     const std::string renderizador = CaminhoRenderizadorPDF();
     if (!platform::file::OpenRegularFile(renderizador, O_RDONLY).Ok()) {
         EntradaLog aviso = AbrirExcecao(registrador);
