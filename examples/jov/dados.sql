@@ -3,7 +3,9 @@
 -- for each report to have something to say: a sale to a customer who gave
 -- a CPF (VendasCPFCNPJ), an open delivery order with its requisition
 -- (RequisicaoExterna), products, prices, taxes, stock, payments, an open
--- table and NFC-e documents (RegistroPaf). UTF-8 text.
+-- table and NFC-e documents (RegistroPaf). UTF-8 text, whatever the
+-- session's own encoding.
+SET client_encoding TO 'UTF8';
 
 INSERT INTO EMPRESA (CDEMPRESA, NRINSJUREMPR, NRINSCESTA, CDINSCMUNI, NMRAZSOCEMPR) VALUES
   ('1', '45.678.901/0001-23', '123.456.789.110', '9876543', 'Café Exemplo Ltda');
