@@ -18,8 +18,11 @@
  *    -8   VX693_ERRO_FALHA_ABERTURA_ARQUIVO  a file could not be opened
  *   -27   VX693_ERRO_GENERICO                the print service failed (a
  *                                            fiscal document that failed its
- *                                            totals check, a PDF the renderer
- *                                            could not finish)
+ *                                            totals check or holds an amount
+ *                                            past what a printout holds, a
+ *                                            PDF the renderer could not
+ *                                            finish, a text file that could
+ *                                            not be read)
  * VX693_Criar_NovoDispositivo returns an index instead. Where a failure's
  * reason is written (the log and its level, standard output, standard
  * error) is told in docs/falhas.md of the source tree; a host should keep
