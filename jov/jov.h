@@ -32,7 +32,8 @@
  *
  * The exports share one database connection and one report module: they
  * may be called from any thread, and run one at a time (a call waits for
- * the one in progress). */
+ * the one in progress). A child the host forks calls no export (it would
+ * share the parent's database session) and ends with _exit() or an exec. */
 #ifndef JOV_JOV_H
 #define JOV_JOV_H
 

@@ -69,6 +69,13 @@
  *     models: about 8 s when all 19 ports are silent terminals, nothing
  *     when none opens) and its identification (0.7 s; 1 s for a VX478 or
  *     VX462).
+ * Processes. A child the host forks must call no function of the library
+ * and must end with _exit() or an exec: in the child of a host that has
+ * used a printer, exit() may never return, because the library's exit
+ * handlers wait on a lock the child inherited from a thread it does not
+ * have. What the library opened is close-on-exec, so a program the child
+ * execs inherits none of it.
+ *
  * Unloading the library (dlclose, or the process's exit) waits up to 30 s
  * for a call another thread is still in, then for each printer until it
  * has taken every row it holds or has taken none for 10 s.
