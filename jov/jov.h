@@ -24,7 +24,8 @@
  * existing file of that name is replaced.
  *
  * Result: 0 when the file was written (signed, or left unsigned when the
- * signing library or its key is missing), -1 otherwise. Why a file was not
+ * signing library or its key is missing), -1 otherwise (also when the
+ * signing library ran and did not sign the file). Why a file was not
  * written or not signed is written to the host's standard error as one
  * line "jov: Erro: ..." (or "jov: Aviso: ..."), in Windows-1252; after a
  * failed load every export answers -1 with such a line too. No secret

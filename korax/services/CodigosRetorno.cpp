@@ -4,7 +4,7 @@
 
 namespace PALVO_KORAX {
 
-const char* NomeRetorno(int codigo)
+const char* NomeRetorno(Retorno codigo)
 {
     switch (codigo) {
     case Retorno::Verdadeiro: return "TRUE";
@@ -12,28 +12,34 @@ const char* NomeRetorno(int codigo)
     case Retorno::ParametroInvalido: return "VX693_ERRO_PARAMETRO_INVALIDO";
     case Retorno::FalhaAberturaArquivo: return "VX693_ERRO_FALHA_ABERTURA_ARQUIVO";
     case Retorno::ErroGenerico: return "VX693_ERRO_GENERICO";
-    default: return nullptr;
     }
+    return nullptr;
 }
 
-int Retornar(EntradaLog& registro, int codigo)
+CodigoExportacao Retornar(EntradaLog& registro, Retorno codigo)
 {
-    return registro.Retorno(codigo, NomeRetorno(codigo));
+    return CodigoExportacao(registro.Retorno(static_cast<int>(codigo), NomeRetorno(codigo)));
 }
 
-int RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe, int codigo)
+CodigoExportacao RetornarNumero(EntradaLog& registro, int numero)
+{
+    return CodigoExportacao(registro.Retorno(numero, nullptr));
+}
+
+CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe, Retorno codigo)
 {
     registro.ParametroInvalido(posicao, detalhe);
     return Retornar(registro, codigo);
 }
 
-int RecusarParametroServico(EntradaLog& registro, int resultado, int posicao, const std::string& detalhe)
+ResultadoInterno RecusarParametroServico(EntradaLog& registro, ResultadoInterno resultado, int posicao,
+                                         const std::string& detalhe)
 {
     registro.ParametroInvalido(posicao, detalhe);
     return resultado;
 }
 
-int CodigoRetornoInterno(int resultado, EntradaLog& registro)
+CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& registro)
 {
     switch (resultado) {
     case ResultadoInterno::Sucesso:
@@ -44,7 +50,7 @@ int CodigoRetornoInterno(int resultado, EntradaLog& registro)
     case ResultadoInterno::ParametroVazio:
     case ResultadoInterno::TipoDocumentoDiferente:
         if (!registro.ParametroRecusado())
-            throw std::logic_error("resultado de parâmetro " + std::to_string(resultado) +
+            throw std::logic_error("resultado de parâmetro " + std::to_string(static_cast<int>(resultado)) +
                                    " sem o parâmetro recusado");
         registro.DefinirNivel(NivelLog::Erro);
         return Retornar(registro, Retorno::ParametroInvalido);
@@ -56,9 +62,12 @@ int CodigoRetornoInterno(int resultado, EntradaLog& registro)
         registro.DefinirNivel(NivelLog::Erro);
         registro.DefinirMensagem("Erro indefinido");
         return Retornar(registro, Retorno::ErroGenerico);
-    default:
-        return Retornar(registro, Retorno::Falso);
+    case ResultadoInterno::RenderizadorAusente:
+    case ResultadoInterno::PDFSemPaginas:
+    case ResultadoInterno::QRCodeNaoGerado:
+        break;
     }
+    return Retornar(registro, Retorno::Falso);
 }
 
 }  // namespace PALVO_KORAX

@@ -86,10 +86,11 @@ std::string MensagemValorPago(const char* texto)
 
 }  // namespace
 
-int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo,
-                                                      const char* dataHoraProtocolo, int opcaoDANFE,
-                                                      const char* idCsc, const char* csc, int opcaoExibicao,
-                                                      const char* valorPago, EntradaLog& registro)
+CodigoExportacao ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo,
+                                                                   const char* dataHoraProtocolo, int opcaoDANFE,
+                                                                   const char* idCsc, const char* csc,
+                                                                   int opcaoExibicao, const char* valorPago,
+                                                                   EntradaLog& registro)
 {
     std::string conteudo;
     const char* texto = xml;
@@ -121,7 +122,7 @@ int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const cha
     if (opcaoExibicao == 1)
         opcoesNFCe |= OpcaoNFCe::ExibicaoUm;
 
-    int resultado;
+    ResultadoInterno resultado;
     if (tipo == TipoXML::NFCe) {
         const RegistroEmissaoNFCe emissao{TipoXML::NFCe, csc, idCsc, protocolo, dataHoraProtocolo, valorPago};
         resultado = ImprimirDocumentoXML(texto, &emissao, sizeof emissao, opcoesNFCe, 0, registro);
@@ -136,8 +137,8 @@ int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const cha
     return CodigoRetornoInterno(resultado, registro);
 }
 
-int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
-                                             int opcoesNFCe, int, EntradaLog& registro)
+ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                          unsigned tamanho, int opcoesNFCe, int, EntradaLog& registro)
 {
     if (xml == nullptr)
         return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, PosicaoDocumento,
@@ -149,8 +150,9 @@ int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmis
     if (*xml == '\0')
         return RecusarParametroServico(registro, ResultadoInterno::ParametroVazio, PosicaoDocumento,
                                        MensagemCampoVazio());
-    // A settings file changed since the last printout takes effect now.
-    configuracao.Carregar();
+    // A settings file changed since the last printout takes effect now; a
+    // missing one leaves the settings as they are.
+    (void)configuracao.Carregar();
     AplicarConfiguracaoDocumentos();
     try {
         const int tipo = TipoDocumentoXML(xml);
@@ -189,8 +191,9 @@ int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmis
     }
 }
 
-int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
-                                     int opcoesNFCe, ParametrosImpressao parametros, EntradaLog& registro)
+ResultadoInterno ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                  unsigned tamanho, int opcoesNFCe, ParametrosImpressao parametros,
+                                                  EntradaLog& registro)
 {
     if (emissao == nullptr)
         return ResultadoInterno::ParametroNulo;
@@ -264,7 +267,7 @@ int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe*
     return ResultadoInterno::Sucesso;
 }
 
-int ContextoBiblioteca::ImprimirCFe(const char* xml, int tipo, ParametrosImpressao parametros)
+ResultadoInterno ContextoBiblioteca::ImprimirCFe(const char* xml, int tipo, ParametrosImpressao parametros)
 {
     const ParametrosSAT& sat = configuracao.sat;
     if (sat.forcarQuebraLinha)

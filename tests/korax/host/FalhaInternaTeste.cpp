@@ -6,7 +6,7 @@
 
 KORAX_EXPORTA int korax_teste_FalhaInterna(void)
 {
-    return PALVO_KORAX::Exportar([](EntradaLog& registro) -> int {
+    return PALVO_KORAX::Exportar([](EntradaLog& registro) -> PALVO_KORAX::CodigoExportacao {
         registro.IniciarChamada("korax_teste_FalhaInterna", 0);
         throw std::runtime_error("falha interna de teste");
     });

@@ -36,6 +36,7 @@
 #include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/host/HostBiblioteca.hpp"
 #include "tests/korax/settings/ArquivosTeste.hpp"
+#include "tests/support/picture/PictureBmp.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 
 namespace {
@@ -323,6 +324,7 @@ public:
     std::vector<Observacao> PDFSemPaginas();
     std::vector<Observacao> EtiquetaRecusada();
     std::vector<Observacao> QRCodeGrandeDemais();
+    std::vector<Observacao> CopiaNaoGravada();
     std::vector<Observacao> RedeInacessivel();
     std::vector<Observacao> ConfiguracaoSemEscrita();
     std::vector<Observacao> ConfiguracaoGrandeDemais();
@@ -553,6 +555,18 @@ std::vector<Observacao> FalhasKorax::QRCodeGrandeDemais()
                            [&] { return EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), "Total"); });
 }
 
+// The image is loaded, but its copy for later sessions cannot take the
+// place of a folder of that name.
+std::vector<Observacao> FalhasKorax::CopiaNaoGravada()
+{
+    IniciarComImpressora();
+    const std::string imagem = (pasta / "logo.bmp").string();
+    Escrever(imagem, test_support::OneBitBmp(64, 16, [](unsigned x, unsigned y) { return (x + y) % 2 == 0; }));
+    fs::create_directory(pasta / "VX693_iCarregarBMPMemoria.bmp");
+    return ChamarEmZeroEUm("VX693_iCarregarBMPMemoria",
+                           [&] { return EXPORT(VX693_iCarregarBMPMemoria)(imagem.c_str(), 0); });
+}
+
 // A loopback port nobody listens on.
 int PortaFechada()
 {
@@ -698,6 +712,7 @@ const std::map<std::string, Cenario>& Cenarios()
         {"a PDF of which no page could be read", &FalhasKorax::PDFSemPaginas},
         {"a markup tag whose content is refused", &FalhasKorax::EtiquetaRecusada},
         {"a QR code of `VX693_iImprimeQRCode_TextoDireita` too large", &FalhasKorax::QRCodeGrandeDemais},
+        {"an image `VX693_iCarregarBMPMemoria` loaded but could not copy", &FalhasKorax::CopiaNaoGravada},
         {"a network printer that cannot be reached", &FalhasKorax::RedeInacessivel},
         {"a settings file the process may not write", &FalhasKorax::ConfiguracaoSemEscrita},
         {"a settings file larger than 4 MiB", &FalhasKorax::ConfiguracaoGrandeDemais},
