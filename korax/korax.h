@@ -54,7 +54,11 @@
  * Waits. A call returns once its work is done or given up. A query of a
  * network printer has 2.5 s to be answered (one that finds the link lost
  * connects again first, in at most 5 s), a query of a serial printer
- * 0.1 s. Besides the waits given with each function ("Waits: ..."):
+ * 0.1 s. A query, and the drawer pulse, first wait for the burst of rows
+ * being written to the printer to end: for as long as the printer goes on
+ * taking its bytes, and at most the query's time (2.5 s, 0.1 s) after it
+ * last took any. Besides the waits given with each function ("Waits:
+ * ..."):
  *   - every call waits for the call another thread is in, to its end;
  *   - every call but VX693_vx693DLL and SetType, after its work, waits up
  *     to 10 s for the current printer to take the rows still held for it,
@@ -148,8 +152,8 @@ int KORAX_CHAMADA VX693_eBuscarPortaVelocidade(void);
 int KORAX_CHAMADA VX693_fecharPorta(void);
 
 /* Opens the cash drawer (pin 0, 300 ms on, 500 ms off). Always 1, whatever
- * the printer answered. Looks for a printer. Waits: none of its own (the
- * pulse goes out with the printer's other rows). */
+ * the printer answered. Looks for a printer. Waits: the end of the burst
+ * being written, as a query does (see Waits above). */
 int KORAX_CHAMADA VX693_iAcionarGaveta(void);
 
 /* Reads the printer's status now and writes one answer into saida.
