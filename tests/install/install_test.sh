@@ -133,7 +133,9 @@ cd "$work/korax_exemplo"
 read -r -a flags <<<"$(pkg-config --cflags --libs korax)"
 "$cc" -std=c99 -pedantic -Wall -Wextra -Werror "${san[@]}" "$root/examples/korax_exemplo.c" "${flags[@]}" \
   -o korax_exemplo || fail "examples/korax_exemplo.c does not build"
-"$prefix/bin/korax_printer_sim" --port-file sim.port --pages 1 --seconds 120 --output "$PWD/pagina-%d.bmp" \
+# The simulator runs until told to stop: one that ended at the cut would be
+# gone before the example's last status query.
+"$prefix/bin/korax_printer_sim" --port-file sim.port --seconds 120 --output "$PWD/pagina-%d.bmp" \
   >sim.txt 2>&1 &
 simulador=$!
 # The port file is written whole once the simulator listens; it is there,
@@ -143,7 +145,8 @@ while [[ ! -s sim.port ]] && kill -0 "$simulador" 2>/dev/null; do sleep 0.05; do
 saida=$(LD_LIBRARY_PATH=$prefix/lib ./korax_exemplo "127.0.0.1:$(cat sim.port)" 2>erros.txt) ||
   fail "korax_exemplo failed: $saida $(cat erros.txt)"
 [[ $saida == $'model: VX693\nstate: Impressora operacional\nprinted' ]] || fail "korax_exemplo said: $saida"
-# The simulator ends once the page is cut.
+# Stopping, the simulator writes every page it was sent, cut or not.
+kill -TERM "$simulador"
 wait "$simulador" || fail "the printer simulator failed: $(cat sim.txt)"
 simulador=""
 [[ -f pagina-1.bmp ]] || fail "no page was printed: $(cat sim.txt)"
