@@ -235,7 +235,7 @@ TEST_F(RegistroPafServidor, ASessionEndedInTheMiddleIsMadeAgainOnceAndNothingHal
     const char* quem;    // whose session: the report's or the price lookup's
   } casos[] = {
       {"MESA", "1", "the open accounts (S2), on the report's session"},
-      {"ALIQIMPFIS", "1", "a product's tax, whose other errors leave the product without one"},
+      {"ALIQIMPFIS", "1", "a product's tax"},
       {"ITEMPRECO", "1", "a price, on the price lookup's session"},
       {"MESA", "1000000", "every time"},
   };
@@ -283,19 +283,43 @@ TEST_F(RegistroPafServidor, AProductWithoutAPriceHasZeroAndAFailedLookupWritesNo
   EXPECT_NE(diario_[0].find("\"itempreco\" does not exist"), std::string::npos) << diario_[0];
 }
 
-TEST_F(RegistroPafServidor, AProductWhoseTaxCannotBeReadGoesWithoutTaxNotWithTheOneBefore) {
-  // The tax of 1004 raises on the server; 1003 before it has T at 7.50.
-  banco_->Executar(
-      "INSERT INTO ALIQIMPFIS VALUES ('0007', '1004', 'ICM', 'T', 12.00);"
-      "ALTER TABLE ALIQIMPFIS RENAME TO ALIQIMPFIS_T;"
-      "CREATE VIEW ALIQIMPFIS AS SELECT CDFILIAL, CDPRODUTO, CDIMPOSTO, IDTPIMPOSFIS,"
-      " CASE WHEN CDPRODUTO = '1004' THEN VRPEALIMPFIS / 0 ELSE VRPEALIMPFIS END AS VRPEALIMPFIS FROM ALIQIMPFIS_T");
+// A store or a tax that the server fails to give fails the file: without
+// the store every price would come from the branch's table, without the tax
+// the product would be written untaxed. A store or a tax that is not there
+// leaves the store empty (the branch's prices) and the product untaxed.
+TEST_F(RegistroPafServidor, AStoreOrATaxThatCannotBeReadFailsTheFileOneThatIsNotThereDoesNot) {
+  const struct {
+    const char* tabela;
+    const char* colunas;  // the view's columns, one of which fails for one row
+    const char* linha;    // the log line's start after the report's name
+  } casos[] = {
+      {"ALIQIMPFIS",
+       "CDFILIAL, CDPRODUTO, CDIMPOSTO, IDTPIMPOSFIS,"
+       " CASE WHEN CDPRODUTO = '1003' THEN VRPEALIMPFIS / 0 ELSE VRPEALIMPFIS END AS VRPEALIMPFIS",
+       "Al\xEDquota do produto 1003 n\xE3o consultada: "},
+      {"CAIXA", "CDFILIAL, CDCAIXA, CAST(LENGTH(CDLOJA) / 0 AS VARCHAR) AS CDLOJA",
+       "Loja do caixa 001 n\xE3o consultada: "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tabela);
+    diario_.clear();
+    const std::string t(c.tabela);
+    banco_->Executar("ALTER TABLE " + t + " RENAME TO " + t + "_T; CREATE VIEW " + t + " AS SELECT " + c.colunas +
+                     " FROM " + t + "_T");
+    EXPECT_FALSE(Registro());
+    banco_->Executar("DROP VIEW " + t + "; ALTER TABLE " + t + "_T RENAME TO " + t);
+    EXPECT_TRUE(fs::is_empty(pasta_)) << "a file or a temporary is left";
+    ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: " + std::string(c.linha), 0), 0u) << diario_[0];
+    EXPECT_NE(diario_[0].find("division by zero"), std::string::npos) << diario_[0];
+  }
+  // Not there: the register has no row, product 1003 no tax.
+  banco_->Executar("DELETE FROM CAIXA; DELETE FROM ALIQIMPFIS WHERE CDPRODUTO = '1003'");
+  diario_.clear();
   ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
   const auto p2 = Linhas("P2");
   ASSERT_EQ(p2.size(), 6u);
-  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(103, 5), "03.001        T0750");
-  EXPECT_EQ(p2[3].substr(16, 14) + p2[3].substr(103, 5), "7896000000012 N0000");
-  EXPECT_EQ(p2[4].substr(16, 14) + p2[4].substr(103, 5), "7891000100103 I0000");
+  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(103, 5), "03.001        N0000");
 }
 
 // The catalogue the branch's sale parameters choose, as the products of
