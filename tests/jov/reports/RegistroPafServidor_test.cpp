@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "jov/base/Diario.hpp"
+#include "jov/reports/CamposRelatorio.hpp"
 #include "jov/reports/Jov00001.hpp"
 #include "jov/prices/Jov00002.hpp"
 #include "jov/reports/ListaProdutos.hpp"
@@ -89,6 +90,33 @@ TEST_F(RegistroPafServidor, TheFileOfAPeriodAsWorkedOutByHandAndTheStockDateInEv
   EXPECT_EQ(DatasEstoque(),
             "0007/A1/1001=09/03/2026 00:00 0007/A1/1002=09/03/2026 00:00 0007/A1/1004=09/03/2026 00:00 "
             "0007/A2/1001=09/03/2026 00:00 0008/A1/1001=09/03/2026 00:00");
+}
+
+// An item is one J2 with its own net value whatever tax rows it has: ICMS
+// and its poverty fund at one rate, or at two (the highest is the item's),
+// or none at all (untaxed, N). The rest of the file is as worked out by hand.
+TEST_F(RegistroPafServidor, EveryContingencyItemIsOneJ2WithItsOwnNetValueWhateverItsTaxRows) {
+  banco_->Executar(
+      "INSERT INTO IMPOSTO VALUES ('FCP', '05', 'T', 'T');"
+      "INSERT INTO ITVENDAIMPOS VALUES ('0007', '001', '000102', '001', 'FCP', 18.00),"
+      "                                ('0007', '001', '000104', '002', 'FCP', 2.00);"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, NRSEQUITVEND, CDPRODUTO, QTPRODVEND, VRUNITVEND)"
+      " VALUES ('0007', '001', '000104', '003', '1004', 2.000, 2.00)");
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  const std::string golden = teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt");
+  std::vector<std::string> esperadas;
+  for (std::size_t pos = 0, fim; (fim = golden.find("\r\n", pos)) != std::string::npos; pos = fim + 2)
+    if (golden.compare(pos, 2, "J2") == 0) esperadas.push_back(golden.substr(pos, fim - pos));
+  ASSERT_EQ(esperadas.size(), 3u);
+  // The new item of 000104: the bar code, 2 x 2.00, no tax row.
+  const std::string& doPao = esperadas[2];
+  esperadas.push_back(doPao.substr(0, 24) + "003" + "7896000000012 " + AlinharEsquerda("AGUA MINERAL 500ML", 100) +
+                      "0002000" + "GAR" + "00000200" + "00000000" + "00000000" + "00000000000400" + "N      " +
+                      doPao.substr(196));
+  EXPECT_EQ(Linhas("J2"), esperadas);
+  // The J1 total of 000104 counts the new item once: 22.50 + 4.00.
+  ASSERT_EQ(Linhas("J1").size(), 3u);
+  EXPECT_EQ(Linhas("J1")[2].substr(16, 22), "20260309" "00000000002650");
 }
 
 // The records of a period many times larger come out in full, while each
