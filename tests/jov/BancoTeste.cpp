@@ -103,7 +103,9 @@ std::string BancoTeste::Base(std::string_view extra) const {
          std::string(extra) + "};";
 }
 
-std::string BancoTeste::StringConexao() const { return Base(";SET search_path TO " + esquema_); }
+std::string BancoTeste::StringConexao(std::string_view ajustes) const {
+  return Base(";SET search_path TO " + esquema_ + (ajustes.empty() ? "" : ";" + std::string(ajustes)));
+}
 
 void BancoTeste::Executar(std::string_view sql) { Rodar(conexao_, sql); }
 

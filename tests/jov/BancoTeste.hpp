@@ -61,8 +61,9 @@ class BancoTeste {
   BancoTeste& operator=(const BancoTeste&) = delete;
 
   const std::string& Esquema() const { return esquema_; }
-  // An ODBC connection string whose sessions work in this schema.
-  std::string StringConexao() const;
+  // An ODBC connection string whose sessions work in this schema, after
+  // running `ajustes` (";"-separated statements) when given.
+  std::string StringConexao(std::string_view ajustes = {}) const;
   // Runs Windows-1252 statements in this schema.
   void Executar(std::string_view sql);
   // The first column of the first row of a query, as text ("" for NULL).

@@ -32,11 +32,17 @@ class ModuloServidor : public ::testing::Test {
 
   void SetUp() override {
     if (!BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
-    banco_ = std::make_unique<BancoTeste>(
-        std::initializer_list<std::string_view>{"schema.sql", "precos_esquema.sql", "registro_esquema.sql", loja_});
+    Abrir(EnderecoServidor::DoAmbiente());
+  }
+  // The shop loaded anew on `servidor`, and the modules made anew over it,
+  // their sessions running `ajustes` (BancoTeste::StringConexao) first.
+  void Abrir(const EnderecoServidor& servidor, std::string_view ajustes = {}) {
+    TearDown();
+    banco_ = std::make_unique<BancoTeste>(servidor, std::initializer_list<std::string_view>{
+                                                        "schema.sql", "precos_esquema.sql", "registro_esquema.sql", loja_});
     platform::registry::MemoryStore store(platform::registry::ParseRegFile(
         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
-        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao() + "\"\n"));
+        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao(ajustes) + "\"\n"));
     CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
     dtm_ = platform::component::MakeComponent<TdtmJOV>();
     precos_ = platform::component::MakeComponent<TdtmRetornaPreco>();
@@ -55,6 +61,9 @@ class ModuloServidor : public ::testing::Test {
     dtm_.reset();
     precos_.reset();
     LiberarConfiguracaoRegistro();
+    temporaria_.reset();
+    diario_.clear();
+    banco_.reset();
   }
 
   std::unique_ptr<BancoTeste> banco_;
