@@ -64,6 +64,9 @@ BancoTeste::BancoTeste(std::initializer_list<std::string_view> arquivos)
     : BancoTeste(EnderecoServidor::DoAmbiente(), arquivos) {}
 
 BancoTeste::BancoTeste(const EnderecoServidor& servidor, std::initializer_list<std::string_view> arquivos)
+    : BancoTeste(servidor, std::vector<std::string>(arquivos.begin(), arquivos.end())) {}
+
+BancoTeste::BancoTeste(const EnderecoServidor& servidor, const std::vector<std::string>& arquivos)
     : servidor_(servidor) {
   static std::atomic<int> contador{0};
   esquema_ = "jov_t" + std::to_string(::getpid()) + "_" + std::to_string(contador++);

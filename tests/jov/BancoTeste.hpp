@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/odbc/Odbc.hpp"
@@ -56,6 +57,7 @@ class BancoTeste {
 
   explicit BancoTeste(std::initializer_list<std::string_view> arquivos = {"schema.sql", "loja.sql"});
   BancoTeste(const EnderecoServidor& servidor, std::initializer_list<std::string_view> arquivos);
+  BancoTeste(const EnderecoServidor& servidor, const std::vector<std::string>& arquivos);
   ~BancoTeste();
   BancoTeste(const BancoTeste&) = delete;
   BancoTeste& operator=(const BancoTeste&) = delete;
