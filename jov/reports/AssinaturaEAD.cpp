@@ -79,7 +79,7 @@ class Buffer {
 
 }  // namespace
 
-bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida, std::string_view nome) {
+ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida, std::string_view nome) {
   const std::string_view noDiario = nome.empty() ? std::string_view(caminho) : nome;
   // Loaded by an absolute path only (AssinaturaEADBiblioteca.hpp); the
   // first candidate that loads is the library. The handle is kept for the
@@ -96,7 +96,7 @@ bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
     RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada" +
                                   (falha.empty() ? std::string() : ": " + falha),
                               noDiario));
-    return false;
+    return ResultadoAssinatura::SemAssinador;
   }
   void* funcoes[std::size(kFuncoesAssinatura)] = {};
   for (std::size_t i = 0; i < std::size(kFuncoesAssinatura); ++i) {
@@ -104,7 +104,7 @@ bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
     if (!funcoes[i]) {
       RegistrarErro(
           NaoAssinado(std::string("Biblioteca de assinatura sem a fun\xE7\xE3o ") + kFuncoesAssinatura[i], noDiario));
-      return false;
+      return ResultadoAssinatura::SemAssinador;
     }
   }
   saida.assign(kTamanhoSaida, ' ');
@@ -114,31 +114,32 @@ bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
     chave.emplace(LerChaveEAD(CaminhoChaveEAD()));
   } catch (const ErroChaveEAD& e) {
     RegistrarErro(NaoAssinado(e.what(), noDiario));
-    return false;
+    return ResultadoAssinatura::SemAssinador;
   }
   Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
   const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
   const long long antes = Tamanho(caminho);
-  if (antes < 0) throw ErroAssinatura("Arquivo a assinar n\xE3o encontrado: " + std::string(noDiario));
+  if (antes < 0) {
+    RegistrarErro(NaoAssinado("Arquivo a assinar n\xE3o encontrado", noDiario));
+    return ResultadoAssinatura::Falhou;
+  }
   const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
   // The signature record is appended in place; the answer is not read.
   const long long depois = Tamanho(caminho);
-  auto estragado = [&](const std::string& como) {
-    return ErroAssinatura("Biblioteca de assinatura " + como + Resposta(resposta) + ": " + std::string(noDiario));
+  // Whatever went wrong, the file is not what the report wrote signed.
+  auto falhou = [&](const std::string& como) {
+    RegistrarErro(NaoAssinado("Biblioteca de assinatura " + como + Resposta(resposta), noDiario));
+    return ResultadoAssinatura::Falhou;
   };
-  if (depois < 0) throw estragado("removeu o arquivo");
-  if (depois == 0 && antes > 0) throw estragado("esvaziou o arquivo");
+  if (depois < 0) return falhou("removeu o arquivo");
+  if (depois == 0 && antes > 0) return falhou("esvaziou o arquivo");
   if (depois < antes)
-    throw estragado("encurtou o arquivo de " + std::to_string(antes) + " para " + std::to_string(depois) + " bytes");
-  if (depois == antes) {
-    RegistrarErro(NaoAssinado("Biblioteca de assinatura n\xE3o alterou o tamanho do arquivo" + Resposta(resposta),
-                              noDiario));
-    return false;
-  }
+    return falhou("encurtou o arquivo de " + std::to_string(antes) + " para " + std::to_string(depois) + " bytes");
+  if (depois == antes) return falhou("n\xE3o alterou o tamanho do arquivo");
   if (!LinhaInteira(caminho, antes, depois))
-    throw estragado("acrescentou ao arquivo " + std::to_string(depois - antes) +
-                    " bytes que n\xE3o s\xE3o uma linha de assinatura inteira");
-  return true;
+    return falhou("acrescentou ao arquivo " + std::to_string(depois - antes) +
+                  " bytes que n\xE3o s\xE3o uma linha de assinatura inteira");
+  return ResultadoAssinatura::Assinado;
 }
 
 }  // namespace jov

@@ -9,38 +9,39 @@
 // The file was signed when generateEAD appended one whole line to it (at
 // least one character, then CR LF, and no line break before that).
 //
-// A missing library, a missing entry point, a missing or malformed EAD key
-// file (ChaveEADArquivo.hpp) or a generateEAD that left the file's size as
-// it was leaves the file unsigned: the report is still written, and the
-// reason is logged at error level. A generateEAD that removed the file,
-// emptied or shortened it, or appended anything but one whole line, spoilt
-// the report: ErroAssinatura says which, and no report is written.
+// A missing library, a missing entry point or a missing or malformed EAD
+// key file (ChaveEADArquivo.hpp) leaves the file unsigned: the report is
+// still written. A generateEAD that left the file's size as it was, removed
+// the file, emptied or shortened it, or appended anything but one whole
+// line, failed: the report is not written. Either way the reason is logged
+// at error level.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace jov {
 
-// The signing library spoilt the file it was given; the message says how,
-// with its answer and the report's path.
-class ErroAssinatura : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 inline constexpr const char* kBibliotecaAssinatura = "libsign_bema.so";
 // Its four entry points, looked up in this order; only generateEAD is called.
 inline constexpr const char* kFuncoesAssinatura[] = {"setLibType", "genkkey", "generateEAD", "validateFile"};
 
+// What came of a signature.
+enum class [[nodiscard]] ResultadoAssinatura {
+  Assinado,
+  // No signer to call (the library, an entry point or the EAD key file is
+  // missing): the file is left unsigned, and the report goes on.
+  SemAssinador,
+  // There was no file to sign, or generateEAD ran and did not sign it or
+  // spoilt it: the report fails.
+  Falhou,
+};
+
 // Signs the file at `caminho`: generateEAD(path, first key text, second key
-// text, `saida` set to 256 blanks, the mode as an integer); true when the
-// file was signed, false when it is left unsigned (logged). What is logged
-// or raised names the file as `nome` (the report's own path while
-// `caminho` is its temporary), or as `caminho` when `nome` is empty. A mode
-// that is no whole number raises ConvertError; a file the signer spoilt,
-// ErroAssinatura.
-bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
-                       std::string_view nome = {});
+// text, `saida` set to 256 blanks, the mode as an integer). What is logged
+// names the file as `nome` (the report's own path while `caminho` is its
+// temporary), or as `caminho` when `nome` is empty. A mode that is no whole
+// number raises ConvertError, as does nothing else here.
+ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+                                      std::string_view nome = {});
 
 }  // namespace jov

@@ -172,9 +172,9 @@ TEST_F(AssinaturaTest, SignedMeansTheFileGrewWhateverGenerateEADAnswered) {
 }
 
 // A signer that took from the file, or added anything but one whole CR LF
-// line, spoilt it: that is raised, never taken for a signature nor for a
-// file merely left unsigned.
-TEST_F(AssinaturaTest, AFileTheSignerCutRemovedOrAppendedNoWholeLineToIsRaised) {
+// line, did not sign it: what it did is logged, never taken for a
+// signature.
+TEST_F(AssinaturaTest, AFileTheSignerCutRemovedOrAppendedNoWholeLineToIsNotSigned) {
   const std::string tamanho = std::to_string(kConteudo.size());
   const struct {
     const char* comportamento;
@@ -201,8 +201,8 @@ TEST_F(AssinaturaTest, AFileTheSignerCutRemovedOrAppendedNoWholeLineToIsRaised) 
     const auto r = AssinarCom(fs::path(SIGN_BEMA_COMPLETA).parent_path().string(), {},
                               {{"SIGN_BEMA_COMPORTAMENTO", std::string(c.comportamento)},
                                {"SIGN_BEMA_RESPOSTA", std::string("1")}});
-    EXPECT_EQ(r.texto, "EXCECAO Biblioteca de assinatura " + c.como + " (generateEAD respondeu 1): " + arquivo_ +
-                           "\nCARREGADA 1\n");
+    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura " + c.como + " (generateEAD respondeu 1); arquivo n\xE3o " +
+                           "assinado: " + arquivo_ + "\nCARREGADA 1\n");
     EXPECT_EQ(Gravacao().find("falhou"), std::string::npos) << Gravacao();
     if (c.deixado) {
       EXPECT_EQ(Ler(arquivo_), *c.deixado);
@@ -214,7 +214,7 @@ TEST_F(AssinaturaTest, AFileTheSignerCutRemovedOrAppendedNoWholeLineToIsRaised) 
   fs::remove(arquivo_);
   fs::remove(dir_ / "gravacao.txt");
   EXPECT_EQ(Assinar(SIGN_BEMA_COMPLETA).texto,
-            "EXCECAO Arquivo a assinar n\xE3o encontrado: " + arquivo_ + "\nCARREGADA 1\n");
+            "LOG Erro: Arquivo a assinar n\xE3o encontrado; arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
   EXPECT_EQ(Gravacao(), "carregada\n");
 }
 

@@ -185,7 +185,9 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
     } catch (const DatabaseError& e) {
       falhou = true;
       EXPECT_EQ(e.ConnectionLost(), c.terminar) << e.what();
-      if (*c.estado) EXPECT_EQ(e.SqlState(), c.estado) << e.what();
+      if (*c.estado) {
+        EXPECT_EQ(e.SqlState(), c.estado) << e.what();
+      }
     }
     EXPECT_TRUE(falhou) << lidas << " rows, then the end";
     // The rows of the blocks before the failing one came, none after it.
@@ -250,8 +252,8 @@ TEST_F(DataSetServidor, ForwardOnlyRefusesWhatGoesBack) {
   };
   const std::string esperada(kDataSetUnidirecional);
   EXPECT_EQ(mensagem([&] { ds_->First(); }), esperada);
-  EXPECT_EQ(mensagem([&] { ds_->RecordCount(); }), esperada);
-  EXPECT_EQ(mensagem([&] { ds_->Locate("n", {Variant(1)}, false, false); }), esperada);
+  EXPECT_EQ(mensagem([&] { (void)ds_->RecordCount(); }), esperada);  // each raises
+  EXPECT_EQ(mensagem([&] { (void)ds_->Locate("n", {Variant(1)}, false, false); }), esperada);
   EXPECT_EQ(mensagem([&] { provedor->Data(); }), esperada);
   EXPECT_EQ(ds_->FieldByName("n").AsString(), "2");
 }
