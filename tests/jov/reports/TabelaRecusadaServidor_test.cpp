@@ -99,10 +99,10 @@ TEST_F(TabelaRecusadaServidor, ATableWhoseSelectRightIsRevokedGivesTheSameFileOr
 }
 
 TEST_F(TabelaRecusadaServidor, ATableLockedUnderAStatementTimeOutGivesTheSameFileOrFailsWithTheReason) {
-  // The library's sessions wait 300 ms for a statement at most; the lock is
-  // taken by the test's own session, in a transaction it keeps open.
+  // The library's sessions wait 300 ms for a statement at most (the files
+  // to compare with were written without that limit); the lock is taken by
+  // the test's own session, in a transaction it keeps open.
   Abrir(teste::EnderecoServidor::DoAmbiente(), "SET statement_timeout = 300");
-  Guardar();
   for (const std::string& t : Tabelas()) {
     banco_->Executar("BEGIN; LOCK TABLE " + t + " IN ACCESS EXCLUSIVE MODE");
     Conferir(t, "canceling statement due to statement timeout");

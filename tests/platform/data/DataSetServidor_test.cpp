@@ -155,7 +155,7 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
     const char* caso;
     long linha;      // the row that fails (its block's rows before it are lost with it)
     bool terminar;   // end the session from the second one at that row
-    bool tempo;      // under a statement time-out of 300 ms
+    bool tempo;      // under a statement time-out of 300 ms from the second block on
     const char* estado;  // the SQLSTATE told
     std::string sql;
   } casos[] = {
@@ -172,7 +172,6 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
     SCOPED_TRACE(c.caso);
     ds_->Close();
     const std::string pid = Sessao();
-    if (c.tempo) (void)conexao_->Run(*ds_, nullptr, "SET statement_timeout = 300", {});
     ds_->uniDirectional = true;
     ds_->SQL().SetText(c.sql);
     long lidas = 0;
@@ -181,6 +180,9 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
       for (ds_->Open(); !ds_->Eof(); ds_->Next()) {
         ++lidas;
         if (c.terminar && lidas == c.linha) Terminar(pid);
+        // The first block came whatever its time; the second must come
+        // within the time-out.
+        if (c.tempo && lidas == 1) (void)conexao_->Run(*ds_, nullptr, "SET statement_timeout = 300", {});
       }
     } catch (const DatabaseError& e) {
       falhou = true;
