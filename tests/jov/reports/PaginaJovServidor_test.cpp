@@ -46,7 +46,7 @@ const std::map<std::string, std::vector<std::string>> kDonos = {
 
 // Table -> columns.
 using Colunas = std::map<std::string, std::set<std::string>>;
-struct Leitura {
+struct UsoDasTabelas {
   Colunas lidas, escritas;
 };
 
@@ -58,9 +58,9 @@ std::string Maiusculas(std::string s) {
 
 // The page's lists: under "### `NAME`" (or "### NAME"), rows
 // "| `TABLE` | `COL`, `COL` | `COL` |" (read, then written).
-std::map<std::string, Leitura> LerPagina() {
+std::map<std::string, UsoDasTabelas> LerPagina() {
   std::ifstream arquivo(kPagina);
-  std::map<std::string, Leitura> secoes;
+  std::map<std::string, UsoDasTabelas> secoes;
   std::string linha, secao;
   bool lista = false;
   auto nomes = [](const std::string& celula) {
@@ -88,7 +88,7 @@ std::map<std::string, Leitura> LerPagina() {
     if (celulas.size() < 3) continue;
     const std::set<std::string> tabela = nomes(celulas[0]);
     if (tabela.size() != 1) continue;
-    Leitura& l = secoes[secao];
+    UsoDasTabelas& l = secoes[secao];
     for (const std::string& c : nomes(celulas[1])) l.lidas[*tabela.begin()].insert(c);
     for (const std::string& c : nomes(celulas[2])) l.escritas[*tabela.begin()].insert(c);
   }
@@ -125,7 +125,7 @@ class PaginaJovServidor : public teste::ModuloServidor {
 
   // The columns the statement reads, and those it writes when it changes
   // rows; catalogue tables are left out.
-  Leitura Dependencias(const Declaracao& d) {
+  UsoDasTabelas Dependencias(const Declaracao& d) {
     const platform::data::ParsedSql parsed = platform::data::ParseSql(d.texto);
     std::string corpo;
     std::size_t marcador = 0;
@@ -147,7 +147,7 @@ class PaginaJovServidor : public teste::ModuloServidor {
     banco_->Executar("DROP FUNCTION pg_temp.jov_pagina()");
     const std::string inicio = Maiusculas(d.texto.substr(0, d.texto.find_first_of(" \r\n")));
     const bool muda = inicio == "UPDATE" || inicio == "INSERT" || inicio == "DELETE";
-    Leitura l;
+    UsoDasTabelas l;
     std::stringstream pares(lista);
     for (std::string par; pares >> par;) {
       const std::size_t ponto = par.find('.');
@@ -168,7 +168,7 @@ class PaginaJovServidor : public teste::ModuloServidor {
   }
 };
 
-void Juntar(Leitura& a, const Leitura& b) {
+void Juntar(UsoDasTabelas& a, const UsoDasTabelas& b) {
   for (const auto& [t, cs] : b.lidas) a.lidas[t].insert(cs.begin(), cs.end());
   for (const auto& [t, cs] : b.escritas) a.escritas[t].insert(cs.begin(), cs.end());
 }
@@ -207,11 +207,14 @@ class BackendAnotador final : public platform::data::Backend {
     return real_->Run(sql, v);
   }
   std::unique_ptr<platform::data::RowCursor> OpenCursor(std::string_view sql,
-                                                        const std::vector<platform::component::Variant>& v) override {
+                                                        const std::vector<platform::component::Variant>& v,
+                                                        std::size_t bloco) override {
     e_->porRelatorio[e_->relatorio].insert(std::string(sql));
-    return real_->OpenCursor(sql, v);
+    return real_->OpenCursor(sql, v, bloco);
   }
-  void SetSession(std::string_view sql) override { real_->SetSession(sql); }
+  void SetSession(std::string_view sql, const std::vector<platform::component::Variant>& v) override {
+    real_->SetSession(sql, v);
+  }
   void StartTransaction() override { real_->StartTransaction(); }
   void Commit() override { real_->Commit(); }
   void Rollback() override { real_->Rollback(); }
@@ -232,7 +235,7 @@ TEST_F(PaginaJovServidor, EveryTableAndColumnTheReportsReadIsOnThePageAndNoOther
   ASSERT_FALSE(relatorios.empty());
   ASSERT_FALSE(precos.empty());
 
-  std::map<std::string, Leitura> esperado;
+  std::map<std::string, UsoDasTabelas> esperado;
   std::map<std::string, std::set<std::string>> enviaveis;  // report -> statements as sent
   auto dar = [&](const std::string& relatorio, const Declaracao& d) {
     Juntar(esperado[relatorio], Dependencias(d));
@@ -246,11 +249,11 @@ TEST_F(PaginaJovServidor, EveryTableAndColumnTheReportsReadIsOnThePageAndNoOther
   for (const Declaracao& d : precos) dar("RegistroPaf", d);
   for (const Declaracao& d : erros) dar("On a database error", d);
 
-  const std::map<std::string, Leitura> pagina = LerPagina();
+  const std::map<std::string, UsoDasTabelas> pagina = LerPagina();
   for (const std::string& secao : kSecoes) {
     const auto p = pagina.find(secao);
     ASSERT_NE(p, pagina.end()) << "docs/jov.md has no list for " << secao;
-    const Leitura& e = esperado[secao];
+    const UsoDasTabelas& e = esperado[secao];
     EXPECT_EQ(Falta(e.lidas, p->second.lidas), "") << secao << ": read by a statement, not on the page";
     EXPECT_EQ(Falta(p->second.lidas, e.lidas), "") << secao << ": read on the page, by no statement";
     EXPECT_EQ(Falta(e.escritas, p->second.escritas), "") << secao << ": written by a statement, not on the page";
