@@ -117,9 +117,16 @@ int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const cha
                                                       const char* idCsc, const char* csc, int opcaoExibicao,
                                                       const char* valorPago, EntradaLog& registro)
 {
+    // A document past the bound is refused before it is read, as a text or
+    // from its file.
+    if (DocumentoGrandeDemais(xml))
+        return RecusarParametro(registro, 1, MensagemDocumentoGrandeDemais());
     std::string conteudo;
     const char* texto = xml;
-    const int tipo = LerDocumentoXML(texto, conteudo);
+    bool grandeDemais = false;
+    const int tipo = LerDocumentoXML(texto, conteudo, grandeDemais);
+    if (grandeDemais)
+        return RecusarParametro(registro, 1, MensagemDocumentoGrandeDemais());
     if (tipo == TipoXML::Nenhum) {
         registro.DefinirFalha("Arquivo ou documento inválido!");
         return Retornar(registro, Retorno::Falso);
@@ -169,6 +176,8 @@ int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmis
         return ResultadoInterno::ParametroNulo;
     if (*xml == '\0')
         return ResultadoInterno::ParametroVazio;
+    if (DocumentoGrandeDemais(xml))
+        return ResultadoInterno::ParametroForaDaFaixa;
     // A settings file changed since the last printout takes effect now.
     configuracao.Carregar();
     AplicarConfiguracaoDocumentos();
