@@ -1,5 +1,6 @@
 // The access key in groups of four characters with its CODE128 bar code,
 // and the total and change lines.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ constexpr int kLarguraUmSimbolo = 512;
 // to this many, before the call fails.
 constexpr std::size_t kMaximoSimbolos = 4;
 constexpr int kModulo = 2;
+// Modules of a Code 128 value (the check value too) and of the stop pattern.
+constexpr std::size_t kModulosValor = 11, kModulosParada = 13;
 
 std::string Juntar(const std::vector<std::string>& grupos, std::size_t de, std::size_t ate) {
     std::string texto;
@@ -73,6 +76,7 @@ std::vector<std::string> ImpressaoDocumento::SimbolosCodigoBarras(const std::str
     p.SetBarcodeWidth(kModulo);
     const Printer::BarCodePrintSettings ajustes{kModulo, static_cast<std::uint16_t>(h), 1, 0, 0, 0};
     const std::size_t minimo = p.GetPrintableWidth() < kLarguraUmSimbolo ? 2 : 1;
+    const bool soDigitos = std::all_of(chave.begin(), chave.end(), [](char c) { return c >= '0' && c <= '9'; });
     for (std::size_t k = minimo; k <= kMaximoSimbolos && k <= chave.size(); ++k) {
         std::vector<std::string> simbolos;
         bool cabem = true;
@@ -93,7 +97,13 @@ std::vector<std::string> ImpressaoDocumento::SimbolosCodigoBarras(const std::str
             } else {
                 resultado = p.CheckBarcode(kSistemaCode128, dados, static_cast<int>(tamanho));
             }
-            cabem = resultado == Printer::BarCodeCheck::kPrints;
+            // A key of digits may be squeezed to the paper as the printer
+            // does it (its 554 dots onto 512 keep every bar readable); one
+            // with letters takes more values, and squeezed that far its bars
+            // grow too uneven for some readers: it is split instead.
+            const std::size_t modulos = (valores->size() + 1) * kModulosValor + kModulosParada;
+            cabem = resultado == Printer::BarCodeCheck::kPrints &&
+                    (soDigitos || modulos * kModulo <= static_cast<std::size_t>(std::max(LarguraUtil(), 0)));
             simbolos.push_back(*valores);
         }
         if (cabem) return simbolos;

@@ -65,9 +65,11 @@ public:
     virtual void ImprimirSeparador();
     // The key as CODE128: code set C for its pairs of digits, set B where
     // letters stand (Code128Values), in one symbol, or split into two on a
-    // paper narrower than 512 dots and into as many as a key with letters
-    // needs to fit. ConteudoNaoImpresso, before the bar code prints, when
-    // the key holds a character no code set holds or fits in no split.
+    // paper narrower than 512 dots (the printer squeezes a key of digits to
+    // the paper where its 554 dots do not fit); a key with letters into as
+    // many as it needs for each to fit at its own module width, up to four.
+    // ConteudoNaoImpresso, before the bar code prints, when the key holds a
+    // character no code set holds or fits in no split.
     virtual void ImprimirCodigoBarras(const std::string& chave);
     virtual void ImprimirChaveAcesso(const std::string& chave);
     virtual void ImprimirSeparadorValor();
