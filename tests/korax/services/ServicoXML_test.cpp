@@ -230,6 +230,20 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
         {"a total that fits beside items that take it past", Trocar(kVenda, "<vCFe>15.00", "<vCFe>92233720368547758.07"),
          nullptr, nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido",
          "A somat\xF3ria dos valores do documento excede o limite suportado.\n\n"},
+        // What the printout cannot carry whole fails it, with the reason.
+        {"more items than a printout holds",
+         Trocar(kVenda, "</det>", "</det>" + [] {
+             std::string dets;
+             for (int i = 2; i <= 1001; ++i)
+                 dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><vProd>0.00</vProd></prod></det>";
+             return dets;
+         }()),
+         nullptr, nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido", "O documento tem mais de 1000 itens (det).\n\n"},
+        {"a note its protocol denies",
+         Trocar(Trocar(documentos_teste::Texto("nfce_alfanumerica.xml"), "<cStat>100", "<cStat>110"),
+                "Autorizado o uso da NF-e", "Uso Denegado"),
+         nullptr, nullptr, 0, kIdCsc, kCsc, 0, -27, "Erro indefinido",
+         "O protocolo do documento n\xE3o autoriza o seu uso: cStat 110 (Uso Denegado).\n\n"},
         {"an item value past it",
          Trocar(Trocar(Trocar(kVenda, "<vProd>15.00</vProd>", ""), "<vUnCom>10.00", "<vUnCom>9223372036854775"),
                 "<qCom>1.5000", "<qCom>100"),
