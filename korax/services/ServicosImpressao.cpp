@@ -112,10 +112,11 @@ Palvo::DocumentoFiscal::A2 LerValorPago(const char* texto)
 
 }  // namespace
 
-int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo,
-                                                      const char* dataHoraProtocolo, int opcaoDANFE,
-                                                      const char* idCsc, const char* csc, int opcaoExibicao,
-                                                      const char* valorPago, EntradaLog& registro)
+CodigoExportacao ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo,
+                                                                   const char* dataHoraProtocolo, int opcaoDANFE,
+                                                                   const char* idCsc, const char* csc,
+                                                                   int opcaoExibicao, const char* valorPago,
+                                                                   EntradaLog& registro)
 {
     // A document past the bound is refused before it is read, as a text or
     // from its file.
@@ -154,7 +155,7 @@ int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const cha
     if (opcaoExibicao == 1)
         opcoesNFCe |= OpcaoNFCe::ExibicaoUm;
 
-    int resultado;
+    ResultadoInterno resultado;
     if (tipo == TipoXML::NFCe) {
         const RegistroEmissaoNFCe emissao{TipoXML::NFCe, csc, idCsc, protocolo, dataHoraProtocolo, valorPago};
         resultado = ImprimirDocumentoXML(texto, &emissao, sizeof emissao, opcoesNFCe, 0);
@@ -169,8 +170,8 @@ int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const cha
     return CodigoRetornoInterno(resultado, registro);
 }
 
-int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
-                                             int opcoesNFCe, int)
+ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                          unsigned tamanho, int opcoesNFCe, int)
 {
     if (xml == nullptr || (emissao == nullptr && tamanho != 0))
         return ResultadoInterno::ParametroNulo;
@@ -178,8 +179,9 @@ int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmis
         return ResultadoInterno::ParametroVazio;
     if (DocumentoGrandeDemais(xml))
         return ResultadoInterno::ParametroForaDaFaixa;
-    // A settings file changed since the last printout takes effect now.
-    configuracao.Carregar();
+    // A settings file changed since the last printout takes effect now; a
+    // missing one leaves the settings as they are.
+    (void)configuracao.Carregar();
     AplicarConfiguracaoDocumentos();
     try {
         const int tipo = TipoDocumentoXML(xml);
@@ -218,8 +220,8 @@ int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmis
     }
 }
 
-int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
-                                     int opcoesNFCe, ParametrosImpressao parametros)
+ResultadoInterno ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                  unsigned tamanho, int opcoesNFCe, ParametrosImpressao parametros)
 {
     if (emissao == nullptr)
         return ResultadoInterno::ParametroNulo;
@@ -279,7 +281,7 @@ int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe*
     return ResultadoInterno::Sucesso;
 }
 
-int ContextoBiblioteca::ImprimirCFe(const char* xml, int tipo, ParametrosImpressao parametros)
+ResultadoInterno ContextoBiblioteca::ImprimirCFe(const char* xml, int tipo, ParametrosImpressao parametros)
 {
     const ParametrosSAT& sat = configuracao.sat;
     if (sat.forcarQuebraLinha)
