@@ -18,8 +18,9 @@
  *    -8   VX693_ERRO_FALHA_ABERTURA_ARQUIVO  a file could not be opened
  *   -27   VX693_ERRO_GENERICO                the print service failed (a
  *                                            fiscal document that failed its
- *                                            totals check or holds an amount
- *                                            past what a printout holds, a
+ *                                            totals check, would not print
+ *                                            whole or holds an amount past
+ *                                            what a printout holds, a
  *                                            PDF the renderer could not
  *                                            finish, a text file that could
  *                                            not be read)
@@ -89,14 +90,16 @@
  * VX693_iImprimirArquivo, the text beside a QR code, the text between the
  * markup's tags) are in the character set of the setting
  * CONJUNTO_CARACTERES:
- *   UTF8, the default: converted to Latin-1 for the printer. A character
- *     from U+00A0 to U+00FF prints as itself; any other well-formed
- *     character above U+007F that Latin-1 lacks prints as one "?". Invalid
- *     UTF-8 is no error: a byte that starts no well-formed sequence prints
- *     as the Latin-1 character of that byte (so a Latin-1 text prints as
- *     written); the bytes 80 to 9F (hex), given so or as U+0080 to U+009F,
- *     print as the Windows-1252 characters of those bytes; the overlong
- *     forms C1 80 to C1 BF print as the ASCII characters 40 to 7F.
+ *   UTF8, the default: printed through the printer's ISO 8859-1 page,
+ *     which holds Latin-1 and, at 80 to 9F (hex), the 27 characters
+ *     Windows-1252 puts there (the euro sign, typographic quotes and
+ *     dashes, the ellipsis, the trade mark sign, ...). A character the page
+ *     holds prints as itself; the C1 controls U+0080 to U+009F print as
+ *     blanks; any other well-formed character prints as one "?". Invalid
+ *     UTF-8 is no error: a byte that starts no well-formed sequence is sent
+ *     as it is and prints as the page's character of that byte (so a
+ *     Latin-1 or Windows-1252 text prints as written); the overlong forms
+ *     C1 80 to C1 BF print as the ASCII characters 40 to 7F.
  *   a printer code page (PC437, PC850, PC860, WPC1252, ISO 8859-1): the
  *     bytes are sent unchanged and print as that page's characters; a byte
  *     the page has no character for prints as a blank.
@@ -274,7 +277,7 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * The three print the extract of a CF-e SAT sale or cancellation, or the
  * DANFE of an NFC-e, from its XML. Arguments:
  *   xml                the document's XML text, or the path of a regular
- *                      file that holds it
+ *                      file that holds it; at most 4 MiB either way
  *   protocolo          NFC-e: the authorisation protocol number, used when
  *                      the XML carries none; may be null or empty
  *   dataHoraProtocolo  NFC-e, read only when protocolo is given: the
@@ -297,16 +300,23 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * Settings read before every printout: "CONVERSOR.ini" is loaded again, so
  * a change takes effect at the next document (docs/configuracao.md).
  * 1 when printed; 0 when xml is neither a document nor the path of one, or
- * the printer reports a fault; -99 for a null or empty xml, an opcaoDANFE
+ * the printer reports a fault; -99 for a null or empty xml, a document
+ * larger than 4 MiB (text or file, not read), an opcaoDANFE
  * or opcaoExibicao out of range, a null idCsc or csc, an idCsc shorter than
  * 6, an empty csc, a dataHoraProtocolo null, empty or shorter than 19
  * while protocolo is given, or a valorPago in no form above or past
  * 92.233.720.368.547.758,07; -27 when the document failed its totals check
- * (setting VERIFICAR_CALCULOS_XML; the reason, in Latin-1, is written to
- * standard output) or could not be printed. Looks for a printer. Waits: the
- * state check, the settings file read again, the layout, then up to 10 s
- * for the printer to take the printout; with the wait after every call, up
- * to 20 s for a printer that takes nothing. */
+ * (setting VERIFICAR_CALCULOS_XML), would not print whole (more items,
+ * payments or observations than a printout holds, an access key or QR code
+ * that cannot be printed, a header logo that cannot be read), is an NFC-e
+ * its own protocol does not authorise, or could not be printed: nothing of
+ * it is printed, and the reason, in Latin-1, is written to standard output.
+ * Every payment of the document prints with its own amount, and the change
+ * is the document's vTroco or, without it, what was paid beyond the amount
+ * due (valorPago counting where it is more than the payments). Looks for a
+ * printer. Waits: the state check, the settings file read again, the
+ * layout, then up to 10 s for the printer to take the printout; with the
+ * wait after every call, up to 20 s for a printer that takes nothing. */
 int KORAX_CHAMADA VX693_iImprimirXML(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                      int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                      unsigned char reservado);

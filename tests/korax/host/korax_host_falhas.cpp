@@ -318,6 +318,8 @@ public:
     std::vector<Observacao> ArquivoNaoAberto();
     std::vector<Observacao> FalhaInterna();
     std::vector<Observacao> TotaisDoDocumento();
+    std::vector<Observacao> DocumentoIncompleto();
+    std::vector<Observacao> DocumentoGrandeDemais();
     std::vector<Observacao> NaoEDocumento();
     std::vector<Observacao> RenderizadorAusente();
     std::vector<Observacao> RenderizadorInterrompido();
@@ -341,6 +343,9 @@ std::vector<Observacao> FalhasKorax::Parametro()
     const std::string nota = documentos_teste::Texto("danfe_nfce.xml");
     const std::string cfe = documentos_teste::Texto("extrato_cfe_venda.xml");
     const std::string bmp = (pasta / "sem-uso.bmp").string();
+    const std::string grande(std::size_t{4} << 20 | 1, ' ');
+    const std::string arquivoGrande = (pasta / "grande.xml").string();
+    Escrever(arquivoGrande, grande);
     char saida[KORAX_TAMANHO_SAIDA];
     struct Caso {
         const char* exportacao;
@@ -398,6 +403,12 @@ std::vector<Observacao> FalhasKorax::Parametro()
          [&] { return EXPORT(VX693_iImprimirXML)(nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0); }},
         {"VX693_iImprimirXMLString", 1, "Informado campo vazio!",
          [&] { return EXPORT(VX693_iImprimirXMLString)("", nullptr, nullptr, 0, nullptr, nullptr, 0, 0); }},
+        {"VX693_iImprimirXMLString", 1, "O documento XML tem mais de 4194304 bytes",
+         [&] { return EXPORT(VX693_iImprimirXMLString)(grande.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0); }},
+        {"VX693_iImprimirXML", 1, "O documento XML tem mais de 4194304 bytes",
+         [&] { return EXPORT(VX693_iImprimirXML)(arquivoGrande.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0); }},
+        {"VX693_iImprimirXML_NFCe", 1, "O documento XML tem mais de 4194304 bytes",
+         [&] { return EXPORT(VX693_iImprimirXML_NFCe)(grande.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr); }},
         {"VX693_iImprimirXMLString", 4, "O valor informado 3 ",
          [&] { return EXPORT(VX693_iImprimirXMLString)(cfe.c_str(), nullptr, nullptr, 3, nullptr, nullptr, 0, 0); }},
         {"VX693_iImprimirXMLString", 7, "O valor informado 5 ",
@@ -482,6 +493,33 @@ std::vector<Observacao> FalhasKorax::TotaisDoDocumento()
     for (const Observacao& o : observacoes)
         EXPECT_NE(o.saida.find("O valor do documento (51.00) n\xE3o confere"), std::string::npos) << o.saida;
     return observacoes;
+}
+
+// A note whose key is two characters short: nothing of it reaches the
+// paper, and the reason goes to standard output.
+std::vector<Observacao> FalhasKorax::DocumentoIncompleto()
+{
+    IniciarComImpressora();
+    const std::string curta =
+        documentos_teste::Trocar(documentos_teste::Texto("danfe_nfce.xml"),
+                                 "Id=\"NFe35261212345678000195650010000012341000012342\"",
+                                 "Id=\"NFe352612123456780001956500100000123410000123\"");
+    auto observacoes = ChamarEmZeroEUm("VX693_iImprimirXML_NFCe", [&] {
+        return EXPORT(VX693_iImprimirXML_NFCe)(curta.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr);
+    });
+    for (const Observacao& o : observacoes)
+        EXPECT_NE(o.saida.find("n\xE3o tem 47 caracteres"), std::string::npos) << o.saida;
+    return observacoes;
+}
+
+// One byte past the bound, as a text; the file form shares the check.
+std::vector<Observacao> FalhasKorax::DocumentoGrandeDemais()
+{
+    IniciarComImpressora();
+    const std::string grande(std::size_t{4} << 20 | 1, ' ');
+    return ChamarEmZeroEUm("VX693_iImprimirXMLString", [&] {
+        return EXPORT(VX693_iImprimirXMLString)(grande.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
+    });
 }
 
 std::vector<Observacao> FalhasKorax::NaoEDocumento()
@@ -706,6 +744,8 @@ const std::map<std::string, Cenario>& Cenarios()
         {"a file that could not be opened", &FalhasKorax::ArquivoNaoAberto},
         {"an internal failure of an export", &FalhasKorax::FalhaInterna},
         {"a fiscal document that failed its totals check", &FalhasKorax::TotaisDoDocumento},
+        {"a fiscal document that would not print whole", &FalhasKorax::DocumentoIncompleto},
+        {"a fiscal document larger than 4 MiB", &FalhasKorax::DocumentoGrandeDemais},
         {"a text that is neither a fiscal document nor the path of one", &FalhasKorax::NaoEDocumento},
         {"a PDF renderer (`gs`) that is missing", &FalhasKorax::RenderizadorAusente},
         {"a PDF renderer stopped by its time", &FalhasKorax::RenderizadorInterrompido},
