@@ -112,8 +112,12 @@ TEST_F(FilePrimitives, EachKindOfPath) {
     }
     EXPECT_EQ(fs::is_symlink(p), k.link);
 
+    // A file appended to is never reached through a link.
     SharedAppendFile log(p.string());
-    EXPECT_EQ(log.Open(), k.open != FileError::NotRegular);
+    EXPECT_EQ(log.Open(), k.open != FileError::NotRegular && !k.link);
+    if (k.link) {
+      EXPECT_EQ(log.OpenStatus(), FileError::SymbolicLink);
+    }
     if (log.IsOpen()) {
       EXPECT_TRUE(log.Append("R\n"));
       EXPECT_EQ(Read(p), "U2\nR\n");
