@@ -1,12 +1,17 @@
 // BMP image files: printed at once, or converted and kept in the context
-// (and copied to the image file in the current directory) for later.
+// (and copied to the image file in the session's folder) for later.
+
+#include <fcntl.h>
 
 #include <limits>
 #include <string>
 
+#include "korax/base/ArquivoProprio.hpp"
+#include "korax/base/SaidaErro.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 #include "korax/services/CodigosRetorno.hpp"
+#include "platform/file/FileStream.hpp"
 #include "platform/file/RegularFile.hpp"
 #include "platform/file/ReplaceFile.hpp"
 
@@ -19,6 +24,16 @@ namespace Opcao = Palvo::Printer::RasterOption;
 constexpr int Brilho = 128;
 // The copy of the last image loaded into memory; it outlasts the session.
 constexpr const char* ArquivoImagemMemoria = "VX693_iCarregarBMPMemoria.bmp";
+
+// The kept image file of the session's folder, read back.
+bool CarregarImagemMemoria(const platform::file::Folder& pasta, Bitmap& imagem)
+{
+    platform::file::OpenedFile aberto = platform::file::OpenRegularFile(pasta, ArquivoImagemMemoria, O_RDONLY);
+    if (!aberto.Ok())
+        return false;
+    platform::file::FileStream arquivo(std::move(aberto.fd));
+    return imagem.Read(arquivo);
+}
 
 // Scaled down to the paper only when wider than it.
 int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
@@ -66,9 +81,20 @@ int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, Entrad
     if (VerificarEstadoImpressora(registro))
         return Retornar(registro, Retorno::Falso);
     // Written beside and renamed over the old copy, so that a failure
-    // leaves the previous image whole.
-    if (copia.Ok())
-        (void)platform::file::ReplaceFile(ArquivoImagemMemoria, copia.text);
+    // leaves the previous image whole; never through a link at its name,
+    // which could make the image overwrite any file the host's user may
+    // write.
+    if (copia.Ok()) {
+        const platform::file::ReplaceResult gravado = platform::file::ReplaceFile(
+            pastaSessao, ArquivoImagemMemoria, copia.text, platform::file::Links::Refuse);
+        if (gravado.how == platform::file::Replacement::SymbolicLink) {
+            const std::string mensagem = Misc::MensagemLigacaoRecusada(ArquivoImagemMemoria);
+            Misc::EscreverErroPadrao(mensagem);
+            registrador.Forcar();
+            registro.DefinirFalha(mensagem);
+            return Retornar(registro, Retorno::Falso);
+        }
+    }
     return Retornar(registro, Retorno::Verdadeiro);
 }
 
@@ -76,7 +102,7 @@ int ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog& registro)
 {
     if (rasterGuardado.width == 0) {
         Bitmap imagem;
-        if (imagem.Load(ArquivoImagemMemoria)) {
+        if (CarregarImagemMemoria(pastaSessao, imagem)) {
             const int larguraImpressao = ImpressoraAtual()->GetPrintableWidth();
             const int opcoes = Opcao::kThresholdOnlyBlackAndWhite | Opcao::kThreshold |
                                OpcoesLargura(imagem, larguraImpressao);
