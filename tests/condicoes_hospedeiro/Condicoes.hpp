@@ -7,6 +7,8 @@
 #include <locale>
 #include <string>
 
+#include "tests/support/locale_pt_br/LocalePtBr.hpp"
+
 namespace condicoes {
 
 // The host reads the test's word on this descriptor and tells the test on
@@ -33,9 +35,6 @@ constexpr const char* kClassico = "--classico";
 // hangs (the faults this table holds made it wait for good).
 constexpr int kEsperaFilhoMs = 20000;
 
-// The C library's locale the host sets (LOCPATH names the folder the test
-// made it in): a comma as the decimal mark, "." grouping thousands.
-constexpr const char* kLocaleC = "pt_BR.UTF-8";
 
 // The C++ global locale the host sets: digits grouped by three with ".",
 // a decimal comma, as a Brazilian host's own formatting would have it.

@@ -37,6 +37,7 @@
 #include "tests/condicoes_hospedeiro/Condicoes.hpp"
 #include "tests/jov/BancoTeste.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/locale_pt_br/LocalePtBr.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 
 #ifndef HOSPEDEIRO
@@ -514,30 +515,16 @@ void KoraxPastaTrocada()
     EXPECT_EQ(Ocorrencias(log, "VX693_regEnterFinal("), 1u);
 }
 
-// The folder of the C library's pt_BR locale, made once for the run.
-std::string PastaLocale()
-{
-    static const std::string pasta = [] {
-        const fs::path p = fs::temp_directory_path() / ("kx_condicoes_locale_" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        const std::string comando = "localedef -i pt_BR -f UTF-8 " + (p / kLocaleC).string() + " >/dev/null 2>&1";
-        if (std::system(comando.c_str()) != 0)
-            return std::string();
-        return p.string();
-    }();
-    return pasta;
-}
-
 void KoraxLocale()
 {
-    ASSERT_FALSE(PastaLocale().empty()) << "localedef could not make pt_BR.UTF-8";
+    ASSERT_FALSE(test_support::PastaLocalePtBr().empty()) << "localedef could not make pt_BR.UTF-8";
     // The same calls in a host of the classic locale.
     CenaKorax classica;
     classica.Preparar();
     auto referencia = classica.Iniciar(kLocale, {kClassico});
     CenaKorax cena;
     cena.Preparar();
-    auto h = cena.Iniciar(kLocale, {}, false, {{"LOCPATH", PastaLocale()}});
+    auto h = cena.Iniciar(kLocale, {}, false, {{"LOCPATH", test_support::PastaLocalePtBr()}});
     EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
     EXPECT_EQ(h->relato["locale"], "pt_BR");
     EXPECT_EQ(h->relato["imprimir"], "1");
@@ -918,9 +905,9 @@ void JovPastaTrocada()
 
 void JovLocale()
 {
-    ASSERT_FALSE(PastaLocale().empty()) << "localedef could not make pt_BR.UTF-8";
+    ASSERT_FALSE(test_support::PastaLocalePtBr().empty()) << "localedef could not make pt_BR.UTF-8";
     CENA_JOV(cena);
-    auto h = cena.Iniciar(kLocale, {"W1.txt", "W2.txt"}, true, false, {{"LOCPATH", PastaLocale()}});
+    auto h = cena.Iniciar(kLocale, {"W1.txt", "W2.txt"}, true, false, {{"LOCPATH", test_support::PastaLocalePtBr()}});
     EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
     EXPECT_EQ(h->relato["locale"], "pt_BR");
     EXPECT_EQ(h->relato["exportar"], "0");

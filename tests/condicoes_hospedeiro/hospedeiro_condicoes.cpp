@@ -93,7 +93,7 @@ std::string EsperarFilho(pid_t filho)
 bool DefinirLocaleDoHospedeiro()
 {
     std::locale::global(std::locale(std::locale::classic(), new AgrupamentoBrasileiro));
-    return ::setlocale(LC_ALL, kLocaleC) != nullptr;
+    return ::setlocale(LC_ALL, test_support::kLocalePtBr) != nullptr;
 }
 
 // Gives up root for the unprivileged user, as a point-of-sale program
