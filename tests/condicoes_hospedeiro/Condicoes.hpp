@@ -19,7 +19,7 @@ constexpr int kRelato = 4;
 // The rows, the host program's third argument.
 constexpr const char* kImpressao = "impressao";              // prints (korax) or exports twice (jov), then exits
 constexpr const char* kForkSai = "fork-sai";                 // forks after a call; the child exits at once
-constexpr const char* kForkImprime = "fork-imprime";         // forks after a call; the child calls again
+constexpr const char* kForkImprime = "fork-imprime";         // forks after a call; the child calls every export
 constexpr const char* kForkDuranteImpressao = "fork-durante-impressao";  // forks while a thread prints
 constexpr const char* kPastaTrocada = "pasta-trocada";       // changes folder between calls
 constexpr const char* kLocale = "locale";                    // sets a locale with grouping, then loads

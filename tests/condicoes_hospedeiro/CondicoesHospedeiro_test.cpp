@@ -446,14 +446,40 @@ void KoraxForkImprime()
     auto h = cena.Iniciar(kForkImprime);
     EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
     EXPECT_EQ(h->relato["filho"], "0");
-    EXPECT_EQ(h->relato["filho_imprimir"], "0");  // refused, and said so
-    EXPECT_EQ(h->ErroPadrao(), kRecusaNoFilho);
+    // Every export that answers (all but the two that return nothing),
+    // each refused with 0 and its line.
+    std::vector<std::string> exportacoes;
+    {
+        std::ifstream nomes(KX_EXPORTED_NAMES);
+        for (std::string nome; std::getline(nomes, nome);)
+            if (nome != "SetType" && nome != "VX693_vx693DLL")
+                exportacoes.push_back(nome);
+    }
+    ASSERT_EQ(exportacoes.size(), 35u);
+    EXPECT_EQ(h->relato["filho_chamadas"], std::to_string(exportacoes.size()));
+    std::string recusas;
+    for (const std::string& nome : exportacoes) {
+        EXPECT_EQ(h->relato["filho_" + nome], "0") << nome;
+        recusas += kRecusaNoFilho;
+    }
+    EXPECT_EQ(h->ErroPadrao(), recusas);
     EXPECT_EQ(h->relato["imprimir2"], "1");
     // Only the parent's two receipts, whole: the child printed nothing.
     EXPECT_EQ(cena.PaginasRecebidas(2), referencia);
+    // Nothing of the child's in the parent's log, nor in its folder.
     const std::string log = cena.Log();
     UmaSessao(log);
     EXPECT_EQ(Ocorrencias(log, "VX693_iImprimirTexto("), 2u);
+    for (const std::string& nome : exportacoes) {
+        if (nome != "VX693_iImprimirTexto") {
+            EXPECT_EQ(Ocorrencias(log, nome + "("), 0u) << nome;
+        }
+    }
+    std::set<std::string> arquivos;
+    for (const auto& e : fs::directory_iterator(cena.Sessao()))
+        arquivos.insert(e.path().filename());
+    EXPECT_EQ(arquivos, (std::set<std::string>{"CONVERSOR.ini", "log.txt"}));
+    EXPECT_EQ(Ler(cena.Sessao() / "CONVERSOR.ini").find("TABULACAO = 4,8"), std::string::npos);
 }
 
 void KoraxForkDuranteImpressao()

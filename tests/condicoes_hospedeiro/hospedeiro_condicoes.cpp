@@ -120,6 +120,53 @@ bool Carregar(const char* caminho)
 
 // --- korax ------------------------------------------------------------------
 
+// Every export that answers, called once with harmless arguments: its name
+// and its answer.
+std::vector<std::pair<std::string, int>> ChamarCadaExportacao()
+{
+    char saida[KORAX_TAMANHO_SAIDA] = {};
+    const std::string recibo = Recibo(9);
+    std::vector<std::pair<std::string, int>> r;
+#define CHAMAR(nome, ...) r.emplace_back(#nome, KORAX(nome)(__VA_ARGS__))
+    CHAMAR(VX693_iImprimirTexto, recibo.c_str(), static_cast<int>(recibo.size()));
+    CHAMAR(VX693_eBuscarPortaVelocidade);
+    CHAMAR(VX693_fecharPorta);
+    CHAMAR(VX693_iAcionarGaveta);
+    CHAMAR(VX693_rConsultaStatusImpressora, 0, 0, saida);
+    CHAMAR(VX693_rStatusGaveta, saida);
+    CHAMAR(VX693_rStatusGuilhotina);
+    CHAMAR(VX693_Consulta_UltimaImpressao);
+    CHAMAR(VX693_ModeloImpressora, saida);
+    CHAMAR(VX693_ConsultaNumeroSerie, saida);
+    CHAMAR(VX693_iImprimirArquivo, "recibo.txt");
+    CHAMAR(VX693_iImprimirBMP, "imagem.bmp");
+    CHAMAR(VX693_iImprimirImagem, "imagem.bmp");
+    CHAMAR(VX693_iCarregarBMPMemoria, "imagem.bmp", 0);
+    CHAMAR(VX693_iImprimirBMPMemoria);
+    CHAMAR(VX693_setSize_Qrcode, 4);
+    CHAMAR(VX693_iImprimeQRCode_TextoDireita, "qr", "texto");
+    CHAMAR(VX693_iImprimirXML, "cfe.xml", "", "", 0, "", "", 0, 0);
+    CHAMAR(VX693_iImprimirXMLString, "<CFe/>", "", "", 0, "", "", 0, 0);
+    CHAMAR(VX693_iImprimirXML_NFCe, "<NFe/>", "", "", 0, "", "", 0, 0, "1.00");
+    CHAMAR(VX693_regCodePageAutomatico, "1");
+    CHAMAR(VX693_regEnterFinal, "1");
+    CHAMAR(VX693_regTabulacao, "4,8");
+    CHAMAR(VX693_iConfigurarGuilhotina, 1, 1);
+    CHAMAR(VX693_regLinhasGuilhotina, "1");
+    CHAMAR(VX693_regModoGaveta, "1");
+    CHAMAR(VX693_regPortaComunicacao, "COM1");
+    CHAMAR(VX693_regVelocidade, "9600");
+    CHAMAR(VX693_iImprimeCheque, "", "", "", "", "", "");
+    CHAMAR(VX693_Ler_CMC7, saida);
+    CHAMAR(VX693_Autenticar_Doc, "");
+    CHAMAR(VX693_Criar_NovoDispositivo);
+    CHAMAR(VX693_setIP_Porta, "127.0.0.1:9");
+    CHAMAR(VX693_Set_Dispositivo, 0);
+    CHAMAR(VX693_Set_DispositivoPorNome, "caixa");
+#undef CHAMAR
+    return r;
+}
+
 int Imprimir(const std::string& texto)
 {
     return KORAX(VX693_iImprimirTexto)(texto.c_str(), static_cast<int>(texto.size()));
@@ -137,12 +184,13 @@ int Korax(const std::string& linha, const std::vector<std::string>& a)
         if (filho == 0) {
             if (linha == kForkSai)
                 std::exit(1);  // as after an exec that failed
-            const auto inicio = std::chrono::steady_clock::now();
-            const int r = Imprimir(Recibo(9));
-            Relatar("filho_imprimir", r);
-            Relatar("filho_imprimir_ms", static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                              std::chrono::steady_clock::now() - inicio)
-                                                              .count()));
+            // Every export, each refused: "filho_NAME=ANSWER".
+            std::size_t chamadas = 0;
+            for (const auto& [nome, resposta] : ChamarCadaExportacao()) {
+                Relatar("filho_" + nome, resposta);
+                ++chamadas;
+            }
+            Relatar("filho_chamadas", static_cast<long>(chamadas));
             std::exit(0);
         }
         Relatar("filho", filho < 0 ? "sem fork" : EsperarFilho(filho));
