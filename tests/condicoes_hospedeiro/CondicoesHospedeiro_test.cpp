@@ -969,6 +969,8 @@ struct Parte {
     bool korax;
 };
 
+void PrintTo(const Parte& p, std::ostream* os) { *os << p.linha->nome << (p.korax ? " (korax)" : " (jov)"); }
+
 std::vector<Parte> Partes()
 {
     std::vector<Parte> partes;
