@@ -497,7 +497,7 @@ void KoraxForkDuranteImpressao()
     ASSERT_TRUE(cena.impressora->WaitForReceived(1, 30000));
     h->Palavra();
     EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
-    EXPECT_EQ(h->relato["filho"], "1");
+    EXPECT_EQ(h->relato["filho"], "1") << h->ErroPadrao();
     EXPECT_EQ(h->relato["imprimir"], "1");
     EXPECT_EQ(cena.PaginasRecebidas(1), referencia);
     UmaSessao(cena.Log());

@@ -34,6 +34,20 @@ namespace {
 using namespace condicoes;
 
 void* biblioteca = nullptr;
+pid_t hospedeiro = 0;  // this program's process, not a child of its forks
+
+}  // namespace
+
+// The sanitized trees' leak checker, skipped in a child of the host's
+// fork: the child has none of its parent's other threads, whose stacks
+// hold the parent's allocations, so what it would find are not leaks. The
+// host itself is checked as any program.
+extern "C" __attribute__((visibility("default"), used)) int __lsan_is_turned_off()
+{
+    return hospedeiro != 0 && ::getpid() != hospedeiro;
+}
+
+namespace {
 
 // A line to the test; a test that went away ends the row.
 void Relatar(const std::string& nome, const std::string& valor)
@@ -319,6 +333,7 @@ int Jov(const std::string& linha, const std::vector<std::string>& a)
 
 int main(int argc, char** argv)
 {
+    hospedeiro = ::getpid();
     if (argc < 4)
         return 2;
     const std::string qual = argv[1];
