@@ -91,7 +91,7 @@ inline std::string TextoLongo()
 // wrote.
 inline std::string Tabulacao(char quem, int i)
 {
-    static constexpr std::size_t kSequencia[] = {0, 150000, 20000, 300000, 70000};
+    static constexpr std::size_t kSequencia[] = {0, 70000, 9000, 140000, 30000};
     return std::string(1, quem) + "," + std::to_string(i + 1) +
            std::string(kSequencia[static_cast<std::size_t>(i) % 5], quem);
 }
