@@ -61,6 +61,20 @@ std::string Ler(const fs::path& p)
 
 void Escrever(const fs::path& p, const std::string& texto) { std::ofstream(p, std::ios::binary) << texto; }
 
+// A shell command's standard output.
+std::string SaidaDoComando(const std::string& comando)
+{
+    FILE* p = ::popen(comando.c_str(), "r");
+    if (p == nullptr)
+        return {};
+    std::string saida;
+    char bloco[512];
+    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, p)) > 0;)
+        saida.append(bloco, n);
+    ::pclose(p);
+    return saida;
+}
+
 std::size_t Ocorrencias(const std::string& texto, const std::string& parte)
 {
     std::size_t n = 0;
@@ -667,7 +681,12 @@ void KoraxConcorrencia()
     const ModoReescrita modos[] = {
         {"renomeia", false,
          [&](const fs::path& p, const std::string& ini, uid_t, gid_t) {
+             // A second user granted writing by the access list, and an
+             // attribute of the file's own, which the new file keeps.
              criar(p / "CONVERSOR.ini", ini, 0644, ::geteuid(), ::getegid());
+             const std::string arquivo = " '" + (p / "CONVERSOR.ini").string() + "'";
+             EXPECT_EQ(std::system(("setfacl -m u:nobody:rw" + arquivo).c_str()), 0);
+             EXPECT_EQ(std::system(("setfattr -n user.kx.caixa -v 3" + arquivo).c_str()), 0);
              return std::string();
          }},
         {"pasta_somente_leitura", true,
@@ -710,6 +729,9 @@ void KoraxConcorrencia()
             const std::string outroNome = modo.preparar(sessao, ini, uid, gid);
             struct stat antes {};
             ::stat((sessao / "CONVERSOR.ini").c_str(), &antes);
+            const std::string atributos = "getfattr --absolute-names -d -m - -e hex '" +
+                                          (sessao / "CONVERSOR.ini").string() + "' 2>&1";
+            const std::string atributosAntes = SaidaDoComando(atributos);
 
             std::vector<std::unique_ptr<Hospedeiro>> hospedeiros;
             Hospedeiro::Opcoes opcoes;
@@ -750,6 +772,7 @@ void KoraxConcorrencia()
             EXPECT_EQ(depois.st_mode, antes.st_mode);
             EXPECT_EQ(depois.st_uid, antes.st_uid);
             EXPECT_EQ(depois.st_nlink, antes.st_nlink);
+            EXPECT_EQ(SaidaDoComando(atributos), atributosAntes);  // the access list among them
             if (!outroNome.empty()) {
                 EXPECT_EQ(Ler(sessao / outroNome), final);
             }
@@ -849,16 +872,7 @@ private:
         std::string comando;
         for (const auto& a : argv)
             comando += "'" + a + "' ";
-        comando += "< '" + entrada + "'";
-        FILE* p = ::popen(comando.c_str(), "r");
-        if (p == nullptr)
-            return {};
-        std::string saida;
-        char bloco[512];
-        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, p)) > 0;)
-            saida.append(bloco, n);
-        ::pclose(p);
-        return saida;
+        return SaidaDoComando(comando + "< '" + entrada + "'");
     }
 };
 
@@ -876,6 +890,10 @@ void JovDescritoresFechados()
     // Unsigned, so that each export writes its line on standard error: with
     // descriptor 2 closed the line would go into whatever the library
     // opened there (the report, the database's socket).
+    auto referencia = cena.Iniciar(kImpressao, {"R1.txt", "R2.txt"}, false);
+    EXPECT_EQ(referencia->Terminar(), 0);
+    EXPECT_EQ(Ocorrencias(referencia->ErroPadrao(), kNaoAssinado), 2u) << referencia->ErroPadrao();
+    EXPECT_EQ(cena.Relatorio("R1.txt"), CenaJov::Esperado(false));
     auto h = cena.Iniciar(kImpressao, {"W1.txt", "W2.txt"}, false, true);
     EXPECT_EQ(h->Terminar(), 0);
     EXPECT_EQ(h->relato["exportar"], "0");
