@@ -24,6 +24,7 @@ namespace Opcao = Palvo::Printer::RasterOption;
 constexpr int Brilho = 128;
 // The copy of the last image loaded into memory; it outlasts the session.
 constexpr const char* ArquivoImagemMemoria = "VX693_iCarregarBMPMemoria.bmp";
+constexpr const char* MensagemCopiaNaoGravada = "Falha ao gravar o arquivo VX693_iCarregarBMPMemoria.bmp.";
 
 // The kept image file of the session's folder, read back.
 bool CarregarImagemMemoria(const platform::file::Folder& pasta, Bitmap& imagem)
@@ -45,7 +46,7 @@ int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
 
 }  // namespace
 
-int ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
+ResultadoInterno ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
 {
     if (caminho == nullptr)
         return ResultadoInterno::ParametroNulo;
@@ -62,7 +63,7 @@ int ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
     return ResultadoInterno::Sucesso;
 }
 
-int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro)
+CodigoExportacao ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro)
 {
     Bitmap imagem;
     if (!imagem.Load(caminho)) {
@@ -83,22 +84,28 @@ int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, Entrad
     // Written beside and renamed over the old copy, so that a failure
     // leaves the previous image whole; never through a link at its name,
     // which could make the image overwrite any file the host's user may
-    // write.
-    if (copia.Ok()) {
-        const platform::file::ReplaceResult gravado = platform::file::ReplaceFile(
-            pastaSessao, ArquivoImagemMemoria, copia.text, platform::file::Links::Refuse);
-        if (gravado.how == platform::file::Replacement::SymbolicLink) {
-            const std::string mensagem = Misc::MensagemLigacaoRecusada(ArquivoImagemMemoria);
-            Misc::EscreverErroPadrao(mensagem);
-            registrador.Forcar();
-            registro.DefinirFalha(mensagem);
-            return Retornar(registro, Retorno::Falso);
-        }
+    // write. A copy that could not be made would have a later session print
+    // the previous image: the call says so, and the raster stays kept for
+    // this one.
+    const platform::file::ReplaceResult gravado =
+        copia.Ok() ? platform::file::ReplaceFile(pastaSessao, ArquivoImagemMemoria, copia.text,
+                                                 platform::file::Links::Refuse)
+                   : platform::file::ReplaceResult{};
+    if (gravado.how == platform::file::Replacement::SymbolicLink) {
+        const std::string mensagem = Misc::MensagemLigacaoRecusada(ArquivoImagemMemoria);
+        Misc::EscreverErroPadrao(mensagem);
+        registrador.Forcar();
+        registro.DefinirFalha(mensagem);
+        return Retornar(registro, Retorno::Falso);
+    }
+    if (!gravado.Written()) {
+        registro.DefinirFalha(MensagemCopiaNaoGravada);
+        return Retornar(registro, Retorno::Falso);
     }
     return Retornar(registro, Retorno::Verdadeiro);
 }
 
-int ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog& registro)
+CodigoExportacao ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog& registro)
 {
     if (rasterGuardado.width == 0) {
         Bitmap imagem;

@@ -41,12 +41,12 @@ class ExclusiveFile {
   ExclusiveFile(const ExclusiveFile&) = delete;
   ExclusiveFile& operator=(const ExclusiveFile&) = delete;
 
-  LockState State() const { return state_; }
-  bool Held() const { return state_ == LockState::Held; }
+  [[nodiscard]] LockState State() const { return state_; }
+  [[nodiscard]] bool Held() const { return state_ == LockState::Held; }
   // The locked file, for reading it whole from its start (-1 unless held
   // and readable).
-  int ReadFd() const { return readable_ ? fd_.Get() : -1; }
-  int Error() const { return error_; }
+  [[nodiscard]] int ReadFd() const { return readable_ ? fd_.Get() : -1; }
+  [[nodiscard]] int Error() const { return error_; }
 
  private:
   Descriptor fd_;

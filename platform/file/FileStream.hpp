@@ -29,7 +29,7 @@ class DescriptorBuffer : public std::streambuf {
 
   // Closes the descriptor; false when a write failed earlier or the system
   // did not take the close.
-  bool Close();
+  [[nodiscard]] bool Close();
 
  protected:
   int_type underflow() override;
@@ -53,7 +53,7 @@ class FileStream : public std::iostream {
   }
 
   // See DescriptorBuffer::Close; a failure also sets the stream's failbit.
-  bool Close() {
+  [[nodiscard]] bool Close() {
     const bool ok = buffer_.Close();
     if (!ok) setstate(std::ios_base::failbit);
     return ok;

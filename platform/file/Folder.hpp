@@ -26,14 +26,14 @@ class Folder {
   // `path` opened now: relative to `base` (absolute stays absolute),
   // symbolic links in it followed. A folder that cannot be opened gives a
   // Folder that is not Ok(), through which every open fails with Error().
-  static Folder Open(const std::string& path, const Folder& base);
-  static Folder Open(const std::string& path);
+  [[nodiscard]] static Folder Open(const std::string& path, const Folder& base);
+  [[nodiscard]] static Folder Open(const std::string& path);
 
   // The descriptor for the *at calls: AT_FDCWD for the current folder, -1
   // for one that could not be opened.
-  int Fd() const;
-  bool Ok() const { return error_ == 0; }
-  int Error() const { return error_; }
+  [[nodiscard]] int Fd() const;
+  [[nodiscard]] bool Ok() const { return error_ == 0; }
+  [[nodiscard]] int Error() const { return error_; }
 
  private:
   std::shared_ptr<const Descriptor> fd_;  // null: the current folder
@@ -45,6 +45,6 @@ class Folder {
 struct PathParts {
   std::string folder, name;
 };
-PathParts SplitPath(const std::string& path);
+[[nodiscard]] PathParts SplitPath(const std::string& path);
 
 }  // namespace platform::file

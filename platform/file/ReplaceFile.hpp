@@ -34,11 +34,11 @@ enum class Replacement {
   SymbolicLink,
 };
 
-struct ReplaceResult {
+struct [[nodiscard]] ReplaceResult {
   Replacement how = Replacement::Failed;
   int error = 0;  // the errno of the step that failed
 
-  bool Written() const { return how == Replacement::Replaced || how == Replacement::RewrittenInPlace; }
+  [[nodiscard]] bool Written() const { return how == Replacement::Replaced || how == Replacement::RewrittenInPlace; }
 };
 
 // Writes `text` as the whole file at `path`. A symbolic link is followed:
@@ -59,12 +59,12 @@ struct ReplaceResult {
 // The rewrite in place is seen part-way by a reader of the file, and two of
 // them at once mix: writers and readers that share a file agree through a
 // lock of their own (ExclusiveFile.hpp).
-ReplaceResult ReplaceFile(const std::string& path, std::string_view text);
+[[nodiscard]] ReplaceResult ReplaceFile(const std::string& path, std::string_view text);
 
 // The same for `name` in `folder`; with Links::Refuse a link at the name
 // gives SymbolicLink and writes nothing. A link followed is followed from
 // the folder: a relative target is taken in the link's own folder.
-ReplaceResult ReplaceFile(const Folder& folder, const std::string& name, std::string_view text,
-                          Links links = Links::Follow);
+[[nodiscard]] ReplaceResult ReplaceFile(const Folder& folder, const std::string& name, std::string_view text,
+                                        Links links = Links::Follow);
 
 }  // namespace platform::file

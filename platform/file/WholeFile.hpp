@@ -57,7 +57,7 @@ class WholeFileWriter {
   // The temporary's path: the target's folder and the temporary's name
   // (as the path it was made from names that folder: for a writer made in
   // a Folder, relative to it).
-  std::string TemporaryPath() const;
+  [[nodiscard]] std::string TemporaryPath() const;
   // Flushes, syncs and renames the temporary over the target. Nothing is
   // written after it; a Commit that fails leaves the target as it was.
   void Commit();
@@ -82,6 +82,6 @@ void WriteWholeFile(const Folder& folder, const std::string& name, std::string_v
 
 // The writing process named by a temporary file's name ".wholefile.PID.N";
 // nullopt for any other name.
-std::optional<pid_t> TemporaryFileWriter(std::string_view name);
+[[nodiscard]] std::optional<pid_t> TemporaryFileWriter(std::string_view name);
 
 }  // namespace platform::file

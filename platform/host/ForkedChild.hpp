@@ -19,6 +19,6 @@ void RecordLoadingProcess() noexcept;
 
 // True in a process other than the recorded one; false when none was
 // recorded (a library linked into a test program).
-bool InForkedChild() noexcept;
+[[nodiscard]] bool InForkedChild() noexcept;
 
 }  // namespace platform::host

@@ -78,7 +78,7 @@ TEST(LocaleHospedeiro, EveryStreamWritesNumbersAsTheClassicLocale)
              platform::file::FileStream arquivo(
                  platform::file::OpenRegularFile((p / "f.txt").string(), O_WRONLY | O_CREAT | O_TRUNC).fd);
              arquivo << 1234567 << ' ' << 0.25;
-             arquivo.Close();
+             EXPECT_TRUE(arquivo.Close());
              return platform::file::ReadWholeFile((p / "f.txt").string(), 100).text;
          },
          "1234567 0.25"},
