@@ -15,6 +15,8 @@ packages=(
   # setfattr, getfattr), and the pt_BR locale source the host-condition
   # table compiles with localedef
   acl attr locales
+  # the zone files the time-zone tests name zones by
+  tzdata
   # the free bitmap fonts the engine's glyph tables are generated from
   xfonts-base xfonts-terminus
   # the benchmarks (bench/), which the test command builds: Google
