@@ -33,8 +33,14 @@
  *
  * The exports share one database connection and one report module: they
  * may be called from any thread, and run one at a time (a call waits for
- * the one in progress). A child the host forks calls no export (it would
- * share the parent's database session) and ends with _exit() or an exec. */
+ * the one in progress).
+ *
+ * Fork. The library works in the process that loaded it only: in a child
+ * of it (fork) every export answers -1 at once with a line "jov: Erro:
+ * <export> não gerado: este processo foi criado por fork ..." and touches
+ * nothing of the parent's connection; the child's exit closes nothing of
+ * it. A fork while another thread is in an export waits for that export
+ * to end. */
 #ifndef JOV_JOV_H
 #define JOV_JOV_H
 

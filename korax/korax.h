@@ -47,8 +47,7 @@
  * one, and the first of them to run while there is no current printer
  * finds it (one refused for a null parameter does not look): with METODO_DE_COMUNICACAO
  * ETHERNET and IP_E_PORTA set, that network printer; otherwise the local
- * serial printer of PORTA and MODELO in "CONVERSOR.ini" (read from the
- * process's current folder at load), searched for, while SALVAR_INI is 1
+ * serial printer of PORTA and MODELO in "CONVERSOR.ini", searched for, while SALVAR_INI is 1
  * (the default) or PORTA is empty, on the first 19 serial ports (COM1 to
  * COM19), model after model. The other functions never look for one.
  *
@@ -74,16 +73,23 @@
  *     models: about 8 s when all 19 ports are silent terminals, nothing
  *     when none opens) and its identification (0.7 s; 1 s for a VX478 or
  *     VX462).
- * Processes. A child the host forks must call no function of the library
- * and must end with _exit() or an exec: in the child of a host that has
- * used a printer, exit() may never return, because the library's exit
- * handlers wait on a lock the child inherited from a thread it does not
- * have. What the library opened is close-on-exec, so a program the child
- * execs inherits none of it.
+ *
+ * The session's folder. "CONVERSOR.ini", "log.txt" (in PASTA_LOG, which
+ * is relative to it), the kept image and the dump file are in the
+ * process's current folder at load, which stays their folder whatever the
+ * current folder becomes.
  *
  * Unloading the library (dlclose, or the process's exit) waits up to 30 s
  * for a call another thread is still in, then for each printer until it
  * has taken every row it holds or has taken none for 10 s.
+ *
+ * Fork. The library works in the process that loaded it only: in a child
+ * of it (fork) every function that returns a code answers 0 at once and
+ * writes one line "korax: Chamada recusada: ..." on standard error, and
+ * the child's exit ends nothing of the parent's session. A fork while
+ * another thread is in a call waits for that call to end. What the library
+ * opened is close-on-exec, so a program the host starts inherits none of
+ * it.
  *
  * Texts. Every text argument is zero-terminated and only read, and may be
  * freed once the call returns. Texts to print (VX693_iImprimirTexto,
@@ -245,13 +251,15 @@ int KORAX_CHAMADA VX693_iImprimirImagem(const char* caminho);
 
 /* Loads a BMP image file and keeps it for VX693_iImprimirBMPMemoria; while
  * the printer reports no fault the file is also copied to
- * "VX693_iCarregarBMPMemoria.bmp" in the current folder, which a later
- * session prints when nothing was loaded.
+ * "VX693_iCarregarBMPMemoria.bmp" in the session's folder, which a later
+ * session prints when nothing was loaded; a symbolic link at that name is
+ * never written through (it is refused with a line on standard error and
+ * in the log).
  *   caminho  the file's path
  *   modo     0 or '0': black where a dot is darker than half grey;
  *            1 or '1': dithered (a black-and-white image stays as it is)
- * 1 when loaded; 0 when loaded but not copied (printer fault, or the copy
- * could not be written); -99 for a
+ * 1 when loaded; 0 when loaded but not copied (printer fault, a link at
+ * the file's name, or the copy could not be written); -99 for a
  * null or empty caminho or another modo; -8 when the file could not be
  * read as a BMP image. */
 int KORAX_CHAMADA VX693_iCarregarBMPMemoria(const char* caminho, int modo);
