@@ -72,7 +72,10 @@
  *     (0.1 s for each port that opens and does not answer, for each of four
  *     models: about 8 s when all 19 ports are silent terminals, nothing
  *     when none opens) and its identification (0.7 s; 1 s for a VX478 or
- *     VX462).
+ *     VX462), then, its port and model being written to the settings
+ *     file, up to 10 s for that file's lock;
+ *   - loading the library reads "CONVERSOR.ini": up to 10 s while another
+ *     process holds the file's lock (it is then read as missing).
  *
  * The session's folder. "CONVERSOR.ini", "log.txt" (in PASTA_LOG, which
  * is relative to it), the kept image and the dump file are in the
@@ -322,8 +325,8 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * Every payment of the document prints with its own amount, and the change
  * is the document's vTroco or, without it, what was paid beyond the amount
  * due (valorPago counting where it is more than the payments). Looks for a
- * printer. Waits: the state check, the settings file read again, the
- * layout, then up to 10 s for the printer to take the printout; with the
+ * printer. Waits: the state check, the settings file read again (up to
+ * 10 s more while another process holds its lock), the layout, then up to 10 s for the printer to take the printout; with the
  * wait after every call, up to 20 s for a printer that takes nothing. */
 int KORAX_CHAMADA VX693_iImprimirXML(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                      int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
@@ -339,7 +342,10 @@ int KORAX_CHAMADA VX693_iImprimirXML_NFCe(const char* xml, const char* protocolo
 
 /* ---- Settings (written to "CONVERSOR.ini" when that file exists; it is
  * never created, and the setting then holds for this session only). None
- * looks for a printer; each waits for the file's rewrite. ---- */
+ * looks for a printer; each waits for the file's rewrite, and up to 10 s
+ * for the file's lock while another process holds it (the file is then
+ * neither read nor written, and the setting holds for this session only).
+ * ---- */
 
 /* Sets CODEPAGE_AUTOMATICO: valor's first character '1' on, '0' off.
  * 1; -99 for a null valor or another first character. */

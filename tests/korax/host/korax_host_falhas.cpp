@@ -17,8 +17,10 @@
 // "address:port" for a network address.
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -285,7 +287,7 @@ protected:
     void DefinirLog(int nivel)
     {
         const fs::path ini = pasta / "CONVERSOR.ini";
-        if (fs::exists(ini))
+        if (fs::exists(ini) && !arquivoTravado)
             Escrever(ini, std::regex_replace(Ler(ini), std::regex("\n   LOG = [0-9]+"),
                                              "\n   LOG = " + std::to_string(nivel)));
         Simbolo<void(int)>("korax_teste_DefinirLog")(nivel);
@@ -330,9 +332,14 @@ public:
     std::vector<Observacao> RedeInacessivel();
     std::vector<Observacao> ConfiguracaoSemEscrita();
     std::vector<Observacao> ConfiguracaoGrandeDemais();
+    std::vector<Observacao> ConfiguracaoTravada();
+    std::vector<Observacao> LigacaoNosArquivos();
+    std::vector<Observacao> LigacaoNoLog();
+    std::vector<Observacao> ChamadaNoFilho();
 
 protected:
     std::unique_ptr<FakePrinter> impressora;
+    bool arquivoTravado = false;  // the settings file is locked: DefinirLog leaves it
 };
 
 // Every export that refuses a parameter names it in its record, whatever
@@ -732,6 +739,131 @@ std::vector<Observacao> FalhasKorax::ConfiguracaoGrandeDemais()
     return {{"", 0, "", std::nullopt, log, saida, erro}};
 }
 
+// The settings file locked by another open of it (an flock is the open
+// file's, so the library's own open waits as another process's would) from
+// before the load to after the calls.
+std::vector<Observacao> FalhasKorax::ConfiguracaoTravada()
+{
+    const fs::path ini = pasta / "CONVERSOR.ini";
+    const std::string texto = "[VX693]\r\n   ENTERAUTOMATICO = 0\r\n";
+    Escrever(ini, texto);
+    const int trava = ::open(ini.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(::flock(trava, LOCK_EX), 0);
+    arquivoTravado = true;
+    std::vector<Observacao> observacoes;
+    {
+        Captura carga;
+        Carregar();
+        auto [saida, erro] = carga.Terminar();
+        observacoes.push_back({"at load", 0, "", std::nullopt, Log(), saida, erro});
+    }
+    for (int nivel : {0, 1})
+        observacoes.push_back(Chamar("VX693_regEnterFinal", nivel,
+                                     [&] { return EXPORT(VX693_regEnterFinal)("1"); }, "later"));
+    ::close(trava);
+    arquivoTravado = false;
+    EXPECT_EQ(Ler(ini), texto);  // neither save went through
+    return observacoes;
+}
+
+// The kept image and the dump file as links to files outside the folder:
+// the image is kept in memory only, the dump not written, neither outside
+// file touched.
+std::vector<Observacao> FalhasKorax::LigacaoNosArquivos()
+{
+    IniciarComImpressora();
+    const fs::path fora = pasta / "fora";
+    fs::create_directory(fora);
+    Escrever(fora / "imagem.bmp", "de fora");
+    Escrever(fora / "despejo.bin", "de fora");
+    fs::create_symlink(fora / "imagem.bmp", pasta / "VX693_iCarregarBMPMemoria.bmp");
+    fs::create_symlink(fora / "despejo.bin", pasta / "data.bin");
+    const std::string imagem = (pasta / "logo.bmp").string();
+    Escrever(imagem, test_support::OneBitBmp(64, 16, [](unsigned x, unsigned y) { return (x + y) % 2 == 0; }));
+    std::vector<Observacao> observacoes = ChamarEmZeroEUm(
+        "VX693_iCarregarBMPMemoria", [&] { return EXPORT(VX693_iCarregarBMPMemoria)(imagem.c_str(), 0); });
+    for (int nivel : {0, 1}) {
+        const Observacao o = Chamar("korax_teste_GravarDespejo", nivel, [&] {
+            Simbolo<void(const char*)>("korax_teste_GravarDespejo")("despejo\n");
+            return 0;
+        });
+        observacoes.push_back({"", nivel, o.exportacao, std::nullopt, o.log, o.saida, o.erro});
+    }
+    for (const char* nome : {"imagem.bmp", "despejo.bin"})
+        EXPECT_EQ(Ler(fora / nome), "de fora") << nome;
+    return observacoes;
+}
+
+// "log.txt" a link to a file outside the folder, at LOG 1: the session
+// says so at its start and writes no record, there or anywhere.
+std::vector<Observacao> FalhasKorax::LigacaoNoLog()
+{
+    const fs::path fora = pasta / "fora";
+    fs::create_directory(fora);
+    Escrever(fora / "log.txt", "de fora");
+    fs::create_symlink(fora / "log.txt", pasta / "log.txt");
+    Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 1\r\n");
+    Captura carga;
+    Carregar();
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(nullptr, 0), 0);  // a record at LOG 1, had there been a log
+    auto [saida, erro] = carga.Terminar();
+    EXPECT_EQ(Ler(fora / "log.txt"), "de fora");
+    EXPECT_TRUE(fs::is_symlink(pasta / "log.txt"));
+    return {{"", 1, "", std::nullopt, "", saida, erro}};
+}
+
+// A child of the host, forked after the library loaded at LOG 1, calls an
+// export: refused at once; the parent's log is as it was.
+std::vector<Observacao> FalhasKorax::ChamadaNoFilho()
+{
+    Iniciar("[SISTEMA]\r\n   LOG = 1\r\n");
+    const std::string log = Log();
+    const auto imprimir = EXPORT(VX693_iImprimirTexto);
+    int canal[2];
+    EXPECT_EQ(::pipe(canal), 0);
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(canal[0]);
+        Captura captura;
+        const int codigo = imprimir("Recibo\n", 0);
+        auto [saida, erro] = captura.Terminar();
+        // The code, then each stream with its size.
+        std::string relato = std::to_string(codigo) + "\n";
+        for (const std::string& fluxo : {saida, erro})
+            relato += std::to_string(fluxo.size()) + ":" + fluxo;
+        for (std::size_t feito = 0; feito < relato.size();) {
+            const ssize_t n = ::write(canal[1], relato.data() + feito, relato.size() - feito);
+            if (n <= 0)
+                ::_exit(1);
+            feito += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);  // no exit handler of the parent's runs in the child
+    }
+    ::close(canal[1]);
+    std::string relato;
+    char bloco[4096];
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
+        relato.append(bloco, static_cast<std::size_t>(n));
+    ::close(canal[0]);
+    int estado = -1;
+    EXPECT_EQ(::waitpid(filho, &estado, 0), filho);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    std::istringstream leitura(relato);
+    int codigo = -1;
+    leitura >> codigo;
+    leitura.ignore(1);
+    std::string fluxos[2];
+    for (std::string& fluxo : fluxos) {
+        std::size_t tamanho = 0;
+        leitura >> tamanho;
+        leitura.ignore(1);
+        fluxo.resize(tamanho);
+        leitura.read(fluxo.data(), static_cast<std::streamsize>(tamanho));
+    }
+    EXPECT_TRUE(leitura) << "the child reported: " << relato;
+    return {{"", 1, "VX693_iImprimirTexto", codigo, Log().substr(log.size()), fluxos[0], fluxos[1]}};
+}
+
 using Cenario = std::vector<Observacao> (FalhasKorax::*)();
 
 // Each row's scenario, by the start of its first cell.
@@ -756,6 +888,10 @@ const std::map<std::string, Cenario>& Cenarios()
         {"a network printer that cannot be reached", &FalhasKorax::RedeInacessivel},
         {"a settings file the process may not write", &FalhasKorax::ConfiguracaoSemEscrita},
         {"a settings file larger than 4 MiB", &FalhasKorax::ConfiguracaoGrandeDemais},
+        {"a settings file another process keeps locked", &FalhasKorax::ConfiguracaoTravada},
+        {"a symbolic link in the place of \"VX693_iCarregarBMPMemoria.bmp\"", &FalhasKorax::LigacaoNosArquivos},
+        {"a symbolic link in the place of \"log.txt\"", &FalhasKorax::LigacaoNoLog},
+        {"any call in a child of the process that loaded the library", &FalhasKorax::ChamadaNoFilho},
     };
     return cenarios;
 }
