@@ -8,8 +8,8 @@
  * model and state, prints a receipt with a few tags of the markup
  * (docs/marcacao.md), a QR code and a cut, and waits until the printer has
  * taken all of it. The library keeps its log ("log.txt") and reads its
- * settings ("CONVERSOR.ini", none needed here) in the current folder. Exits
- * 0 when every call answered 1.
+ * settings ("CONVERSOR.ini", none needed here) in the folder that was
+ * current when it was loaded. Exits 0 when every call answered 1.
  *
  * Build against an installed prefix:
  *   cc korax_exemplo.c $(pkg-config --cflags --libs korax) -o korax_exemplo */
