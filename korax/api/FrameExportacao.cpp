@@ -22,6 +22,18 @@ int RegistrarExcecaoAtual(EntradaLog& registro) noexcept
     }
 }
 
+int ConcluirDescartes(const Misc::RegistroDescartes& descartes, EntradaLog& registro, int codigo)
+{
+    if (descartes.Vazio())
+        return codigo;
+    if (codigo != Retorno::Verdadeiro) {
+        registro.Texto() << descartes.Mensagem() << '\n';
+        return codigo;
+    }
+    registro.DefinirFalha(descartes.Mensagem());
+    return Retornar(registro, Retorno::Falso);
+}
+
 void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept
 {
     if (contexto.impressoraAtual == nullptr)

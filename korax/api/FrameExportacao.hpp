@@ -23,6 +23,11 @@ void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept;
 
 inline constexpr int EsperaImpressaoMs = 10000;
 
+// What the call left off the paper fails it: a call that would answer 1
+// answers 0 "FALSE" with the drops' message at level 3; a call that failed
+// already keeps its code and gets the message in its text. Returns the code.
+int ConcluirDescartes(const Misc::RegistroDescartes& descartes, EntradaLog& registro, int codigo);
+
 // Runs one export: `corpo(EntradaLog&)` builds the call text, checks the
 // parameters, does the work and returns the code it closed the record with.
 template <class Corpo>
@@ -33,11 +38,13 @@ int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
         int codigo = Retorno::Falso;
         {
             EntradaLog registro = AbrirRastro(contexto.registrador);
+            contexto.descartes.Limpar();
             try {
                 codigo = corpo(registro);
             } catch (...) {
                 codigo = RegistrarExcecaoAtual(registro);
             }
+            codigo = ConcluirDescartes(contexto.descartes, registro, codigo);
         }
         AguardarImpressoraAtual(contexto);
         return codigo;
