@@ -156,6 +156,7 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
         if (p[0] > 7) {
             // No such image: its data is dropped all the same.
             EndMacro();
+            Drop(Misc::Descarte::ImagemGuardadaRecusada);
             SkipData(8ull * Word(p + 1) * Word(p + 3));
         } else {
             DefineNVImageFromStream(p[0], 8ull * Word(p + 1), 8ull * Word(p + 3));
@@ -331,7 +332,13 @@ std::string Engine::ParseCode128Escapes(int system, const std::string& text) {
 // --- QR commands --------------------------------------------------------------
 
 void Engine::BeginQRCommand(unsigned length) {
-    if (length < 3 || length > 8192) return;
+    // The block is the command's whatever its length: a refused one is
+    // skipped, never read as text and commands.
+    if (length < 3 || length > 8192) {
+        Drop(Misc::Descarte::ComandoQRRecusado);
+        SkipData(length);
+        return;
+    }
     qrBlock_.clear();
     qrLength_ = length;
     CollectData(length, &Engine::OnQRCommand);
@@ -388,6 +395,7 @@ void Engine::DefineNVImageFromStream(int n, uint64_t width, uint64_t height) {
     // An image wider than the band or larger than any receipt could hold
     // is refused, and its data is dropped.
     if (width > band_.Width() || height > band_.Rows() || bytes > kMaxNVImageBytes) {
+        Drop(Misc::Descarte::ImagemGuardadaRecusada);
         SkipData(bytes);
         return;
     }
