@@ -8,8 +8,10 @@ using namespace PALVO_KORAX;
 
 namespace {
 
-// The QR code with text beside it whose data fits no QR code.
+// The QR code with text beside it whose data fits no QR code, or that is
+// wider than the paper.
 constexpr const char* MensagemQRCodeNaoGerado = "Não foi possível gerar o QR Code.";
+constexpr const char* MensagemQRCodeMaisLargo = "O QR Code é mais largo que o papel.";
 
 // Record limits of cut texts.
 constexpr int LimiteTexto = 22;
@@ -121,13 +123,14 @@ KORAX_EXPORTA int VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
             return RecusarParametro(registro, 2, MensagemPonteiroNulo());
         if (Contexto.VerificarEstadoImpressora(registro))
             return Retornar(registro, Retorno::Falso);
-        const bool impresso = Contexto.ImprimirQRCodeTextoDireita(dadosQR, texto);
+        const QRCodeComTexto resultado = Contexto.ImprimirQRCodeTextoDireita(dadosQR, texto);
         registro.DespejoHex("Dados do QR-Code:", dadosQR, static_cast<unsigned>(std::strlen(dadosQR)));
         registro.DespejoHex("Texto recebido:", texto, static_cast<unsigned>(std::strlen(texto)));
-        if (!impresso) {
-            registro.DefinirFalha(MensagemQRCodeNaoGerado);
-            return Retornar(registro, Retorno::Falso);
+        switch (resultado) {
+        case QRCodeComTexto::Impresso: return Retornar(registro, Retorno::Verdadeiro);
+        case QRCodeComTexto::DadosExcedemQRCode: registro.DefinirFalha(MensagemQRCodeNaoGerado); break;
+        case QRCodeComTexto::QRCodeMaisLargoQueOPapel: registro.DefinirFalha(MensagemQRCodeMaisLargo); break;
         }
-        return Retornar(registro, Retorno::Verdadeiro);
+        return Retornar(registro, Retorno::Falso);
     });
 }

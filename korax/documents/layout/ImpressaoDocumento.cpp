@@ -304,10 +304,15 @@ void ImpressaoDocumento::ImprimirTexto(const std::string& texto) {
     // The filter hands the text over in pieces, one for each run between
     // two tags: "Normal <b>negrito</b>" keeps its blank before the tag.
     if (filtroTexto)
-        filtroTexto(texto, [this](const std::string& pedaco) {
-            ImprimirQuebrandoLinhas(pedaco);
-            ManterBrancosFinais(pedaco);
-        });
+        filtroTexto(texto, SaidaTexto{[this](const std::string& pedaco) {
+                                          ImprimirQuebrandoLinhas(pedaco);
+                                          ManterBrancosFinais(pedaco);
+                                      },
+                                      [this] {
+                                          const bool emCurso = cursorLinha != 0;
+                                          FinalizarLinhaPendente();
+                                          return emCurso;
+                                      }});
     else
         ImprimirQuebrandoLinhas(texto);
     RestaurarModos();

@@ -87,9 +87,10 @@ TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
     EXPECT_STREQ(saida, "Impressora operacional");
     // Back to the local printer: none answers in this folder.
     EXPECT_EQ(EXPORT(VX693_Set_Dispositivo)(0), 0);
-    // Its status is read as off-line, not the network printer's cached one.
-    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
-    EXPECT_STREQ(saida, "Impressora em falha");
+    // No status is read: not the network printer's cached one, and no
+    // state that no printer gave.
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 0);
+    EXPECT_STREQ(saida, "");
     Descarregar();
 
     EXPECT_TRUE(TemRegistro(" *Erro      VX693_setIP_Porta(\"127.0.0.1\"). Nenhum dispositivo de rede foi previamente "

@@ -63,11 +63,12 @@ std::vector<Faixa> Faixas(const raster_test::Stream& pagina, std::size_t deColun
 class HostTexto : public host_teste::HostImpressora {
 protected:
     // Prints the text with a cut after it and returns the page the printer
-    // received up to that cut.
-    raster_test::Stream Imprimir(const std::string& texto)
+    // received up to that cut; the call answers `resultado` (0 when part of
+    // the text is refused: the rest prints, and the call says it failed).
+    raster_test::Stream Imprimir(const std::string& texto, int resultado = 1)
     {
         const std::string comCorte = texto + "<gui></gui>";
-        EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1) << texto;
+        EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), resultado) << texto;
         return Pagina();
     }
     // Without what came after the cut.
@@ -141,7 +142,7 @@ TEST_F(HostTexto, QRCodeDataThatDoesNotFitIsRefused)
     EXPECT_EQ(Faixas(Imprimir("x\n")).size(), referencia.size());
 
     ::testing::internal::CaptureStderr();
-    const raster_test::Stream pagina = Imprimir("<qrcode>" + dados + "</qrcode>x\n");
+    const raster_test::Stream pagina = Imprimir("<qrcode>" + dados + "</qrcode>x\n", 0);
     const std::string erros = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(erros, "Erro tag '<qrcode>': Os dados excedem a capacidade do QR Code.\n");
     const std::vector<Faixa> faixas = Faixas(pagina);
@@ -181,7 +182,7 @@ TEST_F(HostTexto, PDF417ThatDoesNotFitThePaperIsRefused)
     };
     for (const Caso& c : casos) {
         ::testing::internal::CaptureStderr();
-        const raster_test::Stream pagina = Imprimir("<pdf>" + c.dados + "</pdf>x\n");
+        const raster_test::Stream pagina = Imprimir("<pdf>" + c.dados + "</pdf>x\n", 0);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.erro) << c.dados.size();
         EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows)) << c.dados.size();
     }
@@ -221,7 +222,7 @@ TEST_F(HostTexto, OneDimensionalBarCodesThatDoNotFitThePaperAreRefused)
         EXPECT_GE(Faixas(simbolo).size(), 1u);
 
         ::testing::internal::CaptureStderr();
-        const raster_test::Stream pagina = Imprimir(abre + c.passa + fecha + "x\n");
+        const raster_test::Stream pagina = Imprimir(abre + c.passa + fecha + "x\n", 0);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "Erro tag '<" + std::string(c.tag) + ">': O c\xC3\xB3" "digo de barras excede a largura do papel.\n");
         EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows));
