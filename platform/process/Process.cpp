@@ -120,11 +120,13 @@ std::uintmax_t FolderBytes(const std::string& folder) {
   return total;
 }
 
-// What a child's temporary folder may hold; no bound when cap is 0.
+// What a child's temporary folder may hold; no bound when cap is 0. A
+// folder that holds the cap has reached it: a file the size limit stopped
+// at the cap cannot be told from one that ended there.
 struct FolderBound {
   const std::string& folder;
   std::size_t cap;
-  bool Passed() const { return cap != 0 && FolderBytes(folder) > cap; }
+  bool Passed() const { return cap != 0 && FolderBytes(folder) >= cap; }
 };
 
 // Waits for the child until the deadline, or until its folder passes its
@@ -283,8 +285,10 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
     ::kill(-pid, SIGKILL);
     Reap(pid, result);
   }
-  // A file the cap stopped: the cap's outcome, not the signal's.
-  if (result.outcome == ProcessOutcome::Finished && folderCap != 0 && result.signal == SIGXFSZ)
+  // A file the cap stopped: the cap's outcome, not the signal's; and a
+  // child that wrote past the bound and ended before a check saw it.
+  if (result.outcome == ProcessOutcome::Finished && folderCap != 0 &&
+      (result.signal == SIGXFSZ || bound.Passed()))
     result.outcome = ProcessOutcome::OutputCapReached;
   return result;
 }

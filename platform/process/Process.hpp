@@ -76,10 +76,13 @@ struct ProcessSetup {
   // it): the child's temporary folder all the same, kept after the child
   // so that the caller reads what the child wrote there.
   const TemporaryFolder* temporaryFolder = nullptr;
-  // The most the child may write into its temporary folder, all its files
-  // together, in bytes (0: no bound). Checked while it runs (at least every
-  // 20 ms), and no file may grow past it: beyond it the child is killed as
-  // at the output cap (outcome OutputCapReached).
+  // What the child's temporary folder may hold, all its files together, in
+  // bytes (0: no bound): less than this. Checked while it runs (at least
+  // every 20 ms) and once it ended; a folder that reaches it stops the
+  // child as at the output cap (outcome OutputCapReached, also when the
+  // child ended by itself). From right after its start no file of the
+  // child's grows past it either (its file size limit), so that a runaway
+  // file is stopped at once.
   std::size_t temporaryFolderCap = 0;
 };
 
