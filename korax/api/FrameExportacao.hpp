@@ -38,7 +38,11 @@ int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
         int codigo = Retorno::Falso;
         {
             EntradaLog registro = AbrirRastro(contexto.registrador);
+            // What the call leaves off the paper is the call's, on whichever
+            // printer is current now or becomes current during it.
             contexto.descartes.Limpar();
+            if (contexto.impressoraAtual != nullptr)
+                contexto.impressoraAtual->SetDropLog(&contexto.descartes);
             try {
                 codigo = corpo(registro);
             } catch (...) {

@@ -26,6 +26,7 @@ constexpr LinhaDescarte Textos[] = {
     {Descarte::PDF417MaisLargoQueOPapel, "código PDF417 mais largo que o papel"},
     {Descarte::RepeticaoSemLargura, "linha de caractere repetido numa fonte sem largura"},
     {Descarte::PaginaPDFIlegivel, "página de PDF que deixou de se ler"},
+    {Descarte::TextoMaisLargoQueAColuna, "texto numa coluna mais estreita que um caractere"},
     {Descarte::TextoFormatadoCortado, "texto formatado além de 4094 caracteres"},
     {Descarte::ImagemCortadaNaLargura, "parte de imagem além da largura do papel"},
     {Descarte::ReguaMaisGrossaQueOQuadro, "linhas de régua além do quadro de 2048 bytes"},

@@ -31,6 +31,8 @@ enum class Descarte : std::uint8_t {
     PDF417MaisLargoQueOPapel,
     RepeticaoSemLargura,
     PaginaPDFIlegivel,
+    // The fiscal documents' layout.
+    TextoMaisLargoQueAColuna,
     // The driver base and its Esc/POS commands.
     TextoFormatadoCortado,
     ImagemCortadaNaLargura,
@@ -78,7 +80,8 @@ public:
     std::size_t Vezes(Descarte local) const;
 
     // "Impressão incompleta: " and each place's text, its detail after a
-    // colon and, when it dropped more than once, how often; joined by "; ",
+    // colon (escaped as TextoEscapado does, since it may carry the caller's
+    // bytes) and, when it dropped more than once, how often; joined by "; ",
     // ended by ".". Empty when nothing was dropped.
     std::string Mensagem() const;
 

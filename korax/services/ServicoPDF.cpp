@@ -301,7 +301,7 @@ int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
         const platform::file::OpenedFile arquivo = platform::file::OpenRegularFile(paginas[i], O_RDONLY | O_NOFOLLOW);
         if (!arquivo.Ok() || imagem.Open(arquivo.fd.Get()) != Palvo::Printer::MonoBitmapFile::Error::kNone ||
             !ImprimirPaginaPDF(impressora, imagem, largura, i + 1 == paginas.size()))
-            descartes.Registrar(Misc::Descarte::PaginaPDFIlegivel, "página " + std::to_string(i + 1));
+            descartes.Registrar(Misc::Descarte::PaginaPDFIlegivel, std::to_string(i + 1));
     }
     return ResultadoInterno::Sucesso;
 }

@@ -115,7 +115,9 @@ bool ImpressaoDocumento::CaracterQuebra(char c) {
 void ImpressaoDocumento::ImprimirQuebrandoLinhas(const std::string& texto) {
     const int largura = Impressora().GetCharacterWidth();
     const unsigned c = largura > 0 ? static_cast<unsigned>(largura) : 0u;
-    if (larguraColuna < c || texto.empty()) return;
+    if (texto.empty()) return;
+    // A column that holds no character of this size holds none of the text.
+    if (larguraColuna < c) return Impressora().Drop(Misc::Descarte::TextoMaisLargoQueAColuna);
     const std::size_t n = texto.size();
     std::size_t inicio = 0;
     while (inicio < n) {

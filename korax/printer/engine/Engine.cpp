@@ -279,7 +279,7 @@ void Engine::Cut(int flags) {
 // The image data is not taken from the argument: it follows in the stream.
 void Engine::DefineNVImage(int n, unsigned width, unsigned height, const void*) {
     EndMacro();
-    if (n < 0 || n > 7) return;
+    if (n < 0 || n > 7) return Drop(Misc::Descarte::ImagemGuardadaRecusada);
     DefineNVImageFromStream(n, width, height);
 }
 

@@ -199,7 +199,12 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
         unsigned height = unsigned(Word(p + 4));
         uint64_t bytes = uint64_t(Word(p + 2)) * height;
         // A refused image's data is dropped, never read as text and commands.
-        if (p[1] >= 4 || !StartImage(p[1], width, height)) SkipData(bytes);
+        if (p[1] >= 4) {
+            Drop(Misc::Descarte::ImagemNaoEnviada);
+            SkipData(bytes);
+        } else if (!StartImage(p[1], width, height)) {
+            SkipData(bytes);
+        }
         break;
     }
     case Command::kAbsolutePosition: SetAbsolutePosition(Word(p)); break;
@@ -213,7 +218,10 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
         case 1: mode = 5, height = 8; break;
         case 32: mode = 6, height = 24; break;
         case 33: mode = 7, height = 24; break;
-        default: return;
+        // No such density: as on the printer, the command is ignored (its
+        // size is unknown, so what follows is read as usual), and the
+        // image is not printed.
+        default: return Drop(Misc::Descarte::ImagemNaoEnviada);
         }
         unsigned width = unsigned(Word(p + 1));
         if (!StartImage(mode, width, unsigned(height))) SkipData(uint64_t(width) * height / 8);
