@@ -477,5 +477,19 @@ TEST(Descartes, EveryPlaceFailsTheCallOrPrintsWhole)
             << "no row for " << Misc::TextoDescarte(static_cast<Descarte>(i));
 }
 
+// docs/falhas.md lists what "Impressão incompleta" may name, a row per
+// place with the text the log shows: a place added without its row, or a
+// text changed on one side only, leaves the callers' page untrue.
+TEST(Descartes, TheFailuresPageNamesEveryPlaceAsTheLogDoes)
+{
+    std::ifstream pagina(KX_FIXTURES_DIR "/../../docs/falhas.md", std::ios::binary);
+    ASSERT_TRUE(pagina) << "docs/falhas.md";
+    const std::string texto{std::istreambuf_iterator<char>(pagina), std::istreambuf_iterator<char>()};
+    for (std::size_t i = 0; i < Misc::QuantidadeDescartes; ++i) {
+        const std::string linha = "| \"" + std::string(Misc::TextoDescarte(static_cast<Descarte>(i))) + "\" |";
+        EXPECT_NE(texto.find(linha), std::string::npos) << linha;
+    }
+}
+
 }  // namespace
 }  // namespace Descartes_test
