@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "korax/base/EntradaLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
@@ -14,8 +15,9 @@
 namespace PALVO_KORAX {
 
 // Records the exception being handled (level 2, "Exceção: " + its text) and
-// closes the record with 0 "FALSE". Call only inside a catch block.
-int RegistrarExcecaoAtual(EntradaLog& registro) noexcept;
+// closes the record with 0 "FALSE"; the code for the host. Call only inside
+// a catch block.
+[[nodiscard]] int RegistrarExcecaoAtual(EntradaLog& registro) noexcept;
 
 // Waits (at most 10 s) until the current printer has sent everything it
 // rendered, when there is one; creates none.
@@ -26,16 +28,17 @@ inline constexpr int EsperaImpressaoMs = 10000;
 // What the call left off the paper fails it: a call that would answer 1
 // answers 0 "FALSE" with the drops' message at level 3; a call that failed
 // already keeps its code and gets the message in its text. Returns the code.
-int ConcluirDescartes(const Misc::RegistroDescartes& descartes, EntradaLog& registro, int codigo);
+[[nodiscard]] int ConcluirDescartes(const Misc::RegistroDescartes& descartes, EntradaLog& registro, int codigo);
 
 // Runs one export: `corpo(EntradaLog&)` builds the call text, checks the
 // parameters, does the work and returns the code it closed the record with.
 template <class Corpo>
-int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
+    requires std::is_same_v<std::invoke_result_t<Corpo&, EntradaLog&>, CodigoExportacao>
+[[nodiscard]] int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
 {
     try {
         std::lock_guard trava(contexto.mutexApi);
-        int codigo = Retorno::Falso;
+        int codigo = static_cast<int>(Retorno::Falso);
         {
             EntradaLog registro = AbrirRastro(contexto.registrador);
             // What the call leaves off the paper is the call's, on whichever
@@ -44,7 +47,7 @@ int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
             if (contexto.impressoraAtual != nullptr)
                 contexto.impressoraAtual->SetDropLog(&contexto.descartes);
             try {
-                codigo = corpo(registro);
+                codigo = corpo(registro).Valor();
             } catch (...) {
                 codigo = RegistrarExcecaoAtual(registro);
             }
@@ -54,7 +57,7 @@ int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
         return codigo;
     } catch (...) {
         // The API mutex could not be taken, or the record not opened.
-        return Retorno::Falso;
+        return static_cast<int>(Retorno::Falso);
     }
 }
 

@@ -88,9 +88,12 @@ void ContextoBiblioteca::AcaoPDF417(const std::string& conteudo)
         descartes.Registrar(Misc::Descarte::PDF417MaisLargoQueOPapel, "<pdf>");
         return;
     }
-    // Encoded above: the printer's own encoding of the same request cannot
-    // fail, and records it if it did.
-    (void)impressora.PrintPdf417(pedido);
+    // Encoded above: the printer's own encoding of the same request fails
+    // only as that did, and records what it left out.
+    if (!impressora.PrintPdf417(pedido)) {
+        std::cerr << "Erro tag '<pdf>': Os dados excedem a capacidade do código PDF417." << std::endl;
+        return;
+    }
     larguraPendente = 0;
 }
 

@@ -235,7 +235,7 @@ bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& pag
     return true;
 }
 
-int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
+ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
         return ResultadoInterno::ParametroNulo;

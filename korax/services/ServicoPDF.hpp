@@ -6,15 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "korax/context/ResultadoInterno.hpp"
 #include "platform/process/Process.hpp"
 
 namespace PALVO_KORAX {
 
 // Internal results of ContextoBiblioteca::ImprimirPDF (both give 0 "FALSE"):
 // the renderer is missing; it ended well and wrote no page (a document
-// without pages), with MensagemPDFSemPaginas on the call record.
-inline constexpr int ResultadoRenderizadorAusente = 26;
-inline constexpr int ResultadoPDFSemPaginas = 27;
+// without pages, or one it refused), with MensagemPDFSemPaginas on the call
+// record.
+inline constexpr ResultadoInterno ResultadoRenderizadorAusente = ResultadoInterno::RenderizadorAusente;
+inline constexpr ResultadoInterno ResultadoPDFSemPaginas = ResultadoInterno::PDFSemPaginas;
 inline constexpr const char* MensagemPDFSemPaginas = "Nenhuma página do documento PDF foi lida.";
 
 // The renderer: $KORAX_GS when set and not empty, else /usr/bin/gs.

@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-QRCodeComTexto ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
+ResultadoInterno ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
 {
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
     const Palvo::Printer::RasterImage qr = Palvo::Printer::QRCodeToRaster(
@@ -60,9 +60,9 @@ QRCodeComTexto ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQ
     // A symbol that cannot be printed whole: nothing is printed, the text
     // neither.
     if (qr.IsEmpty() && *dadosQR != '\0')
-        return QRCodeComTexto::DadosExcedemQRCode;
+        return ResultadoInterno::QRCodeNaoGerado;
     if (qr.width > static_cast<unsigned>(std::max(impressora.GetPrintableWidth(), 0)))
-        return QRCodeComTexto::QRCodeMaisLargoQueOPapel;
+        return ResultadoInterno::QRCodeMaisLargoQueOPapel;
     ColunaAoLado coluna(*this);
     impressora.SelectPageMode();
     impressora.FeedDots(AvancoQRCode);
@@ -77,7 +77,7 @@ QRCodeComTexto ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQ
     InterpretarMarcacao(texto, std::strlen(texto), SaidaTextoLiteral{*this});
     impressora.PrintPageData();
     impressora.SetLeftMargin(0);
-    return QRCodeComTexto::Impresso;
+    return ResultadoInterno::Sucesso;
 }
 
 void ContextoBiblioteca::ImprimirCabecalho(const char* texto)

@@ -227,7 +227,9 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
                     envp.data()) != 0) {
     return result;
   }
-  writeEnd.Close();  // the child holds the only write end now
+  // The child holds the only write end now. A close that reports an error
+  // has still released the descriptor; nothing was written through it.
+  (void)writeEnd.Close();
   const std::size_t folderCap = folder.empty() ? 0 : setup.temporaryFolderCap;
   const FolderBound bound{folder, folderCap};
   if (folderCap != 0) {
@@ -278,7 +280,7 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
     }
   }
 
-  readEnd.Close();
+  (void)readEnd.Close();  // only read from: no write to lose
   if (result.outcome == ProcessOutcome::Finished && !ReapBefore<Clock>(pid, deadline, bound, result))
     result.outcome = bound.Passed() ? ProcessOutcome::OutputCapReached : ProcessOutcome::TimedOut;
   if (result.outcome != ProcessOutcome::Finished) {

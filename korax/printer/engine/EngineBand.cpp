@@ -306,7 +306,10 @@ void Engine::EndBitmapFile() {
     out.seekp(end);
     out.flush();
     if (file_ && stream_ == file_.get()) {
-        file_->Close();
+        // EndBitmapFile answers nothing. Every write went to the system as
+        // it came (FileStream keeps no write buffer), so what a failing
+        // close can still lose is a write-back error of the file system.
+        (void)file_->Close();
         file_.reset();
     }
     stream_ = nullptr;

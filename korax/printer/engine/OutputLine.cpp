@@ -22,7 +22,7 @@ OutputLine::OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineC
 bool OutputLine::OpenDevicePort() {
     UART::Base* port = device_.port;
     if (!port) return true;  // a device that writes elsewhere (tests, capture)
-    if (port->IsClosed()) port->Open();
+    if (port->IsClosed()) (void)port->Open();  // read back from the port below
     return !port->IsClosed();
 }
 
@@ -199,7 +199,7 @@ bool OutputLine::StepBurst() {
         if (port)
             taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
         else
-            device_.WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere
+            (void)device_.WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere takes it all
         burst_.written += taken;
         if (burst_.written == size) MarkWritten();
     }

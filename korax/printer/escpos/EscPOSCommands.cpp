@@ -79,7 +79,7 @@ void EscPOS::FeedDots(unsigned dots) {
 // Times in units of 2 ms. A pulse that did not go whole to the port (none
 // open, the write cut short) is a drop.
 void EscPOS::OpenDrawer(int pin, int onMs, int offMs) {
-    if (!SendRaw(Bytes({ESC, 'p', pin, onMs / 2, offMs / 2}))) Drop(Misc::Descarte::PulsoGavetaNaoEnviado);
+    if (!WriteRawString(Bytes({ESC, 'p', pin, onMs / 2, offMs / 2}))) Drop(Misc::Descarte::PulsoGavetaNaoEnviado);
 }
 
 void EscPOS::Initialize() {
@@ -114,7 +114,9 @@ void EscPOS::PrintRasterImage(int mode, unsigned width, unsigned height, const v
         BeginRasterImage(mode, width, slice);
         const std::size_t size = static_cast<std::size_t>(slice) * rowBytes;
         if (next && size > 0) {
-            Write(next, static_cast<int>(size));
+            // As the commands' bytes (Send): the port reports a write it
+            // did not take.
+            (void)Write(next, static_cast<int>(size));
             next += size;
         }
         height -= slice;
@@ -227,11 +229,12 @@ void EscPOS::BeginMacro() { Send(Bytes({GS, ':'})); }
 void EscPOS::SetUnderline(bool on) { Send(Bytes({ESC, '-', on ? '1' : '0'})); }
 
 bool EscPOS::SelectPaper(int kind) {
+    // Both always answer true: their bytes go as the commands' do.
     if (kind == 0) {
         LeaveSlipMode();
-        SelectRollPaper();
+        (void)SelectRollPaper();
     } else if (kind == 1 || kind == 2) {
-        SelectSlipPaper();
+        (void)SelectSlipPaper();
     } else {
         return false;
     }

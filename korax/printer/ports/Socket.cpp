@@ -127,7 +127,7 @@ unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, b
         const std::int64_t left = limitMs - (MillisecondClock() - since);
         if (left <= 0)
             break;
-        stream_->WaitWritable(left);
+        (void)stream_->WaitWritable(left);  // the loop tries again and counts what went
     }
     return sent;
 }
@@ -205,5 +205,5 @@ void Socket::Resume()
 void Socket::WaitForInput(std::int64_t remainingMs)
 {
     if (stream_)
-        stream_->WaitReadable(remainingMs);
+        (void)stream_->WaitReadable(remainingMs);  // ReadAll reads what came
 }

@@ -68,7 +68,7 @@ bool UART::OpenPath(const char* path)
     }
     // As on the original line, a setting the device refuses is not an error:
     // the port is open with what the device accepted.
-    device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
+    (void)device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
     return true;
 }
 
@@ -158,7 +158,7 @@ bool UART::SetTimeouts(const Timeouts& t)
 void UART::WaitForInput(std::int64_t remainingMs)
 {
     if (device_)
-        device_->WaitReadable(remainingMs);
+        (void)device_->WaitReadable(remainingMs);  // ReadAll reads what came
 }
 
 }  // namespace UART

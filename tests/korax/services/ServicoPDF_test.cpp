@@ -190,10 +190,11 @@ protected:
                     return true;
         return false;
     }
+    // The internal result by its number, as the tables write it.
     int Imprimir(const std::string& caminho)
     {
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        return contexto->ImprimirPDF(caminho.c_str(), registro);
+        return static_cast<int>(contexto->ImprimirPDF(caminho.c_str(), registro));
     }
     // The rasters as they reached the printer, one a band of a page (a page
     // of up to 256 rows is one band).
@@ -231,7 +232,7 @@ protected:
     {
         contexto->registrador.DefinirNivel(NivelLog::Depurar);
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        const int resultado = contexto->ImprimirPDF(caminho.c_str(), registro);
+        const int resultado = static_cast<int>(contexto->ImprimirPDF(caminho.c_str(), registro));
         return {resultado, registro.Formatar()};
     }
     // A renderer of its own: a shell script that may call gs.
@@ -549,7 +550,7 @@ TEST_F(ServicoPDFTest, WhatTheRendererRefusesIsNotReportedAsPrinted)
     for (const std::string& caminho : {Arquivo("falso.pdf"), Arquivo("cortado.pdf")}) {
         SCOPED_TRACE(caminho);
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        const int resultado = contexto->ImprimirPDF(caminho.c_str(), registro);
+        const ResultadoInterno resultado = contexto->ImprimirPDF(caminho.c_str(), registro);
         EXPECT_EQ(resultado, ResultadoPDFSemPaginas);
         EXPECT_EQ(registro.Nivel(), NivelLog::Falha);
         EXPECT_EQ(registro.Mensagem(), "Nenhuma página do documento PDF foi lida.");
@@ -573,7 +574,7 @@ TEST_F(ServicoPDFTest, AMissingRendererIsLoggedWhateverTheLevel)
     const std::string ausente = Arquivo("sem/gs");
     {
         Ambiente gs("KORAX_GS", ausente);
-        EXPECT_EQ(Imprimir(Arquivo("doc.pdf")), ResultadoRenderizadorAusente);
+        EXPECT_EQ(Imprimir(Arquivo("doc.pdf")), static_cast<int>(ResultadoRenderizadorAusente));
     }
     contexto->registrador.Descarregar();
     const std::string log = teste::Ler("log.txt");
@@ -630,7 +631,7 @@ TEST_F(ServicoPDFTest, TheRecordSaysWhichBoundStoppedTheRenderer)
         Ambiente gs("KORAX_GS", c.renderizador);
         contexto->limitesRenderizadorPDF = c.limites;
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->ImprimirPDF(Arquivo(c.documento).c_str(), registro), 13);
+        EXPECT_EQ(contexto->ImprimirPDF(Arquivo(c.documento).c_str(), registro), ResultadoInterno::ErroIndefinidoServico);
         const std::string texto = registro.Formatar();
         EXPECT_NE(texto.find(std::string("\n\t") + c.texto), std::string::npos) << texto;
         EXPECT_EQ(impressora->Count("PrintRaster"), 0u);

@@ -203,16 +203,16 @@ struct Linha {
     std::optional<Descarte> local;   // the place it records; none: printed whole
     const char* como;
     // The call's body: what it prints, and its code (1 when it returns none).
-    std::function<std::optional<int>(Bancada&, EntradaLog&)> corpo;
+    std::function<std::optional<CodigoExportacao>(Bancada&, EntradaLog&)> corpo;
     // For a row printed whole: what the paper up to the cut after it holds.
     std::function<void(const raster_test::Stream&)> papel = {};
     int codigo = 0;  // a dropping row's code
 };
 
 template <class F>
-std::function<std::optional<int>(Bancada&, EntradaLog&)> Faz(F f)
+std::function<std::optional<CodigoExportacao>(Bancada&, EntradaLog&)> Faz(F f)
 {
-    return [f](Bancada& b, EntradaLog&) -> std::optional<int> {
+    return [f](Bancada& b, EntradaLog&) -> std::optional<CodigoExportacao> {
         f(b);
         return std::nullopt;
     };
@@ -260,7 +260,7 @@ std::vector<Linha> Tabela()
         // --- The PDF service ------------------------------------------------
         {"ContextoBiblioteca::ImprimirPDF", Descarte::PaginaPDFIlegivel,
          "a page file cut short while the page before it prints",
-         [](Bancada& b, EntradaLog& registro) -> std::optional<int> {
+         [](Bancada& b, EntradaLog& registro) -> std::optional<CodigoExportacao> {
              ::setenv("TMPDIR", b.pasta.c_str(), 1);
              std::string saida;
              std::ofstream(b.Arquivo("doc.ps"))
@@ -280,7 +280,7 @@ std::vector<Linha> Tabela()
                          fs::resize_file(entrada.path() / "2.bmp", 100);
              };
              b.contexto->impressoraAtual = &gravadora;
-             const int resultado = b.contexto->ImprimirPDF(b.Arquivo("doc.pdf").c_str(), registro);
+             const ResultadoInterno resultado = b.contexto->ImprimirPDF(b.Arquivo("doc.pdf").c_str(), registro);
              b.contexto->impressoraAtual = b.impressora.get();
              ::unsetenv("TMPDIR");
              // Page 1 whole: 406 x 203 dots at the recorder's 203 dpi, scaled
@@ -453,7 +453,7 @@ TEST(Descartes, EveryPlaceFailsTheCallOrPrintsWhole)
         ::testing::internal::CaptureStderr();  // the tags' refusals go there too
         const int codigo = ExecutarExportacao(*b.contexto, [&](EntradaLog& registro) {
             registro.IniciarChamada("VX693_teste", 0);
-            if (const std::optional<int> proprio = linha.corpo(b, registro))
+            if (const std::optional<CodigoExportacao> proprio = linha.corpo(b, registro))
                 return *proprio;
             return Retornar(registro, Retorno::Verdadeiro);
         });

@@ -161,7 +161,7 @@ TEST_P(LinkFault, PrintsThroughALongStallAndCallsEndOnTime) {
     for (int call = 0; call < 2; ++call) {
         start = MillisecondClock();
         Status status;
-        vp.ReadStatus(status);
+        (void)vp.ReadStatus(status);  // only how long it takes is measured here
         spent = MillisecondClock() - start;
         EXPECT_LE(spent, statusTimeoutMs + kMarginMs) << "call " << call;
         EXPECT_NE(status.flags & Palvo::Printer::StatusFlag::kOffline, 0) << "call " << call;
