@@ -152,7 +152,10 @@ struct Bancada {
     // The markup text as VX693_iImprimirTexto prints it.
     void Texto(const std::string& texto) { contexto->InterpretarMarcacao(texto.data(), texto.size()); }
     // Bytes as a stream of commands reaches the printer.
-    void Bytes(const std::string& bytes) { impressora->WriteRaw(bytes.data(), static_cast<int>(bytes.size())); }
+    void Bytes(const std::string& bytes)
+    {
+        ASSERT_TRUE(impressora->WriteRaw(bytes.data(), static_cast<int>(bytes.size())));
+    }
     // The last record of the log, without its time.
     std::string UltimoRegistro() const
     {
