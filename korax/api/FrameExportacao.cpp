@@ -1,5 +1,7 @@
 #include "korax/api/FrameExportacao.hpp"
 
+#include "korax/base/SaidaErro.hpp"
+
 namespace PALVO_KORAX {
 
 int RegistrarExcecaoAtual(EntradaLog& registro) noexcept
@@ -33,6 +35,8 @@ int ConcluirDescartes(const Misc::RegistroDescartes& descartes, EntradaLog& regi
     registro.DefinirFalha(descartes.Mensagem());
     return Retornar(registro, Retorno::Falso).Valor();
 }
+
+void RecusarNoProcessoFilho() noexcept { Misc::EscreverErroPadrao(MensagemProcessoFilho); }
 
 void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept
 {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "korax/base/FluxoClassico.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/documents/layout/ParametrosImpressao.hpp"
 #include "korax/printer/pdf417/Pdf417Raster.hpp"
@@ -123,7 +124,7 @@ void ContextoBiblioteca::AcaoRepetirCaractere(const std::string& conteudo)
     // The row fills a line of its own: after a pending line, with or without
     // ENTERAUTOMATICO, it would run past the edge.
     FinalizarLinhaPendente();
-    std::ostringstream fluxo;
+    Misc::FluxoClassico fluxo;
     fluxo << linha;
     impressora.PrintTextStream(fluxo);
     // The row fills the line: a text after it starts the next line (the
