@@ -14,7 +14,8 @@
 //                   quoted text among it, "one line" one line of text,
 //                   "UTF-8" valid UTF-8, "Latin-1" no UTF-8 sequence.
 // In a quoted text "..." stands for any text, a lone N for a number and
-// "address:port" for a network address.
+// "address:port" for a network address. A quoted text of the log cell
+// followed by "(`EXPORT`)" is held for the calls of that export only.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
@@ -69,7 +70,8 @@ std::string Aparar(std::string texto)
     return texto.substr(inicio, texto.find_last_not_of(' ') - inicio + 1);
 }
 
-// The rows of the table under "## korax", emphasis marks taken out.
+// The rows of the first table under "## korax", emphasis marks taken out
+// (the tables after it say more of some of its rows).
 std::vector<Linha> TabelaKorax()
 {
     std::istringstream pagina(Ler(fs::path(KX_SOURCE_DIR) / "docs" / "falhas.md"));
@@ -81,8 +83,13 @@ std::vector<Linha> TabelaKorax()
             secao = linha == "## korax";
             continue;
         }
-        if (!secao || linha.rfind("|", 0) != 0)
+        if (!secao)
             continue;
+        if (linha.rfind("|", 0) != 0) {
+            if (cabecalho > 0)
+                break;
+            continue;
+        }
         if (cabecalho < 2) {  // the header and its rule
             ++cabecalho;
             continue;
@@ -99,6 +106,17 @@ std::vector<Linha> TabelaKorax()
         linhas.push_back({celulas[0], celulas[1], celulas[2], celulas[3], celulas[4]});
     }
     return linhas;
+}
+
+// The quoted texts of a log cell, each with the export it is given for
+// ("" for every call).
+std::vector<std::pair<std::string, std::string>> TextosCitadosPorExportacao(const std::string& celula)
+{
+    std::vector<std::pair<std::string, std::string>> textos;
+    const std::regex citado(R"re("([^"]*)"( \(`([A-Za-z0-9_]+)`\))?)re");
+    for (std::sregex_iterator i(celula.begin(), celula.end(), citado), fim; i != fim; ++i)
+        textos.emplace_back((*i)[1], (*i)[3]);
+    return textos;
 }
 
 std::vector<std::string> TextosCitados(const std::string& celula)
@@ -317,6 +335,8 @@ public:
     std::vector<Observacao> Parametro();
     std::vector<Observacao> FalhaImpressora();
     std::vector<Observacao> ConsultaSemResposta();
+    std::vector<Observacao> EstadoSemImpressora();
+    std::vector<Observacao> ImpressaoIncompleta();
     std::vector<Observacao> ArquivoNaoAberto();
     std::vector<Observacao> FalhaInterna();
     std::vector<Observacao> TotaisDoDocumento();
@@ -328,6 +348,7 @@ public:
     std::vector<Observacao> PDFSemPaginas();
     std::vector<Observacao> EtiquetaRecusada();
     std::vector<Observacao> QRCodeGrandeDemais();
+    std::vector<Observacao> QRCodeMaisLargoQueOPapel();
     std::vector<Observacao> CopiaNaoGravada();
     std::vector<Observacao> RedeInacessivel();
     std::vector<Observacao> ConfiguracaoSemEscrita();
@@ -466,6 +487,60 @@ std::vector<Observacao> FalhasKorax::ConsultaSemResposta()
     return ChamarEmZeroEUm("VX693_ModeloImpressora", [&] { return EXPORT(VX693_ModeloImpressora)(saida); });
 }
 
+// A loopback port nobody listens on.
+int PortaFechada()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    ::close(s);
+    return ntohs(endereco.sin_port);
+}
+
+// The network printer of the settings refuses the connection: neither
+// status export gives a state.
+std::vector<Observacao> FalhasKorax::EstadoSemImpressora()
+{
+    Iniciar("[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = 127.0.0.1:" +
+            std::to_string(PortaFechada()) + "\r\n");
+    char saida[KORAX_TAMANHO_SAIDA];
+    std::vector<Observacao> observacoes;
+    for (auto [nome, chamada] : std::vector<std::pair<std::string, std::function<int()>>>{
+             {"VX693_rConsultaStatusImpressora", [&] { return EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida); }},
+             {"VX693_rStatusGaveta", [&] { return EXPORT(VX693_rStatusGaveta)(saida); }},
+         }) {
+        for (Observacao& o : ChamarEmZeroEUm(nome, [&] {
+                 std::strcpy(saida, "antes");
+                 const int codigo = chamada();
+                 EXPECT_TRUE(std::strcmp(saida, "antes") == 0 || saida[0] == '\0') << nome << ": " << saida;
+                 return codigo;
+             }))
+            observacoes.push_back(std::move(o));
+    }
+    return observacoes;
+}
+
+// A picture of the markup that cannot be read: the text around it prints,
+// the call answers 0 and its record names the picture.
+std::vector<Observacao> FalhasKorax::ImpressaoIncompleta()
+{
+    IniciarComImpressora();
+    const std::string ausente = (pasta / "ausente.bmp").string();
+    const std::string texto = "Antes<ibmp>" + ausente + "</ibmp>Depois\n";
+    auto observacoes =
+        ChamarEmZeroEUm("VX693_iImprimirTexto", [&] { return EXPORT(VX693_iImprimirTexto)(texto.c_str(), 0); });
+    for (const Observacao& o : observacoes) {
+        if (o.nivel == 1) {
+            EXPECT_NE(o.log.find("imagem de marcação que não pôde ser lida: " + ausente), std::string::npos) << o.log;
+        }
+    }
+    return observacoes;
+}
+
 std::vector<Observacao> FalhasKorax::ArquivoNaoAberto()
 {
     IniciarComImpressora();
@@ -585,17 +660,28 @@ std::vector<Observacao> FalhasKorax::PDFSemPaginas()
     return observacoes;
 }
 
+// A bar code of letters: its tag's content breaks the tag's rule.
 std::vector<Observacao> FalhasKorax::EtiquetaRecusada()
 {
     IniciarComImpressora();
-    const std::string texto = "Antes<qrcode>" + std::string(8000, '7') + "</qrcode>Depois\n";
-    return {Chamar("VX693_iImprimirTexto", 1, [&] { return EXPORT(VX693_iImprimirTexto)(texto.c_str(), 0); })};
+    const std::string texto = "Antes<ean13>12345678901ab</ean13>Depois\n";
+    return ChamarEmZeroEUm("VX693_iImprimirTexto", [&] { return EXPORT(VX693_iImprimirTexto)(texto.c_str(), 0); });
 }
 
 std::vector<Observacao> FalhasKorax::QRCodeGrandeDemais()
 {
     IniciarComImpressora();
     const std::string dados(8000, 'Q');
+    return ChamarEmZeroEUm("VX693_iImprimeQRCode_TextoDireita",
+                           [&] { return EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), "Total"); });
+}
+
+// Data a QR code holds, at the largest module size the printer takes.
+std::vector<Observacao> FalhasKorax::QRCodeMaisLargoQueOPapel()
+{
+    IniciarComImpressora();
+    EXPECT_EQ(EXPORT(VX693_setSize_Qrcode)(15), 1);
+    const std::string dados(300, 'Q');
     return ChamarEmZeroEUm("VX693_iImprimeQRCode_TextoDireita",
                            [&] { return EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), "Total"); });
 }
@@ -610,20 +696,6 @@ std::vector<Observacao> FalhasKorax::CopiaNaoGravada()
     fs::create_directory(pasta / "VX693_iCarregarBMPMemoria.bmp");
     return ChamarEmZeroEUm("VX693_iCarregarBMPMemoria",
                            [&] { return EXPORT(VX693_iCarregarBMPMemoria)(imagem.c_str(), 0); });
-}
-
-// A loopback port nobody listens on.
-int PortaFechada()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tamanho = sizeof endereco;
-    ::bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    ::close(s);
-    return ntohs(endereco.sin_port);
 }
 
 std::vector<Observacao> FalhasKorax::RedeInacessivel()
@@ -873,6 +945,8 @@ const std::map<std::string, Cenario>& Cenarios()
         {"a parameter null, empty or out of range", &FalhasKorax::Parametro},
         {"the printer reports a fault", &FalhasKorax::FalhaImpressora},
         {"a device query that got no answer", &FalhasKorax::ConsultaSemResposta},
+        {"a status query that no printer answered", &FalhasKorax::EstadoSemImpressora},
+        {"part of what a call was asked to print was not printed", &FalhasKorax::ImpressaoIncompleta},
         {"a file that could not be opened", &FalhasKorax::ArquivoNaoAberto},
         {"an internal failure of an export", &FalhasKorax::FalhaInterna},
         {"a fiscal document that failed its totals check", &FalhasKorax::TotaisDoDocumento},
@@ -880,10 +954,11 @@ const std::map<std::string, Cenario>& Cenarios()
         {"a fiscal document larger than 4 MiB", &FalhasKorax::DocumentoGrandeDemais},
         {"a text that is neither a fiscal document nor the path of one", &FalhasKorax::NaoEDocumento},
         {"a PDF renderer (`gs`) that is missing", &FalhasKorax::RenderizadorAusente},
-        {"a PDF renderer stopped by its time", &FalhasKorax::RenderizadorInterrompido},
+        {"a PDF renderer that did not end well", &FalhasKorax::RenderizadorInterrompido},
         {"a PDF of which no page could be read", &FalhasKorax::PDFSemPaginas},
         {"a markup tag whose content is refused", &FalhasKorax::EtiquetaRecusada},
         {"a QR code of `VX693_iImprimeQRCode_TextoDireita` too large", &FalhasKorax::QRCodeGrandeDemais},
+        {"a QR code of `VX693_iImprimeQRCode_TextoDireita` wider than the paper", &FalhasKorax::QRCodeMaisLargoQueOPapel},
         {"an image `VX693_iCarregarBMPMemoria` loaded but could not copy", &FalhasKorax::CopiaNaoGravada},
         {"a network printer that cannot be reached", &FalhasKorax::RedeInacessivel},
         {"a settings file the process may not write", &FalhasKorax::ConfiguracaoSemEscrita},
@@ -925,7 +1000,7 @@ void Conferir(const Linha& linha, const std::vector<Observacao>& observacoes)
 {
     SCOPED_TRACE(linha.falha);
     ASSERT_FALSE(observacoes.empty());
-    const std::vector<std::string> citados = TextosCitados(linha.log);
+    const auto citados = TextosCitadosPorExportacao(linha.log);
     std::map<std::string, std::set<int>> niveis;  // the levels seen, by phase
     for (const Observacao& o : observacoes) {
         const std::string onde = o.exportacao + " at LOG " + std::to_string(o.nivel) + ": ";
@@ -947,7 +1022,9 @@ void Conferir(const Linha& linha, const std::vector<Observacao>& observacoes)
                 continue;
             }
             niveis[o.fase].insert(o.nivel);
-            for (const std::string& citado : citados) {
+            for (const auto& [citado, de] : citados) {
+                if (!de.empty() && de != o.exportacao)
+                    continue;
                 if (o.nivel >= *minimo) {
                     EXPECT_TRUE(Contem(o.log, citado)) << onde << "no \"" << citado << "\" in: " << o.log;
                 } else {
@@ -1026,7 +1103,7 @@ INSTANTIATE_TEST_SUITE_P(Falhas, PaginaFalhasLinha, ::testing::ValuesIn(Inicios(
                              for (char c : info.param)
                                  if (std::isalnum(static_cast<unsigned char>(c)))
                                      nome += c;
-                             return nome.substr(0, 40);
+                             return nome.substr(0, 60);
                          });
 
 }  // namespace
