@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check_layers.sh
+scripts/check_readmes.sh
 scripts/setup.sh
 
 jobs=$(nproc)
