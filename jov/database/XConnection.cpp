@@ -30,6 +30,11 @@ constexpr std::string_view kSessaoWin1252 = "SET client_encoding TO 'WIN1252'";
 // the encoding lacks, a time-out, the session ended); a statement of the
 // library's that fails is only a statement that failed.
 constexpr std::size_t kLinhasPorBloco = 1000;
+// ...and that cursor is turned off, since a site's data source or
+// connection string may turn it on (UseDeclareFetch, or its short key B6):
+// then every statement read whole goes through it too. Added after the
+// connection string, whose last word on a key is the driver's.
+constexpr std::string_view kSemCursorDoDriver = "UseDeclareFetch=0";
 constexpr std::string_view kSessaoRecusouWin1252 = "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: ";
 // Date-times with a time zone are read, compared and cut to days in the
 // session's zone: the host's, the shop's, whatever the server's own is.
@@ -88,6 +93,7 @@ void TXConnection::CreateInnerConnection() {
   c.MatchMissingCommand = [] { return SqlMonitorEnabled(); };
   if (IsPostgreSQL(type_)) {
     c.serverCursorBlock = kLinhasPorBloco;
+    c.driverSettings = std::string(kSemCursorDoDriver);
     c.SessionStart = [](platform::data::Backend& b) {
       try {
         b.SetSession(kSessaoWin1252);

@@ -177,7 +177,8 @@ TEST_F(XDbTest, BeforeConnectIsAskedBeforeEveryConnectAndEventsComeFromTheInnerC
 // has connected, before anyone else runs a statement, the zone as a bound
 // value; a session that refuses either is closed and the connection fails
 // with the server's reason. Forward reads go through the library's own
-// server cursor, a block at a time, never the driver's.
+// server cursor, a block at a time, never the driver's, which is turned
+// off after whatever the connection string says.
 TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythingElseRuns) {
   const std::string kSet = "SET client_encoding TO 'WIN1252'";
   const std::string kFuso = "SELECT set_config('TimeZone', ?, false)";
@@ -191,7 +192,8 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythin
     std::vector<std::string> antesDoEvento;
     m->con->AfterConnect = [&](Component&) { antesDoEvento = fake_.g->eventos; };
     m->cmd->Execute();
-    std::vector<std::string> esperado{"connect:cs"};
+    // The driver's own cursor off after whatever the string says.
+    std::vector<std::string> esperado{banco == "POSTGRESQL" ? "connect:cs;UseDeclareFetch=0" : "connect:cs"};
     if (banco == "POSTGRESQL") {
       esperado.push_back("session:" + kSet);
       esperado.push_back("session:" + kFuso);
@@ -200,7 +202,7 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythin
     }
     EXPECT_EQ(antesDoEvento, esperado) << banco;
     EXPECT_EQ(m->con->Inner().serverCursorBlock, banco == "POSTGRESQL" ? 1000u : 0u);
-    EXPECT_EQ(m->con->Inner().driverSettings, "");
+    EXPECT_EQ(m->con->Inner().driverSettings, banco == "POSTGRESQL" ? "UseDeclareFetch=0" : "");
   }
   const struct {
     std::size_t falha;  // which setting refuses
@@ -211,10 +213,10 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythin
       {0, "ERROR: conversion between WIN1252 and EUC_JP is not supported",
        "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: "
        "ERROR: conversion between WIN1252 and EUC_JP is not supported",
-       {"connect:cs", "session:" + kSet, "disconnect"}},
+       {"connect:cs;UseDeclareFetch=0", "session:" + kSet, "disconnect"}},
       {1, "ERROR: invalid value for parameter \"TimeZone\"",
        "A sess\xE3o do PostgreSQL recusou o fuso hor\xE1rio do computador '",
-       {"connect:cs", "session:" + kSet, "session:" + kFuso, "disconnect"}},
+       {"connect:cs;UseDeclareFetch=0", "session:" + kSet, "session:" + kFuso, "disconnect"}},
   };
   for (const auto& r : recusas) {
     SCOPED_TRACE(r.falha);
