@@ -5,6 +5,9 @@
 // writers' failures: nothing written, the reason logged.
 
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +20,10 @@
 #include "tests/jov/BancoTeste.hpp"
 #include "tests/jov/PastaTeste.hpp"
 #include "tests/jov/ProcessoTeste.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace jov {
 namespace {
@@ -179,6 +186,53 @@ TEST_F(RelatoriosServidor, EveryStoredFormOfOneTaxNumberIsOneCustomerWithOneTota
     ASSERT_EQ(linhas.size(), 5u);
     EXPECT_EQ(linhas[3].substr(0, 30), umCliente);
   }
+}
+
+// The bytes the process's allocator has handed out and not taken back.
+std::size_t BytesEmUso() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A month of 100,000 customers, each stored in two forms: the report holds
+// one customer at a time, so what it takes does not grow with them. The
+// query gives one row per customer in the file's order, and each Z4 goes to
+// the file as its row comes; one customer's total is both forms'.
+TEST_F(RelatoriosServidor, AMonthOfAHundredThousandCustomersIsWrittenHoldingOneAtATime) {
+  constexpr long kClientes = 100000;
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS)"
+      " SELECT '0001', 'M' || (n % 2), LPAD(CAST(n / 2 AS VARCHAR), 6, '0'), TIMESTAMP '2026-07-10 10:00:00', 'O',"
+      "        CASE WHEN n % 2 = 0 THEN CAST(10000000000 + n / 2 AS VARCHAR)"
+      "             ELSE '000' || CAST(10000000000 + n / 2 AS VARCHAR) END"
+      " FROM generate_series(0, " + std::to_string(2 * kClientes - 1) + ") AS n;"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND)"
+      " SELECT CDFILIAL, CDCAIXA, NRSEQVENDA, 1, CASE WHEN CDCAIXA = 'M0' THEN 1.25 ELSE 2.50 END"
+      " FROM VENDA WHERE CDCAIXA LIKE 'M%';"
+      "ANALYZE VENDA; ANALYZE ITEMVENDA");
+  std::size_t linhas = 0, inicio = 0, pico = 0;
+  dtm_->adqVendaCPFCNPJ->events[static_cast<std::size_t>(platform::data::DataSetEvent::AfterScroll)] =
+      [&](platform::component::Component&) {
+        if (++linhas % 1000 != 0) return;
+        if (linhas == 1000) inicio = BytesEmUso();
+        pico = std::max(pico, BytesEmUso());
+      };
+  dtm_->adqVendaCPFCNPJ->ApplyInner();
+  ASSERT_TRUE(Vendas("0001", "T", "07/2026")) << ::testing::PrintToString(diario_);
+  const auto z = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(z.size(), 4u + kClientes);
+  EXPECT_EQ(linhas, kClientes + 1);  // one row a customer, then the end
+  for (long c = 0; c < kClientes; c += 9973) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(z[3 + c].substr(0, 30), "Z4000" + std::to_string(10000000000 + c) + "00000000000375");
+  }
+  EXPECT_EQ(z.back(), "Z948170352000190              100000");
+  // A customer of each of the last 99,000 rows held would be megabytes.
+  EXPECT_LT(pico - inicio, 1u << 20) << "from " << inicio << " to " << pico << " bytes";
 }
 
 // MesAno is two digits, "/", four digits, naming a month: a looser text
