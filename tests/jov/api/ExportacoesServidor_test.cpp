@@ -224,10 +224,10 @@ TEST_F(ExportacoesServidor, TheSignatureIsReadFromTheFileAndALongFileName) {
   EXPECT_EQ(w.substr(w.size() - 13), "EADSIMULADA\r\n");
 }
 
-// A signer that cut the report, removed it or appended anything but one
-// whole signature line did not sign it: the export answers -1 and says
-// what the signer did, the file of an earlier run keeps its name, and no
-// temporary is left.
+// A signer that cut the report, removed it, changed it or appended
+// anything but one whole signature line did not sign it: the export
+// answers -1 and says what the signer did, the file of an earlier run
+// keeps its name, and no temporary is left.
 TEST_F(ExportacoesServidor, AReportTheSignerSpoiltFailsAndTheEarlierFileStays) {
   const std::size_t tamanho = Ler(KX_FIXTURES_DIR "/jov/relatorios/requisicao_externa_0001.txt").size();
   const std::string linhaInteira = " bytes que n\xE3o s\xE3o uma linha de assinatura inteira";
@@ -242,6 +242,8 @@ TEST_F(ExportacoesServidor, AReportTheSignerSpoiltFailsAndTheEarlierFileStays) {
       {"so_lf", "acrescentou ao arquivo 12" + linhaInteira},
       {"linha_vazia", "acrescentou ao arquivo 2" + linhaInteira},
       {"duas_linhas", "acrescentou ao arquivo 12" + linhaInteira},
+      {"nul", "acrescentou ao arquivo 14" + linhaInteira},
+      {"alterar", "alterou o conte\xFA" "do do arquivo"},
   };
   fs::create_directories(dir_ / "relatorios");
   const std::string antigo = "W1 de uma gera\xE7\xE3o anterior\r\nEADANTIGA\r\n";
