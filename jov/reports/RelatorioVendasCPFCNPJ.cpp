@@ -80,7 +80,11 @@ std::function<void(TXQuery&)> ParametrosVendas(std::string_view CdFilial, std::s
   return [=](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));
     q.ParamByName("P_MESANO").SetAsString(std::string(MesAno));
-    q.ParamByName("P_NRINSCRCONS").SetAsString(NumeroInscricao(CpfCnpj));
+    // Marked in front, as the query marks the stored number, so that a
+    // number of no digits ("000", a mask alone) is compared as a text,
+    // never as the empty one the server may hold as NULL; an empty request
+    // stays empty and finds no one.
+    q.ParamByName("P_NRINSCRCONS").SetAsString(CpfCnpj.empty() ? std::string() : "#" + NumeroInscricao(CpfCnpj));
     q.ParamByName("P_TNRINSCRCONS").SetAsString(std::string(CpfCnpj));
   };
 }

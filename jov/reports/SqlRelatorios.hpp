@@ -39,7 +39,9 @@ inline constexpr std::string_view kArqEmpresa =
 // (NumeroInscricao of CamposRelatorio.hpp, which P_NRINSCRCONS comes in
 // already, so the two must change together), one row per customer in that
 // form, in the order of the number as the file writes it (zeros in front
-// up to 14), so that the writer writes each as it comes.
+// up to 14), so that the writer writes each as it comes. Both sides of the
+// customer's test carry a '#' in front: a number of no digits is then a
+// text of one mark, which Oracle does not take for NULL.
 
 inline constexpr std::string_view kVendaCPFCNPJ_MSSQL =
     "SELECT N.NR AS NRINSCRCONS, SUM(N.VALOR) AS TOTAL\r\n"
@@ -54,7 +56,7 @@ inline constexpr std::string_view kVendaCPFCNPJ_MSSQL =
     "        AND V.NRINSCRCONS <> ''\r\n"
     "        AND V.CDFILIAL = :P_CDFILIAL\r\n"
     "        AND V.IDSITUVENDA = 'O') N\r\n"
-    "WHERE N.NR = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T'\r\n"
+    "WHERE '#' + N.NR = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T'\r\n"
     "GROUP BY N.NR\r\n"
     "ORDER BY RIGHT(REPLICATE('0', 14) + N.NR, 14)";
 
@@ -71,7 +73,7 @@ inline constexpr std::string_view kVendaCPFCNPJ_ORACLE =
     "        AND V.NRINSCRCONS IS NOT NULL\r\n"
     "        AND V.CDFILIAL = :P_CDFILIAL\r\n"
     "        AND V.IDSITUVENDA = 'O') N\r\n"
-    "WHERE N.NR = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T'\r\n"
+    "WHERE '#' || N.NR = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T'\r\n"
     "GROUP BY N.NR\r\n"
     "ORDER BY LPAD(NVL(N.NR, '0'), 14, '0')";
 
@@ -87,7 +89,7 @@ inline constexpr std::string_view kVendaCPFCNPJ_POSTGRESQL =
     "        AND V.NRINSCRCONS <> ''\r\n"
     "        AND V.CDFILIAL = CAST(:P_CDFILIAL AS VARCHAR)\r\n"
     "        AND V.IDSITUVENDA = 'O') N\r\n"
-    "WHERE N.NR = CAST(:P_NRINSCRCONS AS VARCHAR) OR CAST(:P_TNRINSCRCONS AS VARCHAR) = 'T'\r\n"
+    "WHERE '#' || N.NR = CAST(:P_NRINSCRCONS AS VARCHAR) OR CAST(:P_TNRINSCRCONS AS VARCHAR) = 'T'\r\n"
     "GROUP BY N.NR\r\n"
     "ORDER BY LPAD(N.NR, 14, '0')";
 

@@ -188,6 +188,38 @@ TEST_F(RelatoriosServidor, EveryStoredFormOfOneTaxNumberIsOneCustomerWithOneTota
   }
 }
 
+// A number stored as zeros, its mask or blanks alone is a customer of no
+// digits, written as 14 zeros: asked for in any of those forms it is the
+// same customer the month's report writes, and an empty request is no one.
+TEST_F(RelatoriosServidor, ANumberOfZerosOrMaskAloneIsOneCustomerAskedForAsInTheMonthsReport) {
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS) VALUES "
+      "('0001', '005', '000001', '2026-05-02 10:00', 'O', '000'),"
+      "('0001', '005', '000002', '2026-05-03 10:00', 'O', '000.000.000-00'),"
+      "('0001', '005', '000003', '2026-05-04 10:00', 'O', '   '),"
+      "('0001', '005', '000004', '2026-05-05 10:00', 'O', '52998224725');"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND) VALUES "
+      "('0001', '005', '000001', 1, 1.00), ('0001', '005', '000002', 1, 2.00), ('0001', '005', '000003', 1, 4.00),"
+      "('0001', '005', '000004', 1, 8.00)");
+  const std::string semDigitos = "Z40000000000000000000000000700";
+  ASSERT_TRUE(Vendas("0001", "T", "05/2026")) << ::testing::PrintToString(diario_);
+  auto linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 6u);
+  EXPECT_EQ(linhas[3].substr(0, 30), semDigitos);
+  EXPECT_EQ(linhas[4].substr(0, 30), "Z40005299822472500000000000800");
+  for (const char* forma : {"000", "0", "000.000.000-00", "   ", "/"}) {
+    SCOPED_TRACE(std::string("'") + forma + "'");
+    ASSERT_TRUE(Vendas("0001", forma, "05/2026")) << ::testing::PrintToString(diario_);
+    linhas = Linhas(dir_ / "Z.txt");
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(linhas[3].substr(0, 30), semDigitos);
+  }
+  ASSERT_TRUE(Vendas("0001", "", "05/2026")) << ::testing::PrintToString(diario_);
+  linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 4u);
+  EXPECT_EQ(linhas[3].substr(0, 2), "Z9");
+}
+
 // The bytes the process's allocator has handed out and not taken back.
 std::size_t BytesEmUso() {
 #if defined(__SANITIZE_ADDRESS__)

@@ -125,7 +125,7 @@ TEST_F(RelatoriosTextos, SalesByCustomerBindTheMonthTheBranchAndTheCustomerTwice
     const auto rodadas = Rodadas();
     ASSERT_EQ(rodadas.size(), 2u);
     EXPECT_EQ(rodadas[1].first, Enviado(texto));
-    EXPECT_EQ(rodadas[1].second, (std::vector<Variant>{Variant("01/2026"), Variant("0001"), Variant("T"), Variant("T")}));
+    EXPECT_EQ(rodadas[1].second, (std::vector<Variant>{Variant("01/2026"), Variant("0001"), Variant("#T"), Variant("T")}));
   }
 }
 
