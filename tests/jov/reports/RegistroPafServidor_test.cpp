@@ -92,6 +92,26 @@ TEST_F(RegistroPafServidor, TheFileOfAPeriodAsWorkedOutByHandAndTheStockDateInEv
             "0007/A2/1001=09/03/2026 00:00 0008/A1/1001=09/03/2026 00:00");
 }
 
+// A site whose connection string sets, in its session settings, what the
+// library's reading relies on (how the server writes dates, the encoding,
+// the zone) gets the file as worked out by hand all the same: the library
+// sets them after the string has had its say. In another date style the
+// driver read every date as another day, prices went missing and the stock
+// date written was wrong, and the file was called written.
+TEST_F(RegistroPafServidor, WhatTheConnectionStringSetsInTheSessionChangesNoValueRead) {
+  for (const char* ajustes : {"SET DateStyle TO 'SQL, DMY'", "SET DateStyle TO 'German'",
+                              "SET DateStyle TO 'Postgres, MDY'", "SET client_encoding TO 'UTF8'",
+                              "SET TimeZone TO 'Pacific/Kiritimati'"}) {
+    SCOPED_TRACE(ajustes);
+    Abrir(teste::EnderecoServidor::DoAmbiente(), ajustes);
+    ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(teste::LerArquivo(Arquivo()), teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt"));
+    EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(banco_->Valor("SELECT STRING_AGG(DISTINCT TO_CHAR(DTHOMOLOGAFOS, 'DD/MM/YYYY HH24:MI'), ' ') FROM POSESTATU"),
+              "09/03/2026 00:00");
+  }
+}
+
 // An item is one J2 with its own net value whatever tax rows it has: ICMS
 // and its poverty fund at one rate, or at two (the highest is the item's),
 // or none at all (untaxed, N). The rest of the file is as worked out by hand.
