@@ -24,13 +24,24 @@
  * everything the call printed (at most 10 s after the print). A function
  * must not be called again from inside a call. The first call that needs a
  * printer finds it: the port and model of "CONVERSOR.ini" (read from the
- * process's current folder at load), or, with METODO_DE_COMUNICACAO
+ * session's folder: the process's current folder at load, which stays the
+ * folder of the settings, the log, the kept image and the dump file
+ * whatever the current folder becomes), or, with METODO_DE_COMUNICACAO
  * ETHERNET, the network printer of IP_E_PORTA.
+ *
+ * Fork. The library works in the process that loaded it only: in a child
+ * of it (fork) every function that returns a code answers 0 at once and
+ * writes one line "korax: Chamada recusada: ..." on standard error, and
+ * the child's exit ends nothing of the parent's session. A fork while
+ * another thread is in a call waits for that call to end.
  *
  * Texts. Every text argument is zero-terminated and only read, and may be
  * freed once the call returns. Texts to print are in the character set of
- * the setting CONJUNTO_CARACTERES: UTF-8 by default (converted to Latin-1
- * for the printer; characters Latin-1 lacks print as "?"), else the
+ * the setting CONJUNTO_CARACTERES: UTF-8 by default (printed through the
+ * printer's ISO 8859-1 page, which holds Latin-1 and, at 0x80 to 0x9F, the
+ * characters Windows-1252 puts there, such as the euro sign, typographic
+ * quotes and dashes; C1 controls print as blanks, and only characters no
+ * page holds as "?"), else the
  * printer's code page named there (PC437, PC850, PC860, WPC1252,
  * ISO 8859-1), whose bytes are sent unchanged. File paths are the system's
  * bytes. Fiscal XML is the document as issued (UTF-8).
@@ -147,13 +158,15 @@ int KORAX_CHAMADA VX693_iImprimirImagem(const char* caminho);
 
 /* Loads a BMP image file and keeps it for VX693_iImprimirBMPMemoria; while
  * the printer reports no fault the file is also copied to
- * "VX693_iCarregarBMPMemoria.bmp" in the current folder, which a later
- * session prints when nothing was loaded.
+ * "VX693_iCarregarBMPMemoria.bmp" in the session's folder, which a later
+ * session prints when nothing was loaded; a symbolic link at that name is
+ * never written through (it is refused with a line on standard error and
+ * in the log).
  *   caminho  the file's path
  *   modo     0 or '0': black where a dot is darker than half grey;
  *            1 or '1': dithered (a black-and-white image stays as it is)
- * 1 when loaded; 0 when loaded but not copied (printer fault, or the copy
- * could not be written); -99 for a
+ * 1 when loaded; 0 when loaded but not copied (printer fault, a link at
+ * the file's name, or the copy could not be written); -99 for a
  * null or empty caminho or another modo; -8 when the file could not be
  * read as a BMP image. */
 int KORAX_CHAMADA VX693_iCarregarBMPMemoria(const char* caminho, int modo);
@@ -178,7 +191,7 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * The three print the extract of a CF-e SAT sale or cancellation, or the
  * DANFE of an NFC-e, from its XML. Arguments:
  *   xml                the document's XML text, or the path of a regular
- *                      file that holds it
+ *                      file that holds it; at most 4 MiB either way
  *   protocolo          NFC-e: the authorisation protocol number, used when
  *                      the XML carries none; may be null or empty
  *   dataHoraProtocolo  NFC-e, read only when protocolo is given: the
@@ -197,12 +210,19 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * Settings read before every printout: "CONVERSOR.ini" is loaded again, so
  * a change takes effect at the next document (docs/configuracao.md).
  * 1 when printed; 0 when xml is neither a document nor the path of one, or
- * the printer reports a fault; -99 for a null or empty xml, an opcaoDANFE
+ * the printer reports a fault; -99 for a null or empty xml, a document
+ * larger than 4 MiB (text or file, not read), an opcaoDANFE
  * or opcaoExibicao out of range, a null idCsc or csc, an idCsc shorter than
  * 6, an empty csc, or a dataHoraProtocolo null, empty or shorter than 19
  * while protocolo is given; -27 when the document failed its totals check
- * (setting VERIFICAR_CALCULOS_XML; the reason, in Latin-1, is written to
- * standard output) or could not be printed. */
+ * (setting VERIFICAR_CALCULOS_XML), would not print whole (more items,
+ * payments or observations than a printout holds, an access key or QR code
+ * that cannot be printed, a header logo that cannot be read), is an NFC-e
+ * its own protocol does not authorise, or could not be printed: nothing of
+ * it is printed, and the reason, in Latin-1, is written to standard output.
+ * Every payment of the document prints with its own amount, and the change
+ * is the document's vTroco or, without it, what was paid beyond the amount
+ * due (valorPago counting where it is more than the payments). */
 int KORAX_CHAMADA VX693_iImprimirXML(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                      int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                      unsigned char reservado);
