@@ -35,13 +35,17 @@ inline constexpr std::string_view kArqEmpresa =
 // ------------------------------------------------- sales by customer
 
 // One customer is every stored form of the number: the column taken
-// without its mask ('.', '/', '-'), its blanks and its leading zeros
-// (NumeroInscricao of CamposRelatorio.hpp, which P_NRINSCRCONS comes in
-// already, so the two must change together), one row per customer in that
-// form, in the order of the number as the file writes it (zeros in front
+// without its mask ('.', '/', '-'), its blanks and its leading zeros, its
+// letters (the alphanumeric CNPJ's) in capitals (NumeroInscricao of
+// CamposRelatorio.hpp, which P_NRINSCRCONS comes in already, so the two
+// must change together; SQL Server's UPPER, under a collation that
+// compares without case anyway), one row per customer in that form, in the order of the number as the file writes it (zeros in front
 // up to 14), so that the writer writes each as it comes. Both sides of the
 // customer's test carry a '#' in front: a number of no digits is then a
 // text of one mark, which Oracle does not take for NULL.
+
+#define JOV_MINUSCULAS "abcdefghijklmnopqrstuvwxyz"
+#define JOV_MAIUSCULAS "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
 inline constexpr std::string_view kVendaCPFCNPJ_MSSQL =
     "SELECT N.NR AS NRINSCRCONS, SUM(N.VALOR) AS TOTAL\r\n"
@@ -50,7 +54,7 @@ inline constexpr std::string_view kVendaCPFCNPJ_MSSQL =
     "      FROM VENDA V\r\n"
     "      JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA"
     " AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
-    "      CROSS APPLY (SELECT REPLACE(REPLACE(REPLACE(REPLACE(V.NRINSCRCONS, '.', ''), '/', ''), '-', ''), ' ', '')"
+    "      CROSS APPLY (SELECT UPPER(REPLACE(REPLACE(REPLACE(REPLACE(V.NRINSCRCONS, '.', ''), '/', ''), '-', ''), ' ', ''))"
     " AS NR) M\r\n"
     "      WHERE RIGHT(CONVERT(VARCHAR(10), V.DTENTRVENDA, 103), 7) = :P_MESANO\r\n"
     "        AND V.NRINSCRCONS <> ''\r\n"
@@ -64,7 +68,7 @@ inline constexpr std::string_view kVendaCPFCNPJ_MSSQL =
 // group, written as 14 zeros, first.
 inline constexpr std::string_view kVendaCPFCNPJ_ORACLE =
     "SELECT N.NR AS NRINSCRCONS, SUM(N.VALOR) AS TOTAL\r\n"
-    "FROM (SELECT LTRIM(TRANSLATE(V.NRINSCRCONS, '0./- ', '0'), '0') AS NR,\r\n"
+    "FROM (SELECT LTRIM(TRANSLATE(V.NRINSCRCONS, '" JOV_MINUSCULAS "./- ', '" JOV_MAIUSCULAS "'), '0') AS NR,\r\n"
     "             (IV.QTPRODVEND * IV.VRUNITVEND) + NVL(IV.VRACRITVEND, 0) - NVL(IV.VRDESITVEND, 0) AS VALOR\r\n"
     "      FROM VENDA V\r\n"
     "      JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA"
@@ -79,7 +83,7 @@ inline constexpr std::string_view kVendaCPFCNPJ_ORACLE =
 
 inline constexpr std::string_view kVendaCPFCNPJ_POSTGRESQL =
     "SELECT N.NR AS NRINSCRCONS, SUM(N.VALOR) AS TOTAL\r\n"
-    "FROM (SELECT LTRIM(TRANSLATE(V.NRINSCRCONS, './- ', ''), '0') AS NR,\r\n"
+    "FROM (SELECT LTRIM(TRANSLATE(V.NRINSCRCONS, '" JOV_MINUSCULAS "./- ', '" JOV_MAIUSCULAS "'), '0') AS NR,\r\n"
     "             (IV.QTPRODVEND * IV.VRUNITVEND) + COALESCE(IV.VRACRITVEND, 0) - COALESCE(IV.VRDESITVEND, 0)"
     " AS VALOR\r\n"
     "      FROM VENDA V\r\n"
@@ -92,6 +96,8 @@ inline constexpr std::string_view kVendaCPFCNPJ_POSTGRESQL =
     "WHERE '#' || N.NR = CAST(:P_NRINSCRCONS AS VARCHAR) OR CAST(:P_TNRINSCRCONS AS VARCHAR) = 'T'\r\n"
     "GROUP BY N.NR\r\n"
     "ORDER BY LPAD(N.NR, 14, '0')";
+#undef JOV_MAIUSCULAS
+#undef JOV_MINUSCULAS
 
 // ----------------------------------------------- external requisitions
 

@@ -431,5 +431,35 @@ TEST_F(RelatoriosServidor, TheRegistrationReportRunsItsFrameUpToItsRecords) {
   EXPECT_EQ(dtm_->cdsArqEmpresa->FieldByName("NMRAZSOCEMPR").AsString(), "Padaria P\xE3o Quente Ltda");
 }
 
+
+// The alphanumeric CNPJ: its letters are capitals by its rule, so a form
+// stored in small letters is the same customer, with one total in the
+// month's report and when asked for alone in any form; other letters with
+// the same digits are another customer.
+TEST_F(RelatoriosServidor, AnAlphanumericCnpjIsOneCustomerWhateverTheCaseOfItsLetters) {
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS) VALUES "
+      "('0001', '005', '000001', '2026-05-02 10:00', 'O', '12.ABC.345/01DE-35'),"
+      "('0001', '005', '000002', '2026-05-03 10:00', 'O', '12ABC34501DE35'),"
+      "('0001', '005', '000003', '2026-05-04 10:00', 'O', '12.abc.345/01de-35'),"
+      "('0001', '005', '000004', '2026-05-05 10:00', 'O', '12.ABD.345/01DE-35');"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND) VALUES "
+      "('0001', '005', '000001', 1, 1.00), ('0001', '005', '000002', 1, 2.00), ('0001', '005', '000003', 1, 4.00),"
+      "('0001', '005', '000004', 1, 8.00)");
+  const std::string umCliente = "Z412ABC34501DE3500000000000700";
+  ASSERT_TRUE(Vendas("0001", "T", "05/2026")) << ::testing::PrintToString(diario_);
+  auto linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 6u);
+  EXPECT_EQ(linhas[3].substr(0, 30), umCliente);
+  EXPECT_EQ(linhas[4].substr(0, 30), "Z412ABD34501DE3500000000000800");
+  for (const char* forma : {"12ABC34501DE35", "12.abc.345/01de-35", "12abc34501DE35"}) {
+    SCOPED_TRACE(std::string("'") + forma + "'");
+    ASSERT_TRUE(Vendas("0001", forma, "05/2026")) << ::testing::PrintToString(diario_);
+    linhas = Linhas(dir_ / "Z.txt");
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(linhas[3].substr(0, 30), umCliente);
+  }
+}
+
 }  // namespace
 }  // namespace jov
