@@ -22,7 +22,9 @@
 #include "tests/jov/ProcessoTeste.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's runtime counts what its allocator handed out; the
+// compiler need not ship the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace jov {
