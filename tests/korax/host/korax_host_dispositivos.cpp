@@ -159,9 +159,10 @@ TEST_F(HostDispositivos, AddressOfAnotherFormIsNeverConnectedTo)
     const std::string porta = std::to_string(impressora->Port());
     Carregar();
     EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
-    for (const std::string& endereco :
-         {" 127.0.0.1", "127.0.0.1 ", "localhost", "127.1", "0x7f.0.0.1", "127.0.0.1.", "127.0.0.1abc", "127.0.0.1.0",
-          "127.0.0.1:" + porta, "127.0.0.256", "127.0.0.0001", ""}) {
+    const std::string enderecos[] = {" 127.0.0.1", "127.0.0.1 ", "localhost",   "127.1",       "0x7f.0.0.1",
+                                     "127.0.0.1.", "127.0.0.1abc", "127.0.0.1.0", "127.0.0.256", "127.0.0.0001",
+                                     "127.0.0.1:" + porta, ""};
+    for (const std::string& endereco : enderecos) {
         const std::string texto = endereco + ":" + porta;
         EXPECT_EQ(EXPORT(VX693_setIP_Porta)(texto.c_str()), 0) << texto;
     }

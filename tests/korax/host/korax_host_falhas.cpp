@@ -714,17 +714,19 @@ std::vector<Observacao> FalhasKorax::RedeInacessivel()
     return observacoes;
 }
 
-// A network printer chosen that never identified itself: a closed port, a
-// new one for each level (one chosen before is made current again).
+// A network printer chosen that never identified itself (a closed port)
+// while no printer was current: a session of its own for each level, as
+// the printer becomes the current one.
 std::vector<Observacao> FalhasKorax::RedeSemIdentificacao()
 {
-    Iniciar("");
-    EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
     std::vector<Observacao> observacoes;
     for (int nivel : {0, 1}) {
+        Iniciar("");
+        EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
         const std::string endereco = "127.0.0.1:" + std::to_string(PortaFechada());
         observacoes.push_back(
             Chamar("VX693_setIP_Porta", nivel, [&] { return EXPORT(VX693_setIP_Porta)(endereco.c_str()); }));
+        Descarregar();
     }
     return observacoes;
 }
