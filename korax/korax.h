@@ -205,7 +205,8 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * or opcaoExibicao out of range, a null idCsc or csc, an idCsc shorter than
  * 6, an empty csc, or a dataHoraProtocolo null, empty or shorter than 19
  * while protocolo is given; -27 when the document failed its totals check
- * (setting VERIFICAR_CALCULOS_XML), would not print whole (more items,
+ * (setting VERIFICAR_CALCULOS_XML), holds an amount that is no decimal
+ * number ("-5.00", "1,50", "1e5") or too large, would not print whole (more items,
  * payments or observations than a printout holds, an access key or QR code
  * that cannot be printed, a header logo that cannot be read), is an NFC-e
  * its own protocol does not authorise, or could not be printed: nothing of

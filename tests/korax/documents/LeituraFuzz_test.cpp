@@ -61,13 +61,15 @@ std::string Mutar(std::string texto, std::mt19937& gerador) {
     return texto;
 }
 
-// A reading that returned true, or stopped at an amount past its limit
-// with a message that ends in a line feed.
+// A reading that returned true, or stopped at an amount past its limit or
+// one that is no number, with a message that ends in a line feed.
 template <class F>
 bool Leu(F ler) {
     try {
         return ler();
     } catch (const Palvo::DocumentoFiscal::ValorForaDoLimite& e) {
+        return std::string(e.what()).back() == '\n';
+    } catch (const Palvo::DocumentoFiscal::ValorInvalido& e) {
         return std::string(e.what()).back() == '\n';
     }
 }

@@ -102,7 +102,10 @@ TEST(VerificarCalculos, Messages) {
         // A NUL read as the end of the message would cut off its line feed.
         {"a quoted text with control bytes and a NUL",
          Venda(Det(1, kTresVezes + "<vItem>\x1F" + std::string(1, '\0') + "2.39</vItem>") + Total("10.00")),
-         "Item 1: Valor l\xEDquido do item (vItem) n\xE3o confere:   2.39\n"},
+         "O valor de vItem (  2.39) n\xE3o \xE9 um valor v\xE1lido.\n"},
+        {"a quoted text with blanks around the number",
+         Venda(Det(1, kTresVezes + "<vItem>\t2.39 </vItem>") + Total("10.00")),
+         "Item 1: Valor l\xEDquido do item (vItem) n\xE3o confere:  2.39 \n"},
     };
     for (const Caso& caso : casos) EXPECT_EQ(VerificarCFe(caso.xml), caso.mensagem) << caso.nome;
 }
