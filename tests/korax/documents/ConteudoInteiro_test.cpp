@@ -104,6 +104,13 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
         {"CupomFiscalEletronico::CarregarTexto", "a zero amount first and one after it",
          pedido(Documento::CFe, Trocar(venda, "<pgto>", "<pgto><MP><cMP>90</cMP><vMP>0.00</vMP></MP>")), "",
          [](const Linhas& p) { return Tem(p, "Sem pagamento") && Tem(p, "Dinheiro") && Tem(p, "Outros"); }},
+        {"CupomFiscalEletronico::CarregarTexto", "a second pgto group with its change",
+         pedido(Documento::CFe, Trocar(venda, "</pgto>", "</pgto><pgto><MP><cMP>04</cMP><vMP>2.50</vMP></MP>"
+                                                        "<vTroco>2.50</vTroco></pgto>")),
+         "", [](const Linhas& p) {
+             return Tem(p, "Cart\xE3o D\xE9" "bito") && !TerminamEm(p, " 2,50").empty() && Tem(p, "Troco R$") &&
+                    !TerminamEm(p, " 7,50").empty();
+         }},
         {"NotaFiscalEletronicaSaida::CarregarTexto", "a second pag group of detPag beside the pag of their own",
          pedido(Documento::NFCe, Trocar(nota, "<infAdic>", "<pag>" + detPag + "</pag><infAdic>")), "",
          [](const Linhas& p) { return Tem(p, "Sem pagamento") && Tem(p, "Cart\xE3o Cr\xE9" "dito"); }},

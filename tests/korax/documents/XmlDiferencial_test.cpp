@@ -341,6 +341,9 @@ std::vector<Caso> Documentos() {
          "<CFe><infCFe><pgto><MP><cMP>01</cMP><vMP>1.00</vMP></MP><?pi?><MP><cMP>03</cMP><vMP>2.00</vMP></MP>"
          "</pgto><infAdic><obsFisco xCampo=\"a\"><xTexto>1</xTexto></obsFisco><!--c-->"
          "<obsFisco xCampo=\"b\"><xTexto>2</xTexto></obsFisco></infAdic></infCFe></CFe>"},
+        {"payments in two pgto groups, each with its change",
+         "<CFe><infCFe><pgto><MP><cMP>01</cMP><vMP>5.00</vMP></MP><vTroco>1.00</vTroco></pgto><!-- x -->"
+         "<pgto><MP><cMP>03</cMP><vMP>2.00</vMP></MP><vTroco>0.25</vTroco></pgto></infCFe></CFe>"},
         {"a comment as the first child of pag",
          "<NFe><infNFe><pag><!-- pagamentos --><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><!-- e -->"
          "<detPag><tPag>17</tPag><vPag>2.00</vPag></detPag><vTroco>1.00</vTroco></pag></infNFe></NFe>"},
