@@ -68,8 +68,28 @@ TEST(VerificarCalculos, Messages) {
                Total("0.30", "<DescAcrEntr><vAcresSubtot>0.40</vAcresSubtot></DescAcrEntr>")),
          "A somat\xF3ria dos acr\xE9scimos distribuido nos itens (0.30) n\xE3o confere com o valor de "
          "acr\xE9scimo no subtotal (0.40).\n"},
-        {"no shares: the subtotal surcharge is not compared",
+        // Without shares a subtotal adjustment is the difference between
+        // the items and the total, exactly: the extract prints the items,
+        // the adjustment and the total on lines that must add up.
+        {"no shares: the subtotal surcharge is in the total",
+         Venda(Det(1, kTresVezes) + Total("10.40", "<DescAcrEntr><vAcresSubtot>0.40</vAcresSubtot></DescAcrEntr>")),
+         "(passed)"},
+        {"no shares: a total without the subtotal surcharge",
          Venda(Det(1, kTresVezes) + Total("10.00", "<DescAcrEntr><vAcresSubtot>0.40</vAcresSubtot></DescAcrEntr>")),
+         "O valor do documento (10.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens "
+         "registrados (10.00).\n"},
+        {"no shares: a subtotal discount that is not the difference",
+         Venda(Det(1, kTresVezes) + Total("3.00", "<DescAcrEntr><vDescSubtot>1.00</vDescSubtot></DescAcrEntr>")),
+         "O valor do documento (3.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens "
+         "registrados (10.00).\n"},
+        {"no shares: both adjustments in the total",
+         Venda(Det(1, kTresVezes) + Total("9.75", "<DescAcrEntr><vDescSubtot>0.50</vDescSubtot>"
+                                                  "<vAcresSubtot>0.25</vAcresSubtot></DescAcrEntr>")),
+         "(passed)"},
+        {"the surcharge shared, the discount not: each where it is",
+         Venda(Det(1, kTresVezes + "<vRatAcr>0.25</vRatAcr>") +
+               Total("9.75", "<DescAcrEntr><vDescSubtot>0.50</vDescSubtot><vAcresSubtot>0.25</vAcresSubtot>"
+                             "</DescAcrEntr>")),
          "(passed)"},
         {"discount shares",
          Venda(Det(1, kTresVezes + "<vRatDesc>0.25</vRatDesc>") +
