@@ -198,7 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     XML::Document documento;
     Palvo::CFe::CupomFiscalEletronico cupom;
-    const bool venda = Leu([&] { return cupom.CarregarTexto(texto, &documento); }, "reading a CF-e sale returns true");
+    // A text parsed in part is not read: the printouts refuse it whole.
+    const bool inteiro = XML::Document().LoadText(texto, Misc::Utf8ParaLatin1);
+    bool venda = Leu([&] { return cupom.CarregarTexto(texto, &documento) == inteiro; },
+                     "reading a CF-e sale is true exactly when its text parses whole");
+    if (venda && !inteiro) venda = Leu([&] { return cupom.Ler(documento); }, "reading a CF-e sale returns true");
     if (venda) Verificar(documento, cupom, cupom.Cabecalho());
 
     Palvo::CFe::CupomCancelamento cancelamento;

@@ -184,9 +184,6 @@ TEST(CFeLeitura, Cases) {
          }},
         {"empty text", "",
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.quantidadeItens, 0); }},
-        {"malformed text is read as far as it was parsed",
-         "<CFe><infCFe><ide><cNF>42</cNF></ide><emit><xNome>A</xNo",
-         [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.cNF, "42"); }},
         {"version digits", Venda("", " versaoDadosEnt=\"0.07\" versao=\"v1-a\""),
          [](const CupomFiscalEletronico& c) {
              EXPECT_EQ(c.versaoDadosEnt, 7);
@@ -372,6 +369,11 @@ TEST(CFeLeitura, Cases) {
         SCOPED_TRACE(caso.nome);
         caso.verificar(*Ler(caso.xml));
     }
+    // A malformed text is not read: a printout would carry it as far as it
+    // was parsed.
+    CupomFiscalEletronico parcial;
+    EXPECT_FALSE(parcial.CarregarTexto("<CFe><infCFe><ide><cNF>42</cNF></ide><emit><xNome>A</xNo"));
+    EXPECT_EQ(parcial.cNF, "");
 }
 
 // What the records hold is read; one more item, payment or observation
@@ -404,7 +406,7 @@ TEST(CFeLeitura, WhatTheRecordsHoldIsReadAndMoreIsRefused) {
     };
     for (const auto& r : recusados) {
         CupomFiscalEletronico mais;
-        EXPECT_THROW(mais.CarregarTexto(r.xml), ConteudoNaoImpresso) << r.nome;
+        EXPECT_THROW((void)mais.CarregarTexto(r.xml), ConteudoNaoImpresso) << r.nome;
     }
 }
 

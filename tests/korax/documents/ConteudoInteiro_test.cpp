@@ -177,4 +177,49 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
     }
 }
 
+// A document cut short, or broken part-way, would print as far as it was
+// parsed (its first items without the rest, a total without its payments):
+// each printout refuses it, by text and the DANFE by its file, at every
+// place the text could end before its root element does.
+TEST_F(ConteudoInteiro, UmDocumentoLidoEmParteNaoImprimeNada) {
+    struct Modelo {
+        Documento documento;
+        std::string xml;
+    } modelos[] = {
+        {Documento::CFe, documentos_teste::Texto("extrato_cfe_venda.xml")},
+        {Documento::CFeCancelamento, documentos_teste::Texto("cfe_cancelamento.xml")},
+        {Documento::NFCe, documentos_teste::Texto("danfe_nfce.xml")},
+        {Documento::NFCe, documentos_teste::Texto("nfce_proc.xml")},
+    };
+    for (const Modelo& m : modelos) {
+        Pedido inteiro;
+        inteiro.documento = m.documento;
+        inteiro.xml = m.xml;
+        ASSERT_FALSE(impressao_teste::Tentar(inteiro).erro.has_value());
+        const std::size_t fim = m.xml.rfind('>') + 1;
+        std::vector<std::string> partidos;
+        for (std::size_t corte = 1; corte < fim; corte += corte + 40 < fim ? 13 : 1) partidos.push_back(m.xml.substr(0, corte));
+        // Broken inside: an end tag half-way through that matches no start.
+        std::string trocado = m.xml;
+        trocado.insert(trocado.find("</", trocado.size() / 2) + 2, "x");
+        partidos.push_back(trocado);
+        for (const std::string& xml : partidos) {
+            SCOPED_TRACE(xml.substr(xml.size() > 60 ? xml.size() - 60 : 0));
+            Pedido pedido = inteiro;
+            pedido.xml = xml;
+            const impressao_teste::Resultado r = impressao_teste::Tentar(pedido);
+            ASSERT_TRUE(r.erro.has_value()) << "printed";
+            EXPECT_NE(r.erro->find("n\xE3o foi lido inteiro"), std::string::npos) << *r.erro;
+            EXPECT_FALSE(r.algoImpresso);
+        }
+        if (m.documento != Documento::NFCe) continue;
+        const std::filesystem::path arquivo = pasta / "cortado.xml";
+        test_support::WriteFile(arquivo.string(), m.xml.substr(0, fim - 1));
+        test_support::RecordingDriver d;
+        const Palvo::DocumentoFiscal::ParametrosImpressao parametros(
+            Palvo::DocumentoFiscal::ParametrosCabecalho("", 24, 128, 0), "R$", 0, 1, 1, 80, 0, 0, 0, &d);
+        EXPECT_THROW(Palvo::NFCe::DANFE(parametros, {}, {}, arquivo.string()), Palvo::DocumentoFiscal::ConteudoNaoImpresso);
+    }
+}
+
 }  // namespace ConteudoInteiro_test

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
@@ -87,7 +88,11 @@ TEST(LeituraFuzz, MutatedDocumentsAreReadSafely) {
     for (; rodadas < 3000 && std::chrono::steady_clock::now() < limite; ++rodadas) {
         const std::string texto = Mutar(fontes[static_cast<std::size_t>(rodadas) % fontes.size()], gerador);
         XML::Document documento;
-        ASSERT_TRUE(Leu([&] { return cupom.CarregarTexto(texto, &documento); }));
+        // Read exactly when the text parses whole; the other readers take
+        // the tree as far as it was parsed.
+        const bool inteiro = XML::Document().LoadText(texto, Misc::Utf8ParaLatin1);
+        ASSERT_TRUE(Leu([&] { return cupom.CarregarTexto(texto, &documento) == inteiro; }));
+        if (!inteiro) ASSERT_TRUE(Leu([&] { return cupom.Ler(documento); }));
         ASSERT_TRUE(Leu([&] { return cancelamento.Ler(documento); }));
         ASSERT_TRUE(Leu([&] { return nota.Ler(documento); }));
         ASSERT_GE(cupom.quantidadeItens, 0);

@@ -90,14 +90,14 @@ std::size_t Valores(const std::string& modelo) {
 void LerVerificar(const std::string& modelo, const std::string& xml) {
     if (modelo == kNota) {
         Palvo::NFCe::NotaFiscalEletronicaSaida nota;
-        nota.Carregar(xml);
+        EXPECT_TRUE(nota.Carregar(xml));
     } else if (modelo == kCancelamento) {
         Palvo::CFe::CupomCancelamento cancelamento;
-        cancelamento.CarregarTexto(xml);
+        EXPECT_TRUE(cancelamento.CarregarTexto(xml));
     } else {
         Palvo::CFe::CupomFiscalEletronico cupom;
         XML::Document arvore;
-        cupom.CarregarTexto(xml, &arvore);
+        EXPECT_TRUE(cupom.CarregarTexto(xml, &arvore));
         try {
             Palvo::DocumentoFiscal::VerificarCalculosCFe(arvore, cupom.Dados(), cupom.Cabecalho());
         } catch (const ValorInvalido&) {
@@ -148,16 +148,16 @@ TEST(ValoresDocumento, TheFormsOfANumberReadAsEver) {
     } casos[] = {{" 5.00 ", 500}, {"\n\t5\n", 500}, {"5.009", 500}, {"5.", 500}, {".5", 50}, {"", 0}, {"007.10", 710}};
     for (const auto& c : casos) {
         Palvo::CFe::CupomFiscalEletronico cupom;
-        cupom.CarregarTexto("<CFe><infCFe><pgto><MP><cMP>01</cMP><vMP>" + std::string(c.texto) +
-                            "</vMP></MP></pgto></infCFe></CFe>");
+        EXPECT_TRUE(cupom.CarregarTexto("<CFe><infCFe><pgto><MP><cMP>01</cMP><vMP>" + std::string(c.texto) +
+                                        "</vMP></MP></pgto></infCFe></CFe>"));
         EXPECT_EQ(cupom.pagamentos[0].vMP.valor, c.valor) << ::testing::PrintToString(std::string(c.texto));
     }
     // A prefixed name is quoted as the document writes it; a control byte
     // of the text is a blank in the message.
     Palvo::NFCe::NotaFiscalEletronicaSaida nota;
     try {
-        nota.Carregar("<n:NFe xmlns:n=\"u\"><n:infNFe><n:pag><n:tPag>01</n:tPag><n:vPag>-1&#27;@</n:vPag></n:pag>"
-                      "</n:infNFe></n:NFe>");
+        EXPECT_TRUE(nota.Carregar("<n:NFe xmlns:n=\"u\"><n:infNFe><n:pag><n:tPag>01</n:tPag><n:vPag>-1&#27;@</n:vPag>"
+                                  "</n:pag></n:infNFe></n:NFe>"));
         ADD_FAILURE() << "read";
     } catch (const ValorInvalido& e) {
         EXPECT_STREQ(e.what(), "O valor de n:vPag (-1 @) n\xE3o \xE9 um valor v\xE1lido.\n");

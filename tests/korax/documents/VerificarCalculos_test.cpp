@@ -19,7 +19,7 @@ using Palvo::DocumentoFiscal::VerificarCalculosCFe;
 std::string VerificarCFe(const std::string& xml) {
     CupomFiscalEletronico cupom;
     XML::Document documento;
-    cupom.CarregarTexto(xml, &documento);
+    EXPECT_TRUE(cupom.CarregarTexto(xml, &documento));
     try {
         VerificarCalculosCFe(documento, cupom, cupom.Cabecalho());
     } catch (const std::runtime_error& e) {
@@ -134,10 +134,10 @@ TEST(VerificarCalculos, NFCeComparesOnlyNumberingSharesAndTotal) {
     Palvo::NFCe::NotaFiscalEletronicaSaida nota;
     XML::Document documento;
     // vProd 9.99 would fail the per-item check of a CF-e.
-    nota.CarregarTexto(
+    EXPECT_TRUE(nota.CarregarTexto(
         "<NFe><infNFe><det nItem=\"1\"><prod><qCom>1</qCom><vUnCom>5.00</vUnCom><vProd>9.99</vProd>"
         "</prod></det><total><ICMSTot><vNF>5.00</vNF></ICMSTot></total></infNFe></NFe>",
-        &documento);
+        &documento));
     EXPECT_NO_THROW(VerificarCalculosCFe(documento, nota, nota.Cabecalho()));
     nota.vCFe = Palvo::DocumentoFiscal::A2("5.01");
     EXPECT_THROW(VerificarCalculosCFe(documento, nota, nota.Cabecalho()), std::runtime_error);
@@ -189,7 +189,7 @@ TEST(VerificarCalculos, NFCeWithItsOwnValuesAndCharges) {
     };
     for (const Caso& caso : casos) {
         Palvo::NFCe::NotaFiscalEletronicaSaida n;
-        n.CarregarTexto(caso.xml);
+        EXPECT_TRUE(n.CarregarTexto(caso.xml));
         std::string mensagem = "(passed)";
         try {
             Palvo::DocumentoFiscal::VerificarCalculosNFCe(n, n.Cabecalho(), n.valoresItens);
