@@ -114,6 +114,14 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
         {"NotaFiscalEletronicaSaida::CarregarTexto", "a second pag group of detPag beside the pag of their own",
          pedido(Documento::NFCe, Trocar(nota, "<infAdic>", "<pag>" + detPag + "</pag><infAdic>")), "",
          [](const Linhas& p) { return Tem(p, "Sem pagamento") && Tem(p, "Cart\xE3o Cr\xE9" "dito"); }},
+        {"NotaFiscalEletronicaSaida::CarregarTexto", "a pag with a payment of its own beside its detPag",
+         pedido(Documento::NFCe, Trocar(nota, "<pag><tPag>01</tPag><vPag>20.00</vPag></pag>",
+                                        "<pag><tPag>01</tPag><vPag>5.00</vPag><detPag><tPag>04</tPag><vPag>15.00</vPag>"
+                                        "</detPag></pag>")),
+         "", [](const Linhas& p) {
+             return TerminamEm(p, " 5,00").size() == 1 && Tem(p, "Dinheiro") && Tem(p, "Cart\xE3o D\xE9" "bito") &&
+                    TerminamEm(p, " 15,00").size() == 1;
+         }},
         {"CalcularPagamentos", "a zero amount between two", 
          pedido(Documento::NFCe, Trocar(nota, "</pag>\n    <pag>", "</pag><pag><tPag>90</tPag><vPag>0.00</vPag></pag><pag>")), "",
          [](const Linhas& p) { return TerminamEm(p, " 0,00").size() == 1 && Tem(p, "Sem pagamento"); }},
