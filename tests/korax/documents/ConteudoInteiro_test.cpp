@@ -66,6 +66,10 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
     const std::string cancelamento = documentos_teste::Texto("cfe_cancelamento.xml");
     const std::string nota = documentos_teste::Texto("danfe_nfce.xml");
     const std::string autorizada = documentos_teste::Texto("nfce_alfanumerica.xml");
+    const std::string protocolo = autorizada.substr(autorizada.find("<protNFe"),
+                                                    autorizada.find("</protNFe>") + 10 - autorizada.find("<protNFe"));
+    const std::string infProt = autorizada.substr(autorizada.find("<infProt"),
+                                                  autorizada.find("</infProt>") + 10 - autorizada.find("<infProt"));
     const std::string idVenda = "CFe35261211111111000191590000123450000012345671";
     const std::string chCanc = "chCanc=\"CFe35261211111111000191590000123450000012345671\"";
     const std::string item = "<det nItem=\"2\"><prod><cProd>2</cProd><xProd>X</xProd><uCom>un</uCom><qCom>1.0000</qCom>"
@@ -165,6 +169,18 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
          [](const Linhas& p) { return Tem(p, "Troco R$") && !TerminamEm(p, " 5,00").empty(); }},
         {"VerificarAutorizacao", "a note its protocol denies",
          pedido(Documento::NFCe, Trocar(autorizada, "<cStat>100", "<cStat>302")), "n\xE3o autoriza o seu uso"},
+        {"VerificarProtocoloUnico", "a second protNFe that denies the note",
+         pedido(Documento::NFCe, Trocar(autorizada, "</protNFe>", "</protNFe>" + Trocar(protocolo, "<cStat>100", "<cStat>302"))),
+         "mais de um protocolo"},
+        {"VerificarProtocoloUnico", "a second infProt that denies the note",
+         pedido(Documento::NFCe, Trocar(autorizada, "</infProt>", "</infProt>" + Trocar(infProt, "<cStat>100", "<cStat>302"))),
+         "mais de um protocolo"},
+        {"VerificarProtocoloUnico", "an authorisation's status given twice, the second a denial",
+         pedido(Documento::NFCe, Trocar(autorizada, "<cStat>100</cStat>", "<cStat>100</cStat><cStat>302</cStat>")),
+         "campos repetidos"},
+        {"VerificarProtocoloUnico", "an authorisation's key given twice, the second another note's",
+         pedido(Documento::NFCe, Trocar(autorizada, "</chNFe>", "</chNFe><chNFe>35261211111111000191650010000004571000004574</chNFe>")),
+         "campos repetidos"},
         {"VerificarAutorizacao", "a note authorised by its protocol", pedido(Documento::NFCe, autorizada), "",
          [](const Linhas& p) { return Tem(p, "Protocolo de autoriza\xE7\xE3o: 135260000000888"); }},
     };

@@ -17,6 +17,7 @@
 #include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 #include "korax/documents/verificacao/VerificarCalculos.hpp"
 
@@ -62,8 +63,9 @@ std::string Mutar(std::string texto, std::mt19937& gerador) {
     return texto;
 }
 
-// A reading that returned true, or stopped at an amount past its limit or
-// one that is no number, with a message that ends in a line feed.
+// A reading that returned true, or stopped at an amount past its limit, one
+// that is no number or what the records cannot print whole (a protocol
+// given twice), with a message that ends in a line feed.
 template <class F>
 bool Leu(F ler) {
     try {
@@ -71,6 +73,8 @@ bool Leu(F ler) {
     } catch (const Palvo::DocumentoFiscal::ValorForaDoLimite& e) {
         return std::string(e.what()).back() == '\n';
     } catch (const Palvo::DocumentoFiscal::ValorInvalido& e) {
+        return std::string(e.what()).back() == '\n';
+    } catch (const Palvo::DocumentoFiscal::ConteudoNaoImpresso& e) {
         return std::string(e.what()).back() == '\n';
     }
 }
