@@ -96,7 +96,9 @@ TEST(LeituraFuzz, MutatedDocumentsAreReadSafely) {
         // the tree as far as it was parsed.
         const bool inteiro = XML::Document().LoadText(texto, Misc::Utf8ParaLatin1);
         ASSERT_TRUE(Leu([&] { return cupom.CarregarTexto(texto, &documento) == inteiro; }));
-        if (!inteiro) ASSERT_TRUE(Leu([&] { return cupom.Ler(documento); }));
+        if (!inteiro) {
+            ASSERT_TRUE(Leu([&] { return cupom.Ler(documento); }));
+        }
         ASSERT_TRUE(Leu([&] { return cancelamento.Ler(documento); }));
         ASSERT_TRUE(Leu([&] { return nota.Ler(documento); }));
         ASSERT_GE(cupom.quantidadeItens, 0);
