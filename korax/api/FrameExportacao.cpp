@@ -27,7 +27,7 @@ void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept
     if (contexto.impressoraAtual == nullptr)
         return;
     try {
-        contexto.impressoraAtual->WaitUntilPrinted(EsperaImpressaoMs);
+        contexto.impressoraAtual->WaitUntilPrinted(contexto.esperaImpressaoMs);
     } catch (...) {
         // The wait's answer is not used; neither is its failure.
     }

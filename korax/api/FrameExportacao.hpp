@@ -17,11 +17,9 @@ namespace PALVO_KORAX {
 // closes the record with 0 "FALSE". Call only inside a catch block.
 int RegistrarExcecaoAtual(EntradaLog& registro) noexcept;
 
-// Waits (at most 10 s) until the current printer has sent everything it
-// rendered, when there is one; creates none.
+// Waits (at most the context's esperaImpressaoMs, 10 s) until the current
+// printer has sent everything it rendered, when there is one; creates none.
 void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept;
-
-inline constexpr int EsperaImpressaoMs = 10000;
 
 // Runs one export: `corpo(EntradaLog&)` builds the call text, checks the
 // parameters, does the work and returns the code it closed the record with.

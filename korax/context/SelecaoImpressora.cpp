@@ -56,7 +56,7 @@ void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
         return;
     if (impressora != impressoraAtual) {
         if (impressoraAtual != nullptr) {
-            impressoraAtual->WaitUntilPrinted(10000);
+            impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);
             impressoraAtual->Deactivate();
         }
         TornarAtual(impressora);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "korax/printer/BarCodePrintSettings.hpp"
+#include "korax/printer/Clock.hpp"
 #include "korax/printer/PrinterID.hpp"
 #include "korax/printer/Properties.hpp"
 #include "korax/printer/QRCodeSettings.hpp"
@@ -178,6 +179,12 @@ public:
     int GetQRFeed() const { return qrFeed; }
     const BarCodePrintSettings& GetBarCodePrintSettings() const { return barcodeSettings; }
 
+    // The clock of this driver's time-outs and pauses, which its ports
+    // share (Clock.hpp); the system clock until one is set (null puts it
+    // back), which must outlive the driver's use of it.
+    void SetClock(Clock* clock) { clock_.Set(clock); }
+    const EngineClock& Time() const { return clock_; }
+
 protected:
     // The write callback: a member bound to this driver, dispatched
     // virtually, so the subclass's WriteRaw receives the bytes.
@@ -200,6 +207,8 @@ protected:
 private:
     // The capture target: appends to the capture buffer, reports success.
     bool CaptureWrite(const void* data, int length);
+
+    EngineClock clock_;
 };
 
 }  // namespace Palvo::Printer

@@ -78,6 +78,14 @@ public:
     bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }
     std::optional<std::size_t> Unacknowledged() override { return SendQueue(SIOCOUTQ); }
     std::optional<std::size_t> NotSent() override { return SendQueue(SIOCOUTQNSD); }
+    std::uint16_t LocalPort() const override
+    {
+        sockaddr_in self{};
+        socklen_t size = sizeof self;
+        if (getsockname(fd_, reinterpret_cast<sockaddr*>(&self), &size) != 0 || self.sin_family != AF_INET)
+            return 0;
+        return ntohs(self.sin_port);
+    }
 
 private:
     // The send queue's count that `request` asks for. A reset empties the

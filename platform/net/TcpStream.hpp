@@ -39,6 +39,9 @@ public:
     // window is full); what is sent and unacknowledged is no more than the
     // peer's window. A stream that cannot tell counts them all.
     virtual std::optional<std::size_t> NotSent() { return Unacknowledged(); }
+    // The port of this end of the connection (host byte order); 0 when the
+    // stream cannot tell.
+    virtual std::uint16_t LocalPort() const { return 0; }
 };
 
 struct ConnectResult {

@@ -67,7 +67,7 @@ void Engine::WaitBriefly() {
         Tick();
         return;
     }
-    clock_.Sleep(1);
+    Time().Sleep(1);
 }
 
 bool Engine::HasRoomFor(unsigned rows) {
@@ -181,12 +181,12 @@ void Engine::WaitForRendering(int milliseconds) {
     UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
     // The condition variable calls it with the activity mutex held, which the analysis cannot see.
-    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
+    Time().WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
     UniqueLock lock(activityMutex_);
-    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
+    Time().WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
 // --- Output ----------------------------------------------------------------
@@ -226,7 +226,7 @@ void Engine::LineFeed::Written() {
 
 void Engine::OutputToBitmap(uint32_t rows) {
     if (rows == 0) {
-        if (thread_) clock_.Sleep(2);
+        if (thread_) Time().Sleep(2);
         band_.Events().Pop();  // cuts are not drawn
         return;
     }

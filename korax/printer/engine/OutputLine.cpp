@@ -164,6 +164,7 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
     device_.EndCapture();
     burst_.written = 0;
     burst_.taken = 0;
+    burst_.boundarySeen = false;
     burst_.next = next;
     burst_.cuts = cuts;
     burst_.movesRead = true;
@@ -182,8 +183,13 @@ bool OutputLine::NoteProgress() {
     if (taken <= burst_.taken) return false;
     burst_.taken = taken;
     lastProgressMs_.store(clock_.Now(), std::memory_order_release);
-    deviceFree_.notify_all();
+    Changed();
     return true;
+}
+
+void OutputLine::Changed() {
+    ++changes_;
+    deviceFree_.notify_all();
 }
 
 bool OutputLine::StepBurst() {
@@ -205,8 +211,13 @@ bool OutputLine::StepBurst() {
     // connects again and the burst goes again whole.
     if (port && (port->IsClosed() || port->Link() != burst_.link)) {
         ClearWritten();
+        Changed();
         return false;
     }
+    // A device operation waiting for the boundary is told it has come.
+    const bool boundary = AtBoundary();
+    if (boundary && !burst_.boundarySeen) Changed();
+    burst_.boundarySeen = boundary;
     return burst_.written == size && burst_.taken == size;
 }
 
@@ -238,7 +249,7 @@ OutputLine::AfterStep OutputLine::SendBurst() {
     after.caughtUp = band_.IsIdle();
     if (after.caughtUp) device_.EndRasterOutput();
     ReleaseDevice();
-    deviceFree_.notify_all();
+    Changed();
     return after;
 }
 
@@ -263,11 +274,11 @@ bool OutputLine::AwaitBoundary() {
     // an operation that comes in the middle of a long stall gives up at once.
     // The condition variable's wait lets go of the mutex and takes it again;
     // the caller's hold on it stays (a standard lock adopted for the wait).
-    std::unique_lock<std::mutex> wait(mutex_.Native(), std::adopt_lock);
+    std::unique_lock<std::mutex> lock(mutex_.Native(), std::adopt_lock);
     struct Keep {
         std::unique_lock<std::mutex>& lock;
         ~Keep() { lock.release(); }
-    } keep{wait};
+    } keep{lock};
     for (;;) {
         if (AtBoundary()) return true;
         if (feed_.OnCallerThread()) {
@@ -279,7 +290,12 @@ bool OutputLine::AwaitBoundary() {
         }
         const int64_t quiet = clock_.Now() - lastProgressMs_.load(std::memory_order_acquire);
         if (quiet >= deviceWaitMs_) return false;
-        clock_.WaitFor(deviceFree_, wait, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
+        // Until the output tells of progress or of the boundary, or the
+        // device wait since the last progress runs out. Without a raster
+        // thread nobody tells: the output goes on here after a pause.
+        const uint64_t seen = changes_;
+        const int64_t wait = feed_.OnCallerThread() ? std::min<int64_t>(5, deviceWaitMs_ - quiet) : deviceWaitMs_ - quiet;
+        clock_.WaitFor(deviceFree_, lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
     }
 }
 

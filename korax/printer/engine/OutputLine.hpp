@@ -54,7 +54,7 @@
 #include <string>
 
 #include "korax/base/ThreadSafety.hpp"
-#include "korax/printer/engine/EngineClock.hpp"
+#include "korax/printer/Clock.hpp"
 
 namespace Palvo::Printer {
 
@@ -200,6 +200,9 @@ private:
     // Records the time of progress when the device took more than before,
     // and wakes the device operations waiting.
     bool NoteProgress() REQUIRES(mutex_);
+    // Progress, a boundary, a burst gone or a link lost: the device
+    // operations waiting look again.
+    void Changed() REQUIRES(mutex_);
     // The rows wait: the port is closed, and the thread pauses.
     AfterStep HoldBack() REQUIRES(mutex_);
     // No burst is part-way, or held back by the port, on the current link.
@@ -230,12 +233,14 @@ private:
         size_t cuts = 0;       // queued events it carries, from the oldest
         bool movesRead = false;
         bool active = false;
+        bool boundarySeen = false;  // AtBoundary at the last step
     } burst_ GUARDED_BY(mutex_);
+    uint64_t changes_ GUARDED_BY(mutex_) = 0;  // counts Changed()
     std::atomic<bool> busy_{false};  // burst_.active, for the raster thread's look without the mutex
     std::atomic<int64_t> lastProgressMs_{0};
     std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
     std::atomic<size_t> writtenCuts_{0};
-    std::condition_variable deviceFree_;  // with mutex_: progress, a boundary
+    std::condition_variable deviceFree_;  // with mutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
     int64_t lastOutputMs_ = 0;  // written by the output only

@@ -1,7 +1,5 @@
 #include "korax/printer/engine/TickThread.hpp"
 
-#include <chrono>
-
 #include "korax/printer/engine/Engine.hpp"
 
 namespace Palvo::Printer {
@@ -12,11 +10,17 @@ TickThread::~TickThread() { Stop(); }
 
 void TickThread::Run() {
     while (!stop_.load(std::memory_order_acquire)) {
+        // The pause is on the clock of the engine served, so that a test's
+        // clock rules the thread's pace too.
+        Clock* clock = &Clock::System();
         {
             std::lock_guard lock(mutex_);
-            if (Engine* e = current_.load(std::memory_order_relaxed)) e->Tick();
+            if (Engine* e = current_.load(std::memory_order_relaxed)) {
+                e->Tick();
+                clock = &e->Time().Get();
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock->Sleep(1);
     }
 }
 

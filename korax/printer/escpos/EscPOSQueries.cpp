@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 
@@ -93,14 +92,14 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     // a step of a 1 ms slice takes about 2 ms on a millisecond clock.
     const std::int64_t slice = readSlice > 0 ? readSlice : 1;
     const std::int64_t rounds = timeoutMs / slice;
-    const std::int64_t start = MillisecondClock();
+    const std::int64_t start = Time().Now();
     unsigned received = 0;
     for (std::int64_t step = 0; step <= rounds && received < limit; ++step) {
         const unsigned n = device->ReadAll(buffer + received, limit - received, slice);
         received += n;
         // A reply of unknown length has ended at the first quiet slice.
         if (end == ReplyEnd::kFirstPause && received > 0 && n == 0) break;
-        if (MillisecondClock() - start >= timeoutMs) break;
+        if (Time().Now() - start >= timeoutMs) break;
     }
     reply.assign(buffer, received);
     return true;
@@ -178,7 +177,10 @@ void EscPOS::ClosePort() {
 
 bool EscPOS::SelectPort(UART::Base* newPort) {
     if (port) port->Close();
+    // A caller's port may outlive this driver: it goes back to the system clock.
+    if (port && port != ownPort.get()) port->SetClock(Palvo::Printer::EngineClock::System());
     port = newPort ? newPort : ownPort.get();
+    if (port) port->SetClock(Time());
     return true;
 }
 

@@ -29,11 +29,14 @@ bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
 }
 
 void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int flowControl,
-                                           const UART::Timeouts* after, const QuerySettings& queries) {
+                                           const UART::Timeouts* after, const QuerySettings& queries,
+                                           Clock* clock) {
+    SetClock(clock);
     statusTimeout = queries.statusTimeout;
     identificationTimeout = queries.identificationTimeout;
     readSlice = queries.readSlice;
     ownPort = std::make_unique<UART::UART>();
+    ownPort->SetClock(Time());
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
@@ -46,14 +49,14 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     ownPort->SetTimeouts(after ? *after : saved);
 }
 
-VX462::VX462(const char* portName, bool probe, const QuerySettings& queries)
+VX462::VX462(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
     : ShortIdentificationModel(ModelSpecification(Model::VX462), ModelProperties(Model::VX462)) {
-    StartSerial(portName, probe, UART::kFlowNone, nullptr, queries);
+    StartSerial(portName, probe, UART::kFlowNone, nullptr, queries, clock);
 }
 
-VX478::VX478(const char* portName, bool probe, const QuerySettings& queries)
+VX478::VX478(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
     : ShortIdentificationModel(ModelSpecification(Model::VX478), ModelProperties(Model::VX478)) {
-    StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts, queries);
+    StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts, queries, clock);
 }
 
 }  // namespace Palvo::Printer

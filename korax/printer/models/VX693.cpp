@@ -1,7 +1,5 @@
 #include "korax/printer/models/VX693.hpp"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "korax/printer/models/ModelTables.hpp"
@@ -17,16 +15,16 @@ constexpr int kWaitBeforeImageMs = 10000;
 constexpr int kImageStoreMs = 6000;
 constexpr unsigned kNetworkPrimeBytes = 8192;
 
-void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 }  // namespace
 
-VX693::VX693(const char* portName, bool probe, const QuerySettings& queries)
-    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)), sleep_(RealSleep) {
+VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
+    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)) {
+    SetClock(clock);
     statusTimeout = queries.statusTimeout;
     identificationTimeout = queries.identificationTimeout;
     readSlice = queries.readSlice;
     ownPort = std::make_unique<IO>();
+    ownPort->SetClock(Time());
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
@@ -40,14 +38,16 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries)
     ownPort->SetTimeouts(saved);
 }
 
-VX693::VX693(const EnderecoRede& address)
-    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)), sleep_(RealSleep) {
+VX693::VX693(const EnderecoRede& address, Clock* clock)
+    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)) {
+    SetClock(clock);
     statusTimeout = kNetworkQueries.statusTimeout;
     identificationTimeout = kNetworkQueries.identificationTimeout;
     readSlice = kNetworkQueries.readSlice;
     const std::string text = address.ip + ":" + address.porta;
     auto socket = std::make_unique<Socket>(text.c_str());
     Socket& s = *socket;
+    s.SetClock(Time());
     ownPort = std::move(socket);
     port = ownPort.get();
 
@@ -72,7 +72,7 @@ bool VX693::QueryPrinterID(PrinterID& out) {
 void VX693::DownloadNVImage(int n, const Bitmap& image, int options) {
     WaitUntilPrinted(kWaitBeforeImageMs);
     EscPOS::DownloadNVImage(n, image, options);
-    sleep_(kImageStoreMs);
+    Time().Sleep(kImageStoreMs);
 }
 
 void VX693::ResumePort() {
@@ -82,6 +82,7 @@ void VX693::ResumePort() {
 
 void VX693::RestorePort() {
     if (port) port->Close();
+    if (port && port != ownPort.get()) port->SetClock(EngineClock::System());
     port = ownPort.get();
 }
 

@@ -2,7 +2,6 @@
 
 #include "korax/base/EntradaLog.hpp"
 #include "korax/base/TextoLog.hpp"
-#include "korax/printer/MillisecondClock.hpp"
 #include "platform/net/Address.hpp"
 #include "platform/net/TcpStream.hpp"
 
@@ -97,12 +96,16 @@ bool Socket::Open()
     }
     stream_ = std::move(result.stream);
     NewLink();
+    // Each connection is a line of its own: a host port of its own at the
+    // printer's address.
+    SetLine(GetAddress() + "<" + std::to_string(stream_->LocalPort()));
     return true;
 }
 
 bool Socket::Close()
 {
     stream_.reset();
+    SetLine({});
     return true;
 }
 
@@ -111,23 +114,24 @@ unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, b
     using Outcome = platform::net::IoResult::Outcome;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     unsigned sent = 0;
-    std::int64_t since = MillisecondClock();
+    std::int64_t since = Time().Now();
     while (stream_ && sent < length) {
         const platform::net::IoResult step = stream_->Send(bytes + sent, length - sent);
         if (step.outcome == Outcome::Moved && step.count > 0) {
             sent += static_cast<unsigned>(step.count);
+            Time().Wrote(Line(), step.count);
             if (fromProgress)
-                since = MillisecondClock();
+                since = Time().Now();
             continue;
         }
         if (step.outcome == Outcome::Failed || step.outcome == Outcome::PeerClosed) {
             Close();  // the peer is gone: the next use connects again
             break;
         }
-        const std::int64_t left = limitMs - (MillisecondClock() - since);
+        const std::int64_t left = limitMs - (Time().Now() - since);
         if (left <= 0)
             break;
-        stream_->WaitWritable(left);
+        Time().AwaitDevice(Line(), false, left, [this](std::int64_t ms) { return stream_->WaitWritable(ms); });
     }
     return sent;
 }
@@ -168,8 +172,10 @@ unsigned Socket::Read(void* buffer, unsigned length)
     if (!stream_ || length == 0)
         return 0;
     const platform::net::IoResult step = stream_->Receive(buffer, length);
-    if (step.outcome == Outcome::Moved)
+    if (step.outcome == Outcome::Moved) {
+        Time().Read(Line(), step.count);
         return static_cast<unsigned>(step.count);
+    }
     if (step.outcome != Outcome::WouldBlock)
         Close();  // ended or reset by the peer
     return 0;
@@ -205,5 +211,5 @@ void Socket::Resume()
 void Socket::WaitForInput(std::int64_t remainingMs)
 {
     if (stream_)
-        stream_->WaitReadable(remainingMs);
+        Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return stream_->WaitReadable(ms); });
 }

@@ -57,6 +57,9 @@ protected:
 private:
     bool OpenPath(const char* path);
     std::int64_t WriteLimitMs(unsigned length) const;
+    // Writes what the device takes within limitMs, waiting for room
+    // through the clock; the count written.
+    unsigned Send(const void* data, unsigned length, std::int64_t limitMs);
     // After a write or read that moved less than asked: a device that has
     // gone away is let go, and the next open starts a new link.
     void CheckDevice();

@@ -15,6 +15,7 @@
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "tests/support/clock/ManualClock.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace engine_output_test {
@@ -23,9 +24,8 @@ using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
 
 // The engine's test clock, moved by its sleeps and by the slow device.
-std::atomic<int64_t> testNow{0};
-int64_t TestNow() { return testNow.load(); }
-void TestSleep(int64_t ms) { testNow += ms; }
+test_support::ManualClock testClock;
+std::atomic<int64_t>& testNow = testClock.now;
 
 // A network-type port (no status is asked before a burst) that answers each
 // query ready; only the output's writes are cut. A slow device costs time
@@ -213,7 +213,7 @@ TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b;
-        b.engine.SetClock(&TestNow, &TestSleep);
+        b.engine.SetClock(&testClock);
         b.port.sent.clear();
         Render(b.engine);
         b.port.room = c.room == 0 ? 5 : c.room;  // the burst starts either way
@@ -261,7 +261,7 @@ TEST(EngineOutput, OnlyBytesHeldOnThisSideHoldADeviceOperation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b;
-        b.engine.SetClock(&TestNow, &TestSleep);
+        b.engine.SetClock(&testClock);
         b.port.sent.clear();
         b.port.unsent = 40;
         b.port.held = c.held;
@@ -408,7 +408,7 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     b.Refuse(true);
     b.Print(0, 1500);
     EXPECT_EQ(b.Fault(), nullptr);
-    e.SetClock(&TestNow, &TestSleep);
+    e.SetClock(&testClock);
     ASSERT_TRUE(e.SetPaperWidth(32));
     e.SetClock(nullptr);
     EXPECT_EQ(e.BandWidth(), 32u);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "korax/printer/MillisecondClock.hpp"
+#include "tests/support/clock/ManualClock.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
@@ -359,14 +359,8 @@ TEST_F(EscPos, PortsOwnAndSelected) {
 
 // The test clock: moved only by the waits for input of a port (the base's
 // ReadAll, with the time left of its budget).
-std::int64_t testNow = 0;
-std::int64_t TestClock() { return testNow; }
-void MoveTheTestClock(std::int64_t remainingMs) { testNow += remainingMs; }
-
-struct TestClockInForce {
-    MillisecondClockSource previous = SetMillisecondClockSource(&TestClock);
-    ~TestClockInForce() { SetMillisecondClockSource(previous); }
-};
+test_support::ManualClock testClock(test_support::ManualClock::Moves::kByTest);
+void MoveTheTestClock(std::int64_t remainingMs) { testClock.now += remainingMs; }
 
 // A query to a silent printer costs its time-out, measured on the clock
 // that the port's waits move: the network VX693's 2.5 s with its 1 ms read
@@ -377,18 +371,19 @@ TEST(EscPosQueries, ASilentPrinterCostsTheTimeOut) {
         int timeout;
         int slice;
     } cases[] = {{"network VX693", 2500, 0}, {"serial models", 100, 4}};
-    TestClockInForce clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         ScriptedPort port;
         port.onWaitForInput = MoveTheTestClock;
         TestPrinter printer(&port);
+        printer.SetClock(&testClock);
+        port.SetClock(printer.Time());
         printer.SetReadSlice(c.slice);
         printer.SetTimeouts(c.timeout, c.timeout);
-        const std::int64_t start = testNow;
+        const std::int64_t start = testClock.now;
         Status status;
         EXPECT_FALSE(printer.ReadStatus(status));
-        const std::int64_t cost = testNow - start;
+        const std::int64_t cost = testClock.now - start;
         EXPECT_GE(cost, c.timeout);
         EXPECT_LE(cost, c.timeout + 2 * std::max(c.slice, 1) + 1);
     }

@@ -214,14 +214,27 @@ TEST(NetworkVX693, SilentPrinterIsSuspendedAfterItsTimeOuts) {
     EXPECT_TRUE(socket->IsSuspended());
 }
 
+// The system clock, but its pauses are only recorded.
+struct PauseRecorder final : Palvo::Printer::Clock {
+    std::vector<std::int64_t> pauses;
+    std::int64_t Now() override { return Palvo::Printer::Clock::System().Now(); }
+    void Sleep(std::int64_t ms) override { pauses.push_back(ms); }
+    bool AwaitDevice(std::string_view line, bool input, std::int64_t ms, DeviceWait wait) override {
+        return Palvo::Printer::Clock::System().AwaitDevice(line, input, ms, wait);
+    }
+    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t ms,
+                 Palvo::Printer::FunctionRef<bool()> done) override {
+        return Palvo::Printer::Clock::System().WaitFor(cv, lock, ms, done);
+    }
+};
+
 TEST(VX693Images, DownloadWaitsThenPausesSixSeconds) {
     auto printer = FakePrinter::OnLoopback(Replies::VX693());
-    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())});
-    std::vector<int> pauses;
-    model.SetSleeper([&](int ms) { pauses.push_back(ms); });
+    PauseRecorder clock;
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())}, &clock);
     Bitmap empty;
     model.DownloadNVImage(1, empty, 0);
-    EXPECT_EQ(pauses, std::vector<int>{6000});
+    EXPECT_EQ(clock.pauses, std::vector<std::int64_t>{6000});
 }
 
 }  // namespace printer_models_test

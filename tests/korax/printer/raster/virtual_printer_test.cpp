@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "korax/printer/MillisecondClock.hpp"
+#include "tests/support/clock/ManualClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
@@ -44,8 +45,8 @@ bool WaitFor(F done, int timeoutMs = 5000) {
 }
 
 // The idle rules' clock, moved by the tests.
-std::atomic<int64_t> fakeNow{0};
-int64_t FakeClock() { return fakeNow.load(); }
+test_support::ManualClock fakeClock(test_support::ManualClock::Moves::kByTest);
+std::atomic<int64_t>& fakeNow = fakeClock.now;
 
 // KORAX_COM_DIR at a fresh folder.
 class ComDir : public ::testing::Test {
@@ -193,7 +194,7 @@ TEST_F(ComDir, IdleNetworkConnectionClosesAfterFiveSeconds) {
     Bench b = Open(Link::kNetwork, dir, thread);
     auto& vp = *b.printer;
     vp.Deactivate();
-    vp.GetEngine().SetClock(&FakeClock);
+    vp.GetEngine().SetClock(&fakeClock);
     vp.Activate();
     vp.PrintText("idle\n");
     ASSERT_TRUE(vp.WaitUntilPrinted(5000));
@@ -377,7 +378,7 @@ TEST_F(ComDir, IdleLinkPollFollowsTheSwitch) {
         Bench b = Open(Link::kSerial, dir, thread);
         auto& vp = *b.printer;
         vp.Deactivate();
-        vp.GetEngine().SetClock(&FakeClock);
+        vp.GetEngine().SetClock(&fakeClock);
         IgnorarVerificacaoLigacao.store(c.ignore);
         vp.Activate();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
