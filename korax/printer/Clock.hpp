@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -70,6 +71,12 @@ public:
     // Bytes a port wrote to, or read from, the device of `line`.
     virtual void Wrote(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
     virtual void Read(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
+    // Another thread that waits on this clock from now on (the raster
+    // thread, once it serves an engine on it), or no longer. A clock that
+    // moves its time on when everyone waits must know a thread before that
+    // thread's first wait, or it could move on while the thread works.
+    virtual void Enlist(std::thread::id thread) { (void)thread; }
+    virtual void Dismiss(std::thread::id thread) { (void)thread; }
 
     // MillisecondClock, and real waits.
     static Clock& System();

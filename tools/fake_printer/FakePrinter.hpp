@@ -2,6 +2,7 @@
 
 #include "tools/fake_printer/EscPosScanner.hpp"
 #include "tools/fake_printer/PacedLine.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 #include <array>
 #include <chrono>
@@ -88,22 +89,31 @@ struct Behaviour {
 // image and bar-code payloads, so that their bytes are never taken as
 // queries) and answers the status and identification queries.
 //
+// On a VirtualClock (the factories' last argument), every moment of its
+// own (a stall, a pause, a late answer, a paced line, its return) is on that
+// clock, it tells the clock what it reads and writes and when it waits, and
+// the waits of the observers below run on it: a test on that clock spends no
+// real time on them. Without one it runs on the system's time.
+//
 // Thread safety: every member may be called from any thread.
 class FakePrinter {
 public:
     // A printer on a new pseudo-terminal, linked as dir/COM<comNumber>
     // (an existing link of that name is replaced). Throws std::runtime_error
-    // when the pseudo-terminal or the link cannot be made.
+    // when the pseudo-terminal or the link cannot be made. The clock must
+    // outlive the printer.
     static std::unique_ptr<FakePrinter> OnPseudoTerminal(const std::string& dir, int comNumber,
                                                          Replies replies = Replies::VX693(),
-                                                         Behaviour behaviour = {});
+                                                         Behaviour behaviour = {},
+                                                         VirtualClock* clock = nullptr);
     // A printer listening on 127.0.0.1 at a free port (or at `port` when it
     // is not 0). It serves one connection at a time: a new connection
     // replaces the current one once the printer has read that one to its
     // end and printed what it took (at once when it stopped reading).
     // Throws std::runtime_error when the port cannot be had.
     static std::unique_ptr<FakePrinter> OnLoopback(Replies replies = Replies::VX693(),
-                                                   Behaviour behaviour = {}, int port = 0);
+                                                   Behaviour behaviour = {}, int port = 0,
+                                                   VirtualClock* clock = nullptr);
 
     FakePrinter(const FakePrinter&) = delete;
     FakePrinter& operator=(const FakePrinter&) = delete;
@@ -169,7 +179,7 @@ public:
 private:
     enum class Kind { PseudoTerminal, Loopback };
 
-    FakePrinter(Kind kind, Replies replies, Behaviour behaviour);
+    FakePrinter(Kind kind, Replies replies, Behaviour behaviour, VirtualClock* clock);
     void Start();
     void Run();
     void Accept();
@@ -188,10 +198,23 @@ private:
     bool TakeIn(int source, const Replies& replies, const Behaviour& behaviour);
     bool WriteToHost(const std::string& bytes);
     bool Pause(int ms);  // false when the printer is stopping
-    bool PauseUntil(std::chrono::steady_clock::time_point end);
-    void Wake();
+    bool PauseUntil(std::int64_t endUs);
+    void Wake();      // the printer thread looks again
+    void WakePipe();  // the same, from the clock (no lock taken)
+    // Microseconds, on the printer's clock.
+    std::int64_t NowUs() const;
+    // Waits at most timeoutMs (on the printer's clock) for done, looked at
+    // under mutex_.
+    bool WaitOn(int timeoutMs, const std::function<bool()>& done) const;
+    // The line the printer reads now, as the clock names it (empty: none).
+    std::string LineName() const;  // mutex_ held
+    // The clock's counts of what the printer moved on its line.
+    void CountRead(std::size_t bytes);
+    void CountWrote(std::size_t bytes);
 
     const Kind kind_;
+    VirtualClock* const clock_;
+    std::unique_ptr<VirtualClock::Device> device_;  // on clock_
     std::string linkPath_;
     std::string terminalPath_;
     int port_ = 0;
@@ -200,6 +223,7 @@ private:
     int slave_ = -1;     // kept open so that the master never reads EIO
     int listener_ = -1;  // TCP
     int connection_ = -1;
+    std::string connectionLine_;  // "127.0.0.1:port<peer port" of connection_
     int wake_[2] = {-1, -1};
 
     mutable std::mutex mutex_;
@@ -233,9 +257,9 @@ private:
     bool hungUp_ = false;
     bool stallArmed_ = false;  // a stall is still to come for this setting
     std::size_t stallBytes_ = 0;  // bytes since the setting, while armed
-    std::chrono::steady_clock::time_point stallEnd_{};
+    std::int64_t stallEnd_ = 0;  // us
     int stalls_ = 0;
-    std::chrono::steady_clock::time_point backAt_{};
+    std::int64_t backAt_ = 0;  // us
     bool away_ = false;
     bool wentAway_ = false;  // awayMs: it goes away once per setting
     int returns_ = 0;

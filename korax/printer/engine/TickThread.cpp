@@ -30,20 +30,28 @@ void TickThread::Stop() {
     {
         std::lock_guard lock(mutex_);
         if (current_.load(std::memory_order_relaxed) == seen)
-            current_.store(nullptr, std::memory_order_release);
+            Serve(nullptr);
     }
     if (thread_.joinable()) thread_.join();
 }
 
+void TickThread::Serve(Engine* engine) {
+    Engine* old = current_.load(std::memory_order_relaxed);
+    if (old == engine) return;
+    if (old) old->Time().Get().Dismiss(thread_.get_id());
+    if (engine) engine->Time().Get().Enlist(thread_.get_id());
+    current_.store(engine, std::memory_order_release);
+}
+
 void TickThread::Activate(Engine* engine) {
     std::lock_guard lock(mutex_);
-    current_.store(engine, std::memory_order_release);
+    Serve(engine);
 }
 
 void TickThread::Deactivate(Engine* engine) {
     std::lock_guard lock(mutex_);
     if (current_.load(std::memory_order_relaxed) == engine)
-        current_.store(nullptr, std::memory_order_release);
+        Serve(nullptr);
 }
 
 Engine* TickThread::Current() {

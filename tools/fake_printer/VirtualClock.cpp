@@ -1,0 +1,450 @@
+#include "tools/fake_printer/VirtualClock.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace fake_printer {
+
+struct VirtualClock::DeviceState {
+    std::function<void()> wake;
+    std::vector<std::string> claims;
+    std::string prefix;  // "host:port<": the connections it has not taken
+    bool parked = false;
+    bool poked = false;  // Park is not taken once
+    std::string reading;
+    bool accepting = false;
+    std::int64_t until = kNever;
+};
+
+struct VirtualClock::Token {
+    std::mutex mutex;
+    VirtualClock* clock = nullptr;  // null once the clock is gone
+
+    void Leave(std::thread::id thread)
+    {
+        std::lock_guard lock(mutex);
+        if (clock != nullptr)
+            clock->Forget(thread);
+    }
+};
+
+namespace {
+
+std::int64_t SystemMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A thread's memberships: it leaves each clock still there when it ends.
+struct Memberships {
+    std::vector<std::weak_ptr<VirtualClock::Token>> tokens;
+    ~Memberships();
+};
+
+thread_local Memberships memberships;
+
+// The longest a wait on something the clock does not see (a device, a
+// condition variable) goes without looking at the clock's time.
+constexpr std::int64_t kLookUs = 1000;
+
+std::int64_t ToMicros(std::int64_t milliseconds)
+{
+    return milliseconds >= VirtualClock::kNever / 1000 ? VirtualClock::kNever / 2 : milliseconds * 1000;
+}
+
+}  // namespace
+
+VirtualClock::VirtualClock() : token_(std::make_shared<Token>())
+{
+    token_->clock = this;
+    std::lock_guard lock(mutex_);
+    Enter(kNever);  // the test's own thread
+    Leave();
+}
+
+VirtualClock::~VirtualClock()
+{
+    std::lock_guard lock(token_->mutex);
+    token_->clock = nullptr;
+}
+
+Memberships::~Memberships()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& weak : tokens) {
+        if (const auto token = weak.lock())
+            token->Leave(self);
+    }
+}
+
+void VirtualClock::Forget(std::thread::id thread)
+{
+    std::lock_guard lock(mutex_);
+    participants_.erase(thread);
+    std::erase(dismissed_, thread);
+    TryJump();
+}
+
+void VirtualClock::Enlist(std::thread::id thread)
+{
+    std::lock_guard lock(mutex_);
+    std::erase(dismissed_, thread);
+    participants_.try_emplace(thread);
+}
+
+void VirtualClock::Dismiss(std::thread::id thread)
+{
+    std::lock_guard lock(mutex_);
+    participants_.erase(thread);
+    if (std::find(dismissed_.begin(), dismissed_.end(), thread) == dismissed_.end())
+        dismissed_.push_back(thread);
+    TryJump();
+}
+
+void VirtualClock::Enter(std::int64_t deadline)
+{
+    const std::thread::id id = std::this_thread::get_id();
+    if (std::find(dismissed_.begin(), dismissed_.end(), id) != dismissed_.end())
+        return;
+    Participant& self = participants_[id];
+    if (!self.leavesAtExit) {
+        std::erase_if(memberships.tokens, [](const auto& t) { return t.expired(); });
+        memberships.tokens.push_back(token_);
+        self.leavesAtExit = true;
+    }
+    self.waiting = true;
+    self.deadline = deadline;
+    TryJump();
+}
+
+void VirtualClock::Leave()
+{
+    const auto it = participants_.find(std::this_thread::get_id());
+    if (it != participants_.end()) {
+        it->second.waiting = false;
+        it->second.deadline = kNever;
+    }
+}
+
+std::int64_t VirtualClock::NowLocked() const
+{
+    return SystemMicros() + offset_;
+}
+
+std::int64_t VirtualClock::NowMicros()
+{
+    std::lock_guard lock(mutex_);
+    return NowLocked();
+}
+
+std::int64_t VirtualClock::Now()
+{
+    return NowMicros() / 1000;
+}
+
+std::int64_t VirtualClock::Skipped()
+{
+    std::lock_guard lock(mutex_);
+    return skipped_ / 1000;
+}
+
+void VirtualClock::Sleep(std::int64_t milliseconds)
+{
+    std::unique_lock lock(mutex_);
+    const std::int64_t deadline = NowLocked() + ToMicros(milliseconds);
+    for (std::int64_t left; (left = deadline - NowLocked()) > 0;) {
+        Enter(deadline);
+        if ((left = deadline - NowLocked()) > 0)
+            changed_.wait_for(lock, std::chrono::microseconds(left));
+        Leave();
+    }
+}
+
+bool VirtualClock::AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait)
+{
+    std::string key;
+    std::int64_t deadline;
+    {
+        std::lock_guard lock(mutex_);
+        deadline = NowLocked() + ToMicros(milliseconds);
+    }
+    for (;;) {
+        if (wait(0))
+            return true;
+        std::int64_t left;
+        {
+            std::lock_guard lock(mutex_);
+            if (NowLocked() >= deadline)
+                return false;
+            if (key.empty())
+                key = Key(line);
+            Line& l = lines_[key];
+            ++(input ? l.readers : l.writers);
+            Enter(deadline);
+            left = deadline - NowLocked();
+        }
+        // The device is looked at again at least every kLookUs, so that a
+        // jump past the deadline ends the wait.
+        const bool ready = left > 0 && wait((std::min(left, kLookUs) + 999) / 1000);
+        {
+            std::lock_guard lock(mutex_);
+            Line& l = lines_[key];
+            --(input ? l.readers : l.writers);
+            Leave();
+        }
+        if (ready)
+            return true;
+    }
+}
+
+bool VirtualClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                           std::int64_t milliseconds, Palvo::Printer::FunctionRef<bool()> done)
+{
+    std::int64_t deadline;
+    {
+        std::lock_guard own(mutex_);
+        deadline = NowLocked() + ToMicros(milliseconds);
+    }
+    for (;;) {
+        if (done())
+            return true;
+        std::int64_t left;
+        {
+            std::lock_guard own(mutex_);
+            if (NowLocked() >= deadline)
+                return false;
+            Enter(deadline);
+            left = deadline - NowLocked();
+        }
+        // The one who makes `done` true notifies cv, which this clock does
+        // not see: it is looked at again at least every kLookUs.
+        if (left > 0)
+            cv.wait_for(lock, std::chrono::microseconds(std::min(left, kLookUs)));
+        std::lock_guard own(mutex_);
+        Leave();
+    }
+}
+
+bool VirtualClock::WaitUntil(const std::function<bool()>& done, std::int64_t milliseconds)
+{
+    std::unique_lock lock(mutex_);
+    const std::int64_t deadline = NowLocked() + ToMicros(milliseconds);
+    for (;;) {
+        lock.unlock();
+        const bool holds = done();
+        lock.lock();
+        if (holds)
+            return true;
+        if (NowLocked() >= deadline)
+            return false;
+        Enter(deadline);
+        const std::int64_t left = deadline - NowLocked();
+        if (left > 0)
+            changed_.wait_for(lock, std::chrono::microseconds(std::min(left, kLookUs)));
+        Leave();
+    }
+}
+
+void VirtualClock::Wrote(std::string_view line, std::size_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    LineOf(line).hostOut += bytes;
+}
+
+void VirtualClock::Read(std::string_view line, std::size_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    LineOf(line).hostIn += bytes;
+    TryJump();
+}
+
+const std::string& VirtualClock::Canonical(std::string_view name) const
+{
+    static const std::string kNone;
+    const auto alias = aliases_.find(name);
+    return alias != aliases_.end() ? alias->second : kNone;
+}
+
+std::string VirtualClock::Key(std::string_view name) const
+{
+    const std::string& canonical = Canonical(name);
+    return canonical.empty() ? std::string(name) : canonical;
+}
+
+VirtualClock::Line& VirtualClock::LineOf(std::string_view name)
+{
+    return lines_[Key(name)];
+}
+
+const VirtualClock::DeviceState* VirtualClock::Owner(const std::string& line) const
+{
+    for (const DeviceState* d : devices_) {
+        if (std::find(d->claims.begin(), d->claims.end(), line) != d->claims.end())
+            return d;
+    }
+    return nullptr;
+}
+
+bool VirtualClock::Quiet() const
+{
+    for (const auto& [thread, p] : participants_) {
+        if (!p.waiting)
+            return false;
+    }
+    for (const DeviceState* d : devices_) {
+        if (!d->parked)
+            return false;
+    }
+    for (const auto& [name, line] : lines_) {
+        // An answer on its way to a port that waits for it.
+        if (line.readers > 0 && line.deviceOut != line.hostIn)
+            return false;
+        // The end of the line, on its way to a port that waits on it.
+        if (line.hungUp && line.readers + line.writers > 0)
+            return false;
+        if (const DeviceState* owner = Owner(name)) {
+            // Bytes on their way to a printer that reads them, or room on
+            // its way to a port that writes to one.
+            if (owner->reading == name && (line.hostOut != line.deviceIn || line.writers > 0))
+                return false;
+            continue;
+        }
+        // A connection with bytes that a printer taking connections has
+        // not taken yet.
+        for (const DeviceState* d : devices_) {
+            if (d->accepting && !d->prefix.empty() && name.starts_with(d->prefix) && line.hostOut > line.deviceIn)
+                return false;
+        }
+    }
+    return true;
+}
+
+void VirtualClock::TryJump()
+{
+    if (!Quiet())
+        return;
+    std::int64_t target = kNever;
+    for (const auto& [thread, p] : participants_)
+        target = std::min(target, p.deadline);
+    for (const DeviceState* d : devices_)
+        target = std::min(target, d->until);
+    const std::int64_t now = NowLocked();
+    // Nobody waits for a moment, or someone's has come and it will see so.
+    if (target == kNever || target <= now)
+        return;
+    offset_ += target - now;
+    skipped_ += target - now;
+    for (DeviceState* d : devices_) {
+        if (d->until <= target) {
+            d->parked = false;  // it looks again before the next jump
+            d->wake();
+        }
+    }
+    changed_.notify_all();
+}
+
+// --- Devices --------------------------------------------------------------
+
+std::unique_ptr<VirtualClock::Device> VirtualClock::AddDevice(std::function<void()> wake)
+{
+    std::lock_guard lock(mutex_);
+    auto* state = new DeviceState;
+    state->wake = std::move(wake);
+    devices_.push_back(state);
+    return std::unique_ptr<Device>(new Device(*this, state));
+}
+
+VirtualClock::Device::~Device()
+{
+    std::lock_guard lock(clock_.mutex_);
+    std::erase(clock_.devices_, state_);
+    delete state_;
+    clock_.TryJump();
+}
+
+void VirtualClock::Device::Claim(const std::string& line, const std::string& alias)
+{
+    std::lock_guard lock(clock_.mutex_);
+    if (std::find(state_->claims.begin(), state_->claims.end(), line) == state_->claims.end())
+        state_->claims.push_back(line);
+    if (alias.empty())
+        return;
+    // A line claimed with an alias is a new device (a pseudo-terminal's
+    // name is used again once the one before is gone): what was counted on
+    // the name before belongs to the line that had it.
+    const auto it = clock_.lines_.find(line);
+    // A wait on a line counts on the name it began on, to its end.
+    Line fresh;
+    if (it != clock_.lines_.end())
+        fresh.readers = it->second.readers, fresh.writers = it->second.writers;
+    clock_.aliases_.erase(alias);
+    // Bytes a port moved under the alias before the claim are this line's.
+    const auto old = clock_.lines_.find(alias);
+    if (old != clock_.lines_.end() && alias != line) {
+        fresh.hostOut = std::exchange(old->second.hostOut, 0);
+        fresh.hostIn = std::exchange(old->second.hostIn, 0);
+    }
+    clock_.lines_[line] = fresh;
+    clock_.aliases_[alias] = line;
+}
+
+void VirtualClock::Device::ClaimPrefix(const std::string& address)
+{
+    std::lock_guard lock(clock_.mutex_);
+    state_->prefix = address + "<";
+}
+
+void VirtualClock::Device::Settle(const std::string& line)
+{
+    std::lock_guard lock(clock_.mutex_);
+    Line& l = clock_.LineOf(line);
+    l.deviceIn = l.hostOut;
+    l.hostIn = l.deviceOut;
+    l.hungUp = true;
+    clock_.TryJump();
+}
+
+void VirtualClock::Device::DeviceRead(const std::string& line, std::size_t bytes)
+{
+    std::lock_guard lock(clock_.mutex_);
+    clock_.LineOf(line).deviceIn += bytes;
+    clock_.TryJump();
+}
+
+void VirtualClock::Device::DeviceWrote(const std::string& line, std::size_t bytes)
+{
+    std::lock_guard lock(clock_.mutex_);
+    clock_.LineOf(line).deviceOut += bytes;
+}
+
+void VirtualClock::Device::Park(const std::string& reading, bool accepting, std::int64_t until)
+{
+    std::lock_guard lock(clock_.mutex_);
+    if (std::exchange(state_->poked, false))
+        return;
+    state_->parked = true;
+    state_->reading = reading;
+    state_->accepting = accepting;
+    state_->until = until;
+    clock_.TryJump();
+}
+
+void VirtualClock::Device::Poke()
+{
+    std::lock_guard lock(clock_.mutex_);
+    state_->parked = false;
+    state_->poked = true;
+}
+
+void VirtualClock::Device::Unpark()
+{
+    std::lock_guard lock(clock_.mutex_);
+    state_->parked = false;
+    state_->poked = false;  // it is looking now
+    state_->until = kNever;
+}
+
+}  // namespace fake_printer
