@@ -29,6 +29,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "korax/base/ThreadSafety.hpp"
+
 namespace Palvo::Printer {
 
 // A borrowed callable, called only while the call that got it runs.
@@ -77,6 +79,12 @@ public:
     // thread's first wait, or it could move on while the thread works.
     virtual void Enlist(std::thread::id thread) { (void)thread; }
     virtual void Dismiss(std::thread::id thread) { (void)thread; }
+    // Takes a mutex that its holder may keep across a wait on this clock
+    // (the device mutex over a request, the raster thread's over a tick):
+    // a clock that moves on when everyone waits counts the taker as waiting
+    // (for a moment at a time: it cannot see the holder let go), so that a
+    // thread blocked on the mutex does not hold it up.
+    virtual void Lock(std::mutex& mutex) { mutex.lock(); }
 
     // MillisecondClock, and real waits.
     static Clock& System();
@@ -105,6 +113,10 @@ public:
     void Read(std::string_view line, std::size_t bytes) const {
         if (bytes > 0) Get().Read(line, bytes);
     }
+
+    // Clock::Lock.
+    void Lock(Mutex& mutex) const ACQUIRE(mutex) NO_THREAD_SAFETY_ANALYSIS { Get().Lock(mutex.Native()); }
+    void Lock(std::mutex& mutex) const { Get().Lock(mutex); }
 
     // Clock::WaitFor.
     bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,

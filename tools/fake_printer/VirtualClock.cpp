@@ -46,9 +46,16 @@ struct Memberships {
 
 thread_local Memberships memberships;
 
-// The longest a wait on something the clock does not see (a device, a
-// condition variable) goes without looking at the clock's time.
+// The longest a wait goes without looking again at what it waits for and
+// at the clock's time: a jump, and what the printers move, are told at
+// once; a device no printer on the clock stands for, and a notification
+// that came just before the wait began, are not.
 constexpr std::int64_t kLookUs = 1000;
+// The same while bytes are on their way to a port that waits for them: the
+// kernel hands them on within microseconds, and nothing else can happen.
+constexpr std::int64_t kOnTheirWayUs = 50;
+// The furthest a jump goes while a thread waits for a mutex.
+constexpr std::int64_t kLockLookUs = 1000;
 
 std::int64_t ToMicros(std::int64_t milliseconds)
 {
@@ -104,7 +111,7 @@ void VirtualClock::Dismiss(std::thread::id thread)
     TryJump();
 }
 
-void VirtualClock::Enter(std::int64_t deadline)
+void VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
 {
     const std::thread::id id = std::this_thread::get_id();
     if (std::find(dismissed_.begin(), dismissed_.end(), id) != dismissed_.end())
@@ -117,6 +124,7 @@ void VirtualClock::Enter(std::int64_t deadline)
     }
     self.waiting = true;
     self.deadline = deadline;
+    self.cv = cv;
     TryJump();
 }
 
@@ -126,6 +134,7 @@ void VirtualClock::Leave()
     if (it != participants_.end()) {
         it->second.waiting = false;
         it->second.deadline = kNever;
+        it->second.cv = nullptr;
     }
 }
 
@@ -170,31 +179,33 @@ bool VirtualClock::AwaitDevice(std::string_view line, bool input, std::int64_t m
     {
         std::lock_guard lock(mutex_);
         deadline = NowLocked() + ToMicros(milliseconds);
+        key = Key(line);
     }
     for (;;) {
         if (wait(0))
             return true;
-        std::int64_t left;
-        {
-            std::lock_guard lock(mutex_);
-            if (NowLocked() >= deadline)
-                return false;
-            if (key.empty())
-                key = Key(line);
-            Line& l = lines_[key];
-            ++(input ? l.readers : l.writers);
-            Enter(deadline);
-            left = deadline - NowLocked();
+        std::unique_lock lock(mutex_);
+        if (NowLocked() >= deadline)
+            return false;
+        Line& l = lines_[key];
+        ++(input ? l.readers : l.writers);
+        Enter(deadline);
+        const std::int64_t left = deadline - NowLocked();
+        bool ready = false;
+        if (left > 0) {
+            if (const DeviceState* owner = Owner(key)) {
+                // A printer on the clock moves what this waits for: it tells.
+                const bool onTheirWay = input ? l.deviceOut != l.hostIn : owner->reading == key;
+                changed_.wait_for(lock, std::chrono::microseconds(std::min(left, onTheirWay ? kOnTheirWayUs : kLookUs)));
+            } else {
+                lock.unlock();
+                ready = wait((std::min(left, kLookUs) + 999) / 1000);
+                lock.lock();
+            }
         }
-        // The device is looked at again at least every kLookUs, so that a
-        // jump past the deadline ends the wait.
-        const bool ready = left > 0 && wait((std::min(left, kLookUs) + 999) / 1000);
-        {
-            std::lock_guard lock(mutex_);
-            Line& l = lines_[key];
-            --(input ? l.readers : l.writers);
-            Leave();
-        }
+        Line& after = lines_[key];
+        --(input ? after.readers : after.writers);
+        Leave();
         if (ready)
             return true;
     }
@@ -216,15 +227,31 @@ bool VirtualClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mu
             std::lock_guard own(mutex_);
             if (NowLocked() >= deadline)
                 return false;
-            Enter(deadline);
+            Enter(deadline, &cv);
             left = deadline - NowLocked();
         }
-        // The one who makes `done` true notifies cv, which this clock does
-        // not see: it is looked at again at least every kLookUs.
+        // The one who makes `done` true notifies cv, and so does a jump.
         if (left > 0)
             cv.wait_for(lock, std::chrono::microseconds(std::min(left, kLookUs)));
         std::lock_guard own(mutex_);
         Leave();
+    }
+}
+
+void VirtualClock::Lock(std::mutex& mutex)
+{
+    if (mutex.try_lock())
+        return;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // The clock cannot see when the holder lets go: a jump while this
+        // waits goes no further than a moment ahead, as a thread that found
+        // the mutex free but was not run at once would see it.
+        Enter(NowLocked() + kLockLookUs);
+        changed_.wait_for(lock, std::chrono::microseconds(kOnTheirWayUs));
+        Leave();
+        if (mutex.try_lock())
+            return;
     }
 }
 
@@ -337,6 +364,10 @@ void VirtualClock::TryJump()
         return;
     offset_ += target - now;
     skipped_ += target - now;
+    for (const auto& [thread, p] : participants_) {
+        if (p.cv != nullptr)
+            p.cv->notify_all();
+    }
     for (DeviceState* d : devices_) {
         if (d->until <= target) {
             d->parked = false;  // it looks again before the next jump
@@ -404,6 +435,7 @@ void VirtualClock::Device::Settle(const std::string& line)
     l.deviceIn = l.hostOut;
     l.hostIn = l.deviceOut;
     l.hungUp = true;
+    clock_.changed_.notify_all();
     clock_.TryJump();
 }
 
@@ -411,6 +443,7 @@ void VirtualClock::Device::DeviceRead(const std::string& line, std::size_t bytes
 {
     std::lock_guard lock(clock_.mutex_);
     clock_.LineOf(line).deviceIn += bytes;
+    clock_.changed_.notify_all();  // room for a port that waits for it
     clock_.TryJump();
 }
 
@@ -418,6 +451,7 @@ void VirtualClock::Device::DeviceWrote(const std::string& line, std::size_t byte
 {
     std::lock_guard lock(clock_.mutex_);
     clock_.LineOf(line).deviceOut += bytes;
+    clock_.changed_.notify_all();  // input for a port that waits for it
 }
 
 void VirtualClock::Device::Park(const std::string& reading, bool accepting, std::int64_t until)

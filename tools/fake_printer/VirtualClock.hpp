@@ -70,6 +70,7 @@ public:
     void Read(std::string_view line, std::size_t bytes) override;
     void Enlist(std::thread::id thread) override;
     void Dismiss(std::thread::id thread) override;
+    void Lock(std::mutex& mutex) override;
 
     // Microseconds, the unit of the printers' own moments. Reading the time
     // makes no thread known.
@@ -107,13 +108,14 @@ private:
         bool waiting = false;
         std::int64_t deadline = kNever;  // us
         bool leavesAtExit = false;       // its thread holds the token
+        std::condition_variable* cv = nullptr;  // WaitFor's, notified on a jump
     };
 
     std::int64_t NowLocked() const;
     // Mutex held. Makes the calling thread known (unless it was dismissed),
     // so that it leaves the clock when it ends; then it is waiting until
     // `deadline` (us), or no longer.
-    void Enter(std::int64_t deadline);
+    void Enter(std::int64_t deadline, std::condition_variable* cv = nullptr);
     void Leave();
     void Forget(std::thread::id thread);
     void TryJump();  // mutex held

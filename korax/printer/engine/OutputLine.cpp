@@ -39,7 +39,7 @@ OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
     // Counted before the lock, so that the raster thread lets the operation
     // in before it starts another burst.
     line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    line_.mutex_.lock();
+    line_.LockMutex();
     try {
         line_.OpenDevicePort();
         ready_ = line_.AwaitBoundary();
@@ -60,12 +60,12 @@ OutputLine::DeviceUse::~DeviceUse() {
 
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
-    LockGuard lock(mutex_);
+    LockGuard lock(LockMutex(), std::adopt_lock);
     if (device_.port && !device_.port->IsClosed()) device_.port->Close();
 }
 
 void OutputLine::Detach() {
-    LockGuard lock(mutex_);
+    LockGuard lock(LockMutex(), std::adopt_lock);
     burst_.movesRead = false;
     burst_.cuts = 0;
     ClearWritten();
@@ -93,7 +93,7 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
         Pause(1);
         return;
     }
-    UniqueLock lock(mutex_);
+    UniqueLock lock(LockMutex(), std::adopt_lock);
     const AfterStep after = Step(rows, cutsOnly);
     lock.unlock();
     if (after.caughtUp) feed_.CaughtUp(after.nowMs);

@@ -97,7 +97,7 @@ public:
     // printer.
     class SCOPED_CAPABILITY LockDevice {
     public:
-        explicit LockDevice(OutputLine& line) ACQUIRE(line.mutex_) : lock_(line.mutex_) {}
+        explicit LockDevice(OutputLine& line) ACQUIRE(line.mutex_) : lock_(line.LockMutex(), std::adopt_lock) {}
         ~LockDevice() RELEASE() {}
 
     private:
@@ -171,11 +171,18 @@ public:
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
     void SetDeviceWait(int64_t ms) EXCLUDES(mutex_) {
-        LockGuard lock(mutex_);
+        LockGuard lock(LockMutex(), std::adopt_lock);
         deviceWaitMs_ = ms;
     }
 
 private:
+    // Takes the device mutex through the clock: its holder may keep it over
+    // a request's wait.
+    Mutex& LockMutex() ACQUIRE(mutex_) {
+        clock_.Lock(mutex_);
+        return mutex_;
+    }
+
     // What the raster thread does once it has let go of the device mutex at
     // the end of a step.
     struct AfterStep {

@@ -43,13 +43,17 @@ void TickThread::Serve(Engine* engine) {
     current_.store(engine, std::memory_order_release);
 }
 
+// The callers take the mutex through the engine's clock: a tick holds it
+// over the output's waits.
 void TickThread::Activate(Engine* engine) {
-    std::lock_guard lock(mutex_);
+    engine->Time().Lock(mutex_);
+    std::lock_guard lock(mutex_, std::adopt_lock);
     Serve(engine);
 }
 
 void TickThread::Deactivate(Engine* engine) {
-    std::lock_guard lock(mutex_);
+    engine->Time().Lock(mutex_);
+    std::lock_guard lock(mutex_, std::adopt_lock);
     if (current_.load(std::memory_order_relaxed) == engine)
         Serve(nullptr);
 }

@@ -4,7 +4,9 @@
 // made meanwhile return within their time-outs.
 //
 // The print is a raster pattern whose every row carries its own number, so
-// the rows received are compared with the print itself, row for row.
+// the rows received are compared with the print itself, row for row. The
+// printer, the fake and the test share a virtual clock: the stalls and the
+// waits cost no real time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,13 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/device_checks/DeviceChecks.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 namespace {
 
@@ -35,7 +37,6 @@ using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX693;
 using Row = std::vector<bool>;
 using test_support::Dots;
-using test_support::WaitFor;
 
 constexpr unsigned kRowBytes = 64;  // the VX693's 512 dots
 constexpr unsigned kCutFeed = 50;   // the VX693's cut feed 1, rendered before the cut
@@ -106,14 +107,18 @@ protected:
     // network one has its own: 2.5 s).
     void Open(Behaviour behaviour, const QuerySettings& serialQueries) {
         if (GetParam() == Link::kSerial) {
-            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour);
-            printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, serialQueries);
+            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour, &clock);
+            printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, serialQueries, &clock);
         } else {
-            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour);
+            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour, 0, &clock);
             printer = std::make_unique<VirtualPrinter<VX693>>(
-                &thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
+                &thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())}, &clock);
         }
     }
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
+    int64_t Now() { return clock.Now(); }
+
+    fake_printer::VirtualClock clock;  // outlives everything on it
     std::string dir;
     TickThread thread;
     std::unique_ptr<FakePrinter> fake;
@@ -144,25 +149,25 @@ TEST_P(LinkFault, PrintsThroughALongStallAndCallsEndOnTime) {
 
     // The print larger than the ring: held back whole, its call ends once
     // the printer has taken nothing for a second.
-    int64_t start = MillisecondClock();
+    int64_t start = Now();
     PrintPattern(vp, kFirst, kSecond);
-    int64_t spent = MillisecondClock() - start;
+    int64_t spent = Now() - start;
     EXPECT_LE(spent, Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
     ASSERT_TRUE(fake->Stalling()) << "the stall ended before the second print returned";
 
     // The frame's wait: the rows are held back, and it ends after 10 s.
-    start = MillisecondClock();
+    start = Now();
     EXPECT_FALSE(vp.WaitUntilPrinted(10000));
-    spent = MillisecondClock() - start;
+    spent = Now() - start;
     EXPECT_LE(spent, 10000 + kMarginMs);
 
     // The status calls of an export while the printer still does not read.
     ASSERT_TRUE(fake->Stalling()) << "the stall ended before the status calls";
     for (int call = 0; call < 2; ++call) {
-        start = MillisecondClock();
+        start = Now();
         Status status;
         vp.ReadStatus(status);
-        spent = MillisecondClock() - start;
+        spent = Now() - start;
         EXPECT_LE(spent, statusTimeoutMs + kMarginMs) << "call " << call;
         EXPECT_NE(status.flags & Palvo::Printer::StatusFlag::kOffline, 0) << "call " << call;
     }
@@ -203,10 +208,10 @@ TEST_P(LinkFault, RowsHeldAcrossTheRingsEndKeepTheirOrderWhenTheRingGrows) {
     stall.stallMs = 8000;
     stall.stallAfterBytes = 16 * 1024;
     fake->SetBehaviour(stall);
-    const int64_t start = MillisecondClock();
+    const int64_t start = Now();
     PrintPattern(vp, kFirst, kSecond);
     PrintPattern(vp, kFirst + kSecond, kThird);
-    EXPECT_LE(MillisecondClock() - start, 2 * Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
+    EXPECT_LE(Now() - start, 2 * Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
     ASSERT_TRUE(fake->Stalling()) << "the stall ended before the prints returned";
 
     ASSERT_TRUE(fake->WaitForStallEnd(1, 30000));

@@ -4,6 +4,8 @@
 // steadily below the line's speed, or prints slower than its line carries
 // bytes, answers its status calls as ready and prints the whole page; and a
 // printer that stops reading, goes away or never answers reads off line.
+// Each printer, its fake and the test share a virtual clock: the waits for
+// slow and silent printers cost no real time.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "tests/support/device_checks/DeviceChecks.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 namespace {
 
@@ -35,7 +38,6 @@ using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX693;
 using Row = std::vector<bool>;
 using test_support::Dots;
-using test_support::WaitFor;
 
 constexpr unsigned kRowBytes = 64;  // the VX693's 512 dots
 constexpr unsigned kCutFeed = 50;   // the VX693's cut feed 1
@@ -71,11 +73,12 @@ struct Printer {
         dir = pattern;
         setenv("KORAX_COM_DIR", dir.c_str(), 1);
         if (line == Line::kSerial) {
-            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour);
-            vp = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries);
+            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour, &clock);
+            vp = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries, &clock);
         } else {
-            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour);
-            vp = std::make_unique<VirtualPrinter<VX693>>(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
+            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour, 0, &clock);
+            vp = std::make_unique<VirtualPrinter<VX693>>(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())},
+                                                         &clock);
         }
     }
     ~Printer() {
@@ -108,6 +111,9 @@ struct Printer {
         EXPECT_TRUE(vp->ReadStatus(status));
         return status.flags;
     }
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
+
+    fake_printer::VirtualClock clock;  // outlives everything on it
     std::string dir;
     TickThread thread;
     std::unique_ptr<FakePrinter> fake;
@@ -150,7 +156,7 @@ TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
 
         fake->SetBehaviour({});
         raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(p.WaitFor([&] {
             s = raster_test::Read(fake->Received());
             return !s.cutsAfterRow.empty();
         }, 10000));
@@ -185,7 +191,7 @@ TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
         vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
         vp.Cut(4);
         vp.Activate();
-        ASSERT_TRUE(WaitFor([&] { return fake->Received().size() > 16 * 1024; }, 30000));
+        ASSERT_TRUE(p.WaitFor([&] { return fake->Received().size() > 16 * 1024; }, 30000));
         for (int call = 0; call < 3; ++call) {
             Status status;
             EXPECT_TRUE(vp.ReadStatus(status));
@@ -194,7 +200,7 @@ TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
         EXPECT_TRUE(vp.WaitUntilPrinted(60000));
 
         raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(p.WaitFor([&] {
             s = raster_test::Read(fake->Received());
             return !s.cutsAfterRow.empty();
         }, 60000)) << s.rows.size() << " rows";
@@ -225,7 +231,7 @@ TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
         vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
         ASSERT_TRUE(vp.WaitUntilPrinted(10000));
         raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(p.WaitFor([&] {
             s = raster_test::Read(fake->Received());
             return s.rows.size() >= kRows;
         }, 20000)) << fake->Received().size() << " bytes";
@@ -280,7 +286,7 @@ TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
         const size_t printBytes = (c.rows + kCutFeed) * kRowBytes;
 
         p.Print(0, c.rows);
-        ASSERT_TRUE(WaitFor([&] { return p.fake->Received().size() > c.printedBefore; }, 30000));
+        ASSERT_TRUE(p.WaitFor([&] { return p.fake->Received().size() > c.printedBefore; }, 30000));
         EXPECT_EQ(p.StatusFlags(), 0) << "during the print";
         ASSERT_TRUE(p.vp->WaitUntilPrinted(30000));
         EXPECT_LT(p.fake->Received().size(), printBytes) << "the printer was not slower than the line";
@@ -293,7 +299,7 @@ TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
         std::vector<size_t> cuts;
         const std::vector<Row> expected = ExpectedPrints({c.rows, kNext}, cuts);
         raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(p.WaitFor([&] {
             s = raster_test::Read(p.fake->Received());
             return s.cutsAfterRow.size() == 2;
         }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
@@ -338,7 +344,7 @@ TEST_P(StoppedPrinter, ReadsOffline) {
         p.Print(0, c.rows);
         p.vp->WaitUntilPrinted(3000);
         if (c.then.closeAfterBytes > 0) {
-            ASSERT_TRUE(WaitFor([&] { return p.fake->HungUp(); }, 10000));
+            ASSERT_TRUE(p.WaitFor([&] { return p.fake->HungUp(); }, 10000));
         }
         for (int call = 0; call < 2; ++call)
             EXPECT_NE(p.StatusFlags() & StatusFlag::kOffline, 0) << "call " << call;
