@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -120,6 +121,13 @@ void FakePrinter::CountRead(std::size_t bytes)
     {
         std::lock_guard lock(mutex_);
         line = LineName();
+        // The acknowledgement of what was read goes now: the clock cannot
+        // see a delayed one on its way, and the host would learn late what
+        // the printer took.
+        if (kind_ == Kind::Loopback && connection_ >= 0) {
+            const int on = 1;
+            setsockopt(connection_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        }
     }
     device_->DeviceRead(line, bytes);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <cstdio>
 
 namespace fake_printer {
 
@@ -54,6 +55,9 @@ constexpr std::int64_t kLookUs = 1000;
 // The same while bytes are on their way to a port that waits for them: the
 // kernel hands them on within microseconds, and nothing else can happen.
 constexpr std::int64_t kOnTheirWayUs = 50;
+// The same on a condition variable of someone else's, whose notification
+// the clock cannot make sure to give after the wait has begun.
+constexpr std::int64_t kForeignLookUs = 200;
 // The furthest a jump goes while a thread waits for a mutex.
 constexpr std::int64_t kLockLookUs = 1000;
 
@@ -111,11 +115,11 @@ void VirtualClock::Dismiss(std::thread::id thread)
     TryJump();
 }
 
-void VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
+bool VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
 {
     const std::thread::id id = std::this_thread::get_id();
     if (std::find(dismissed_.begin(), dismissed_.end(), id) != dismissed_.end())
-        return;
+        return true;
     Participant& self = participants_[id];
     if (!self.leavesAtExit) {
         std::erase_if(memberships.tokens, [](const auto& t) { return t.expired(); });
@@ -126,6 +130,8 @@ void VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
     self.deadline = deadline;
     self.cv = cv;
     TryJump();
+    // A jump it made itself wakes it too.
+    return self.waiting;
 }
 
 void VirtualClock::Leave()
@@ -165,8 +171,7 @@ void VirtualClock::Sleep(std::int64_t milliseconds)
     std::unique_lock lock(mutex_);
     const std::int64_t deadline = NowLocked() + ToMicros(milliseconds);
     for (std::int64_t left; (left = deadline - NowLocked()) > 0;) {
-        Enter(deadline);
-        if ((left = deadline - NowLocked()) > 0)
+        if (Enter(deadline) && (left = deadline - NowLocked()) > 0)
             changed_.wait_for(lock, std::chrono::microseconds(left));
         Leave();
     }
@@ -189,25 +194,18 @@ bool VirtualClock::AwaitDevice(std::string_view line, bool input, std::int64_t m
             return false;
         Line& l = lines_[key];
         ++(input ? l.readers : l.writers);
-        Enter(deadline);
+        const bool waits = Enter(deadline);
         const std::int64_t left = deadline - NowLocked();
-        bool ready = false;
-        if (left > 0) {
-            if (const DeviceState* owner = Owner(key)) {
-                // A printer on the clock moves what this waits for: it tells.
-                const bool onTheirWay = input ? l.deviceOut != l.hostIn : owner->reading == key;
-                changed_.wait_for(lock, std::chrono::microseconds(std::min(left, onTheirWay ? kOnTheirWayUs : kLookUs)));
-            } else {
-                lock.unlock();
-                ready = wait((std::min(left, kLookUs) + 999) / 1000);
-                lock.lock();
-            }
+        if (waits && left > 0) {
+            // A printer on the clock tells what it moves; a device no printer
+            // stands for is looked at again soon.
+            const DeviceState* owner = Owner(key);
+            const bool onTheirWay = owner == nullptr || (input ? l.deviceOut != l.hostIn : owner->reading == key);
+            changed_.wait_for(lock, std::chrono::microseconds(std::min(left, onTheirWay ? kOnTheirWayUs : kLookUs)));
         }
         Line& after = lines_[key];
         --(input ? after.readers : after.writers);
         Leave();
-        if (ready)
-            return true;
     }
 }
 
@@ -227,12 +225,12 @@ bool VirtualClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mu
             std::lock_guard own(mutex_);
             if (NowLocked() >= deadline)
                 return false;
-            Enter(deadline, &cv);
-            left = deadline - NowLocked();
+            left = Enter(deadline, &cv) ? deadline - NowLocked() : 0;
         }
-        // The one who makes `done` true notifies cv, and so does a jump.
+        // The one who makes `done` true notifies cv, and so does a jump
+        // (which may come just before the wait begins: hence the short look).
         if (left > 0)
-            cv.wait_for(lock, std::chrono::microseconds(std::min(left, kLookUs)));
+            cv.wait_for(lock, std::chrono::microseconds(std::min(left, kForeignLookUs)));
         std::lock_guard own(mutex_);
         Leave();
     }
@@ -247,8 +245,8 @@ void VirtualClock::Lock(std::mutex& mutex)
         // The clock cannot see when the holder lets go: a jump while this
         // waits goes no further than a moment ahead, as a thread that found
         // the mutex free but was not run at once would see it.
-        Enter(NowLocked() + kLockLookUs);
-        changed_.wait_for(lock, std::chrono::microseconds(kOnTheirWayUs));
+        if (Enter(NowLocked() + kLockLookUs))
+            changed_.wait_for(lock, std::chrono::microseconds(kOnTheirWayUs));
         Leave();
         if (mutex.try_lock())
             return;
@@ -267,8 +265,7 @@ bool VirtualClock::WaitUntil(const std::function<bool()>& done, std::int64_t mil
             return true;
         if (NowLocked() >= deadline)
             return false;
-        Enter(deadline);
-        const std::int64_t left = deadline - NowLocked();
+        const std::int64_t left = Enter(deadline) ? deadline - NowLocked() : 0;
         if (left > 0)
             changed_.wait_for(lock, std::chrono::microseconds(std::min(left, kLookUs)));
         Leave();
@@ -364,15 +361,26 @@ void VirtualClock::TryJump()
         return;
     offset_ += target - now;
     skipped_ += target - now;
-    for (const auto& [thread, p] : participants_) {
-        if (p.cv != nullptr)
-            p.cv->notify_all();
-    }
     for (DeviceState* d : devices_) {
         if (d->until <= target) {
             d->parked = false;  // it looks again before the next jump
             d->wake();
         }
+    }
+    Stir();
+}
+
+void VirtualClock::Stir()
+{
+    for (auto& [thread, p] : participants_) {
+        if (!p.waiting)
+            continue;
+        // Until it has looked again, as a thread just woken that has not
+        // run yet: without this a jump could follow a jump before anyone
+        // saw the first, or come before a waiter saw what a printer did.
+        p.waiting = false;
+        if (p.cv != nullptr)
+            p.cv->notify_all();
     }
     changed_.notify_all();
 }
@@ -435,16 +443,16 @@ void VirtualClock::Device::Settle(const std::string& line)
     l.deviceIn = l.hostOut;
     l.hostIn = l.deviceOut;
     l.hungUp = true;
-    clock_.changed_.notify_all();
-    clock_.TryJump();
+    clock_.Stir();
 }
 
 void VirtualClock::Device::DeviceRead(const std::string& line, std::size_t bytes)
 {
     std::lock_guard lock(clock_.mutex_);
     clock_.LineOf(line).deviceIn += bytes;
-    clock_.changed_.notify_all();  // room for a port that waits for it
-    clock_.TryJump();
+    // Room for a port that waits for it. The printer is at work: whoever
+    // waits for what it does looks again once it parks.
+    clock_.changed_.notify_all();
 }
 
 void VirtualClock::Device::DeviceWrote(const std::string& line, std::size_t bytes)
@@ -463,6 +471,8 @@ void VirtualClock::Device::Park(const std::string& reading, bool accepting, std:
     state_->reading = reading;
     state_->accepting = accepting;
     state_->until = until;
+    // What it did may be what someone waits for: everyone looks again.
+    clock_.Stir();
     clock_.TryJump();
 }
 

@@ -114,11 +114,15 @@ private:
     std::int64_t NowLocked() const;
     // Mutex held. Makes the calling thread known (unless it was dismissed),
     // so that it leaves the clock when it ends; then it is waiting until
-    // `deadline` (us), or no longer.
-    void Enter(std::int64_t deadline, std::condition_variable* cv = nullptr);
+    // `deadline` (us), or no longer. False when a jump it made woke it at
+    // once: it looks again without waiting.
+    bool Enter(std::int64_t deadline, std::condition_variable* cv = nullptr);
     void Leave();
     void Forget(std::thread::id thread);
     void TryJump();  // mutex held
+    // Mutex held: every waiting thread is woken and counts as working until
+    // it waits again.
+    void Stir();
     bool Quiet() const;
     // The line a name stands for (a claimed alias is its printer's line).
     std::string Key(std::string_view name) const;
@@ -136,6 +140,7 @@ private:
     std::map<std::string, Line, std::less<>> lines_;
     std::map<std::string, std::string, std::less<>> aliases_;
     std::shared_ptr<Token> token_;
+
 };
 
 class VirtualClock::Device {

@@ -72,6 +72,10 @@ void Engine::WaitBriefly() {
 
 bool Engine::HasRoomFor(unsigned rows) {
     if (rows + 1 >= band_.Rows()) return false;
+    // A printer takes nothing while nothing waits for it: the time without
+    // progress counts from this wait at the earliest, so that a print after
+    // an idle while does not grow the ring before the printer had its rows.
+    const int64_t since = Now();
     for (;;) {
         int64_t free = int64_t(ReadPosition() / band_.Width()) - int64_t(WriteRow());
         if (free <= 0) free += band_.Rows();
@@ -84,7 +88,7 @@ bool Engine::HasRoomFor(unsigned rows) {
         // would hold the caller until it reads again: the rows are kept in
         // a longer ring instead, and go when it does.
         if (thread_ && output_ == Output::kPrinter &&
-            Now() - line_.LastProgress() >= kGrowAfterMs && GrowBand())
+            Now() - std::max(since, line_.LastProgress()) >= kGrowAfterMs && GrowBand())
             continue;
         uint32_t before = ReadPosition();
         WaitBriefly();

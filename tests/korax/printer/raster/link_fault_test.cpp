@@ -178,8 +178,11 @@ TEST_P(LinkFault, PrintsThroughALongStallAndCallsEndOnTime) {
 
     raster_test::Stream s;
     ASSERT_TRUE(WaitFor([&] {
-        s = raster_test::Read(fake->Received());
-        return s.cutsAfterRow.size() == 2;
+        const std::string got = fake->Received();
+        s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+        if (!(s.cutsAfterRow.size() == 2)) return false;
+        s = raster_test::Read(got);
+        return true;
     }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
     EXPECT_FALSE(s.malformed);
     std::vector<Row> expected = Expected(0, kFirst);
@@ -202,7 +205,7 @@ TEST_P(LinkFault, RowsHeldAcrossTheRingsEndKeepTheirOrderWhenTheRingGrows) {
     constexpr unsigned kFirst = 3000, kSecond = 6000, kThird = 6000;
     PrintPattern(vp, 0, kFirst);
     ASSERT_TRUE(vp.WaitUntilPrinted(30000));
-    ASSERT_TRUE(WaitFor([&] { return raster_test::Read(fake->Received()).cutsAfterRow.size() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
 
     Behaviour stall;
     stall.stallMs = 8000;
@@ -218,8 +221,11 @@ TEST_P(LinkFault, RowsHeldAcrossTheRingsEndKeepTheirOrderWhenTheRingGrows) {
     EXPECT_TRUE(vp.WaitUntilPrinted(60000));
     raster_test::Stream s;
     ASSERT_TRUE(WaitFor([&] {
-        s = raster_test::Read(fake->Received());
-        return s.cutsAfterRow.size() == 3;
+        const std::string got = fake->Received();
+        s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+        if (!(s.cutsAfterRow.size() == 3)) return false;
+        s = raster_test::Read(got);
+        return true;
     }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
     EXPECT_FALSE(s.malformed);
     std::vector<Row> expected;
@@ -262,7 +268,7 @@ TEST_P(LinkFault, BurstCutShortByAVanishedPrinterGoesAgainWhole) {
     ASSERT_TRUE(vp.WaitUntilPrinted(60000));
     ASSERT_EQ(fake->Returns(), 1);
     // The printer reads what was sent in its own time.
-    ASSERT_TRUE(WaitFor([&] { return raster_test::Read(fake->Received()).cutsAfterRow.size() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
 
     const std::string received = fake->Received();
     const std::vector<size_t> starts = fake->ConnectionStarts();

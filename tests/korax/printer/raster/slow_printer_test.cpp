@@ -157,8 +157,11 @@ TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
         fake->SetBehaviour({});
         raster_test::Stream s;
         ASSERT_TRUE(p.WaitFor([&] {
-            s = raster_test::Read(fake->Received());
-            return !s.cutsAfterRow.empty();
+            const std::string got = fake->Received();
+            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+            if (!(!s.cutsAfterRow.empty())) return false;
+            s = raster_test::Read(got);
+            return true;
         }, 10000));
         EXPECT_FALSE(s.malformed);
         // More than the printer's window could have acknowledged unread.
@@ -201,8 +204,11 @@ TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
 
         raster_test::Stream s;
         ASSERT_TRUE(p.WaitFor([&] {
-            s = raster_test::Read(fake->Received());
-            return !s.cutsAfterRow.empty();
+            const std::string got = fake->Received();
+            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+            if (!(!s.cutsAfterRow.empty())) return false;
+            s = raster_test::Read(got);
+            return true;
         }, 60000)) << s.rows.size() << " rows";
         EXPECT_FALSE(s.malformed);
         std::vector<Row> expected;
@@ -300,8 +306,11 @@ TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
         const std::vector<Row> expected = ExpectedPrints({c.rows, kNext}, cuts);
         raster_test::Stream s;
         ASSERT_TRUE(p.WaitFor([&] {
-            s = raster_test::Read(p.fake->Received());
-            return s.cutsAfterRow.size() == 2;
+            const std::string got = p.fake->Received();
+            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+            if (!(s.cutsAfterRow.size() == 2)) return false;
+            s = raster_test::Read(got);
+            return true;
         }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
         EXPECT_FALSE(s.malformed);
         EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
