@@ -77,6 +77,9 @@ protected:
         pagina.rows.resize(pagina.cutsAfterRow.empty() ? pagina.rows.size() : pagina.cutsAfterRow.front());
         return pagina;
     }
+
+    // The clock of the tests of a stalled printer (Conectar with it).
+    fake_printer::VirtualClock relogio;
 };
 
 // The row of a repeated character fills the line: the text after it on
@@ -244,7 +247,7 @@ TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
     std::string texto;
     for (int i = 0; i < 1500; ++i)
         texto += "Linha " + std::to_string(i) + " de um texto longo\n";
-    Conectar();
+    Conectar("", &relogio);
     const raster_test::Stream referencia = Imprimir(texto);
     ASSERT_GT(referencia.rows.size(), 30000u);  // four bands and more
 
@@ -253,17 +256,15 @@ TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
     parada.stallAfterBytes = 48 * 1024;
     impressora->SetBehaviour(parada);
     const std::string comCorte = texto + "<gui></gui>";
-    auto inicio = std::chrono::steady_clock::now();
+    auto inicio = relogio.Now();
     EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1);
-    auto gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    EXPECT_LE(gasto.count(), 1000 + 10000 + margem);
+    EXPECT_LE(relogio.Now() - inicio, 1000 + 10000 + margem);
 
     ASSERT_TRUE(impressora->Stalling()) << "the stall ended before the status call";
     char saida[KORAX_TAMANHO_SAIDA];
-    inicio = std::chrono::steady_clock::now();
+    inicio = relogio.Now();
     EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida);
-    gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    EXPECT_LE(gasto.count(), 2500 + 10000 + margem);
+    EXPECT_LE(relogio.Now() - inicio, 2500 + 10000 + margem);
 
     ASSERT_TRUE(impressora->WaitForStallEnd(1, 60000));
     const raster_test::Stream pagina = Pagina();

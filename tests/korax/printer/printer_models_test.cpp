@@ -13,6 +13,7 @@
 #include "korax/printer/models/VX693.hpp"
 #include "korax/printer/ports/Socket.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
@@ -203,11 +204,13 @@ TEST(NetworkVX693, NobodyListeningLeavesASuspendedSocket) {
     EXPECT_FALSE(socket->IsSuspended());
 }
 
+// On the test's clock: the identification's time-outs cost no real time.
 TEST(NetworkVX693, SilentPrinterIsSuspendedAfterItsTimeOuts) {
+    fake_printer::VirtualClock clock;
     Behaviour silent;
     silent.silent = true;
-    auto printer = FakePrinter::OnLoopback(Replies::VX693(), silent);
-    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())});
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), silent, 0, &clock);
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())}, &clock);
     EXPECT_EQ(model.modelName, "");
     auto* socket = dynamic_cast<Socket*>(model.OwnPort());
     ASSERT_NE(socket, nullptr);
