@@ -72,7 +72,10 @@ void EngineRows(benchmark::State& state)
     for (auto _ : state) {
         CountingSink sink;
         std::ostream out(&sink);
-        printer.BeginBitmapStream(out);
+        if (!printer.BeginBitmapStream(out)) {
+            state.SkipWithError("the bitmap stream did not begin");
+            break;
+        }
         context.InterpretarMarcacao(text.data(), text.size());
         printer.EndBitmapFile();
         rows += (sink.bytes - 62) / rowBytes;  // after the header places and the palette

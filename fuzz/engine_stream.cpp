@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PaperRoll roll;
     static_cast<fuzz::NullPortPrinter&>(*printer).port = &roll;
     Palvo::Printer::Engine& engine = *printer;
-    engine.SetPaperWidth(paperWidth);
+    (void)engine.SetPaperWidth(paperWidth);  // a width it refuses leaves its own: fuzzed either way
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
     for (std::size_t at = 0; at < stream.size();) {
         const std::size_t n = piece == 0 ? stream.size() : std::min(piece, stream.size() - at);

@@ -67,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto segunda = Carregada(*primeira->gravado);
     fuzz::Require(!segunda->gravado, "loading what a load wrote writes nothing");
-    segunda->Salvar();
+    fuzz::Require(segunda->Salvar(), "a save of an existing file reports it");
     if (!segunda->gravado) return 0;
     fuzz::Require(SoLinhasValidas(*segunda->gravado), "a save holds only headers and key lines");
 
     const auto terceira = Carregada(*segunda->gravado);
     fuzz::Require(!terceira->gravado, "loading what a save wrote writes nothing");
-    terceira->Salvar();
+    fuzz::Require(terceira->Salvar(), "a save of an existing file reports it");
     fuzz::Require(!terceira->gravado, "saving what a save wrote writes nothing");
     return 0;
 }

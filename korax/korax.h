@@ -152,7 +152,8 @@ int KORAX_CHAMADA VX693_iImprimirImagem(const char* caminho);
  *   caminho  the file's path
  *   modo     0 or '0': black where a dot is darker than half grey;
  *            1 or '1': dithered (a black-and-white image stays as it is)
- * 1 when loaded; 0 when loaded but not copied (printer fault); -99 for a
+ * 1 when loaded; 0 when loaded but not copied (printer fault, or the copy
+ * could not be written); -99 for a
  * null or empty caminho or another modo; -8 when the file could not be
  * read as a BMP image. */
 int KORAX_CHAMADA VX693_iCarregarBMPMemoria(const char* caminho, int modo);

@@ -16,7 +16,7 @@ void FinalizarUnidades() noexcept;
 // Whether the last IniciarUnidades failed, and its message: the step that
 // failed, ": " and why (no secret is ever part of it: value names and file
 // paths only).
-bool CargaFalhou() noexcept;
+[[nodiscard]] bool CargaFalhou() noexcept;
 std::string FalhaDeCarga();
 
 }  // namespace jov

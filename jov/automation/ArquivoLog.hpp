@@ -36,7 +36,7 @@ class ArquivoLog {
   ArquivoLog& operator=(const ArquivoLog&) = delete;
 
   // Whether the file was there before it was opened.
-  bool Existia() const { return existia_; }
+  [[nodiscard]] bool Existia() const { return existia_; }
   // ErroArquivoLog kFalhaGravarArquivo + path when not everything went in.
   void Escrever(const std::vector<std::string>& linhas);
 

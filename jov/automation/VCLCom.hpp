@@ -72,7 +72,7 @@ class TAutoDataModule : public platform::component::Component {
 class TObjectContext {
  public:
   void SetComplete() { ++completions_; }
-  int Completions() const { return completions_; }
+  [[nodiscard]] int Completions() const { return completions_; }
 
  private:
   int completions_ = 0;

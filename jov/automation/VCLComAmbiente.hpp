@@ -70,7 +70,7 @@ class AmbienteVCLCom {
  private:
   std::int8_t LerChave(std::atomic<std::int8_t>& guardado, std::string_view nome);
   // The key's text, cut; nullopt when the key cannot be opened.
-  std::optional<std::string> LerTexto(std::string_view nome, std::size_t tamanho);
+  [[nodiscard]] std::optional<std::string> LerTexto(std::string_view nome, std::size_t tamanho);
 
   platform::registry::Store& registro_;
   ArquivosDoModulo arquivos_;

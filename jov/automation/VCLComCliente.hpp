@@ -38,7 +38,7 @@ class InformacaoCliente {
 
   TipoCliente Tipo() const { return tipo_; }
   const std::string& Texto() const { return texto_; }
-  bool Vazia() const { return texto_.empty(); }
+  [[nodiscard]] bool Vazia() const { return texto_.empty(); }
 
   // The raw characters of a field; the operator only for kinds 4 and 5, the
   // connection id only for kind 5 (empty otherwise).
@@ -53,7 +53,7 @@ class InformacaoCliente {
 };
 
 // Whether an argument is a text that begins with one of the two marks.
-bool TextoMarcado(const platform::component::Variant& argumento);
+[[nodiscard]] bool TextoMarcado(const platform::component::Variant& argumento);
 
 // Takes the client identification out of a call's arguments (in call order):
 // a marked second argument is taken and the first two are removed; else a

@@ -51,7 +51,7 @@ std::string NomeLogErro(std::string_view nomeModulo, platform::component::DateTi
 // SqlMonitor on, and SqlMonUser empty or holding the operator (blanks at
 // its ends left out) as a substring; an empty operator is monitored only
 // when SqlMonUser is empty.
-bool ChamadaMonitorada(std::int8_t sqlMonitor, std::string_view sqlMonUser, std::string_view operador);
+[[nodiscard]] bool ChamadaMonitorada(std::int8_t sqlMonitor, std::string_view sqlMonUser, std::string_view operador);
 
 class TExecuteEvent {
  public:

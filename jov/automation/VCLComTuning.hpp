@@ -30,7 +30,7 @@ std::string_view RemocaoTuning(std::string_view servidor, TipoCliente tipo);
 
 // Inserts the row through a command on the connection, followed by
 // "COMMIT" on Oracle; true when it went in.
-bool InserirLinhaTuning(TXConnection& conexao, const LinhaTuning& linha) noexcept;
+[[nodiscard]] bool InserirLinhaTuning(TXConnection& conexao, const LinhaTuning& linha) noexcept;
 // Deletes it again (followed by "COMMIT" on Oracle); errors are left.
 void RemoverLinhaTuning(TXConnection& conexao, TipoCliente tipo) noexcept;
 

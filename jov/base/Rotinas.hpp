@@ -17,7 +17,7 @@ namespace jov {
 // (also when the trimmed text already has the width, or is blank).
 std::string PadNumericLeft(std::string_view text, int width);
 // Empty or only blanks (character 32).
-bool IsBlankStr(std::string_view text);
+[[nodiscard]] bool IsBlankStr(std::string_view text);
 // The letters a to z in upper case; every other character as it is.
 std::string Maiusculas(std::string_view texto);
 // The text without its "." (a CEST or NCM code as the tables print it).

@@ -82,9 +82,9 @@ std::string BancoUtilizado(std::string_view id);
 std::string TipoConexaoBanco();
 std::string DonoBanco();
 std::string AjusteSessaoOracle();
-bool PoolingAtivo();
-std::int32_t TamanhoMaximoPool();
-std::int32_t TamanhoMinimoPool();
+[[nodiscard]] bool PoolingAtivo();
+[[nodiscard]] std::int32_t TamanhoMaximoPool();
+[[nodiscard]] std::int32_t TamanhoMinimoPool();
 
 // The calling thread's connection id: empty when the thread starts.
 std::string IdConexaoThread();

@@ -8,9 +8,9 @@
 
 namespace jov {
 
-bool SqlMonitorEnabled();
+[[nodiscard]] bool SqlMonitorEnabled();
 // The same over a given registry (tests).
-bool SqlMonitorEnabled(platform::registry::Store& registry);
+[[nodiscard]] bool SqlMonitorEnabled(platform::registry::Store& registry);
 // Back to "not yet read" (tests).
 void ReiniciarSqlMonitor();
 

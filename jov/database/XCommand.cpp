@@ -145,7 +145,9 @@ void TXCommand::Execute() {
   if (!inner_->Connection() && connection_) ApplyInner();
   SynchronizeParams();
   if (type_ == TXDBType::xdtCR_MSSQL) inner_->Prepare();
-  inner_->Execute();
+  // The count of rows the statement touched is not the command's answer;
+  // its failures raise.
+  (void)inner_->Execute();
 }
 
 // --------------------------------------------------------------- TXSQLMonitor

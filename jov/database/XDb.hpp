@@ -44,9 +44,9 @@ enum class TXDBType : std::uint8_t { xdtCR_Oracle, xdtCR_MSSQL, xdtADO_Oracle, x
 // (exactly) the Oracle ones.
 TXDBType ChooseServerType(std::string_view connectionId);
 platform::data::EngineKind EngineOf(TXDBType type);
-bool IsDevart(TXDBType type);
-bool IsOracle(TXDBType type);
-bool IsPostgreSQL(TXDBType type);
+[[nodiscard]] bool IsDevart(TXDBType type);
+[[nodiscard]] bool IsOracle(TXDBType type);
+[[nodiscard]] bool IsPostgreSQL(TXDBType type);
 
 class TXDataSet;
 
@@ -56,7 +56,7 @@ class TXConnection : public Component {
   ~TXConnection() override;
   void Loaded() override;
 
-  bool Connected() const;
+  [[nodiscard]] bool Connected() const;
   void SetConnected(bool on);
   std::string ConnectString() const;
   void SetConnectString(std::string_view text);
@@ -79,7 +79,7 @@ class TXConnection : public Component {
   void SwitchConnectionId(std::string_view connectionId);
   // False, as Connected, once the link was lost: the server ended the
   // transaction with the session.
-  bool InTransaction() const;
+  [[nodiscard]] bool InTransaction() const;
   void Rollback();
   // Whether the last failure on this connection lost the link to the server
   // (the driver's connection-failure states, SQLSTATE class 08, or the
@@ -88,16 +88,16 @@ class TXConnection : public Component {
   // then reads as not connected and the next query or command connects
   // again, so a caller that got the failure may run its work once more.
   // The error itself tells the same (DatabaseError::ConnectionLost).
-  bool ConnectionLost() const;
+  [[nodiscard]] bool ConnectionLost() const;
   // The database's number and text of the last error on the Devart kinds;
   // 0 and "" on ADO. PostgreSQL names its errors by SQLSTATE, not by number
   // (its driver reports 1 for every one): there the number is the SQLSTATE
   // read as a decimal number ("23505" is 23505), and 0 for a state that
   // holds a letter.
-  std::int32_t LastNativeError() const;
+  [[nodiscard]] std::int32_t LastNativeError() const;
   std::string LastErrorText() const;
   // The inner connection's open data sets.
-  std::size_t DataSetCount() const;
+  [[nodiscard]] std::size_t DataSetCount() const;
   Component& DataSets(std::size_t index) const;
 
   void RegisterDataSet(TXDataSet& ds);
@@ -105,11 +105,11 @@ class TXConnection : public Component {
   const std::vector<TXDataSet*>& Registered() const { return dataSets_; }
 
   platform::data::DbConnection& Inner() const { return *inner_; }
-  bool PoolingOn() const { return pooling_; }
-  std::int32_t PoolMax() const { return poolMax_; }
-  std::int32_t PoolMin() const { return poolMin_; }
+  [[nodiscard]] bool PoolingOn() const { return pooling_; }
+  [[nodiscard]] std::int32_t PoolMax() const { return poolMax_; }
+  [[nodiscard]] std::int32_t PoolMin() const { return poolMin_; }
   // Whether the settings were applied to the current inner connection.
-  bool SettingsApplied() const { return static_cast<bool>(inner_->BeforeConnect); }
+  [[nodiscard]] bool SettingsApplied() const { return static_cast<bool>(inner_->BeforeConnect); }
 
  private:
   void CreateInnerConnection();
@@ -151,25 +151,25 @@ class TXQuery : public TXDataSet {
   void FreeInner() override;
   void ApplyInner() override;
 
-  bool Active() const;
+  [[nodiscard]] bool Active() const;
   void SetActive(bool on);
-  bool CachedUpdates() const;
+  [[nodiscard]] bool CachedUpdates() const;
   void SetCachedUpdates(bool on);
   std::string Filter() const;
   void SetFilter(std::string_view f);
-  bool Filtered() const;
+  [[nodiscard]] bool Filtered() const;
   void SetFiltered(bool on);
   std::string IndexFieldNames() const;
   void SetIndexFieldNames(std::string_view names);
   Component* MasterSource() const;
   void SetMasterSource(platform::data::DataSource* ds);
-  bool ParamCheck() const;
+  [[nodiscard]] bool ParamCheck() const;
   void SetParamCheck(bool on);
   Params& GetParams() { return params_; }
-  bool ReadOnly() const;
+  [[nodiscard]] bool ReadOnly() const;
   void SetReadOnly(bool on);
   platform::component::StringList& SQL();
-  bool UniDirectional() const;
+  [[nodiscard]] bool UniDirectional() const;
   void SetUniDirectional(bool on);
   platform::data::DataSource* DataSource() const { return dataSource_; }
   void SetDataSource(platform::data::DataSource* ds);
@@ -181,10 +181,10 @@ class TXQuery : public TXDataSet {
 
   void Open();
   void Close();
-  bool IsEmpty() const;
+  [[nodiscard]] bool IsEmpty() const;
   Field* FieldByName(std::string_view name) const;
   Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }
-  bool Locate(std::string_view keyFields, const std::vector<platform::component::Variant>& values,
+  [[nodiscard]] bool Locate(std::string_view keyFields, const std::vector<platform::component::Variant>& values,
               bool caseInsensitive = false, bool partialKey = false);
   void SynchronizeParams();
 
@@ -218,7 +218,7 @@ class TXCommand : public TXDataSet {
   void ApplyInner() override;
 
   platform::component::StringList& SQL();
-  bool ParamCheck() const;
+  [[nodiscard]] bool ParamCheck() const;
   void SetParamCheck(bool on);
   Params& GetParams() { return params_; }
   Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }

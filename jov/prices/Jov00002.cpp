@@ -329,7 +329,9 @@ class Busca {
                     {"P_HOJE", hoje_}});
         q.Open();
         if (q.IsEmpty()) continue;
-        if (tipo != "T") q.Locate("CDTIPOCONSPD", {Variant(tipo)});
+        // Without a row of the type, the row of type "T" that the query
+        // also gives stays current.
+        if (tipo != "T") (void)q.Locate("CDTIPOCONSPD", {Variant(tipo)});
         return PrecoDia{q.FieldByName("IDPERVALORPR")->AsString(), q.FieldByName("IDDESCACREPR")->AsString(),
                         q.FieldByName("IDVISUACUPOM")->AsString(), Campo(q, "VRPRECODIA").AsFloat()};
       }

@@ -44,7 +44,7 @@ inline constexpr std::string_view kProdutoBloqueado = "BLOQUEADO";
 
 // Whether a status is one of the codes above; any other status is the text
 // of an error that stopped the lookup.
-bool StatusDePreco(std::string_view status);
+[[nodiscard]] bool StatusDePreco(std::string_view status);
 
 // The row of the result table.
 struct LinhaPreco {

@@ -25,10 +25,10 @@ double AjustarCentavos(double valor);
 // 2200 to 0200 takes 23:00 and 01:00 alike. Blank hours (either of them)
 // never refuse. ConvertError "'X' não é um horário de venda válido" for a text that
 // is not four digits of a time of day.
-bool ForaDoHorario(std::string_view inicio, std::string_view fim, platform::component::DateTime agora);
+[[nodiscard]] bool ForaDoHorario(std::string_view inicio, std::string_view fim, platform::component::DateTime agora);
 
 // 1 (Sunday) to 7 (Saturday).
-int DiaDaSemana(platform::component::DateTime data);
+[[nodiscard]] int DiaDaSemana(platform::component::DateTime data);
 
 // The price column that the ninth argument selects: CMD (table orders) for
 // a text beginning with "C", DLV (delivery) for one beginning with "D",

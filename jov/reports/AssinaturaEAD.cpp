@@ -60,7 +60,7 @@ class Buffer {
 
 }  // namespace
 
-bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida, std::string_view nome) {
+ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida, std::string_view nome) {
   const std::string_view noDiario = nome.empty() ? std::string_view(caminho) : nome;
   // Loaded by an absolute path only (AssinaturaEADBiblioteca.hpp); the
   // first candidate that loads is the library. The handle is kept for the
@@ -77,7 +77,7 @@ bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
     RegistrarErro(NaoAssinado(std::string("Biblioteca de assinatura ") + kBibliotecaAssinatura + " n\xE3o carregada" +
                                   (falha.empty() ? std::string() : ": " + falha),
                               noDiario));
-    return false;
+    return ResultadoAssinatura::SemAssinador;
   }
   void* funcoes[std::size(kFuncoesAssinatura)] = {};
   for (std::size_t i = 0; i < std::size(kFuncoesAssinatura); ++i) {
@@ -85,7 +85,7 @@ bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
     if (!funcoes[i]) {
       RegistrarErro(
           NaoAssinado(std::string("Biblioteca de assinatura sem a fun\xE7\xE3o ") + kFuncoesAssinatura[i], noDiario));
-      return false;
+      return ResultadoAssinatura::SemAssinador;
     }
   }
   saida.assign(kTamanhoSaida, ' ');
@@ -95,7 +95,7 @@ bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
     chave.emplace(LerChaveEAD(CaminhoChaveEAD()));
   } catch (const ErroChaveEAD& e) {
     RegistrarErro(NaoAssinado(e.what(), noDiario));
-    return false;
+    return ResultadoAssinatura::SemAssinador;
   }
   Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
   const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
@@ -103,11 +103,11 @@ bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::s
   const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
   // The signature record is appended in place; the answer is not read.
   const long long depois = Tamanho(caminho);
-  if (antes >= 0 && depois > antes) return true;
+  if (antes >= 0 && depois > antes) return ResultadoAssinatura::Assinado;
   RegistrarErro(NaoAssinado("Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu " +
                                 std::to_string(resposta) + ")",
                             noDiario));
-  return false;
+  return ResultadoAssinatura::Falhou;
 }
 
 }  // namespace jov

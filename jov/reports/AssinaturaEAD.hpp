@@ -22,13 +22,22 @@ inline constexpr const char* kBibliotecaAssinatura = "libsign_bema.so";
 // Its four entry points, looked up in this order; only generateEAD is called.
 inline constexpr const char* kFuncoesAssinatura[] = {"setLibType", "genkkey", "generateEAD", "validateFile"};
 
+// What came of a signature.
+enum class [[nodiscard]] ResultadoAssinatura {
+  Assinado,
+  // No signer to call (the library, an entry point or the EAD key file is
+  // missing): the file is left unsigned, and the report goes on.
+  SemAssinador,
+  // generateEAD ran and did not sign the file: the report fails.
+  Falhou,
+};
+
 // Signs the file at `caminho`: generateEAD(path, first key text, second key
-// text, `saida` set to 256 blanks, the mode as an integer); true when the
-// file was signed. What is logged names the file as `nome` (the report's
-// own path while `caminho` is its temporary), or as `caminho` when `nome`
-// is empty. A mode that is no whole number raises ConvertError, as does
-// nothing else here.
-bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
-                       std::string_view nome = {});
+// text, `saida` set to 256 blanks, the mode as an integer). What is logged
+// names the file as `nome` (the report's own path while `caminho` is its
+// temporary), or as `caminho` when `nome` is empty. A mode that is no whole
+// number raises ConvertError, as does nothing else here.
+ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+                                      std::string_view nome = {});
 
 }  // namespace jov

@@ -193,8 +193,8 @@ PacoteDados TdtmJOV::ConsultarEmpresa(std::string_view CdFilial) {
                    [&](TXQuery& q) { q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial)); });
 }
 
-bool TdtmJOV::AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
-                                std::string_view nome) {
+ResultadoAssinatura TdtmJOV::AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+                                               std::string_view nome) {
   return jov::AssinarArquivoEAD(caminho, modo, saida, nome);
 }
 
@@ -258,10 +258,15 @@ bool TdtmJOV::EscreverRelatorio(std::string_view relatorio, std::string_view CdF
         if (!registros(r)) return false;
       }
       // Signed while it is still the temporary, so that the named file is
-      // never seen unsigned, nor signed twice by two hosts writing it.
+      // never seen unsigned, nor signed twice by two hosts writing it. A
+      // signer that ran and did not sign fails the report: the temporary
+      // goes, the named file stays as it was.
       ArquivoRelatorio& arquivo = r.Arquivo();
       std::string saida;
-      AssinarArquivoEAD(arquivo.Temporario(), "1", saida, arquivo.Caminho());
+      if (AssinarArquivoEAD(arquivo.Temporario(), "1", saida, arquivo.Caminho()) == ResultadoAssinatura::Falhou) {
+        RegistrarErro(std::string(relatorio) + " n\xE3o gerado: arquivo n\xE3o assinado");
+        return false;
+      }
       arquivo.Concluir();
       return true;
     } catch (const std::exception& e) {

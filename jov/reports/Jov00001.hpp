@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "jov/reports/ArquivoRelatorio.hpp"
+#include "jov/reports/AssinaturaEAD.hpp"
 #include "jov/reports/FormularioRegistroPaf.hpp"
 #include "jov/reports/IdentificacaoRelatorio.hpp"
 #include "jov/database/XDb.hpp"
@@ -37,7 +38,7 @@ class PacoteDados {
   // Loads the data into the client dataset; a packet that holds an error
   // raises it (DataError with the error's text), as loading a text would.
   void CarregarEm(platform::data::ClientDataSet& cds) const;
-  bool TemErro() const { return !dados_; }
+  [[nodiscard]] bool TemErro() const { return !dados_; }
   const std::string& TextoErro() const { return erro_; }
 
  private:
@@ -107,12 +108,12 @@ class TdtmJOV : public Component {
 
   // The writers: true when the file was written; they never raise, and a
   // failure is logged.
-  bool GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view CpfCnpj, std::string_view MesAno,
+  [[nodiscard]] bool GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view CpfCnpj, std::string_view MesAno,
                           std::string_view NomePaf, std::string_view VersaoPaf, std::string_view Diretorio,
                           std::string_view NomeArquivo);
-  bool GerarRegistroPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
+  [[nodiscard]] bool GerarRegistroPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
                         std::string_view DataFim, std::string_view Diretorio, std::string_view NomeArquivo);
-  bool GerarRequisicaoExterna(std::string_view CdFilial, std::string_view DataIni, std::string_view DataFim,
+  [[nodiscard]] bool GerarRequisicaoExterna(std::string_view CdFilial, std::string_view DataIni, std::string_view DataFim,
                               std::string_view NomePaf, std::string_view VersaoPaf, std::string_view Diretorio,
                               std::string_view NomeArquivo);
 
@@ -134,10 +135,10 @@ class TdtmJOV : public Component {
   // Gives the query's inner data set, which the writer moves through.
   static platform::data::DbDataSet& AbrirAdiante(TXQuery& consulta, const std::function<void(TXQuery&)>& parametros);
 
-  // Signs the file at `caminho` (AssinaturaEAD.hpp); true when it was
-  // signed. `nome` names the report file in what is logged.
-  bool AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
-                         std::string_view nome = {});
+  // Signs the file at `caminho` (AssinaturaEAD.hpp). `nome` names the
+  // report file in what is logged.
+  ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+                                        std::string_view nome = {});
 
   // Records the date of the latest cash-register shift in every stock
   // position of the database; `saida` is that date's text, or the
@@ -150,7 +151,7 @@ class TdtmJOV : public Component {
 
   // The arguments of a writer checked before anything else: false, with
   // "RELATORIO não gerado: ..." logged, when `conferir` raises.
-  static bool ArgumentosConferidos(std::string_view relatorio, const std::function<void()>& conferir);
+  [[nodiscard]] static bool ArgumentosConferidos(std::string_view relatorio, const std::function<void()>& conferir);
 
   // The frame of every writer. `registros` adds the file's records after
   // the company's block is known; false (having logged why) means no file.
@@ -158,7 +159,7 @@ class TdtmJOV : public Component {
   // whose error lost the link to the server (on this module's connection or
   // the price lookup's) is run once more from its start, after both
   // connections are closed; only its second failure is logged.
-  bool EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
+  [[nodiscard]] bool EscreverRelatorio(std::string_view relatorio, std::string_view CdFilial, std::string_view Diretorio,
                          std::string_view NomeArquivo, const std::function<bool(RegistrosRelatorio&)>& registros);
 
  private:
@@ -166,11 +167,11 @@ class TdtmJOV : public Component {
   // else the library's once it was made; nullptr before.
   TdtmRetornaPreco* PrecosEmUso() const;
   // Whether the last failure on either connection lost its link.
-  bool ConexaoPerdida() const;
+  [[nodiscard]] bool ConexaoPerdida() const;
   void FecharConexoes();
 
   // The records of the registration file (RelatorioRegistroPaf.cpp).
-  bool MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
+  [[nodiscard]] bool MontarRegistrosPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
                           std::string_view DataFim, RegistrosRelatorio& registros);
 };
 

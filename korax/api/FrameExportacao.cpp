@@ -14,11 +14,11 @@ int RegistrarExcecaoAtual(EntradaLog& registro) noexcept
             registro.DefinirNivel(NivelLog::Erro);
             registro.DefinirMensagem("Exceção desconhecida.");
         }
-        return Retornar(registro, Retorno::Falso);
+        return Retornar(registro, Retorno::Falso).Valor();
     } catch (...) {
         // Not even the record could be written (memory exhausted).
         registro.DefinirNivel(NivelLog::Erro);
-        return Retorno::Falso;
+        return static_cast<int>(Retorno::Falso);
     }
 }
 
@@ -27,7 +27,9 @@ void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept
     if (contexto.impressoraAtual == nullptr)
         return;
     try {
-        contexto.impressoraAtual->WaitUntilPrinted(contexto.esperaImpressaoMs);
+        // The export's answer is already made: a printer that has not sent
+        // everything in time is the next call's to find (Consulta_UltimaImpressao).
+        (void)contexto.impressoraAtual->WaitUntilPrinted(contexto.esperaImpressaoMs);
     } catch (...) {
         // The wait's answer is not used; neither is its failure.
     }

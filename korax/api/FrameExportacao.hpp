@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "korax/base/EntradaLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
@@ -14,8 +15,9 @@
 namespace PALVO_KORAX {
 
 // Records the exception being handled (level 2, "Exceção: " + its text) and
-// closes the record with 0 "FALSE". Call only inside a catch block.
-int RegistrarExcecaoAtual(EntradaLog& registro) noexcept;
+// closes the record with 0 "FALSE"; the code for the host. Call only inside
+// a catch block.
+[[nodiscard]] int RegistrarExcecaoAtual(EntradaLog& registro) noexcept;
 
 // Waits (at most the context's esperaImpressaoMs, 10 s) until the current
 // printer has sent everything it rendered, when there is one; creates none.
@@ -24,15 +26,16 @@ void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept;
 // Runs one export: `corpo(EntradaLog&)` builds the call text, checks the
 // parameters, does the work and returns the code it closed the record with.
 template <class Corpo>
-int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
+    requires std::is_same_v<std::invoke_result_t<Corpo&, EntradaLog&>, CodigoExportacao>
+[[nodiscard]] int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
 {
     try {
         std::lock_guard trava(contexto.mutexApi);
-        int codigo = Retorno::Falso;
+        int codigo = static_cast<int>(Retorno::Falso);
         {
             EntradaLog registro = AbrirRastro(contexto.registrador);
             try {
-                codigo = corpo(registro);
+                codigo = corpo(registro).Valor();
             } catch (...) {
                 codigo = RegistrarExcecaoAtual(registro);
             }
@@ -41,7 +44,7 @@ int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
         return codigo;
     } catch (...) {
         // The API mutex could not be taken, or the record not opened.
-        return Retorno::Falso;
+        return static_cast<int>(Retorno::Falso);
     }
 }
 

@@ -119,8 +119,10 @@ void RegistradorLog::DescarregarTravado()
         ++escritos;
     }
     pendentes.erase(pendentes.begin(), pendentes.begin() + static_cast<std::ptrdiff_t>(escritos));
+    // A record the file did not take is lost: the log has nowhere else to
+    // say so, and no call's answer depends on it.
     if (!texto.empty())
-        arquivo.Append(texto);
+        (void)arquivo.Append(texto);
     if (pendentes.empty())
         forcado = false;
 }
@@ -128,7 +130,8 @@ void RegistradorLog::DescarregarTravado()
 void RegistradorLog::EscreverDireto(const std::string& texto)
 {
     std::lock_guard trava(mutex);
-    arquivo.Append(texto);
+    // As in DescarregarTravado: a line the file did not take is lost.
+    (void)arquivo.Append(texto);
 }
 
 void RegistradorLog::Forcar()

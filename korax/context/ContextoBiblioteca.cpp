@@ -164,7 +164,7 @@ void ContextoBiblioteca::CarregarConfiguracao()
     // A missing file leaves the settings as they are (the defaults at first)
     // and creates nothing.
     configuracao.DefinirCaminho(CaminhoConfiguracao(configuracaoPadrao.pastaTrabalho));
-    configuracao.Carregar();
+    (void)configuracao.Carregar();
     registrador.DefinirNivel(NivelRegistrador(configuracao.log));
 }
 
@@ -176,7 +176,10 @@ bool ContextoBiblioteca::SalvarConfiguracao()
 
 bool ContextoBiblioteca::SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior)
 {
-    configuracao.Salvar();
+    // A missing file is not created, and one that could not be written has
+    // said why through the settings' warning: the setting holds for the
+    // session. Only a file that could not hold it refuses it.
+    (void)configuracao.Salvar();
     if (!configuracao.RecusadoPorTamanho())
         return true;
     static_cast<ParametrosDoArquivoInicializacao&>(configuracao) = anterior;

@@ -20,6 +20,7 @@
 #include "korax/base/EntradaLog.hpp"
 #include "korax/base/ThreadSafety.hpp"
 #include "korax/context/FabricaImpressora.hpp"
+#include "korax/context/ResultadoInterno.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/Status.hpp"
 #include "korax/printer/engine/TickThread.hpp"
@@ -36,6 +37,9 @@ struct ParametrosImpressao;
 namespace PALVO_KORAX {
 
 struct RegistroEmissaoNFCe;
+// The code of an export with its record closed (korax/services/
+// CodigosRetorno.hpp, above this layer).
+class CodigoExportacao;
 
 // Which tags the markup interpreter recognises: all of them, or only the
 // formatting ones (any other tag is then printed as text, like an unknown
@@ -95,11 +99,11 @@ public:
     void IniciarSessao();
     void CarregarConfiguracao();
     // Writes every setting to "CONVERSOR.ini" when that file exists.
-    bool SalvarConfiguracao();
+    [[nodiscard]] bool SalvarConfiguracao();
     // Saves a setting the host changed from `anterior`. When the file could
     // not hold it (its text would grow past what a load reads back) the file
     // stays as it was, the settings go back to `anterior`, and false.
-    bool SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
+    [[nodiscard]] bool SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
     // A level-3 record of why the settings file was left as it was; before
     // the session banner the text waits for it, since the log opens only
     // once the settings are read.
@@ -124,14 +128,14 @@ public:
     void IniciarImpressoraLocal();
     // Builds the local printer and writes MODELO and PORTA back; raises
     // ImpressoraIndisponivel when no printer object can be made.
-    std::unique_ptr<Palvo::Printer::Driver> DetectarImpressora();
+    [[nodiscard]] std::unique_ptr<Palvo::Printer::Driver> DetectarImpressora();
     // The detection attempts, the first with that type: the first printer
     // that names a known model, or that answers with its cover open or its
     // paper out; null when none does.
-    std::unique_ptr<Palvo::Printer::Driver> ProcurarModelo(int primeiroTipo);
+    [[nodiscard]] std::unique_ptr<Palvo::Printer::Driver> ProcurarModelo(int primeiroTipo);
     // A printer of the model type on the configured port; null for a type
     // without a printer object.
-    std::unique_ptr<Palvo::Printer::Driver> CriarImpressora(int tipo, bool sondar);
+    [[nodiscard]] std::unique_ptr<Palvo::Printer::Driver> CriarImpressora(int tipo, bool sondar);
     // Creates the raster thread when there is none.
     void CriarTickThread();
     // Deletes a printer once the raster thread no longer serves it.
@@ -145,30 +149,32 @@ public:
     void AtivarImpressora(Palvo::Printer::Driver* impressora);
     // Connects a network printer at the address; true when it identified
     // itself.
-    bool ConectarImpressoraRede(const std::string& endereco, const std::string& porta);
+    [[nodiscard]] bool ConectarImpressoraRede(const std::string& endereco, const std::string& porta);
     // Switches to a network device: an open connection to the same address
     // and port is made current, otherwise the device is connected.
-    bool SelecionarDispositivoRede(DispositivoRede dispositivo);
+    [[nodiscard]] bool SelecionarDispositivoRede(DispositivoRede dispositivo);
     // One of the eight network printer entries of the settings whose address
     // equals the text, or whose name or machine address equals it ignoring
     // case; null when none does.
     const DispositivoRede* ProcurarImpressoraRede(const char* texto) const;
     // The real-time status through a cache of 100 ms; false when the
     // printer does not answer.
-    bool EstadoTempoReal(Palvo::Printer::Status& saida);
+    [[nodiscard]] bool EstadoTempoReal(Palvo::Printer::Status& saida);
 
     // The frame's state check on the current printer: the state code
     // (0 when it may print).
-    int EstadoImpressora();
+    [[nodiscard]] int EstadoImpressora();
     // True when printing must be refused; the state message is then set on
     // the record at level 3.
-    bool VerificarEstadoImpressora(EntradaLog& registro);
+    [[nodiscard]] bool VerificarEstadoImpressora(EntradaLog& registro);
 
     // Print services behind the exports. Each returns the internal result
-    // of its service (ResultadoInterno) unless noted.
+    // of its service (ResultadoInterno) or, where noted, the export's code
+    // with the record closed (CodigoExportacao).
     // Reads the whole text file; on failure closes the record itself and
-    // returns its export code, on success returns 1 with the content.
-    int ImprimirArquivoTexto(const char* caminho, EntradaLog& registro, std::string& conteudo);
+    // returns its export code, on success 1 with the content.
+    [[nodiscard]] CodigoExportacao ImprimirArquivoTexto(const char* caminho, EntradaLog& registro,
+                                                        std::string& conteudo);
     // The markup interpreter over `tamanho` bytes of the text (which need not
     // be terminated), printing literal runs through the literal-text sink.
     void InterpretarMarcacao(const char* texto, std::size_t tamanho);
@@ -177,10 +183,11 @@ public:
     void InterpretarMarcacao(const char* texto, std::size_t tamanho,
                              const std::function<void(const char*, unsigned)>& saida,
                              TagsAtivas ativas = TagsAtivas::Todas);
-    int ImprimirPDF(const char* caminho, EntradaLog& registro);
-    int ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
-    // False, printing nothing, when the data (not empty) fits no QR code.
-    bool ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
+    [[nodiscard]] ResultadoInterno ImprimirPDF(const char* caminho, EntradaLog& registro);
+    [[nodiscard]] ResultadoInterno ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
+    // QRCodeNaoGerado, printing nothing, when the data (not empty) fits no
+    // QR code.
+    [[nodiscard]] ResultadoInterno ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
     // The logo at the left and the text beside it; null: the CABECALHO setting.
     void ImprimirCabecalho(const char* texto);
 
@@ -196,12 +203,12 @@ public:
     void AcaoRepetirCaractere(const std::string& conteudo);
     // Loads, converts and keeps the image, checks the printer and keeps the
     // file copy; returns the export code with the record closed.
-    int CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro);
+    [[nodiscard]] CodigoExportacao CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro);
     // Prints the kept raster; returns the export code with the record closed.
-    int ImprimirBMPMemoria(EntradaLog& registro);
+    [[nodiscard]] CodigoExportacao ImprimirBMPMemoria(EntradaLog& registro);
     // The fiscal XML service behind the three XML exports, past the checks
     // of the document text; returns the export code with the record closed.
-    int ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
+    [[nodiscard]] CodigoExportacao ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                       int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                       const char* valorPago, EntradaLog& registro);
     // The fiscal print service past the exports' checks: reloads the
@@ -210,14 +217,16 @@ public:
     // exception while the document is read or printed writes its text to
     // the standard output and gives ErroIndefinido. The last argument is
     // not read.
-    int ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
-                             int opcoesNFCe, int);
+    [[nodiscard]] ResultadoInterno ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                        unsigned tamanho, int opcoesNFCe, int);
     // The checks of the emission record, then the DANFE.
-    int ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho, int opcoesNFCe,
-                     Palvo::DocumentoFiscal::ParametrosImpressao parametros);
+    [[nodiscard]] ResultadoInterno ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                unsigned tamanho, int opcoesNFCe,
+                                                Palvo::DocumentoFiscal::ParametrosImpressao parametros);
     // The sale or the cancellation extract, by the kind TipoDocumentoXML
     // gave the text.
-    int ImprimirCFe(const char* xml, int tipo, Palvo::DocumentoFiscal::ParametrosImpressao parametros);
+    [[nodiscard]] ResultadoInterno ImprimirCFe(const char* xml, int tipo,
+                                               Palvo::DocumentoFiscal::ParametrosImpressao parametros);
 
     // Members, in the order in which they are built.
     Palvo::Printer::RasterImage rasterGuardado;

@@ -35,7 +35,9 @@ Palvo::Printer::Driver* ContextoBiblioteca::ImpressoraAtual()
         const std::size_t separador = texto.find(':');
         const std::string endereco = texto.substr(0, separador);
         const std::string porta = separador == std::string::npos ? std::string() : texto.substr(separador + 1);
-        ConectarImpressoraRede(endereco, porta);
+        // A printer that did not identify itself is current all the same:
+        // the calls that need its answers say so, and it connects again.
+        (void)ConectarImpressoraRede(endereco, porta);
         impressoraLocal = impressoraAtual;
     } else {
         IniciarImpressoraLocal();
@@ -76,7 +78,9 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::DetectarImpressora()
 
     if (gravar && !impressora->modelName.empty()) {
         GuardarImpressoraDetectada(configuracao, impressora->modelName, impressora->GetPortDescription());
-        SalvarConfiguracao();
+        // A missing file is not created, and one that could not be written
+        // has said why through the settings' warning (a level-3 record).
+        (void)SalvarConfiguracao();
     }
     return impressora;
 }

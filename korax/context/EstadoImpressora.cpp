@@ -58,7 +58,9 @@ int ContextoBiblioteca::EstadoImpressora()
 {
     Palvo::Printer::Driver* impressora = ImpressoraAtual();
     impressora->RecoverFromError();
-    impressora->UpdateStatus();
+    // A printer that does not answer has its status set off-line, which the
+    // flags below refuse.
+    (void)impressora->UpdateStatus();
     return CodigoEstadoImpressora(impressora->flags, impressora->GetOutputMode());
 }
 

@@ -44,10 +44,12 @@ void ContextoBiblioteca::AplicarAjustesIniciais()
 {
     impressoraAtual->SelectFont(configuracao.perfilAtivo.fontePadrao - BaseFontePadrao);
     const int pagina = static_cast<int>(configuracao.conjuntoCaracteres);
+    // Every character set the settings take names a page of the models'
+    // tables.
     if (configuracao.conjuntoCaracteres == ConjuntoCaracteres::UTF8)
-        impressoraAtual->SetCodePage(PaginaUtf8);
+        (void)impressoraAtual->SetCodePage(PaginaUtf8);
     else if (pagina >= 0 && pagina <= MaiorPaginaDireta)
-        impressoraAtual->SetCodePage(pagina);
+        (void)impressoraAtual->SetCodePage(pagina);
 }
 
 void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
@@ -56,14 +58,17 @@ void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
         return;
     if (impressora != impressoraAtual) {
         if (impressoraAtual != nullptr) {
-            impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);
+            // Rows it has not sent by then stay held, and go once it is
+            // current again or at the session's end.
+            (void)impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);
             impressoraAtual->Deactivate();
         }
         TornarAtual(impressora);
         impressoraAtual->Activate();
     }
+    // Whether it answered shows in its model name, which the callers read.
     if (impressoraAtual->modelName.empty())
-        impressoraAtual->Identify();
+        (void)impressoraAtual->Identify();
     RegistrarConexao();
     impressoraAtual->ResumePort();
 }

@@ -64,12 +64,12 @@ public:
     virtual void Sleep(std::int64_t milliseconds) = 0;
     // Waits at most `milliseconds` for the device of `line` to be ready
     // (`input`: for bytes from it, else for room to write); whether it is.
-    virtual bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait) = 0;
+    [[nodiscard]] virtual bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait) = 0;
     // Waits at most `milliseconds` for `done`, looked at with `lock` held;
     // a notification of `cv` by the one who makes it true ends the wait as
     // soon as the clock allows. Whether `done` holds.
-    virtual bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                         std::int64_t milliseconds, FunctionRef<bool()> done) = 0;
+    [[nodiscard]] virtual bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                                       std::int64_t milliseconds, FunctionRef<bool()> done) = 0;
     // Bytes a port wrote to, or read from, the device of `line`.
     virtual void Wrote(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
     virtual void Read(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
@@ -104,7 +104,7 @@ public:
     void Sleep(std::int64_t milliseconds) const {
         if (milliseconds > 0) Get().Sleep(milliseconds);
     }
-    bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, Clock::DeviceWait wait) const {
+    [[nodiscard]] bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, Clock::DeviceWait wait) const {
         return Get().AwaitDevice(line, input, std::max<std::int64_t>(milliseconds, 0), wait);
     }
     void Wrote(std::string_view line, std::size_t bytes) const {
@@ -119,8 +119,8 @@ public:
     void Lock(std::mutex& mutex) const { Get().Lock(mutex); }
 
     // Clock::WaitFor.
-    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
-                 FunctionRef<bool()> done) const {
+    [[nodiscard]] bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
+                               FunctionRef<bool()> done) const {
         return Get().WaitFor(cv, lock, std::max<std::int64_t>(milliseconds, 0), done);
     }
 

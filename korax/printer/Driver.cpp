@@ -135,8 +135,9 @@ void Driver::RestorePort() {}
 void Driver::SelectExternalPort(UART::Base*) {}
 
 void Driver::ResetPort() {
-    ConfigurePort(0, 0, 0);
-    SelectPort(nullptr);
+    // ResetPort answers nothing; a driver without ports refuses both.
+    (void)ConfigurePort(0, 0, 0);
+    (void)SelectPort(nullptr);
 }
 
 // --- Text ----------------------------------------------------------------------
@@ -157,13 +158,17 @@ void Driver::PrintFormatted(const char* format, ...) {
 
 void Driver::FeedLines(unsigned n) {
     static const std::string kLineFeed(1, '\n');
-    for (unsigned i = 0; i < n; ++i) WriteString(kLineFeed);
+    // A command that answers nothing: a write the port did not take is the
+    // port's to report (it closes; the next query finds the printer off-line).
+    for (unsigned i = 0; i < n; ++i) (void)WriteString(kLineFeed);
 }
 
 Driver& Driver::PrintTextStream(const std::ostringstream& stream) { return PrintText(stream.str()); }
 
 Driver& Driver::PrintText(const std::string& text) {
-    WriteString(text);
+    // Answers the printer, for chaining; as for every command, a write the
+    // port did not take is the port's to report.
+    (void)WriteString(text);
     return *this;
 }
 

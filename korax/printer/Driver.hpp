@@ -55,16 +55,16 @@ public:
     void Initialize() override;  // justification, left margin, sizes -> 0
     void PrintBarcode(int system, const char* data, int length) override;
     void SetJustification(int justification) override;
-    bool SetCodePage(int page) override;
+    [[nodiscard]] bool SetCodePage(int page) override;
     void SelectHRIFont(int font) override;
     void SetHRIPosition(int position) override;
     void SetBarcodeHeight(unsigned dots) override;  // kept when 4..1023
     void SetBarcodeWidth(unsigned module) override; // kept when 1..6
     void SetPagePosition(int x, int y) override;
     void MovePagePosition(int dx, int dy) override;
-    bool SelectPaper(int kind) override;
-    bool SelectRollPaper() override;
-    bool SelectSlipPaper() override;
+    [[nodiscard]] bool SelectPaper(int kind) override;
+    [[nodiscard]] bool SelectRollPaper() override;
+    [[nodiscard]] bool SelectSlipPaper() override;
     void FormFeed() override;
     void LeaveSlipMode() override;
     void PrintQRCode(const QRCodeSettings& settings) override;
@@ -78,19 +78,19 @@ public:
     virtual ~Driver();
     virtual void BeginCapture();
     virtual void EndCapture();
-    virtual bool FlushCapture();
+    [[nodiscard]] virtual bool FlushCapture();
     virtual void ClearCapture();
     virtual void SetCapture(const std::string& bytes);
     virtual std::string GetCapture() const;
     virtual void BeginRasterOutput();
     virtual void EndRasterOutput();
-    virtual bool OpenPort(int portNumber);
-    virtual bool OpenPortByName(const char* name);
+    [[nodiscard]] virtual bool OpenPort(int portNumber);
+    [[nodiscard]] virtual bool OpenPortByName(const char* name);
     virtual void ClosePort();
     virtual void Activate();
     virtual void ResumePort();
     virtual void Deactivate();
-    virtual bool PollStatus();
+    [[nodiscard]] virtual bool PollStatus();
     // vsnprintf semantics into 4095 bytes (at most 4094 characters), then
     // PrintText; longer results are cut.
     virtual void PrintFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -105,9 +105,9 @@ public:
     virtual int GetFontWidth() const;
     virtual int GetOutputMode() const;
     virtual int GetPrintableWidth() const;
-    virtual bool Identify();
-    virtual bool QueryPrinterID(PrinterID& out) = 0;
-    virtual bool GetStatus(Status& out);
+    [[nodiscard]] virtual bool Identify();
+    [[nodiscard]] virtual bool QueryPrinterID(PrinterID& out) = 0;
+    [[nodiscard]] virtual bool GetStatus(Status& out);
     virtual void FeedLines(unsigned n);
     // align: -1 the current justification, 0 left, 1 centre, 2 right.
     virtual void PrintRasterAligned(int mode, unsigned width, unsigned height, const void* rows,
@@ -120,21 +120,21 @@ public:
     virtual void HalveWidth();
     virtual void DoubleHeight();
     virtual void HalveHeight();
-    virtual bool SetPaperWidth(int dots);
-    virtual bool BeginBitmapFile(const char* path);
-    virtual bool BeginBitmapStream(std::ostream& stream);
+    [[nodiscard]] virtual bool SetPaperWidth(int dots);
+    [[nodiscard]] virtual bool BeginBitmapFile(const char* path);
+    [[nodiscard]] virtual bool BeginBitmapStream(std::ostream& stream);
     virtual void EndBitmapFile();
-    virtual bool ConfigurePort(int a, int b, int c);
-    virtual bool SelectPort(UART::Base* port);
+    [[nodiscard]] virtual bool ConfigurePort(int a, int b, int c);
+    [[nodiscard]] virtual bool SelectPort(UART::Base* port);
     virtual void RestorePort();
     virtual void ClearPrinterID();
     virtual void SelectExternalPort(UART::Base* port);
     virtual void ResetPort();
-    virtual bool SendCapture();
-    virtual bool WriteRawString(const std::string& bytes);
-    virtual bool WriteRaw(const void* data, int length);
-    virtual bool WriteRawStream(const std::ostringstream& stream);
-    virtual bool WriteDirect(const void* data, int length);
+    [[nodiscard]] virtual bool SendCapture();
+    [[nodiscard]] virtual bool WriteRawString(const std::string& bytes);
+    [[nodiscard]] virtual bool WriteRaw(const void* data, int length);
+    [[nodiscard]] virtual bool WriteRawStream(const std::ostringstream& stream);
+    [[nodiscard]] virtual bool WriteDirect(const void* data, int length);
     virtual void SetBarcodeAlignment(int alignment);
     virtual void SetBarcodeTextStyle(int style);
     virtual void SetBarcodeWideRatio(int ratio);
@@ -147,10 +147,10 @@ public:
     virtual Driver& PrintTextStream(const std::ostringstream& stream);
     virtual Driver& PrintText(const std::string& text);
     virtual void AppendToDumpFile(const std::string& bytes);
-    virtual bool Write(const void* data, int length);
-    virtual bool WriteString(const std::string& text);
-    virtual bool ReadStatus(Status& out) = 0;
-    virtual bool UpdateStatus();
+    [[nodiscard]] virtual bool Write(const void* data, int length);
+    [[nodiscard]] virtual bool WriteString(const std::string& text);
+    [[nodiscard]] virtual bool ReadStatus(Status& out) = 0;
+    [[nodiscard]] virtual bool UpdateStatus();
     virtual int GetPortNumber() const;
     virtual std::string GetPortDescription() const;
     virtual const char* GetModelName() const = 0;
@@ -162,7 +162,7 @@ public:
     RasterImage ImageToRaster(Bitmap image, int options, int brightness) const;
     // Feeds row height x scale dots, prints the symbol, feeds again; false
     // when the symbol cannot be encoded.
-    bool PrintPdf417(const Pdf417Request& request);
+    [[nodiscard]] bool PrintPdf417(const Pdf417Request& request);
     // The alignment work of PrintRasterAligned, align already resolved.
     void PrintRasterWithAlignment(int mode, unsigned width, unsigned height, const void* rows,
                                   int align);
@@ -206,7 +206,7 @@ protected:
 
 private:
     // The capture target: appends to the capture buffer, reports success.
-    bool CaptureWrite(const void* data, int length);
+    [[nodiscard]] bool CaptureWrite(const void* data, int length);
 
     EngineClock clock_;
 };

@@ -34,13 +34,13 @@ public:
     virtual void PrintBarcode(int system, const char* data, int length) = 0;
     virtual void PrintNVImage(int n, int mode) = 0;
     virtual void PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) = 0;
-    virtual bool WaitUntilPrinted(int timeoutMs) = 0;
+    [[nodiscard]] virtual bool WaitUntilPrinted(int timeoutMs) = 0;
     virtual void SetReverse(bool on) = 0;
     // 0 left, 1 centre, 2 right.
     virtual void SetJustification(int justification) = 0;
     virtual void PrintBitImage(int mode, int width, const void* data) = 0;
     // The library's code-page number.
-    virtual bool SetCodePage(int page) = 0;
+    [[nodiscard]] virtual bool SetCodePage(int page) = 0;
     virtual void SelectFont(int font) = 0;
     // Both 0-based: 0 is single size.
     virtual void SetCharacterSize(unsigned widthMultiplier, unsigned heightMultiplier) = 0;
@@ -69,9 +69,9 @@ public:
     virtual void SetPagePosition(int x, int y) = 0;
     virtual void MovePagePosition(int dx, int dy) = 0;
     // kind 0 roll, 1 or 2 slip.
-    virtual bool SelectPaper(int kind) = 0;
-    virtual bool SelectRollPaper() = 0;
-    virtual bool SelectSlipPaper() = 0;
+    [[nodiscard]] virtual bool SelectPaper(int kind) = 0;
+    [[nodiscard]] virtual bool SelectRollPaper() = 0;
+    [[nodiscard]] virtual bool SelectSlipPaper() = 0;
     virtual void FormFeed() = 0;
     virtual void LeaveSlipMode() = 0;
     virtual void PrintQRCode(const QRCodeSettings& settings) = 0;

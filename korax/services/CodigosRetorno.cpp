@@ -2,7 +2,7 @@
 
 namespace PALVO_KORAX {
 
-const char* NomeRetorno(int codigo)
+const char* NomeRetorno(Retorno codigo)
 {
     switch (codigo) {
     case Retorno::Verdadeiro: return "TRUE";
@@ -10,22 +10,27 @@ const char* NomeRetorno(int codigo)
     case Retorno::ParametroInvalido: return "VX693_ERRO_PARAMETRO_INVALIDO";
     case Retorno::FalhaAberturaArquivo: return "VX693_ERRO_FALHA_ABERTURA_ARQUIVO";
     case Retorno::ErroGenerico: return "VX693_ERRO_GENERICO";
-    default: return nullptr;
     }
+    return nullptr;
 }
 
-int Retornar(EntradaLog& registro, int codigo)
+CodigoExportacao Retornar(EntradaLog& registro, Retorno codigo)
 {
-    return registro.Retorno(codigo, NomeRetorno(codigo));
+    return CodigoExportacao(registro.Retorno(static_cast<int>(codigo), NomeRetorno(codigo)));
 }
 
-int RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe, int codigo)
+CodigoExportacao RetornarNumero(EntradaLog& registro, int numero)
+{
+    return CodigoExportacao(registro.Retorno(numero, nullptr));
+}
+
+CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe, Retorno codigo)
 {
     registro.ParametroInvalido(posicao, detalhe);
     return Retornar(registro, codigo);
 }
 
-int CodigoRetornoInterno(int resultado, EntradaLog& registro)
+CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& registro)
 {
     switch (resultado) {
     case ResultadoInterno::Sucesso:
@@ -45,9 +50,12 @@ int CodigoRetornoInterno(int resultado, EntradaLog& registro)
         registro.DefinirNivel(NivelLog::Erro);
         registro.DefinirMensagem("Erro indefinido");
         return Retornar(registro, Retorno::ErroGenerico);
-    default:
-        return Retornar(registro, Retorno::Falso);
+    case ResultadoInterno::RenderizadorAusente:
+    case ResultadoInterno::PDFSemPaginas:
+    case ResultadoInterno::QRCodeNaoGerado:
+        break;
     }
+    return Retornar(registro, Retorno::Falso);
 }
 
 }  // namespace PALVO_KORAX

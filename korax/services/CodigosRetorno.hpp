@@ -1,47 +1,61 @@
 // The codes a call ends with: the return codes of the exports, the internal
 // results of the print services, and the closing of a call record with them.
+//
+// They are three types so that the compiler keeps them apart: a service
+// answers a ResultadoInterno, which only CodigoRetornoInterno turns into an
+// export's code; an export's body answers a CodigoExportacao, which only the
+// functions here make, each by closing the call record with it, so that no
+// body answers a code its record does not show.
 #pragma once
 
 #include <string>
 
 #include "korax/base/EntradaLog.hpp"
+#include "korax/context/ResultadoInterno.hpp"
 
 namespace PALVO_KORAX {
 
-// Return codes of the exports.
-namespace Retorno {
-constexpr int Verdadeiro = 1;
-constexpr int Falso = 0;
-constexpr int ParametroInvalido = -99;
-constexpr int FalhaAberturaArquivo = -8;
-constexpr int ErroGenerico = -27;
-}  // namespace Retorno
+// Return codes of the exports, by name.
+enum class Retorno : int {
+    Verdadeiro = 1,
+    Falso = 0,
+    ParametroInvalido = -99,
+    FalhaAberturaArquivo = -8,
+    ErroGenerico = -27,
+};
 
-// The name a call record writes after a return code; null for a code
-// without a name.
-const char* NomeRetorno(int codigo);
+// The name a call record writes after a return code.
+const char* NomeRetorno(Retorno codigo);
+
+// The code an export answers the host with, its call record closed with it.
+class [[nodiscard]] CodigoExportacao {
+public:
+    // What the host receives.
+    int Valor() const { return valor; }
+    bool operator==(Retorno codigo) const { return valor == static_cast<int>(codigo); }
+
+private:
+    explicit CodigoExportacao(int v) : valor(v) {}
+    friend CodigoExportacao Retornar(EntradaLog& registro, Retorno codigo);
+    friend CodigoExportacao RetornarNumero(EntradaLog& registro, int numero);
+
+    int valor;
+};
 
 // Closes the record with the code and its name.
-int Retornar(EntradaLog& registro, int codigo);
+CodigoExportacao Retornar(EntradaLog& registro, Retorno codigo);
+
+// Closes the record with a code that is a number of its own (a device
+// index, a constant), written without a name.
+CodigoExportacao RetornarNumero(EntradaLog& registro, int numero);
 
 // A failed parameter check: level 2, "Parametro n: detail", closed with the
 // code (-99 unless the export names another).
-int RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe,
-                     int codigo = Retorno::ParametroInvalido);
+CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe,
+                                  Retorno codigo = Retorno::ParametroInvalido);
 
-// Internal results of the print services.
-namespace ResultadoInterno {
-constexpr int Sucesso = 0;
-constexpr int ParametroForaDaFaixa = 2;
-constexpr int ParametroNulo = 3;
-constexpr int ParametroVazio = 4;
-constexpr int TipoDocumentoDiferente = 5;
-constexpr int FalhaAberturaArquivo = 8;
-constexpr int ErroIndefinido = 10;
-constexpr int ErroIndefinidoServico = 13;
-}  // namespace ResultadoInterno
-
-// Maps an internal result to the export code and closes the record.
-int CodigoRetornoInterno(int resultado, EntradaLog& registro);
+// Maps an internal result to the export code and closes the record: the one
+// way from a service's result to what the host receives.
+CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& registro);
 
 }  // namespace PALVO_KORAX

@@ -65,7 +65,10 @@ void ContextoBiblioteca::AcaoPDF417(const std::string& conteudo)
         std::cerr << "Erro tag '<pdf>': O código PDF417 excede a largura do papel." << std::endl;
         return;
     }
-    impressora.PrintPdf417(pedido);
+    if (!impressora.PrintPdf417(pedido)) {
+        std::cerr << "Erro tag '<pdf>': Os dados excedem a capacidade do código PDF417." << std::endl;
+        return;
+    }
     larguraPendente = 0;
 }
 

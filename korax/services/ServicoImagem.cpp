@@ -19,6 +19,7 @@ namespace Opcao = Palvo::Printer::RasterOption;
 constexpr int Brilho = 128;
 // The copy of the last image loaded into memory; it outlasts the session.
 constexpr const char* ArquivoImagemMemoria = "VX693_iCarregarBMPMemoria.bmp";
+constexpr const char* MensagemCopiaNaoGravada = "Falha ao gravar o arquivo VX693_iCarregarBMPMemoria.bmp.";
 
 // Scaled down to the paper only when wider than it.
 int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
@@ -30,7 +31,7 @@ int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
 
 }  // namespace
 
-int ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
+ResultadoInterno ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
 {
     if (caminho == nullptr)
         return ResultadoInterno::ParametroNulo;
@@ -47,7 +48,7 @@ int ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
     return ResultadoInterno::Sucesso;
 }
 
-int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro)
+CodigoExportacao ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, EntradaLog& registro)
 {
     Bitmap imagem;
     if (!imagem.Load(caminho)) {
@@ -66,13 +67,17 @@ int ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int modo, Entrad
     if (VerificarEstadoImpressora(registro))
         return Retornar(registro, Retorno::Falso);
     // Written beside and renamed over the old copy, so that a failure
-    // leaves the previous image whole.
-    if (copia.Ok())
-        (void)platform::file::ReplaceFile(ArquivoImagemMemoria, copia.text);
+    // leaves the previous image whole. A copy that could not be made would
+    // have a later session print the previous image: the call says so, and
+    // the raster stays kept for this one.
+    if (!copia.Ok() || !platform::file::ReplaceFile(ArquivoImagemMemoria, copia.text).Written()) {
+        registro.DefinirFalha(MensagemCopiaNaoGravada);
+        return Retornar(registro, Retorno::Falso);
+    }
     return Retornar(registro, Retorno::Verdadeiro);
 }
 
-int ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog& registro)
+CodigoExportacao ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog& registro)
 {
     if (rasterGuardado.width == 0) {
         Bitmap imagem;

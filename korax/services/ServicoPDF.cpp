@@ -182,7 +182,7 @@ bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster)
     return true;
 }
 
-int ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
+ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
         return ResultadoInterno::ParametroNulo;

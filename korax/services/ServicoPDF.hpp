@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korax/context/ResultadoInterno.hpp"
 #include "korax/printer/image/RasterImage.hpp"
 #include "platform/process/Process.hpp"
 
@@ -15,8 +16,8 @@ namespace PALVO_KORAX {
 // the renderer is missing; no page of its output read as an image (a file
 // it refused, or output of another form), with MensagemPDFSemPaginas on the
 // call record.
-inline constexpr int ResultadoRenderizadorAusente = 26;
-inline constexpr int ResultadoPDFSemPaginas = 27;
+inline constexpr ResultadoInterno ResultadoRenderizadorAusente = ResultadoInterno::RenderizadorAusente;
+inline constexpr ResultadoInterno ResultadoPDFSemPaginas = ResultadoInterno::PDFSemPaginas;
 inline constexpr const char* MensagemPDFSemPaginas = "Nenhuma página do documento PDF foi lida.";
 
 // The renderer: $KORAX_GS when set and not empty, else /usr/bin/gs.

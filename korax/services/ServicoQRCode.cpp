@@ -39,14 +39,14 @@ private:
 
 }  // namespace
 
-bool ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
+ResultadoInterno ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
 {
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
     const Palvo::Printer::RasterImage qr = Palvo::Printer::QRCodeToRaster(
         {.model = 1, .data = dadosQR, .moduleSize = tamanhoModuloQR, .errorLevel = 0});
     // Data that no QR code holds: nothing is printed, the text neither.
     if (qr.IsEmpty() && *dadosQR != '\0')
-        return false;
+        return ResultadoInterno::QRCodeNaoGerado;
     ColunaAoLado coluna(*this);
     impressora.SelectPageMode();
     impressora.FeedDots(AvancoQRCode);
@@ -58,7 +58,7 @@ bool ContextoBiblioteca::ImprimirQRCodeTextoDireita(const char* dadosQR, const c
     InterpretarMarcacao(texto, std::strlen(texto), SaidaTextoLiteral{*this});
     impressora.PrintPageData();
     impressora.SetLeftMargin(0);
-    return true;
+    return ResultadoInterno::Sucesso;
 }
 
 void ContextoBiblioteca::ImprimirCabecalho(const char* texto)

@@ -9,7 +9,7 @@
 
 namespace PALVO_KORAX {
 
-int ContextoBiblioteca::ImprimirArquivoTexto(const char* caminho, EntradaLog& registro, std::string& conteudo)
+CodigoExportacao ContextoBiblioteca::ImprimirArquivoTexto(const char* caminho, EntradaLog& registro, std::string& conteudo)
 {
     if (caminho == nullptr)
         return Retornar(registro, Retorno::ParametroInvalido);

@@ -112,10 +112,11 @@ Palvo::DocumentoFiscal::A2 LerValorPago(const char* texto)
 
 }  // namespace
 
-int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo,
-                                                      const char* dataHoraProtocolo, int opcaoDANFE,
-                                                      const char* idCsc, const char* csc, int opcaoExibicao,
-                                                      const char* valorPago, EntradaLog& registro)
+CodigoExportacao ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const char* protocolo,
+                                                                   const char* dataHoraProtocolo, int opcaoDANFE,
+                                                                   const char* idCsc, const char* csc,
+                                                                   int opcaoExibicao, const char* valorPago,
+                                                                   EntradaLog& registro)
 {
     std::string conteudo;
     const char* texto = xml;
@@ -147,7 +148,7 @@ int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const cha
     if (opcaoExibicao == 1)
         opcoesNFCe |= OpcaoNFCe::ExibicaoUm;
 
-    int resultado;
+    ResultadoInterno resultado;
     if (tipo == TipoXML::NFCe) {
         const RegistroEmissaoNFCe emissao{TipoXML::NFCe, csc, idCsc, protocolo, dataHoraProtocolo, valorPago};
         resultado = ImprimirDocumentoXML(texto, &emissao, sizeof emissao, opcoesNFCe, 0);
@@ -162,15 +163,16 @@ int ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* xml, const cha
     return CodigoRetornoInterno(resultado, registro);
 }
 
-int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
-                                             int opcoesNFCe, int)
+ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                          unsigned tamanho, int opcoesNFCe, int)
 {
     if (xml == nullptr || (emissao == nullptr && tamanho != 0))
         return ResultadoInterno::ParametroNulo;
     if (*xml == '\0')
         return ResultadoInterno::ParametroVazio;
-    // A settings file changed since the last printout takes effect now.
-    configuracao.Carregar();
+    // A settings file changed since the last printout takes effect now; a
+    // missing one leaves the settings as they are.
+    (void)configuracao.Carregar();
     AplicarConfiguracaoDocumentos();
     try {
         const int tipo = TipoDocumentoXML(xml);
@@ -209,8 +211,8 @@ int ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmis
     }
 }
 
-int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao, unsigned tamanho,
-                                     int opcoesNFCe, ParametrosImpressao parametros)
+ResultadoInterno ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao,
+                                                  unsigned tamanho, int opcoesNFCe, ParametrosImpressao parametros)
 {
     if (emissao == nullptr)
         return ResultadoInterno::ParametroNulo;
@@ -270,7 +272,7 @@ int ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe*
     return ResultadoInterno::Sucesso;
 }
 
-int ContextoBiblioteca::ImprimirCFe(const char* xml, int tipo, ParametrosImpressao parametros)
+ResultadoInterno ContextoBiblioteca::ImprimirCFe(const char* xml, int tipo, ParametrosImpressao parametros)
 {
     const ParametrosSAT& sat = configuracao.sat;
     if (sat.forcarQuebraLinha)

@@ -60,11 +60,11 @@ class INIFileBase {
   bool ArquivoExiste() const;
   // Runs the declaration in load mode; returns whether the file existed. A
   // missing file leaves every field as it is and creates nothing.
-  bool Carregar();
+  [[nodiscard]] bool Carregar();
   // Runs the declaration in save mode. False, with nothing done, when the
   // file does not exist; false too when the new contents could not be
   // written (the file is then as it was).
-  bool Salvar();
+  [[nodiscard]] bool Salvar();
   // The last Carregar or Salvar left the file as it was because its new
   // text would have been larger than kTamanhoMaximo.
   bool RecusadoPorTamanho() const { return recusadoPorTamanho_; }

@@ -29,13 +29,13 @@ class DatabaseError : public std::runtime_error {
         nativeError_(nativeError),
         connectionLost_(connectionLost) {}
   const std::string& SqlState() const { return sqlState_; }
-  std::int32_t NativeError() const { return nativeError_; }
+  [[nodiscard]] std::int32_t NativeError() const { return nativeError_; }
   // The link to the server failed or is gone (the back-end decides: for
   // ODBC a connection-failure state, class 08, the server ending the
   // session, 57P0x, or the driver's word that the connection is dead). The
   // back-end then reads as not connected, and the next statement connects
   // anew; what the session had not committed is gone.
-  bool ConnectionLost() const { return connectionLost_; }
+  [[nodiscard]] bool ConnectionLost() const { return connectionLost_; }
 
  private:
   std::string sqlState_;
@@ -67,7 +67,7 @@ class RowCursor {
   // The next row into `row` (one value per column); false past the last
   // one, and from then on. Raises DatabaseError: a failure part-way through
   // the rows is the statement's failure, never a short result.
-  virtual bool Fetch(std::vector<component::Variant>& row) = 0;
+  [[nodiscard]] virtual bool Fetch(std::vector<component::Variant>& row) = 0;
 
  protected:
   std::vector<ColumnDef> columns_;
@@ -79,7 +79,7 @@ class Backend {
   virtual void Connect(std::string_view connectionString) = 0;
   virtual void Disconnect() = 0;
   // False once a failure lost the link.
-  virtual bool Connected() const = 0;
+  [[nodiscard]] virtual bool Connected() const = 0;
   // Runs one statement ("?" markers) with a value per marker (Null for
   // NULL); every result it gives, in order. Raises DatabaseError.
   virtual std::vector<ResultSet> Run(std::string_view sql, const std::vector<component::Variant>& values) = 0;
@@ -88,7 +88,7 @@ class Backend {
   // once the back-end disconnects or connects again, its Fetch raises.
   // This one runs the statement whole and serves its rows from memory, for
   // back-ends that cannot do better.
-  virtual std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<component::Variant>& values);
+  [[nodiscard]] virtual std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<component::Variant>& values);
   // A statement that sets up the session (no values, no rows), run right
   // after connecting. Raises DatabaseError.
   virtual void SetSession(std::string_view sql) { Run(sql, {}); }
@@ -98,7 +98,7 @@ class Backend {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   // False on a lost link: the server has ended the transaction.
-  virtual bool InTransaction() const = 0;
+  [[nodiscard]] virtual bool InTransaction() const = 0;
 };
 
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;

@@ -30,9 +30,9 @@ class ClientField {
   const std::string& FieldName() const;
   FieldType DataType() const;
   const component::Variant& Value() const;
-  bool IsNull() const { return Value().IsNull(); }
-  std::string AsString() const { return component::VarToStr(Value()); }
-  std::int32_t AsInteger() const { return IsNull() ? 0 : Value().AsInteger(); }
+  [[nodiscard]] bool IsNull() const { return Value().IsNull(); }
+  [[nodiscard]] std::string AsString() const { return component::VarToStr(Value()); }
+  [[nodiscard]] std::int32_t AsInteger() const { return IsNull() ? 0 : Value().AsInteger(); }
   double AsFloat() const { return IsNull() ? 0.0 : Value().AsDouble(); }
   component::DateTime AsDateTime() const { return IsNull() ? component::DateTime{} : Value().AsDateTime(); }
 
@@ -48,14 +48,14 @@ class ClientDataSet : public component::Component {
   // Replaces the table with the packet's and opens it at the first row.
   void SetData(const DataPacket& packet);
   DataPacket Data() const { return table_; }
-  bool Active() const { return active_; }
+  [[nodiscard]] bool Active() const { return active_; }
   void Close();
   // Removes every row; the columns stay.
   void EmptyDataSet();
 
-  std::size_t RecordCount() const { return active_ ? order_.size() : 0; }
-  bool IsEmpty() const { return RecordCount() == 0; }
-  bool Eof() const { return !active_ || cursor_ >= order_.size(); }
+  [[nodiscard]] std::size_t RecordCount() const { return active_ ? order_.size() : 0; }
+  [[nodiscard]] bool IsEmpty() const { return RecordCount() == 0; }
+  [[nodiscard]] bool Eof() const { return !active_ || cursor_ >= order_.size(); }
   void First() { cursor_ = 0; }
   void Next() {
     if (!Eof()) ++cursor_;
@@ -78,7 +78,7 @@ class ClientDataSet : public component::Component {
     std::vector<std::size_t> columns;
     bool caseInsensitive;
   };
-  std::size_t ColumnOf(std::string_view name) const;
+  [[nodiscard]] std::size_t ColumnOf(std::string_view name) const;
   void Order();
   DataPacket table_;
   std::vector<std::size_t> order_;  // rows in the current index's order

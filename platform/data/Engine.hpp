@@ -61,11 +61,11 @@ class DbConnection : public Component {
   std::string driverSettings;
 
   // False once a failure lost the link: the next statement connects anew.
-  bool Connected() const { return backend_ && backend_->Connected(); }
+  [[nodiscard]] bool Connected() const { return backend_ && backend_->Connected(); }
   void SetConnected(bool on);
   void Open() { SetConnected(true); }
   void Close() { SetConnected(false); }
-  bool InTransaction() const { return backend_ && backend_->InTransaction(); }
+  [[nodiscard]] bool InTransaction() const { return backend_ && backend_->InTransaction(); }
   void StartTransaction();
   // Raises the error that lost the link when the transaction was lost with
   // its session, however the driver answers.
@@ -75,11 +75,11 @@ class DbConnection : public Component {
   // server (DatabaseError::ConnectionLost); false again once it has
   // connected anew. A caller that catches an error by its text asks this to
   // know whether connecting again and running its work once more may help.
-  bool ConnectionLost() const { return lastErrorLost_; }
+  [[nodiscard]] bool ConnectionLost() const { return lastErrorLost_; }
 
   // The last database error the session received (number, SQLSTATE and
   // message).
-  std::int32_t LastErrorCode() const { return lastErrorCode_; }
+  [[nodiscard]] std::int32_t LastErrorCode() const { return lastErrorCode_; }
   const std::string& LastErrorState() const { return lastErrorState_; }
   const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
@@ -92,9 +92,9 @@ class DbConnection : public Component {
   // The same for a data set that reads its rows as they come (the events
   // and traces of Run), and the fetch of its next row, whose failure the
   // connection records and reports as it does a statement's.
-  std::unique_ptr<RowCursor> OpenCursor(Component& issuer, const std::string& sql,
+  [[nodiscard]] std::unique_ptr<RowCursor> OpenCursor(Component& issuer, const std::string& sql,
                                         const std::vector<component::Variant>& values);
-  bool Fetch(Component& issuer, RowCursor& cursor, std::vector<component::Variant>& row);
+  [[nodiscard]] bool Fetch(Component& issuer, RowCursor& cursor, std::vector<component::Variant>& row);
 
   // Run on the back-end as soon as it has connected, before any event or
   // statement: a session setting the engine needs. When it raises, the link
@@ -202,7 +202,7 @@ class DbDataSet : public Component {
   // A failed read of a field names this data set and the column.
   bool nameFailedReads = false;
 
-  bool Active() const { return active; }
+  [[nodiscard]] bool Active() const { return active; }
   void SetActive(bool on) { on ? Open() : Close(); }
   void Open();
   void Close();
@@ -215,23 +215,23 @@ class DbDataSet : public Component {
   // DataError kDataSetUnidirecional, and so does First once past the first
   // row; RecNo counts the rows passed. A failure to read the next row
   // raises from Next, leaving the data set at its end.
-  std::size_t RecordCount() const;
-  bool IsEmpty() const { return active ? (Forward() ? cursor_ == 0 && rows_.empty() : rows_.empty()) : true; }
-  bool Eof() const { return !active || (Forward() ? rows_.empty() : cursor_ >= rows_.size()); }
+  [[nodiscard]] std::size_t RecordCount() const;
+  [[nodiscard]] bool IsEmpty() const { return active ? (Forward() ? cursor_ == 0 && rows_.empty() : rows_.empty()) : true; }
+  [[nodiscard]] bool Eof() const { return !active || (Forward() ? rows_.empty() : cursor_ >= rows_.size()); }
   void First();
   void Next();
-  std::size_t RecNo() const { return cursor_; }
+  [[nodiscard]] std::size_t RecNo() const { return cursor_; }
   // The most this data set held of its rows at once since it was opened.
   HeldRows PeakHeld() const { return peak_; }
   // "A;B" and one value per key; case-insensitive and partial-key options.
-  bool Locate(std::string_view keyFields, const std::vector<component::Variant>& values, bool caseInsensitive,
+  [[nodiscard]] bool Locate(std::string_view keyFields, const std::vector<component::Variant>& values, bool caseInsensitive,
               bool partialKey);
   // Further results of the statement that opened the data set.
-  std::size_t ResultCount() const { return results_.size(); }
+  [[nodiscard]] std::size_t ResultCount() const { return results_.size(); }
   const ResultSet& Result(std::size_t i) const { return results_.at(i); }
 
   // Fields: persistent ones (added before opening) or one per column.
-  std::size_t FieldCount() const { return fields_.size(); }
+  [[nodiscard]] std::size_t FieldCount() const { return fields_.size(); }
   Field& Fields(std::size_t i) const { return *fields_.at(i); }
   Field* FindField(std::string_view name) const;
   // DataError "NAME: Campo 'FIELD' não encontrado".
@@ -243,7 +243,7 @@ class DbDataSet : public Component {
   // The value under the cursor for a field; what a Field reads.
   const component::Variant& CurrentValue(const Field& f) const;
   // The statement as sent ("?" markers) and the values for the markers.
-  std::string PreparedText() const;
+  [[nodiscard]] std::string PreparedText() const;
 
  protected:
   void Notification(Component& c, component::Operation op) override;
@@ -251,7 +251,7 @@ class DbDataSet : public Component {
  private:
   void Fire(DataSetEvent e);
   void BindFields();
-  bool Forward() const { return static_cast<bool>(stream_); }
+  [[nodiscard]] bool Forward() const { return static_cast<bool>(stream_); }
   // Reads the next row of the stream into rows_ (none past the last).
   void FetchRow();
   void Hold(const std::vector<std::vector<component::Variant>>& rows);
@@ -282,10 +282,10 @@ class DbCommand : public Component {
   void RefreshParams();
   bool paramCheck = true, autoCommit = false;
   void Prepare() { ++prepareCount_; prepared_ = true; }
-  bool Prepared() const { return prepared_; }
-  int PrepareCount() const { return prepareCount_; }
+  [[nodiscard]] bool Prepared() const { return prepared_; }
+  [[nodiscard]] int PrepareCount() const { return prepareCount_; }
   // Rows changed by the last execution (-1 when not told).
-  std::int64_t Execute();
+  [[nodiscard]] std::int64_t Execute();
   std::function<void(Component& sender, bool result)> AfterExecute;
 
  protected:

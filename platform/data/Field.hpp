@@ -26,7 +26,7 @@ class Field : public component::Component {
   void SetDataType(FieldType t) { dataType_ = t; }
   const std::string& FieldName() const { return fieldName_; }
   void SetFieldName(std::string n) { fieldName_ = std::move(n); }
-  std::size_t Size() const { return size_; }
+  [[nodiscard]] std::size_t Size() const { return size_; }
   void SetSize(std::size_t s) { size_ = s; }
 
   DbDataSet* DataSet() const { return dataSet_; }
@@ -36,13 +36,13 @@ class Field : public component::Component {
   // DataError "Não é possível realizar esta operação com o dataset
   // fechado" when the data set is closed or missing.
   const component::Variant& Value() const;
-  bool IsNull() const { return Value().IsNull(); }
-  std::string AsString() const;
-  std::int32_t AsInteger() const;
-  std::int64_t AsLargeInt() const;
+  [[nodiscard]] bool IsNull() const { return Value().IsNull(); }
+  [[nodiscard]] std::string AsString() const;
+  [[nodiscard]] std::int32_t AsInteger() const;
+  [[nodiscard]] std::int64_t AsLargeInt() const;
   double AsFloat() const;
   component::DateTime AsDateTime() const;
-  bool AsBoolean() const;
+  [[nodiscard]] bool AsBoolean() const;
 
  private:
   friend class DbDataSet;

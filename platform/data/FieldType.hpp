@@ -31,7 +31,7 @@ inline constexpr std::size_t kFieldKindCount = static_cast<std::size_t>(FieldKin
 std::string_view FieldClassName(FieldKind kind);
 
 // The class of a column of the type; none for Unknown and Cursor.
-std::optional<FieldKind> FieldKindOf(FieldType type);
+[[nodiscard]] std::optional<FieldKind> FieldKindOf(FieldType type);
 
 // The variant type a value of the data type is converted to before it is
 // sent; Empty for a type whose values go as they are.

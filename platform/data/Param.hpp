@@ -27,19 +27,19 @@ struct Param {
   bool bound = false;
 
   void Clear() { value = component::Variant::Null(); }
-  bool IsNull() const { return value.IsNull() || value.IsEmpty(); }
+  [[nodiscard]] bool IsNull() const { return value.IsNull() || value.IsEmpty(); }
   // Assigning a value also takes its data type when the parameter has none.
   void SetValue(component::Variant v);
   void SetAsString(std::string s) { dataType = FieldType::String; value = std::move(s); }
   void SetAsInteger(std::int32_t n) { dataType = FieldType::Integer; value = n; }
   void SetAsFloat(double d) { dataType = FieldType::Float; value = d; }
   void SetAsDateTime(component::DateTime d) { dataType = FieldType::DateTime; value = d; }
-  std::string AsString() const { return component::VarToStr(value); }
+  [[nodiscard]] std::string AsString() const { return component::VarToStr(value); }
 };
 
 class Params {
  public:
-  std::size_t Count() const { return items_.size(); }
+  [[nodiscard]] std::size_t Count() const { return items_.size(); }
   Param& operator[](std::size_t i) { return items_.at(i); }
   const Param& operator[](std::size_t i) const { return items_.at(i); }
   Param& Add(std::string name, FieldType type = FieldType::Unknown, ParamType paramType = ParamType::Input);

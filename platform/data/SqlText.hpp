@@ -19,7 +19,7 @@ struct ParsedSql {
 ParsedSql ParseSql(std::string_view sql);
 
 // ASCII comparisons of names; "contains" is false for an empty needle.
-bool SameText(std::string_view a, std::string_view b);
-bool ContainsText(std::string_view haystack, std::string_view needle);
+[[nodiscard]] bool SameText(std::string_view a, std::string_view b);
+[[nodiscard]] bool ContainsText(std::string_view haystack, std::string_view needle);
 
 }  // namespace platform::data

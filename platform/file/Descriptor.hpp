@@ -21,8 +21,8 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { Reset(); }
 
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
+  [[nodiscard]] int Get() const { return fd_; }
+  [[nodiscard]] bool Valid() const { return fd_ >= 0; }
   explicit operator bool() const { return Valid(); }
 
   // Closes the one held (if any) and holds `fd` instead.
@@ -32,14 +32,14 @@ class Descriptor {
   }
   // Closes it and tells whether the system took the close (a write-back
   // error of some file systems shows only here).
-  bool Close() {
+  [[nodiscard]] bool Close() {
     if (fd_ < 0) return true;
     const bool ok = ::close(fd_) == 0;
     fd_ = -1;
     return ok;
   }
   // The caller owns the descriptor from now on.
-  int Release() { return std::exchange(fd_, -1); }
+  [[nodiscard]] int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

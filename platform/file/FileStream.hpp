@@ -26,7 +26,7 @@ class DescriptorBuffer : public std::streambuf {
 
   // Closes the descriptor; false when a write failed earlier or the system
   // did not take the close.
-  bool Close();
+  [[nodiscard]] bool Close();
 
  protected:
   int_type underflow() override;
@@ -47,7 +47,7 @@ class FileStream : public std::iostream {
   explicit FileStream(Descriptor fd) : std::iostream(nullptr), buffer_(std::move(fd)) { rdbuf(&buffer_); }
 
   // See DescriptorBuffer::Close; a failure also sets the stream's failbit.
-  bool Close() {
+  [[nodiscard]] bool Close() {
     const bool ok = buffer_.Close();
     if (!ok) setstate(std::ios_base::failbit);
     return ok;

@@ -29,32 +29,32 @@ enum class FileError {
   Failed,      // the system refused (see `error`: EACCES, EIO...)
 };
 
-struct OpenedFile {
+struct [[nodiscard]] OpenedFile {
   Descriptor fd;
   FileError status = FileError::Failed;
   int error = 0;       // errno of the step that failed
   struct stat info {};  // of the opened file
-  bool Ok() const { return status == FileError::None; }
+  [[nodiscard]] bool Ok() const { return status == FileError::None; }
 };
 
 // Opens `path` with `flags` (O_RDONLY, O_WRONLY | O_APPEND, with or without
 // O_CREAT...); `createMode` less the umask for a file O_CREAT makes. The
 // descriptor is in blocking mode again once checked.
-OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t createMode = 0666);
+[[nodiscard]] OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t createMode = 0666);
 
-struct WholeFile {
+struct [[nodiscard]] WholeFile {
   std::string text;
   FileError status = FileError::Failed;
   int error = 0;
-  bool Ok() const { return status == FileError::None; }
+  [[nodiscard]] bool Ok() const { return status == FileError::None; }
 };
 
 // The bytes of the regular file at `path`, at most `maxBytes` of them: a
 // larger file (or one that grows past the bound while it is read) gives
 // TooLarge and no text, and is never read to its end.
-WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes);
+[[nodiscard]] WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
 // The same from an open descriptor, read from its start.
-WholeFile ReadWholeFile(int fd, std::size_t maxBytes);
+[[nodiscard]] WholeFile ReadWholeFile(int fd, std::size_t maxBytes);
 
 }  // namespace platform::file

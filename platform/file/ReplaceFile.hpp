@@ -23,11 +23,11 @@ enum class Replacement {
   Failed,
 };
 
-struct ReplaceResult {
+struct [[nodiscard]] ReplaceResult {
   Replacement how = Replacement::Failed;
   int error = 0;  // the errno of the step that failed
 
-  bool Written() const { return how == Replacement::Replaced || how == Replacement::RewrittenInPlace; }
+  [[nodiscard]] bool Written() const { return how == Replacement::Replaced || how == Replacement::RewrittenInPlace; }
 };
 
 // Writes `text` as the whole file at `path`. A symbolic link is followed:
@@ -41,6 +41,6 @@ struct ReplaceResult {
 // would change the file for its users, it rewrites the file in place: the
 // space is taken first, and a write that fails part-way puts the old
 // contents back. Only a regular file is written.
-ReplaceResult ReplaceFile(const std::string& path, std::string_view text);
+[[nodiscard]] ReplaceResult ReplaceFile(const std::string& path, std::string_view text);
 
 }  // namespace platform::file

@@ -30,24 +30,24 @@ class SharedAppendFile {
 
   // Opens the regular file for appending, creating it when missing; false
   // when it cannot be opened (then every Append is dropped until it is).
-  bool Open();
+  [[nodiscard]] bool Open();
   void Close() { fd_.Reset(); }
-  bool IsOpen() const { return fd_.Valid(); }
+  [[nodiscard]] bool IsOpen() const { return fd_.Valid(); }
 
   // Appends the bytes at the file's end, together; false when they could
   // not all be written, or the file is not open.
-  bool Append(std::string_view bytes);
+  [[nodiscard]] bool Append(std::string_view bytes);
 
   // When the file is larger than `limit` bytes, replaces it (ReplaceFile:
   // an exclusive temporary beside it, never a link; its mode, owner and
   // links kept) by its last `keep` bytes from the first line feed in them
   // on; true when it was cut. A file that cannot be read, locked or
   // replaced is left as it was.
-  bool CutBack(std::uintmax_t limit, std::uintmax_t keep);
+  [[nodiscard]] bool CutBack(std::uintmax_t limit, std::uintmax_t keep);
 
  private:
   // The path names the open file still.
-  bool Current() const;
+  [[nodiscard]] bool Current() const;
 
   std::string path_;
   mode_t createMode_;

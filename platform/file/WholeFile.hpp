@@ -50,7 +50,7 @@ class WholeFileWriter {
   // What was written so far is in the temporary.
   void Flush();
   // The temporary's path: the target's folder and the temporary's name.
-  std::string TemporaryPath() const;
+  [[nodiscard]] std::string TemporaryPath() const;
   // Flushes, syncs and renames the temporary over the target. Nothing is
   // written after it; a Commit that fails leaves the target as it was.
   void Commit();
@@ -73,6 +73,6 @@ void WriteWholeFile(const std::string& path, std::string_view text, mode_t creat
 
 // The writing process named by a temporary file's name ".wholefile.PID.N";
 // nullopt for any other name.
-std::optional<pid_t> TemporaryFileWriter(std::string_view name);
+[[nodiscard]] std::optional<pid_t> TemporaryFileWriter(std::string_view name);
 
 }  // namespace platform::file

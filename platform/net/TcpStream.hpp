@@ -8,7 +8,7 @@
 namespace platform::net {
 
 // What one step of a non-blocking send or receive did.
-struct IoResult {
+struct [[nodiscard]] IoResult {
     enum class Outcome { Moved, WouldBlock, PeerClosed, Failed };
     Outcome outcome = Outcome::Failed;
     std::size_t count = 0;  // bytes moved (Moved only)
@@ -23,28 +23,28 @@ public:
     virtual ~Stream() = default;
     // One send step, never raising SIGPIPE and never waiting. A peer that
     // went away is a failure (EPIPE, ECONNRESET).
-    virtual IoResult Send(const void* data, std::size_t length) = 0;
+    [[nodiscard]] virtual IoResult Send(const void* data, std::size_t length) = 0;
     // One receive step, never waiting; PeerClosed when the peer ended the
     // stream.
-    virtual IoResult Receive(void* buffer, std::size_t length) = 0;
+    [[nodiscard]] virtual IoResult Receive(void* buffer, std::size_t length) = 0;
     // Wait at most timeoutMs; true when the stream is writable (readable),
     // or has an error or hang-up to report.
-    virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
-    virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
+    [[nodiscard]] virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
+    [[nodiscard]] virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
     // Bytes sent that the peer has not acknowledged yet (still queued here
     // or on their way); nothing once the connection has failed (reset),
     // since the queue is then thrown away and its count means nothing.
-    virtual std::optional<std::size_t> Unacknowledged() = 0;
+    [[nodiscard]] virtual std::optional<std::size_t> Unacknowledged() = 0;
     // Of those, the bytes not sent to the peer yet (held here while its
     // window is full); what is sent and unacknowledged is no more than the
     // peer's window. A stream that cannot tell counts them all.
-    virtual std::optional<std::size_t> NotSent() { return Unacknowledged(); }
+    [[nodiscard]] virtual std::optional<std::size_t> NotSent() { return Unacknowledged(); }
     // The port of this end of the connection (host byte order); 0 when the
     // stream cannot tell.
-    virtual std::uint16_t LocalPort() const { return 0; }
+    [[nodiscard]] virtual std::uint16_t LocalPort() const { return 0; }
 };
 
-struct ConnectResult {
+struct [[nodiscard]] ConnectResult {
     std::unique_ptr<Stream> stream;  // null on failure
     int error = 0;                   // errno of the failure; ETIMEDOUT past the limit
     bool socketFailed = false;       // the socket itself could not be created
@@ -57,7 +57,7 @@ public:
     virtual ~Connector() = default;
     // Connects to the IPv4 address (network byte order) and port within
     // limitMs milliseconds.
-    virtual ConnectResult Connect(std::uint32_t address, std::uint16_t port, std::int64_t limitMs) = 0;
+    [[nodiscard]] virtual ConnectResult Connect(std::uint32_t address, std::uint16_t port, std::int64_t limitMs) = 0;
 };
 
 // Non-blocking connect with poll and a SO_ERROR check (Linux marks a

@@ -33,17 +33,17 @@ class OdbcError : public std::runtime_error {
   // `connectionLost` adds the driver's word to what the state tells.
   OdbcError(std::string message, std::string sqlState, std::int32_t nativeError, bool connectionLost = false);
   const std::string& SqlState() const { return sqlState_; }
-  std::int32_t NativeError() const { return nativeError_; }
+  [[nodiscard]] std::int32_t NativeError() const { return nativeError_; }
   // The link to the server failed or is gone: a connection-failure state,
   // the server ending the session, or the driver's word that the
   // connection is dead.
-  bool ConnectionLost() const { return connectionLost_; }
+  [[nodiscard]] bool ConnectionLost() const { return connectionLost_; }
 
   // SQLSTATE class 08 (connection exception: 08001 not connected, 08S01
   // link failure, ...) and PostgreSQL's 57P0x (the server ends the
   // session: shut down, crashed, dropped the database, idle too long). Not
   // 57014, a cancelled statement on a live session.
-  static bool IsConnectionLossState(std::string_view sqlState);
+  [[nodiscard]] static bool IsConnectionLossState(std::string_view sqlState);
 
  private:
   std::string sqlState_;
@@ -99,10 +99,10 @@ class Connection {
   // Ends the session; a lost transaction stays to be reported.
   void Disconnect();
   // False once a failure lost the link.
-  bool Connected() const { return connected_; }
+  [[nodiscard]] bool Connected() const { return connected_; }
 
   void SetAutoCommit(bool on);
-  bool AutoCommit() const { return autoCommit_; }
+  [[nodiscard]] bool AutoCommit() const { return autoCommit_; }
   // Raises the error that lost a transaction, once, in place of committing.
   void Commit();
   // Of a lost transaction there is nothing left to roll back: it is only
@@ -111,7 +111,7 @@ class Connection {
   // Whether the link was lost while a transaction was open, and neither
   // Commit nor Rollback nor a new transaction (SetAutoCommit false) has yet
   // been told.
-  bool TransactionLost() const { return lostTransaction_.has_value(); }
+  [[nodiscard]] bool TransactionLost() const { return lostTransaction_.has_value(); }
   void* Handle() const { return handle_; }
 
  private:
@@ -121,7 +121,7 @@ class Connection {
   [[noreturn]] void Fail(std::int16_t handleType, void* handle, std::string_view what);
   void Check(short result, std::int16_t handleType, void* handle, std::string_view what);
   // Whether the driver says the connection is dead (false when it cannot tell).
-  bool Dead() const;
+  [[nodiscard]] bool Dead() const;
   void EndTransaction(bool commit);
   void* handle_ = nullptr;
   bool connected_ = false;
@@ -147,22 +147,22 @@ class Statement {
   void Execute(const std::vector<CellValue>& parameters);
   // Prepare and execute in one step.
   void ExecDirect(std::string_view sql, const std::vector<CellValue>& parameters);
-  std::size_t ParameterCount();
+  [[nodiscard]] std::size_t ParameterCount();
 
   // Of the current result: its columns (none for a statement without rows),
   // the rows it changed (-1 when the driver does not tell).
   std::vector<ColumnInfo> Columns();
-  std::int64_t RowCount();
-  bool Fetch();  // false past the last row
+  [[nodiscard]] std::int64_t RowCount();
+  [[nodiscard]] bool Fetch();  // false past the last row
   CellValue Get(std::size_t column, std::int16_t sqlType);
   // Moves to the next result; false when there is none.
-  bool MoreResults();
+  [[nodiscard]] bool MoreResults();
   void CloseCursor();
 
  private:
   void Bind(const std::vector<CellValue>& parameters);
   void Check(short result, std::string_view what);
-  bool GetChunks(std::uint16_t column, std::int16_t cType, std::string& out);
+  [[nodiscard]] bool GetChunks(std::uint16_t column, std::int16_t cType, std::string& out);
   Connection& connection_;
   void* handle_ = nullptr;
   // Buffers bound to the markers; kept until the next bind.

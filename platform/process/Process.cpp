@@ -195,7 +195,9 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
                     envp.data()) != 0) {
     return result;
   }
-  writeEnd.Close();  // the child holds the only write end now
+  // The child holds the only write end now. A close that reports an error
+  // has still released the descriptor; nothing was written through it.
+  (void)writeEnd.Close();
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + limits.timeLimit;
@@ -232,7 +234,7 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
     }
   }
 
-  readEnd.Close();
+  (void)readEnd.Close();  // only read from: no write to lose
   if (result.outcome == ProcessOutcome::Finished &&
       !ReapBefore<Clock>(pid, deadline, result.exitStatus)) {
     result.outcome = ProcessOutcome::TimedOut;

@@ -30,7 +30,7 @@ enum class ProcessOutcome {
   OutputCapReached,  // killed when the output reached the cap; cap bytes kept
 };
 
-struct ProcessResult {
+struct [[nodiscard]] ProcessResult {
   ProcessOutcome outcome = ProcessOutcome::NotStarted;
   // Exit code when the program exited, 128 + signal number when a signal
   // ended it, -1 when it never ran.
@@ -60,7 +60,7 @@ inline constexpr int kInputDescriptor = 3;
 // Runs argv[0] (a path; the search path is not consulted) with argv as its
 // arguments and the caller's environment as `setup` changes it. The output
 // is appended to `output`, which is not cleared first.
-ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
+[[nodiscard]] ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
                          const ProcessLimits& limits = {}, const ProcessSetup& setup = {});
 
 }  // namespace platform

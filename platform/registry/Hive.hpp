@@ -19,7 +19,7 @@ struct Key {
   // Replaces a value of the same name in place (keeping its position) or
   // appends it.
   void Set(Value value);
-  bool Remove(std::string_view name);
+  [[nodiscard]] bool Remove(std::string_view name);
 };
 
 class Hive {
@@ -39,7 +39,7 @@ class Hive {
 };
 
 // "A\B\\C\" -> "A\B\C": separators collapsed, none at either end.
-std::string NormalisePath(std::string_view path);
+[[nodiscard]] std::string NormalisePath(std::string_view path);
 
 bool operator==(const Value& a, const Value& b);
 bool operator==(const Key& a, const Key& b);

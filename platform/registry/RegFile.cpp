@@ -255,7 +255,7 @@ Hive ParseRegFile(std::string_view text) {
     auto data = ReadData(rest.substr(1));
     if (!data) throw BadLine(lineNumber);
     if (data->remove) {
-      key->Remove(name);
+      (void)key->Remove(name);  // a value that is not there is removed already
     } else {
       key->Set(Value{std::move(name), data->type, std::move(data->bytes)});
     }

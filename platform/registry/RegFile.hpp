@@ -29,6 +29,6 @@ Hive ParseRegFile(std::string_view text);
 
 // The file form of a hive: the header, then every key with its values, CR LF
 // line ends. ParseRegFile(FormatRegFile(h)) == h.
-std::string FormatRegFile(const Hive& hive);
+[[nodiscard]] std::string FormatRegFile(const Hive& hive);
 
 }  // namespace platform::registry

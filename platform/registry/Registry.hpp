@@ -26,26 +26,26 @@ class Registry {
 
   // Opens the key for reading and writing, creating it when canCreate and it
   // is missing; false when it cannot be opened. Closes a key opened before.
-  bool OpenKey(std::string_view path, bool canCreate);
-  bool OpenKeyReadOnly(std::string_view path);
+  [[nodiscard]] bool OpenKey(std::string_view path, bool canCreate);
+  [[nodiscard]] bool OpenKeyReadOnly(std::string_view path);
   void CloseKey() { key_.reset(); }
-  bool IsOpen() const { return key_.has_value(); }
+  [[nodiscard]] bool IsOpen() const { return key_.has_value(); }
 
-  bool ValueExists(std::string_view name) const;
-  std::optional<ValueType> DataType(std::string_view name) const;
+  [[nodiscard]] bool ValueExists(std::string_view name) const;
+  [[nodiscard]] std::optional<ValueType> DataType(std::string_view name) const;
   // The names of the key's values in the store's order.
   std::vector<std::string> GetValueNames() const;
 
   // A text (REG_SZ or REG_EXPAND_SZ) up to its first NUL; "" when missing.
-  std::string ReadString(std::string_view name) const;
+  [[nodiscard]] std::string ReadString(std::string_view name) const;
   // A REG_DWORD; MissingData when missing.
-  std::int32_t ReadInteger(std::string_view name) const;
+  [[nodiscard]] std::int32_t ReadInteger(std::string_view name) const;
 
   void WriteString(std::string_view name, std::string_view text);
   void WriteInteger(std::string_view name, std::int32_t number);
 
  private:
-  std::string FullPath(std::string_view path) const;
+  [[nodiscard]] std::string FullPath(std::string_view path) const;
   const Key& Current() const;
   void Write(const Value& value);
 

@@ -21,7 +21,7 @@ class Store {
   // A copy of the key's values as they are now; empty when the key does not
   // exist (and is not to be created) or cannot be opened with that access.
   // Creating needs ReadWrite. Throws RegistryError when the hive is damaged.
-  virtual std::optional<Key> Open(std::string_view path, Access access, bool create) = 0;
+  [[nodiscard]] virtual std::optional<Key> Open(std::string_view path, Access access, bool create) = 0;
   // Stores one value into an existing key. Throws RegistryError on failure.
   virtual void Write(std::string_view path, const Value& value) = 0;
 };
@@ -31,7 +31,7 @@ class MemoryStore : public Store {
   MemoryStore() = default;
   explicit MemoryStore(Hive hive) : hive_(std::move(hive)) {}
 
-  std::optional<Key> Open(std::string_view path, Access access, bool create) override;
+  [[nodiscard]] std::optional<Key> Open(std::string_view path, Access access, bool create) override;
   void Write(std::string_view path, const Value& value) override;
 
   // Every later Open of this path fails, as for a key without access rights.
@@ -42,7 +42,7 @@ class MemoryStore : public Store {
   Hive& Contents() { return hive_; }
 
  private:
-  static std::string NormaliseUpper(std::string_view path);
+  [[nodiscard]] static std::string NormaliseUpper(std::string_view path);
   Hive hive_;
   std::set<std::string> refused_;
   bool readOnly_ = false;
@@ -62,7 +62,7 @@ class FileStore : public Store {
 
   explicit FileStore(std::string path) : path_(std::move(path)) {}
 
-  std::optional<Key> Open(std::string_view path, Access access, bool create) override;
+  [[nodiscard]] std::optional<Key> Open(std::string_view path, Access access, bool create) override;
   void Write(std::string_view path, const Value& value) override;
 
   const std::string& Path() const { return path_; }
@@ -71,9 +71,9 @@ class FileStore : public Store {
   // Empty when the file does not exist; throws, naming the file, when it
   // is no regular file, is larger than kMaxFileBytes, or cannot be read or
   // parsed.
-  std::optional<Hive> Load() const;
+  [[nodiscard]] std::optional<Hive> Load() const;
   void Save(const Hive& hive) const;
-  bool Writable() const;
+  [[nodiscard]] bool Writable() const;
 
   std::string path_;
 };

@@ -31,6 +31,6 @@ struct Value {
 };
 
 // ASCII-only case folding: registry names compare without regard to case.
-bool EqualNoCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool EqualNoCase(std::string_view a, std::string_view b);
 
 }  // namespace platform::registry

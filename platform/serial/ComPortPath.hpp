@@ -6,6 +6,6 @@ namespace platform::serial {
 
 // The device path of port "COMn": $KORAX_COM_DIR/COMn when that variable is
 // set and not empty, else /dev/ttyS{n-1}.
-std::string ComPortPath(int number);
+[[nodiscard]] std::string ComPortPath(int number);
 
 }  // namespace platform::serial

@@ -23,28 +23,28 @@ public:
     // Applies raw mode with the given line settings; DTR is lowered, and RTS
     // too unless RTS/CTS flow control drives it. False when the settings
     // could not be applied.
-    virtual bool Configure(const LineSettings& settings) = 0;
+    [[nodiscard]] virtual bool Configure(const LineSettings& settings) = 0;
     // Writes as much as the device takes within limitMs milliseconds
     // (limitMs < 0: no limit); the count written.
-    virtual std::size_t Write(const void* data, std::size_t length, std::int64_t limitMs) = 0;
+    [[nodiscard]] virtual std::size_t Write(const void* data, std::size_t length, std::int64_t limitMs) = 0;
     // Reads what has arrived, never waiting; the count read.
-    virtual std::size_t Read(void* buffer, std::size_t length) = 0;
+    [[nodiscard]] virtual std::size_t Read(void* buffer, std::size_t length) = 0;
     // Bytes waiting in the input queue.
-    virtual std::size_t Pending() = 0;
+    [[nodiscard]] virtual std::size_t Pending() = 0;
     // Bytes written that still wait in the output queue, not yet sent down
     // the line; 0 when the device cannot tell (a pseudo-terminal).
-    virtual std::size_t Queued() = 0;
+    [[nodiscard]] virtual std::size_t Queued() = 0;
     // Waits at most timeoutMs for input; true when some is waiting.
-    virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
+    [[nodiscard]] virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
     // Waits at most timeoutMs for room to write; true when there is some
     // (or the device has gone away, which the next write tells).
-    virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
+    [[nodiscard]] virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
     // DSR and CTS; both off when the device cannot tell (a pseudo-terminal).
     virtual ModemLines Modem() = 0;
     // True once the device has gone away (the line was hung up, the device
     // removed): nothing written reaches it any more, and only opening the
     // path again can find it back.
-    virtual bool HungUp() = 0;
+    [[nodiscard]] virtual bool HungUp() = 0;
 };
 
 // Opens serial devices by path. The system opener is the only one in
@@ -54,7 +54,7 @@ public:
     virtual ~Opener() = default;
     // Null when the path names no terminal character device, the device is
     // held by someone else, or it cannot be opened.
-    virtual std::unique_ptr<Device> Open(const std::string& path) = 0;
+    [[nodiscard]] virtual std::unique_ptr<Device> Open(const std::string& path) = 0;
 };
 
 // Opens terminal character devices only, with O_NOCTTY and non-blocking

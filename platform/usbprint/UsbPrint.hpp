@@ -21,7 +21,7 @@ struct Device {
   std::string node;           // /dev/usb/lpN
 };
 
-enum class ListResult {
+enum class [[nodiscard]] ListResult {
   Ok,           // the class was listed (possibly with no device at all)
   ClassFailed,  // the class folder exists but cannot be read
   DetailFailed  // a listed device's USB attributes cannot be read
@@ -32,18 +32,18 @@ class Channel {
  public:
   virtual ~Channel() = default;
   // One write of the whole buffer; the count written, or -1 on a device error.
-  virtual long Write(const void* data, std::size_t size) = 0;
+  [[nodiscard]] virtual long Write(const void* data, std::size_t size) = 0;
   // Waits at most timeoutMs for data, then one read of up to size bytes;
   // the count read (0 when nothing came in time), or -1 on a device error.
-  virtual long Read(void* data, std::size_t size, int timeoutMs) = 0;
+  [[nodiscard]] virtual long Read(void* data, std::size_t size, int timeoutMs) = 0;
 };
 
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual ListResult List(std::vector<Device>& devices) = 0;
+  [[nodiscard]] virtual ListResult List(std::vector<Device>& devices) = 0;
   // nullptr when the node cannot be opened.
-  virtual std::unique_ptr<Channel> Open(const std::string& node) = 0;
+  [[nodiscard]] virtual std::unique_ptr<Channel> Open(const std::string& node) = 0;
 };
 
 // The system's devices. The sysfs and /dev roots can be moved for tests.
@@ -51,8 +51,8 @@ class SystemBackend final : public Backend {
  public:
   explicit SystemBackend(std::string classDir = "/sys/class/usbmisc",
                          std::string devDir = "/dev/usb");
-  ListResult List(std::vector<Device>& devices) override;
-  std::unique_ptr<Channel> Open(const std::string& node) override;
+  [[nodiscard]] ListResult List(std::vector<Device>& devices) override;
+  [[nodiscard]] std::unique_ptr<Channel> Open(const std::string& node) override;
 
  private:
   std::string classDir_;
@@ -61,7 +61,7 @@ class SystemBackend final : public Backend {
 
 // The interface path text for a vendor, product and serial (hex ids as
 // sysfs gives them, four digits).
-std::string InterfacePath(const std::string& vendor, const std::string& product,
+[[nodiscard]] std::string InterfacePath(const std::string& vendor, const std::string& product,
                           const std::string& serial);
 
 }  // namespace platform::usbprint

@@ -135,7 +135,7 @@ public:
 
     // Sends bytes to the host now (unsolicited); false when nobody is
     // connected or the bytes could not all be sent within a second.
-    bool Send(const std::string& bytes);
+    [[nodiscard]] bool Send(const std::string& bytes);
 
     // Called on the printer's thread with every piece of bytes it reads,
     // after they were recorded and answered; `connection` counts the TCP

@@ -78,7 +78,7 @@ public:
     // Waits at most `milliseconds` for `done` (looked at without any lock
     // of the clock's), as a thread of the test: the way a test waits for a
     // printer on this clock. Whether `done` holds.
-    bool WaitUntil(const std::function<bool()>& done, std::int64_t milliseconds);
+    [[nodiscard]] bool WaitUntil(const std::function<bool()>& done, std::int64_t milliseconds);
     // How far the clock has jumped so far (ms): a test may check that its
     // waits cost no real time.
     std::int64_t Skipped();

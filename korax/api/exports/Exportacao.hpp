@@ -19,7 +19,7 @@ extern int IndiceDispositivo;  // -1 none chosen, 0 the local printer, 1..N an e
 extern ContextoBiblioteca Contexto;
 
 template <class Corpo>
-int Exportar(Corpo&& corpo) noexcept
+[[nodiscard]] int Exportar(Corpo&& corpo) noexcept
 {
     return ExecutarExportacao(Contexto, static_cast<Corpo&&>(corpo));
 }

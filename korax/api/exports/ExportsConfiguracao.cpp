@@ -27,7 +27,7 @@ int RegistrarAjusteBooleano(const char* nome, const char* valor, bool Parametros
 }
 
 // Logs its text parameter and answers with a fixed code.
-int SomenteRegistrar(const char* nome, const std::string& parametro, int codigo)
+int SomenteRegistrar(const char* nome, const std::string& parametro, Retorno codigo)
 {
     return Exportar([&](EntradaLog& registro) {
         registro.IniciarChamada(nome, 1).ParametroValor(parametro);

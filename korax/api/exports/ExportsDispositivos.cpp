@@ -23,7 +23,7 @@ KORAX_EXPORTA int VX693_Criar_NovoDispositivo(void)
         registro.IniciarChamada("VX693_Criar_NovoDispositivo", 0);
         ListaDispositivos.emplace_back();
         IndiceDispositivo = static_cast<int>(ListaDispositivos.size());
-        return registro.Retorno(IndiceDispositivo, nullptr);
+        return RetornarNumero(registro, IndiceDispositivo);
     });
 }
 

@@ -31,9 +31,9 @@ int ImprimirArquivoGrafico(const char* nome, const char* caminho, bool pdf)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
         if (Contexto.VerificarEstadoImpressora(registro))
             return Retornar(registro, Retorno::Falso);
-        const int resultado = pdf && std::strstr(caminho, ".pdf") != nullptr
-                                  ? Contexto.ImprimirPDF(caminho, registro)
-                                  : Contexto.ImprimirArquivoImagem(caminho, registro);
+        const ResultadoInterno resultado = pdf && std::strstr(caminho, ".pdf") != nullptr
+                                               ? Contexto.ImprimirPDF(caminho, registro)
+                                               : Contexto.ImprimirArquivoImagem(caminho, registro);
         return CodigoRetornoInterno(resultado, registro);
     });
 }
@@ -47,8 +47,8 @@ KORAX_EXPORTA int VX693_iImprimirArquivo(const char* caminho)
         if (caminho == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo(), Retorno::Falso);
         std::string conteudo;
-        const int lido = Contexto.ImprimirArquivoTexto(caminho, registro, conteudo);
-        if (lido != Retorno::Verdadeiro)
+        const CodigoExportacao lido = Contexto.ImprimirArquivoTexto(caminho, registro, conteudo);
+        if (!(lido == Retorno::Verdadeiro))
             return lido;
         registro.DespejoHex("Texto recebido:", conteudo.data(), static_cast<unsigned>(conteudo.size()));
         if (Contexto.VerificarEstadoImpressora(registro))
@@ -121,13 +121,11 @@ KORAX_EXPORTA int VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
             return RecusarParametro(registro, 2, MensagemPonteiroNulo());
         if (Contexto.VerificarEstadoImpressora(registro))
             return Retornar(registro, Retorno::Falso);
-        const bool impresso = Contexto.ImprimirQRCodeTextoDireita(dadosQR, texto);
+        const ResultadoInterno resultado = Contexto.ImprimirQRCodeTextoDireita(dadosQR, texto);
         registro.DespejoHex("Dados do QR-Code:", dadosQR, static_cast<unsigned>(std::strlen(dadosQR)));
         registro.DespejoHex("Texto recebido:", texto, static_cast<unsigned>(std::strlen(texto)));
-        if (!impresso) {
+        if (resultado == ResultadoInterno::QRCodeNaoGerado)
             registro.DefinirFalha(MensagemQRCodeNaoGerado);
-            return Retornar(registro, Retorno::Falso);
-        }
-        return Retornar(registro, Retorno::Verdadeiro);
+        return CodigoRetornoInterno(resultado, registro);
     });
 }

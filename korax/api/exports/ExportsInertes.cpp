@@ -26,7 +26,7 @@ KORAX_EXPORTA int VX693_rStatusGuilhotina(void)
 {
     return Exportar([](EntradaLog& registro) {
         registro.IniciarChamada("VX693_rStatusGuilhotina", 0);
-        return registro.Retorno(1, nullptr);
+        return RetornarNumero(registro, 1);
     });
 }
 

@@ -27,15 +27,12 @@ int ImprimirXML(const char* nome, int limite, const char* xml, const char* proto
             .ParametroInteiro(reservado);
         if (comValorPago)
             registro.ParametroTexto(valorPago);
-        int codigo;
-        if (xml == nullptr)
-            codigo = RecusarParametro(registro, 1, MensagemPonteiroNulo());
-        else if (*xml == '\0')
-            codigo = RecusarParametro(registro, 1, MensagemCampoVazio());
-        else
-            codigo = Contexto.ImprimirDocumentoXMLExportado(xml, protocolo, dataHora, opcaoDANFE, idCsc, csc,
-                                                            opcaoExibicao, comValorPago ? valorPago : nullptr,
-                                                            registro);
+        const CodigoExportacao codigo =
+            xml == nullptr   ? RecusarParametro(registro, 1, MensagemPonteiroNulo())
+            : *xml == '\0' ? RecusarParametro(registro, 1, MensagemCampoVazio())
+                             : Contexto.ImprimirDocumentoXMLExportado(xml, protocolo, dataHora, opcaoDANFE, idCsc,
+                                                                      csc, opcaoExibicao,
+                                                                      comValorPago ? valorPago : nullptr, registro);
         if (codigo == Retorno::ParametroInvalido) {
             if (idCsc == nullptr)
                 registro.ParametroInvalido(5, MensagemPonteiroNulo());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "korax/documents/format/DadoFormatado.hpp"
 #include "korax/printer/Driver.hpp"
@@ -14,6 +15,11 @@ namespace Palvo::Printer {
 Driver& operator<<(Driver& impressora, const char* texto);
 Driver& operator<<(Driver& impressora, std::string texto);
 Driver& operator<<(Driver& impressora, char caractere);
+// A number is no character: through the char overload 27 would go out as
+// ESC. Numbers are printed as formatted values or texts.
+template <class T>
+    requires std::is_arithmetic_v<T> && (!std::is_same_v<T, char>)
+Driver& operator<<(Driver& impressora, T valor) = delete;
 // The display form of the value (Formatar).
 Driver& operator<<(Driver& impressora, const DadoFormatado& valor);
 

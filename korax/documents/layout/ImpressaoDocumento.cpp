@@ -277,7 +277,7 @@ void ImpressaoDocumento::RestaurarModos() {
 ImpressaoDocumento::EstadoAnterior ImpressaoDocumento::IniciarImpressao(const Emitente& emitente) {
     Printer::Driver& p = Impressora();
     const EstadoAnterior anterior{p.GetCodePage(), p.GetCurrentFont()};
-    p.SetCodePage(kPaginaLatin1);
+    (void)p.SetCodePage(kPaginaLatin1);  // the ISO 8859-1 page is in every model's table
     RestaurarModos();
     ImprimirCabecalho(emitente, *this);
     return anterior;
@@ -286,7 +286,7 @@ ImpressaoDocumento::EstadoAnterior ImpressaoDocumento::IniciarImpressao(const Em
 void ImpressaoDocumento::ConcluirImpressao(const EstadoAnterior& anterior) {
     Printer::Driver& p = Impressora();
     if ((opcoes & Opcao::kSemCorte) == 0) p.Cut(kCorteParcial);
-    p.SetCodePage(anterior.paginaCodigo);
+    (void)p.SetCodePage(anterior.paginaCodigo);  // the page the printer had
     p.SelectFont(anterior.fonte);
 }
 

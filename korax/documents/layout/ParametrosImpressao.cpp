@@ -50,7 +50,9 @@ ParametrosImpressao::ParametrosImpressao(const ParametrosCabecalho& cabecalho_,
     impressora->SelectFont(fonte);
     const unsigned largura = LarguraImprimivel(larguraPapelMm, impressora->GetResolution());
     const int minima = kCaracteresMinimos * impressora->GetCharacterWidth();
-    impressora->SetPaperWidth(std::max(static_cast<int>(largura), minima));
+    // A width the printer refuses (under half its own) leaves its own width,
+    // which the layout reads (GetPrintableWidth).
+    (void)impressora->SetPaperWidth(std::max(static_cast<int>(largura), minima));
 }
 
 }  // namespace Palvo::DocumentoFiscal

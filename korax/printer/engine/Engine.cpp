@@ -70,7 +70,9 @@ void Engine::SetPrintSettings(const PrintSettings& settings) {
     static_cast<PrintSettings&>(*this) = settings;
     band_.SetHoldPage(pageMode != 0);
     barcodeSettings = settings.barcode;
-    SetCodePage(settings.codePageNumber);
+    // The models' defaults and settings saved from this engine hold pages
+    // it has.
+    (void)SetCodePage(settings.codePageNumber);
 }
 
 PrintSettings Engine::GetPrintSettings() {

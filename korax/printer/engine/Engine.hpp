@@ -118,11 +118,11 @@ public:
     BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
     void PrintNVImage(int n, int mode) override;
     void PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) override;
-    bool WaitUntilPrinted(int timeoutMs) override;
+    [[nodiscard]] bool WaitUntilPrinted(int timeoutMs) override;
     void SetReverse(bool on) override;
     void SetJustification(int justification) override;
     void PrintBitImage(int mode, int width, const void* data) override;
-    bool SetCodePage(int page) override;
+    [[nodiscard]] bool SetCodePage(int page) override;
     void SelectFont(int font) override;
     void SetCharacterSize(unsigned widthMultiplier, unsigned heightMultiplier) override;
     void SelectHRIFont(int font) override;
@@ -148,15 +148,15 @@ public:
     // --- Driver operations answered by the engine ----------------------
     void Activate() override;
     void Deactivate() override;
-    bool PollStatus() override;
-    bool Identify() override;
-    bool QueryPrinterID(PrinterID& out) override;
-    bool GetStatus(Status& out) override;
-    bool ReadStatus(Status& out) override;
-    bool OpenPort(int portNumber) override;
+    [[nodiscard]] bool PollStatus() override;
+    [[nodiscard]] bool Identify() override;
+    [[nodiscard]] bool QueryPrinterID(PrinterID& out) override;
+    [[nodiscard]] bool GetStatus(Status& out) override;
+    [[nodiscard]] bool ReadStatus(Status& out) override;
+    [[nodiscard]] bool OpenPort(int portNumber) override;
     void ClosePort() override;
-    bool ConfigurePort(int a, int b, int c) override;
-    bool SelectPort(UART::Base* port) override;
+    [[nodiscard]] bool ConfigurePort(int a, int b, int c) override;
+    [[nodiscard]] bool SelectPort(UART::Base* port) override;
     void RestorePort() override;
     void ClearPrinterID() override;
     void ResumePort() override;
@@ -165,9 +165,9 @@ public:
     const char* GetModelName() const override;
     void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
                              const std::uint8_t* columns) override;
-    bool SetPaperWidth(int dots) override;
-    bool BeginBitmapFile(const char* path) override;
-    bool BeginBitmapStream(std::ostream& stream) override;
+    [[nodiscard]] bool SetPaperWidth(int dots) override;
+    [[nodiscard]] bool BeginBitmapFile(const char* path) override;
+    [[nodiscard]] bool BeginBitmapStream(std::ostream& stream) override;
     void EndBitmapFile() override;
     Driver& PrintText(const std::string& text) override;
     void SetBarcodeTextStyle(int style) override;
@@ -347,6 +347,9 @@ private:
     int32_t tallestAscent_ = 0;
     int glyphCount_ = 0;
     int glyphCountAtJustify_ = 0;
+    // The renderer's: when its present wait for room in the ring began (the
+    // first since the device last took bytes).
+    int64_t roomWaitSince_ = INT64_MIN;
 
     BandRing band_;
     uint32_t statusBackMaskInUse_ = 0;

@@ -72,10 +72,6 @@ void Engine::WaitBriefly() {
 
 bool Engine::HasRoomFor(unsigned rows) {
     if (rows + 1 >= band_.Rows()) return false;
-    // A printer takes nothing while nothing waits for it: the time without
-    // progress counts from this wait at the earliest, so that a print after
-    // an idle while does not grow the ring before the printer had its rows.
-    const int64_t since = Now();
     for (;;) {
         int64_t free = int64_t(ReadPosition() / band_.Width()) - int64_t(WriteRow());
         if (free <= 0) free += band_.Rows();
@@ -87,8 +83,13 @@ bool Engine::HasRoomFor(unsigned rows) {
         // A printer that takes nothing (cover open, paper out, a link lost)
         // would hold the caller until it reads again: the rows are kept in
         // a longer ring instead, and go when it does.
-        if (thread_ && output_ == Output::kPrinter &&
-            Now() - std::max(since, line_.LastProgress()) >= kGrowAfterMs && GrowBand())
+        // A printer takes nothing while nothing waits for it: the time
+        // without progress counts from the first wait for room since it last
+        // took bytes, so that a print after an idle while does not grow the
+        // ring before the printer had its rows.
+        const int64_t progress = line_.LastProgress();
+        if (roomWaitSince_ < progress) roomWaitSince_ = Now();
+        if (thread_ && output_ == Output::kPrinter && Now() - roomWaitSince_ >= kGrowAfterMs && GrowBand())
             continue;
         uint32_t before = ReadPosition();
         WaitBriefly();
@@ -185,12 +186,14 @@ void Engine::WaitForRendering(int milliseconds) {
     UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
     // The condition variable calls it with the activity mutex held, which the analysis cannot see.
-    Time().WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
+    // A pause at most: whether anything was rendered, the caller looks itself.
+    (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
     UniqueLock lock(activityMutex_);
-    Time().WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
+    // One step of the caller's loop, which looks at the drain itself.
+    (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
 // --- Output ----------------------------------------------------------------
@@ -306,7 +309,10 @@ void Engine::EndBitmapFile() {
     out.seekp(end);
     out.flush();
     if (file_ && stream_ == file_.get()) {
-        file_->Close();
+        // EndBitmapFile answers nothing. Every write went to the system as
+        // it came (FileStream keeps no write buffer), so what a failing
+        // close can still lose is a write-back error of the file system.
+        (void)file_->Close();
         file_.reset();
     }
     stream_ = nullptr;

@@ -221,11 +221,12 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
     case Command::kCharacterSize: SetCharacterSize(p[0] >> 4, p[0] & 15); break;
     case Command::kStandardMode: SelectStandardMode(); break;
     case Command::kCodePage:
+        // Both pages are taken: 255 needs no map, the other has one.
         if (p[0] == 255) {
             // The ISO 8859-1 page: no map.
-            SetCodePage(255);
+            (void)SetCodePage(255);
         } else if (const CodePageGlyphMap* m = Fonts::MapForEscPosPage(p[0])) {
-            SetCodePage(m->libraryPage);
+            (void)SetCodePage(m->libraryPage);
         }
         break;
     case Command::kUnderline: SetUnderline(p[0] & 1); break;

@@ -15,7 +15,9 @@ uint8_t Multipliers(int32_t style) { return uint8_t(((style >> 8) & 15) | (((sty
 }  // namespace
 
 bool Engine::SetCodePage(int page) {
-    Driver::SetCodePage(page);
+    // The base only stores the page; whether the engine can print it is
+    // this call's answer.
+    (void)Driver::SetCodePage(page);
     if ((page & 0xFF) == 255) {
         glyphMap_ = nullptr;
         return true;

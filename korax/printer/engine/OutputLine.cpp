@@ -22,7 +22,7 @@ OutputLine::OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineC
 bool OutputLine::OpenDevicePort() {
     UART::Base* port = device_.port;
     if (!port) return true;  // a device that writes elsewhere (tests, capture)
-    if (port->IsClosed()) port->Open();
+    if (port->IsClosed()) (void)port->Open();  // read back from the port below
     return !port->IsClosed();
 }
 
@@ -202,7 +202,7 @@ bool OutputLine::StepBurst() {
         if (port)
             taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
         else
-            device_.WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere
+            (void)device_.WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere takes it all
         burst_.written += taken;
         if (burst_.written == size) MarkWritten();
     }
@@ -295,7 +295,8 @@ bool OutputLine::AwaitBoundary() {
         // thread nobody tells: the output goes on here after a pause.
         const uint64_t seen = changes_;
         const int64_t wait = feed_.OnCallerThread() ? std::min<int64_t>(5, deviceWaitMs_ - quiet) : deviceWaitMs_ - quiet;
-        clock_.WaitFor(deviceFree_, lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
+        // The loop looks at the boundary and the device wait again.
+        (void)clock_.WaitFor(deviceFree_, lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
     }
 }
 

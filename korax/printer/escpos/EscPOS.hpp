@@ -58,11 +58,11 @@ public:
     void PrintBarcode(int system, const char* data, int length) override;
     void PrintNVImage(int n, int mode) override;
     void PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) override;
-    bool WaitUntilPrinted(int timeoutMs) override;
+    [[nodiscard]] bool WaitUntilPrinted(int timeoutMs) override;
     void SetReverse(bool on) override;
     void SetJustification(int justification) override;
     void PrintBitImage(int mode, int width, const void* data) override;
-    bool SetCodePage(int page) override;
+    [[nodiscard]] bool SetCodePage(int page) override;
     void SelectFont(int font) override;
     void SetCharacterSize(unsigned widthMultiplier, unsigned heightMultiplier) override;
     void SelectHRIFont(int font) override;
@@ -87,9 +87,9 @@ public:
     void SetUpsideDown(bool on) override;
     void BeginMacro() override;
     void SetUnderline(bool on) override;
-    bool SelectPaper(int kind) override;
-    bool SelectRollPaper() override;
-    bool SelectSlipPaper() override;
+    [[nodiscard]] bool SelectPaper(int kind) override;
+    [[nodiscard]] bool SelectRollPaper() override;
+    [[nodiscard]] bool SelectSlipPaper() override;
     void FormFeed() override;
     void LeaveSlipMode() override;
     void SetQRModel(int model) override;
@@ -100,19 +100,19 @@ public:
 
     // --- Driver operations --------------------------------------------------
     Palvo::Printer::FontMetrics GetFontMetrics(int font) const override;
-    bool OpenPort(int portNumber) override;
+    [[nodiscard]] bool OpenPort(int portNumber) override;
     void ClosePort() override;
-    bool SelectPort(UART::Base* port) override;
+    [[nodiscard]] bool SelectPort(UART::Base* port) override;
     void SelectExternalPort(UART::Base* port) override;
-    bool WriteRaw(const void* data, int length) override;
-    bool QueryPrinterID(PrinterID& out) override;
-    bool ReadStatus(Status& out) override;
+    [[nodiscard]] bool WriteRaw(const void* data, int length) override;
+    [[nodiscard]] bool QueryPrinterID(PrinterID& out) override;
+    [[nodiscard]] bool ReadStatus(Status& out) override;
 
     // --- What EscPOS adds ---------------------------------------------------
     // Discards stale input, writes command, then reads the reply in slices
     // of the read slice for at most timeoutMs (maxReply bytes, at most 255).
     // False only when there is no port or the command did not go whole.
-    virtual bool Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+    [[nodiscard]] virtual bool Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
                           unsigned maxReply);
     // As Transact for a reply of a known length (at most 255): it is read
     // until all of it came, however it is cut, or until timeoutMs ran out.
@@ -134,11 +134,15 @@ protected:
     // How a reply ends: at the first read slice that brings nothing after
     // something came, or once the limit is reached.
     enum class ReplyEnd { kFirstPause, kLimit };
-    bool Exchange(const std::string& command, std::string& reply, std::int64_t timeoutMs,
-                  unsigned maxReply, ReplyEnd end);
+    [[nodiscard]] bool Exchange(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                                unsigned maxReply, ReplyEnd end);
 
-    bool Send(const std::string& bytes) { return WriteString(bytes); }
-    bool SendRaw(const std::string& bytes) { return WriteRawString(bytes); }
+    // The bytes of a command whose operation answers nothing (S and R
+    // paths). A write the port did not take is not the command's to
+    // report: the port closes, and the next status or identification query
+    // finds the printer off-line.
+    void Send(const std::string& bytes) { (void)WriteString(bytes); }
+    void SendRaw(const std::string& bytes) { (void)WriteRawString(bytes); }
 
     int statusTimeout = 0;          // ms, Driver::ReadStatus
     int identificationTimeout = 0;  // ms, every GS I query

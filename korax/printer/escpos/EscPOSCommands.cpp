@@ -102,7 +102,8 @@ void EscPOS::PrintRasterImage(int mode, unsigned width, unsigned height, const v
     if (mode < 0 || mode > 3) return;
     BeginRasterImage(mode, width, height);
     const std::size_t size = static_cast<std::size_t>(height) * ((static_cast<std::size_t>(width) + 7) / 8);
-    if (rows && size > 0) Write(rows, static_cast<int>(size));
+    // As the commands' bytes (Send): the port reports a write it did not take.
+    if (rows && size > 0) (void)Write(rows, static_cast<int>(size));
 }
 
 bool EscPOS::WaitUntilPrinted(int timeoutMs) {
@@ -211,11 +212,12 @@ void EscPOS::BeginMacro() { Send(Bytes({GS, ':'})); }
 void EscPOS::SetUnderline(bool on) { Send(Bytes({ESC, '-', on ? '1' : '0'})); }
 
 bool EscPOS::SelectPaper(int kind) {
+    // Both always answer true: their bytes go as the commands' do.
     if (kind == 0) {
         LeaveSlipMode();
-        SelectRollPaper();
+        (void)SelectRollPaper();
     } else if (kind == 1 || kind == 2) {
-        SelectSlipPaper();
+        (void)SelectSlipPaper();
     } else {
         return false;
     }

@@ -184,7 +184,7 @@ bool EscPOS::SelectPort(UART::Base* newPort) {
     return true;
 }
 
-void EscPOS::SelectExternalPort(UART::Base* newPort) { SelectPort(newPort); }
+void EscPOS::SelectExternalPort(UART::Base* newPort) { (void)SelectPort(newPort); }  // always taken
 
 void EscPOS::RealTimeRequest(int n) { Send(std::string{'\x10', '\x05', static_cast<char>(n & 0xFF)}); }
 
@@ -193,7 +193,7 @@ void EscPOS::PrimePort(const char* name) {
     // Never destroyed: a print another thread of the host is still in at exit
     // may prime a port after the exit handlers have begun.
     static constexpr char kZeros[kPrimeBytes] = {};
-    port->Write(kZeros, kPrimeBytes);
+    (void)port->Write(kZeros, kPrimeBytes);  // priming: bytes that do not go change nothing
     port->Close();
 }
 

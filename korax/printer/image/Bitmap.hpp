@@ -84,11 +84,11 @@ public:
     // Reads the BMP file at path; on success path becomes the file name.
     // False when the path names no regular file (a FIFO or a device is never
     // opened) or the file cannot be opened or read as a BMP image.
-    bool Load(const char* path);
+    [[nodiscard]] bool Load(const char* path);
     // Reads a BMP image from the stream; positions are taken from its start.
     // False, and the image cleared, for a stream in a bad state, a file that
     // is not a BMP image, an unsupported form or a short read.
-    bool Read(std::istream& in);
+    [[nodiscard]] bool Read(std::istream& in);
 
     unsigned Width() const;
     unsigned Height() const;

@@ -22,7 +22,7 @@ bool ProbeSerialPorts(UART::Base& port, int number, EscPOSPrinter::EscPOS& drive
         if (candidate != number && answers(candidate)) return true;
     }
     port.portNumber = number;
-    port.Open();
+    (void)port.Open();  // a port that stays closed fails the model's queries
     return false;
 }
 

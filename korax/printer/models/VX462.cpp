@@ -45,7 +45,9 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     PrimePort(portName);
     // Without the search the port is still closed here, and the query fails
     // without effect.
-    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) QueryPrinterID(*this);
+    // A printer that does not answer keeps an empty model name, which is
+    // what detection reads.
+    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) (void)QueryPrinterID(*this);
     ownPort->SetTimeouts(after ? *after : saved);
 }
 

@@ -13,9 +13,9 @@ class ShortIdentificationModel : public EscPOSPrinter::EscPOS {
 public:
     using EscPOS::EscPOS;
     // GS I 16 with that time-out; true for a non-empty answer.
-    bool WaitUntilPrinted(int timeoutMs) override;
+    [[nodiscard]] bool WaitUntilPrinted(int timeoutMs) override;
     // GS I 16 (1 s, at most 5 bytes): the answer, whole, is the model name.
-    bool QueryPrinterID(PrinterID& out) override;
+    [[nodiscard]] bool QueryPrinterID(PrinterID& out) override;
 
 protected:
     // Serial start-up with the given flow control and query settings; the

@@ -33,7 +33,9 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clo
     PrimePort(portName);
     if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) {
         RealTimeRequest(2);
-        QueryPrinterID(*this);
+        // A printer that does not answer keeps an empty model name, which
+        // is what detection reads.
+        (void)QueryPrinterID(*this);
     }
     ownPort->SetTimeouts(saved);
 }
@@ -55,7 +57,7 @@ VX693::VX693(const EnderecoRede& address, Clock* clock)
     // Never destroyed: a print another thread of the host is still in at exit
     // may build a printer after the exit handlers have begun.
     static constexpr char kZeros[kNetworkPrimeBytes] = {};
-    s.Write(kZeros, kNetworkPrimeBytes);  // nothing goes while closed or suspended
+    (void)s.Write(kZeros, kNetworkPrimeBytes);  // priming; nothing goes while closed or suspended
     host_ = address.ip;
     portText_ = address.porta;
 }
@@ -70,7 +72,8 @@ bool VX693::QueryPrinterID(PrinterID& out) {
 }
 
 void VX693::DownloadNVImage(int n, const Bitmap& image, int options) {
-    WaitUntilPrinted(kWaitBeforeImageMs);
+    // The image goes after what was printed, or after this long at most.
+    (void)WaitUntilPrinted(kWaitBeforeImageMs);
     EscPOS::DownloadNVImage(n, image, options);
     Time().Sleep(kImageStoreMs);
 }

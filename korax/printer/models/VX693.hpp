@@ -17,7 +17,7 @@ public:
     VX693(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries, Clock* clock = nullptr);
     explicit VX693(const EnderecoRede& address, Clock* clock = nullptr);
 
-    bool QueryPrinterID(PrinterID& out) override;
+    [[nodiscard]] bool QueryPrinterID(PrinterID& out) override;
     // Waits for the printer (10 s), stores the image, then pauses 6 s (on
     // the driver's clock) while the printer writes its memory.
     void DownloadNVImage(int n, const Bitmap& image, int options) override;

@@ -27,13 +27,13 @@ public:
 
     void SetInterface(const ExternalPortInterface* table);
 
-    bool OpenByName(const char* name) override;
-    bool Open() override;
+    [[nodiscard]] bool OpenByName(const char* name) override;
+    [[nodiscard]] bool Open() override;
     bool Close() override;
     // A negative count from the callback is a failure (0); a count above
     // the length asked is cut to the length.
-    unsigned Write(const void* data, unsigned length) override;
-    unsigned Read(void* buffer, unsigned length) override;
+    [[nodiscard]] unsigned Write(const void* data, unsigned length) override;
+    [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
 

@@ -16,7 +16,7 @@ public:
 
     // The total written; stops early when everything went or when the port
     // is found closed after an attempt.
-    unsigned Write(const void* data, unsigned length) override;
+    [[nodiscard]] unsigned Write(const void* data, unsigned length) override;
 };
 
 }  // namespace Palvo::Printer

@@ -131,7 +131,8 @@ unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, b
         const std::int64_t left = limitMs - (Time().Now() - since);
         if (left <= 0)
             break;
-        Time().AwaitDevice(Line(), false, left, [this](std::int64_t ms) { return stream_->WaitWritable(ms); });
+        // The loop tries again and counts what went.
+        (void)Time().AwaitDevice(Line(), false, left, [this](std::int64_t ms) { return stream_->WaitWritable(ms); });
     }
     return sent;
 }
@@ -211,5 +212,6 @@ void Socket::Resume()
 void Socket::WaitForInput(std::int64_t remainingMs)
 {
     if (stream_)
-        Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return stream_->WaitReadable(ms); });
+        // ReadAll reads what came.
+        (void)Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return stream_->WaitReadable(ms); });
 }

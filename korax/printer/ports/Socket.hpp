@@ -51,25 +51,25 @@ public:
     std::string GetAddress() const;
 
     // Close, SetAddress(text), Open.
-    bool OpenByName(const char* text) override;
+    [[nodiscard]] bool OpenByName(const char* text) override;
     // Already open: true, no reconnection. Suspended: false.
-    bool Open() override;
+    [[nodiscard]] bool Open() override;
     bool Close() override;
     // Sends until every byte went; waits for room while the peer's window
     // is full, at most the stall limit without progress. Returns the count
     // sent; a broken connection is closed.
-    unsigned Write(const void* data, unsigned length) override;
+    [[nodiscard]] unsigned Write(const void* data, unsigned length) override;
     // Sends what the connection takes within limitMs; a broken connection
     // is closed.
-    unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
+    [[nodiscard]] unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
     // Bytes sent that the printer has not acknowledged; a connection found
     // reset is closed (its queue is lost) and counts 0.
-    std::size_t Unsent() override;
+    [[nodiscard]] std::size_t Unsent() override;
     // Of those, the bytes not sent yet (the printer's window is full); a
     // connection found reset is closed and counts 0.
-    std::size_t Held() override;
+    [[nodiscard]] std::size_t Held() override;
     // What has arrived, never waiting; 0 when nothing has.
-    unsigned Read(void* buffer, unsigned length) override;
+    [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
     int GetType() override;
@@ -90,10 +90,10 @@ private:
     void Report(const char* prefix, int error) const;
     // A count of the stream's send queue; a connection found reset is
     // closed and counts 0.
-    std::size_t SendQueue(std::optional<std::size_t> (platform::net::Stream::*count)());
+    [[nodiscard]] std::size_t SendQueue(std::optional<std::size_t> (platform::net::Stream::*count)());
     // Sends until every byte went, waiting for room at most limitMs: since
     // the last progress, or (fromProgress false) in all.
-    unsigned Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress);
+    [[nodiscard]] unsigned Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress);
 
     std::string host_;
     std::string port_;

@@ -73,7 +73,7 @@ bool UART::OpenPath(const char* path)
     SetLine(openedPath_);
     // As on the original line, a setting the device refuses is not an error:
     // the port is open with what the device accepted.
-    device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
+    (void)device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
     return true;
 }
 
@@ -183,7 +183,8 @@ bool UART::SetTimeouts(const Timeouts& t)
 void UART::WaitForInput(std::int64_t remainingMs)
 {
     if (device_)
-        Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return device_->WaitReadable(ms); });
+        // ReadAll reads what came.
+        (void)Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return device_->WaitReadable(ms); });
 }
 
 }  // namespace UART

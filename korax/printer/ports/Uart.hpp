@@ -33,20 +33,20 @@ public:
     // A null name opens the port number. A name that starts with "COM" or a
     // digit sets the port number from its first word and opens that port.
     // Any other name is a device path. An open port is closed first.
-    bool OpenByName(const char* name) override;
+    [[nodiscard]] bool OpenByName(const char* name) override;
     // Opens port number 1 to 99; false for any other number.
-    bool Open() override;
+    [[nodiscard]] bool Open() override;
     bool Close() override;
     // One write of the whole length within the write time-outs
     // (writeMultiplier * length + writeConstant ms; both 0: no limit).
-    unsigned Write(const void* data, unsigned length) override;
+    [[nodiscard]] unsigned Write(const void* data, unsigned length) override;
     // What the device takes within limitMs (no write time-outs apply).
-    unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
+    [[nodiscard]] unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
     // What the line's output queue still holds: bytes that a device going
     // away now would never get.
-    std::size_t Unsent() override;
+    [[nodiscard]] std::size_t Unsent() override;
     // What has arrived, up to length; never waits.
-    unsigned Read(void* buffer, unsigned length) override;
+    [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
     ModemStatus& GetModemStatus(ModemStatus& out) override;
     bool SetTimeouts(const Timeouts& timeouts) override;
@@ -55,7 +55,7 @@ protected:
     void WaitForInput(std::int64_t remainingMs) override;
 
 private:
-    bool OpenPath(const char* path);
+    [[nodiscard]] bool OpenPath(const char* path);
     std::int64_t WriteLimitMs(unsigned length) const;
     // Writes what the device takes within limitMs, waiting for room
     // through the clock; the count written.

@@ -26,32 +26,32 @@ public:
     Base& operator=(const Base&) = delete;
     virtual ~Base() = default;
 
-    virtual bool OpenByName(const char* name) = 0;
-    virtual bool Open() = 0;
+    [[nodiscard]] virtual bool OpenByName(const char* name) = 0;
+    [[nodiscard]] virtual bool Open() = 0;
     virtual bool Close() = 0;
 
     // Writes until every byte went or more than budgetMs have passed since
     // the start; returns the count written. Nothing is tried for length 0.
-    virtual unsigned WriteAll(const void* data, unsigned length, std::int64_t budgetMs);
+    [[nodiscard]] virtual unsigned WriteAll(const void* data, unsigned length, std::int64_t budgetMs);
     // One write; the count written (0 when closed).
-    virtual unsigned Write(const void* data, unsigned length) = 0;
+    [[nodiscard]] virtual unsigned Write(const void* data, unsigned length) = 0;
     // Writes what the port takes within about limitMs, never waiting longer
     // (0: what it takes at once); the count written. A port that finds its
     // device gone closes. The base makes one Write.
-    virtual unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs);
+    [[nodiscard]] virtual unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs);
     // Bytes the port took that have not reached the device yet; 0 when the
     // port cannot tell. A port that finds its connection failed closes.
-    virtual std::size_t Unsent();
+    [[nodiscard]] virtual std::size_t Unsent();
     // Of those, the bytes still held on this side, not yet on their way to
     // the device (a socket's bytes the peer's full window keeps back); the
     // rest are at most what the device's own buffer holds. The base: all
     // of them (Unsent).
-    virtual std::size_t Held();
+    [[nodiscard]] virtual std::size_t Held();
     // Reads until length bytes arrived or more than budgetMs have passed
     // since the start; returns the count read. Nothing is tried for length 0.
-    virtual unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs);
+    [[nodiscard]] virtual unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs);
     // One read of what has arrived, never waiting; the count read.
-    virtual unsigned Read(void* buffer, unsigned length) = 0;
+    [[nodiscard]] virtual unsigned Read(void* buffer, unsigned length) = 0;
 
     virtual bool IsClosed() = 0;
     virtual bool IsOpen();

@@ -81,12 +81,14 @@ bool VirtualPrinter<M>::WaitUntilPrinted(int timeoutMs) {
 template <class M>
 void VirtualPrinter<M>::SelectFont(int font) {
     currentFont = font;
-    WriteString(std::string{'\x1B', 'M', static_cast<char>(font & 0xFF)});
+    // A command that answers nothing, to the software printer's interpreter.
+    (void)WriteString(std::string{'\x1B', 'M', static_cast<char>(font & 0xFF)});
 }
 
 template <class M>
 void VirtualPrinter<M>::SelectHRIFont(int font) {
-    WriteString(std::string{'\x1D', 'f', static_cast<char>(font & 0xFF)});
+    // A command that answers nothing, to the software printer's interpreter.
+    (void)WriteString(std::string{'\x1D', 'f', static_cast<char>(font & 0xFF)});
 }
 
 template <class M>
@@ -123,7 +125,9 @@ void VirtualPrinter<M>::ResumePort() {
 template <class M>
 bool VirtualPrinter<M>::PollStatus() {
     bool ok = GetEngine().PollStatus();
-    UpdateStatus();
+    // The status record takes what the poll brought; the poll's answer is
+    // this call's.
+    (void)UpdateStatus();
     return ok;
 }
 

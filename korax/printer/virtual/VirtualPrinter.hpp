@@ -57,31 +57,31 @@ public:
     ~VirtualPrinter() override;
 
     // --- Routed operations -------------------------------------------------
-    bool WriteRaw(const void* data, int length) override;
+    [[nodiscard]] bool WriteRaw(const void* data, int length) override;
     void RecoverFromError() override;
-    bool WaitUntilPrinted(int timeoutMs) override;
+    [[nodiscard]] bool WaitUntilPrinted(int timeoutMs) override;
     void SelectFont(int font) override;
     void SelectHRIFont(int font) override;
     // The engine draws the symbols that GS k sends it: it is asked.
     BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
     void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
                              const std::uint8_t* columns) override;
-    bool OpenPort(int portNumber) override;
+    [[nodiscard]] bool OpenPort(int portNumber) override;
     void ClosePort() override;
     void Activate() override;
     void Deactivate() override;
     void ResumePort() override;
-    bool PollStatus() override;
-    bool Identify() override;
-    bool QueryPrinterID(PrinterID& out) override;
-    bool ReadStatus(Status& out) override;
-    bool UpdateStatus() override;
-    bool SetPaperWidth(int dots) override;
-    bool BeginBitmapFile(const char* path) override;
-    bool BeginBitmapStream(std::ostream& stream) override;
+    [[nodiscard]] bool PollStatus() override;
+    [[nodiscard]] bool Identify() override;
+    [[nodiscard]] bool QueryPrinterID(PrinterID& out) override;
+    [[nodiscard]] bool ReadStatus(Status& out) override;
+    [[nodiscard]] bool UpdateStatus() override;
+    [[nodiscard]] bool SetPaperWidth(int dots) override;
+    [[nodiscard]] bool BeginBitmapFile(const char* path) override;
+    [[nodiscard]] bool BeginBitmapStream(std::ostream& stream) override;
     void EndBitmapFile() override;
-    bool ConfigurePort(int a, int b, int c) override;
-    bool SelectPort(UART::Base* port) override;
+    [[nodiscard]] bool ConfigurePort(int a, int b, int c) override;
+    [[nodiscard]] bool SelectPort(UART::Base* port) override;
     void RestorePort() override;
     void ClearPrinterID() override;
     int GetPortNumber() const override;

@@ -187,21 +187,32 @@ TEST_F(ExportacoesServidor, WithoutTheSigningLibraryTheFileIsUnsignedTheExportSu
   EXPECT_FALSE(fs::exists(dir_ / "relatorios" / "R.txt"));
 }
 
-// A signing library that answers 0 and signs nothing leaves the file
-// unsigned: the export still answers 0, with the line of the other unsigned
-// cases; one that answers 1 when it signed has signed. A file name as long
-// as the file system takes (250 bytes) is written as any other.
+// A signing library that ran and signed nothing fails the report: -1, the
+// reason and the report's line, no file and no temporary, an older file
+// left as it was; one that answers 1 when it signed has signed. A file name
+// as long as the file system takes (250 bytes) is written as any other.
 TEST_F(ExportacoesServidor, TheSignatureIsReadFromTheFileAndALongFileName) {
   const std::string longo(250, 'W');
   const auto r = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true,
                         {{"SIGN_BEMA_RESPOSTA", "0"}, {"SIGN_BEMA_ASSINAR", "0"}});
   EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu 0); arquivo n\xE3o "
-                     "assinado: " + pasta_ + longo + "\nRETORNO 0\n");
-  EXPECT_EQ(Ler(dir_ / "relatorios" / longo).rfind("W1", 0), 0u);
-  EXPECT_EQ(Ler(dir_ / "relatorios" / longo).find("EAD"), std::string::npos);
-  std::size_t arquivos = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "relatorios")) ++arquivos;
-  EXPECT_EQ(arquivos, 1u);  // no temporary left beside it
+                     "assinado: " + pasta_ + longo + "\njov: Erro: RequisicaoExterna n\xE3o gerado: arquivo n\xE3o assinado\n"
+                     "RETORNO -1\n");
+  EXPECT_TRUE(NaPasta().empty());  // no file, no temporary
+
+  const auto assinado = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true);
+  EXPECT_EQ(assinado.texto, "RETORNO 0\n");
+  const std::string arquivo = Ler(dir_ / "relatorios" / longo);
+  EXPECT_EQ(arquivo.rfind("W1", 0), 0u);
+  ASSERT_GE(arquivo.size(), 13u);
+  EXPECT_EQ(arquivo.substr(arquivo.size() - 13), "EADSIMULADA\r\n");
+  // A signer that fails later leaves the signed file whole.
+  const auto denovo = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true,
+                             {{"SIGN_BEMA_RESPOSTA", "1"}, {"SIGN_BEMA_ASSINAR", "0"}});
+  ASSERT_GE(denovo.texto.size(), 11u);
+  EXPECT_EQ(denovo.texto.substr(denovo.texto.size() - 11), "RETORNO -1\n");
+  EXPECT_EQ(Ler(dir_ / "relatorios" / longo), arquivo);
+  EXPECT_EQ(NaPasta(), std::set<std::string>{longo});
 
   const auto um = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, "W.txt"}, true,
                          {{"SIGN_BEMA_RESPOSTA", "1"}});

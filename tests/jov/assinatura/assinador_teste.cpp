@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < vezes; ++i) {
     std::string saida;
     try {
-      jov::AssinarArquivoEAD(argv[1], argv[2], saida);
+      // What came of it is read from the log lines and the file.
+      (void)jov::AssinarArquivoEAD(argv[1], argv[2], saida);
     } catch (const std::exception& e) {
       std::printf("EXCECAO %s\n", e.what());
     }

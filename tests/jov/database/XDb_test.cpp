@@ -41,7 +41,7 @@ class XDbTest : public ::testing::Test {
     store_ = MemoryStore(ParseRegFile(Chave(linhas)));
     CarregarConfiguracaoRegistro(store_, [](std::string_view s) { return std::string(s); });
     ReiniciarSqlMonitor();
-    SqlMonitorEnabled(store_);
+    (void)SqlMonitorEnabled(store_);  // read once, from this store
   }
   MemoryStore store_;
   teste::ComBackendGravador fake_;

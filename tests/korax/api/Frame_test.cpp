@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 #include "korax/base/TextoLog.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
@@ -50,6 +51,44 @@ TEST(EstadoImpressora, LastSetFlagInTableOrderWins)
     EXPECT_EQ(MensagemEstadoImpressora(0), nullptr);
 }
 
+// What the compiler holds: an export's code is made only by closing its
+// record (never from a number, a named code or an internal result), the
+// frame takes only a body that answers one, and every print service answers
+// an internal result or, where it closes the record itself, an export code.
+template <class Corpo>
+concept CorpoDoFrame = requires(ContextoBiblioteca& contexto, Corpo corpo) { ExecutarExportacao(contexto, corpo); };
+static_assert(!std::is_constructible_v<CodigoExportacao, int>);
+static_assert(!std::is_constructible_v<CodigoExportacao, Retorno>);
+static_assert(!std::is_constructible_v<CodigoExportacao, ResultadoInterno>);
+static_assert(!std::is_convertible_v<CodigoExportacao, int>);
+static_assert(!std::is_convertible_v<ResultadoInterno, int>);
+static_assert(!std::is_constructible_v<Retorno, ResultadoInterno>);
+static_assert(CorpoDoFrame<CodigoExportacao (*)(EntradaLog&)>);
+static_assert(!CorpoDoFrame<int (*)(EntradaLog&)>);
+static_assert(!CorpoDoFrame<ResultadoInterno (*)(EntradaLog&)>);
+static_assert(!CorpoDoFrame<Retorno (*)(EntradaLog&)>);
+
+template <class Servico, class Resultado>
+constexpr bool Responde = std::is_same_v<typename Servico::result_type, Resultado>;
+template <class R, class... A>
+struct Membro {
+    using result_type = R;
+};
+template <class R, class... A>
+Membro<R, A...> DeMembro(R (ContextoBiblioteca::*)(A...));
+#define KX_RESPOSTA(servico) decltype(DeMembro(&ContextoBiblioteca::servico))
+static_assert(Responde<KX_RESPOSTA(ImprimirPDF), ResultadoInterno>);
+static_assert(Responde<KX_RESPOSTA(ImprimirArquivoImagem), ResultadoInterno>);
+static_assert(Responde<KX_RESPOSTA(ImprimirQRCodeTextoDireita), ResultadoInterno>);
+static_assert(Responde<KX_RESPOSTA(ImprimirDocumentoXML), ResultadoInterno>);
+static_assert(Responde<KX_RESPOSTA(ImprimirNFCe), ResultadoInterno>);
+static_assert(Responde<KX_RESPOSTA(ImprimirCFe), ResultadoInterno>);
+static_assert(Responde<KX_RESPOSTA(ImprimirArquivoTexto), CodigoExportacao>);
+static_assert(Responde<KX_RESPOSTA(CarregarBMPMemoria), CodigoExportacao>);
+static_assert(Responde<KX_RESPOSTA(ImprimirBMPMemoria), CodigoExportacao>);
+static_assert(Responde<KX_RESPOSTA(ImprimirDocumentoXMLExportado), CodigoExportacao>);
+#undef KX_RESPOSTA
+
 TEST(CodigoRetorno, InternalResultsMapToExportCodes)
 {
     struct Caso {
@@ -76,7 +115,7 @@ TEST(CodigoRetorno, InternalResultsMapToExportCodes)
         SCOPED_TRACE(caso.resultado);
         EntradaLog registro(registrador, 4);
         registro.DefinirMensagem("antes");
-        EXPECT_EQ(CodigoRetornoInterno(caso.resultado, registro), caso.codigo);
+        EXPECT_EQ(CodigoRetornoInterno(static_cast<ResultadoInterno>(caso.resultado), registro).Valor(), caso.codigo);
         EXPECT_EQ(registro.Nivel(), caso.nivel);
         EXPECT_EQ(registro.Mensagem(), caso.mensagem);
         EXPECT_EQ(registro.Final(), caso.final);
@@ -141,7 +180,7 @@ TEST_F(FrameTest, StateCheckRecoversUpdatesAndRefusesWithTheMessage)
 
 TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
 {
-    const int codigo = ExecutarExportacao(*contexto, [](EntradaLog& registro) -> int {
+    const int codigo = ExecutarExportacao(*contexto, [](EntradaLog& registro) -> CodigoExportacao {
         registro.IniciarChamada("VX693_teste", 1).ParametroInteiro(7);
         throw std::runtime_error("quebrou");
     });
@@ -150,7 +189,7 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
     ASSERT_TRUE(contexto->mutexApi.try_lock());
     contexto->mutexApi.unlock();
 
-    EXPECT_EQ(ExecutarExportacao(*contexto, [](EntradaLog&) -> int { throw 5; }), 0);
+    EXPECT_EQ(ExecutarExportacao(*contexto, [](EntradaLog&) -> CodigoExportacao { throw 5; }), 0);
     EXPECT_EQ(UltimoRegistro(), " *Erro      Exceção desconhecida. Retorno = 0 (FALSE). ");
 
     // A MODELO without a printer object, and no other model tried: the
@@ -161,7 +200,7 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
                                  [&](EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_iAcionarGaveta", 0);
                                      contexto->ImpressoraAtual()->OpenDrawer(0, 300, 500);
-                                     return Retornar(registro, 1);
+                                     return Retornar(registro, Retorno::Verdadeiro);
                                  }),
               0);
     EXPECT_EQ(UltimoRegistro(),
@@ -173,7 +212,7 @@ TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
     EXPECT_EQ(ExecutarExportacao(*contexto,
                                  [](EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_fecharPorta", 0);
-                                     return Retornar(registro, 1);
+                                     return Retornar(registro, Retorno::Verdadeiro);
                                  }),
               1);
     EXPECT_EQ(contexto->impressoraAtual, nullptr);
@@ -186,7 +225,7 @@ TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
                                  [&](EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_fecharPorta", 0);
                                      registroAberto = impressora.Count("WaitUntilPrinted") == 0;
-                                     return Retornar(registro, 1);
+                                     return Retornar(registro, Retorno::Verdadeiro);
                                  }),
               1);
     EXPECT_TRUE(registroAberto);
@@ -199,11 +238,11 @@ TEST(FrameParametros, RefusalsCarryPositionAndDetail)
 {
     RegistradorLog registrador("", 5);
     EntradaLog registro(registrador, 4);
-    EXPECT_EQ(RecusarParametro(registro, 3, MensagemPonteiroNulo()), -99);
+    EXPECT_EQ(RecusarParametro(registro, 3, MensagemPonteiroNulo()).Valor(), -99);
     EXPECT_EQ(registro.Mensagem(), "Parametro 3: Ponteiro nulo!");
     EXPECT_EQ(registro.Final(), "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
     EntradaLog falso(registrador, 4);
-    EXPECT_EQ(RecusarParametro(falso, 1, MensagemPonteiroNulo(), 0), 0);
+    EXPECT_EQ(RecusarParametro(falso, 1, MensagemPonteiroNulo(), Retorno::Falso).Valor(), 0);
     EXPECT_EQ(falso.Final(), "Retorno = 0 (FALSE). ");
     EXPECT_EQ(falso.Nivel(), 2);
 }
@@ -220,10 +259,14 @@ TEST_F(FrameTest, CallsFromManyThreadsAndATransportRecordStayWhole)
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < Chamadas; ++i) {
-                ExecutarExportacao(*contexto, [&](EntradaLog& registro) {
-                    registro.IniciarChamada("VX693_teste", 2).ParametroInteiro(t).ParametroInteiro(i);
-                    return Retornar(registro, 1);
-                });
+                EXPECT_EQ(ExecutarExportacao(*contexto,
+                                             [&](EntradaLog& registro) {
+                                                 registro.IniciarChamada("VX693_teste", 2)
+                                                     .ParametroInteiro(t)
+                                                     .ParametroInteiro(i);
+                                                 return Retornar(registro, Retorno::Verdadeiro);
+                                             }),
+                          1);
             }
         });
     }

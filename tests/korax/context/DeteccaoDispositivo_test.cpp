@@ -41,7 +41,7 @@ protected:
     {
         ArquivoConfiguracao relido;
         relido.DefinirCaminho("CONVERSOR.ini");
-        relido.Carregar();
+        EXPECT_TRUE(relido.Carregar());
         return relido;
     }
     static bool PerguntouModeloCurto(const FakePrinter& impressora)

@@ -124,7 +124,7 @@ protected:
     {
         ArquivoConfiguracao relido;
         relido.DefinirCaminho("CONVERSOR.ini");
-        relido.Carregar();
+        EXPECT_TRUE(relido.Carregar());
         return relido;
     }
     std::string Log()

@@ -68,4 +68,29 @@ TEST(FluxoImpressora, EachOperandIsOneTextThroughTheStream) {
     EXPECT_EQ(impressora.Count("PrintTextStream"), esperado.size());
 }
 
+// A number given to the printer would go out through the char overload as
+// the byte of its value (27: ESC); every arithmetic type is refused at
+// compile time, and the texts, the character and the formatted values stay.
+template <class T>
+concept Imprimivel = requires(Palvo::Printer::Driver& impressora, T operando) { impressora << operando; };
+static_assert(!Imprimivel<int>);
+static_assert(!Imprimivel<unsigned>);
+static_assert(!Imprimivel<long>);
+static_assert(!Imprimivel<long long>);
+static_assert(!Imprimivel<std::size_t>);
+static_assert(!Imprimivel<short>);
+static_assert(!Imprimivel<signed char>);
+static_assert(!Imprimivel<unsigned char>);
+static_assert(!Imprimivel<bool>);
+static_assert(!Imprimivel<double>);
+static_assert(!Imprimivel<float>);
+static_assert(!Imprimivel<long double>);
+static_assert(!Imprimivel<wchar_t>);
+static_assert(!Imprimivel<const int&>);
+static_assert(Imprimivel<char>);
+static_assert(Imprimivel<const char*>);
+static_assert(Imprimivel<std::string>);
+static_assert(Imprimivel<const DadoFormatado&>);
+static_assert(Imprimivel<CNPJ>);
+
 }  // namespace DadoFormatado_test

@@ -38,7 +38,8 @@ protected:
     {
         raster_test::Stream pagina;
         if (relogio_ != nullptr) {
-            relogio_->WaitUntil([&] { return raster_test::Cuts(impressora->Received()) > 0; }, 10000);
+            // The page read below says whether the cut came.
+            (void)relogio_->WaitUntil([&] { return raster_test::Cuts(impressora->Received()) > 0; }, 10000);
             pagina = raster_test::Read(impressora->Received());
         } else {
             const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);

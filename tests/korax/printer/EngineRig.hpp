@@ -60,7 +60,7 @@ struct Rig {
     // Everything the stream prints, as a picture of the whole band width.
     Picture Render(std::string_view bytes, bool byteByByte = false) {
         std::ostringstream out;
-        engine->BeginBitmapStream(out);
+        EXPECT_TRUE(engine->BeginBitmapStream(out));
         if (byteByByte)
             for (char c : bytes) Feed(std::string_view(&c, 1));
         else

@@ -43,11 +43,11 @@ TEST(DriverCapture, TextIsHeldWhileCapturingAndFlushedRaw) {
 TEST(DriverCapture, RawWritesReachTheDeviceWhileCapturing) {
     RecordingDriver driver;
     driver.BeginCapture();
-    driver.WriteRawString("\x1Bp");
+    EXPECT_TRUE(driver.WriteRawString("\x1Bp"));
     std::ostringstream stream;
     stream << "raw";
-    driver.WriteRawStream(stream);
-    driver.WriteString("held");
+    EXPECT_TRUE(driver.WriteRawStream(stream));
+    EXPECT_TRUE(driver.WriteString("held"));
     EXPECT_EQ(driver.Device(), "\x1Bpraw");
     EXPECT_EQ(driver.GetCapture(), "held");
 }
@@ -263,7 +263,7 @@ TEST(DriverSetters, InitializeResetsPositionAndSize) {
     driver.SetJustification(2);
     driver.SetLeftMargin(40);
     driver.SetCharacterSize(1, 2);
-    driver.SetCodePage(25);
+    EXPECT_TRUE(driver.SetCodePage(25));
     driver.Initialize();
     EXPECT_EQ(driver.GetJustification(), 0);
     EXPECT_EQ(driver.GetLeftMargin(), 0);
@@ -391,7 +391,7 @@ public:
     void PrintPageData() override {}
     void PrintNVImage(int, int) override {}
     void PrintRasterImage(int, unsigned, unsigned, const void*) override {}
-    bool WaitUntilPrinted(int) override { return true; }
+    [[nodiscard]] bool WaitUntilPrinted(int) override { return true; }
     void SetReverse(bool) override {}
     void PrintBitImage(int, int, const void*) override {}
     void SelectFont(int) override {}
@@ -414,10 +414,10 @@ public:
     void SetUpsideDown(bool) override {}
     void BeginMacro() override {}
     void SetUnderline(bool) override {}
-    bool QueryPrinterID(PrinterID&) override { return false; }
-    bool ReadStatus(Status&) override { return false; }
+    [[nodiscard]] bool QueryPrinterID(PrinterID&) override { return false; }
+    [[nodiscard]] bool ReadStatus(Status&) override { return false; }
     const char* GetModelName() const override { return "plain"; }
-    bool OpenPort(int number) override {
+    [[nodiscard]] bool OpenPort(int number) override {
         opened = number;
         return true;
     }

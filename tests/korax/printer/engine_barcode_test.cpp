@@ -34,7 +34,7 @@ std::string GsK(int system, const std::string& data) {
 template <class F>
 std::string RenderBmp(Rig& rig, F&& print) {
     std::ostringstream out;
-    rig.engine->BeginBitmapStream(out);
+    EXPECT_TRUE(rig.engine->BeginBitmapStream(out));
     print();
     rig.engine->EndBitmapFile();
     return out.str();
@@ -305,7 +305,7 @@ TEST(EngineBarcode, AlignmentPlacesTheSymbol) {
         const PrintSettings before = e.GetPrintSettings();
         const long width = c.system == 4 ? code39 : 95L * c.moduleWidth;
         std::ostringstream out;
-        e.BeginBitmapStream(out);
+        EXPECT_TRUE(e.BeginBitmapStream(out));
         e.PrintBarcode(c.system, c.data, static_cast<int>(std::string(c.data).size()));
         e.EndBitmapFile();
         const Picture picture = engine_test::DecodeBmp(out.str());
@@ -342,7 +342,7 @@ TEST(EngineBarcode, WiderThanTheBand) {
         const PrintSettings before = e.GetPrintSettings();
         const uint32_t row = e.WriteRow();
         std::ostringstream out;
-        e.BeginBitmapStream(out);
+        EXPECT_TRUE(e.BeginBitmapStream(out));
         e.PrintBarcode(4, c.data.data(), static_cast<int>(c.data.size()));
         e.EndBitmapFile();
         const Picture p = engine_test::DecodeBmp(out.str());

@@ -111,9 +111,9 @@ TEST_F(EscPos, EveryCommandAsItsBytes) {
         {"SetUpsideDown", [](auto& p) { p.SetUpsideDown(true); }, B({0x1B, '{', 1})},
         {"SetUnderline on", [](auto& p) { p.SetUnderline(true); }, B({0x1B, '-', '1'})},
         {"SetUnderline off", [](auto& p) { p.SetUnderline(false); }, B({0x1B, '-', '0'})},
-        {"SelectRollPaper", [](auto& p) { p.SelectRollPaper(); }, B({0x1B, 'c', '0', 1, 0x1B, 'c', '1', 1})},
-        {"SelectSlipPaper", [](auto& p) { p.SelectSlipPaper(); }, B({0x1B, 'c', '0', 4, 0x1B, 'c', '1', 4})},
-        {"SelectPaper 0", [](auto& p) { p.SelectPaper(0); },
+        {"SelectRollPaper", [](auto& p) { EXPECT_TRUE(p.SelectRollPaper()); }, B({0x1B, 'c', '0', 1, 0x1B, 'c', '1', 1})},
+        {"SelectSlipPaper", [](auto& p) { EXPECT_TRUE(p.SelectSlipPaper()); }, B({0x1B, 'c', '0', 4, 0x1B, 'c', '1', 4})},
+        {"SelectPaper 0", [](auto& p) { EXPECT_TRUE(p.SelectPaper(0)); },
          B({0x10, 0x05, 3, 0x1B, 'c', '0', 1, 0x1B, 'c', '1', 1})},
         {"SelectPaper 3", [](auto& p) { EXPECT_FALSE(p.SelectPaper(3)); }, ""},
         {"FormFeed", [](auto& p) { p.FormFeed(); }, B({0x0C})},
@@ -129,7 +129,7 @@ TEST_F(EscPos, EveryCommandAsItsBytes) {
         {"StoreQRData 7090", [](auto& p) { p.StoreQRData(std::string(7090, 'x')); }, ""},
         {"SetCodePage 9", [](auto& p) { EXPECT_FALSE(p.SetCodePage(9)); }, ""},
         {"SetCodePage 25", [](auto& p) { EXPECT_TRUE(p.SetCodePage(25)); }, B({0x1B, 't', 255})},
-        {"SetCodePage 6", [](auto& p) { p.SetCodePage(6); }, B({0x1B, 't', 16})},
+        {"SetCodePage 6", [](auto& p) { EXPECT_TRUE(p.SetCodePage(6)); }, B({0x1B, 't', 16})},
         {"PrintBitImage 6", [](auto& p) { p.PrintBitImage(6, 10, std::string(30, '\x55').data()); },
          B({0x1B, '*', 32, 10, 0}) + std::string(30, '\x55')},
         {"PrintBitImage 4", [](auto& p) { p.PrintBitImage(4, 2, "\x01\x02"); }, B({0x1B, '*', 0, 2, 0, 1, 2})},
@@ -157,7 +157,7 @@ TEST_F(EscPos, SettersStoreWhatTheDriverReads) {
     printer.SelectFont(2);
     printer.SetCharacterSize(3, 1);
     printer.SetLeftMargin(40);
-    printer.SetCodePage(25);
+    EXPECT_TRUE(printer.SetCodePage(25));
     EXPECT_FALSE(printer.SetCodePage(9));
     EXPECT_EQ(printer.GetJustification(), 1);
     EXPECT_EQ(printer.GetCurrentFont(), 2);

@@ -92,10 +92,11 @@ TEST(ExternalCommunicationPortAdapter, WithoutATableEveryCallbackOperationThrows
     PALVO_KORAX::ExternalCommunicationPortAdapter port;
     char buffer[1];
     UART::ModemStatus status;
+    // Each raises before it answers.
     const std::function<void()> operations[] = {
-        [&] { port.OpenByName("x"); }, [&] { port.Open(); },
-        [&] { port.Close(); },         [&] { port.Write("a", 1); },
-        [&] { port.Read(buffer, 1); }, [&] { port.IsClosed(); },
+        [&] { (void)port.OpenByName("x"); }, [&] { (void)port.Open(); },
+        [&] { port.Close(); },               [&] { (void)port.Write("a", 1); },
+        [&] { (void)port.Read(buffer, 1); }, [&] { port.IsClosed(); },
         [&] { port.GetModemStatus(status); },
     };
     for (const auto& operation : operations) {

@@ -301,7 +301,7 @@ TEST_F(SerialPortTest, AVanishedDeviceClosesThePortAndItsReturnIsANewLink)
 
     const std::string block(256, 'x');
     for (int i = 0; i < 500 && port.IsOpen(); ++i) {
-        port.WriteSome(block.data(), static_cast<unsigned>(block.size()), 10);
+        (void)port.WriteSome(block.data(), static_cast<unsigned>(block.size()), 10);  // until the device is gone
         usleep(2000);
     }
     EXPECT_TRUE(port.IsClosed());

@@ -271,8 +271,9 @@ TEST(Socket, ALostPeerClosesTheSocketWithoutSigpipe)
         const std::string block(4096, 'x');
         char buffer[16];
         EXPECT_TRUE(Eventually([&] {
-            socket.Read(buffer, sizeof buffer);
-            socket.Write(block.data(), static_cast<unsigned>(block.size()));
+            // Until the port finds the peer gone: what they move is not the point.
+            (void)socket.Read(buffer, sizeof buffer);
+            (void)socket.Write(block.data(), static_cast<unsigned>(block.size()));
             return socket.IsClosed();
         })) << (reset ? "reset" : "close");
         EXPECT_EQ(socket.Write("x", 1), 0u);

@@ -60,7 +60,7 @@ TEST_F(ServicoImagemTest, AnImageWiderThanThePaperIsScaledDownToIt)
         contexto->larguraPendente = 36;
         teste::Escrever(Arquivo("imagem.bmp"), test_support::OneBitBmp(caso.largura, caso.altura, Listra));
         EntradaLog registro(registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->ImprimirArquivoImagem(Arquivo("imagem.bmp").c_str(), registro), 0);
+        EXPECT_EQ(contexto->ImprimirArquivoImagem(Arquivo("imagem.bmp").c_str(), registro), ResultadoInterno::Sucesso);
         EXPECT_EQ(Chamadas(), caso.chamadas);
         EXPECT_EQ(contexto->larguraPendente, 0);
     }
@@ -71,7 +71,7 @@ TEST_F(ServicoImagemTest, ImagePathsThatPrintNothing)
     teste::Escrever(Arquivo("texto.bmp"), "BM isto nao e uma imagem");
     struct Caso {
         const char* caminho;
-        int resultado;
+        ResultadoInterno resultado;
     } casos[] = {
         {nullptr, ResultadoInterno::ParametroNulo},
         {"", ResultadoInterno::ParametroVazio},
@@ -93,7 +93,7 @@ TEST_F(ServicoImagemTest, TheKeptImageComesBackFromItsFileInTheNextSession)
     teste::Escrever(Arquivo("logo.bmp"), imagem);
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("logo.bmp").c_str(), 0, registro), 1);
+        EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("logo.bmp").c_str(), 0, registro).Valor(), 1);
         EXPECT_EQ(registro.Final(), "Retorno = 1 (TRUE). ");
     }
     EXPECT_EQ(teste::Ler(ArquivoMemoria), imagem);
@@ -111,7 +111,7 @@ TEST_F(ServicoImagemTest, TheKeptImageComesBackFromItsFileInTheNextSession)
     ASSERT_EQ(contexto->rasterGuardado.width, 0u);
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->ImprimirBMPMemoria(registro), 1);
+        EXPECT_EQ(contexto->ImprimirBMPMemoria(registro).Valor(), 1);
     }
     EXPECT_EQ(contexto->rasterGuardado, guardado);
     const auto* linhas = impressora->Find("PrintRasterImage");
@@ -122,7 +122,7 @@ TEST_F(ServicoImagemTest, TheKeptImageComesBackFromItsFileInTheNextSession)
     // Printing does not clear it.
     impressora->Clear();
     EntradaLog denovo(registrador, NivelLog::Rastro);
-    EXPECT_EQ(contexto->ImprimirBMPMemoria(denovo), 1);
+    EXPECT_EQ(contexto->ImprimirBMPMemoria(denovo).Valor(), 1);
     EXPECT_EQ(impressora->Count("PrintRaster"), 1u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(ServicoImagemTest, LoadingTheImageFileItselfKeepsIt)
     const std::string imagem = test_support::OneBitBmp(16, 8, Listra);
     teste::Escrever(ArquivoMemoria, imagem);
     EntradaLog registro(registrador, NivelLog::Rastro);
-    EXPECT_EQ(contexto->CarregarBMPMemoria(ArquivoMemoria, 1, registro), 1);
+    EXPECT_EQ(contexto->CarregarBMPMemoria(ArquivoMemoria, 1, registro).Valor(), 1);
     EXPECT_EQ(teste::Ler(ArquivoMemoria), imagem);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ServicoImagemTest, WideImagesAreScaledAndTheModeChoosesTheConversion)
     for (int modo : {0, int{'0'}, 1, int{'1'}}) {
         SCOPED_TRACE(modo);
         EntradaLog registro(registrador, NivelLog::Rastro);
-        ASSERT_EQ(contexto->CarregarBMPMemoria(Arquivo("cinza.bmp").c_str(), modo, registro), 1);
+        ASSERT_EQ(contexto->CarregarBMPMemoria(Arquivo("cinza.bmp").c_str(), modo, registro).Valor(), 1);
         const auto& raster = contexto->rasterGuardado;
         EXPECT_EQ(raster.width, 120u);
         EXPECT_EQ(raster.height, 8u);
@@ -162,14 +162,14 @@ TEST_F(ServicoImagemTest, KeptImageRefusals)
     teste::Escrever(Arquivo("texto.bmp"), "nao e imagem");
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("texto.bmp").c_str(), 0, registro), -8);
+        EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("texto.bmp").c_str(), 0, registro).Valor(), -8);
         EXPECT_EQ(registro.Nivel(), NivelLog::Falha);
         EXPECT_EQ(registro.Mensagem(), "Falha de abertura do arquivo!");
         EXPECT_EQ(registro.Final(), "Retorno = -8 (VX693_ERRO_FALHA_ABERTURA_ARQUIVO). ");
     }
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->ImprimirBMPMemoria(registro), 0);
+        EXPECT_EQ(contexto->ImprimirBMPMemoria(registro).Valor(), 0);
         EXPECT_EQ(registro.Nivel(), NivelLog::Falha);
         EXPECT_EQ(registro.Mensagem(), "Nenhuma imagem foi previamente carregada.");
     }
@@ -178,17 +178,33 @@ TEST_F(ServicoImagemTest, KeptImageRefusals)
     teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(16, 8, Listra));
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("logo.bmp").c_str(), 0, registro), 0);
+        EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("logo.bmp").c_str(), 0, registro).Valor(), 0);
         EXPECT_EQ(registro.Mensagem(), "Impressora sem papel!");
     }
     EXPECT_EQ(contexto->rasterGuardado.width, 16u);
     EXPECT_FALSE(std::filesystem::exists(ArquivoMemoria));
     {
         EntradaLog registro(registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->ImprimirBMPMemoria(registro), 0);
+        EXPECT_EQ(contexto->ImprimirBMPMemoria(registro).Valor(), 0);
         EXPECT_EQ(registro.Mensagem(), "Impressora sem papel!");
     }
     EXPECT_EQ(impressora->Count("PrintRaster"), 0u);
+}
+
+// The copy that a later session prints could not be written (its name is
+// taken by a folder): the call answers 0 and says so, the raster is kept
+// for this session.
+TEST_F(ServicoImagemTest, ACopyThatCannotBeWrittenFailsTheLoad)
+{
+    std::filesystem::create_directory(ArquivoMemoria);
+    teste::Escrever(Arquivo("logo.bmp"), test_support::OneBitBmp(16, 8, Listra));
+    EntradaLog registro(registrador, NivelLog::Rastro);
+    EXPECT_EQ(contexto->CarregarBMPMemoria(Arquivo("logo.bmp").c_str(), 0, registro).Valor(), 0);
+    EXPECT_EQ(registro.Nivel(), NivelLog::Falha);
+    EXPECT_EQ(registro.Mensagem(), "Falha ao gravar o arquivo VX693_iCarregarBMPMemoria.bmp.");
+    EXPECT_EQ(registro.Final(), "Retorno = 0 (FALSE). ");
+    EXPECT_EQ(contexto->rasterGuardado.width, 16u);
+    EXPECT_TRUE(std::filesystem::is_directory(ArquivoMemoria));
 }
 
 TEST_F(ServicoImagemTest, TextFilesAreReadWholeByteForByte)
@@ -218,14 +234,14 @@ TEST_F(ServicoImagemTest, TextFilesAreReadWholeByteForByte)
         SCOPED_TRACE(caso.caminho);
         EntradaLog registro(registrador, NivelLog::Rastro);
         std::string conteudo;
-        EXPECT_EQ(contexto->ImprimirArquivoTexto(caso.caminho.c_str(), registro, conteudo), caso.codigo);
+        EXPECT_EQ(contexto->ImprimirArquivoTexto(caso.caminho.c_str(), registro, conteudo).Valor(), caso.codigo);
         EXPECT_EQ(conteudo, std::string(caso.conteudo, caso.tamanho));
         EXPECT_EQ(registro.Nivel(), caso.nivel);
         EXPECT_EQ(registro.Mensagem(), caso.mensagem);
     }
     EntradaLog registro(registrador, NivelLog::Rastro);
     std::string conteudo;
-    EXPECT_EQ(contexto->ImprimirArquivoTexto(nullptr, registro, conteudo), -99);
+    EXPECT_EQ(contexto->ImprimirArquivoTexto(nullptr, registro, conteudo).Valor(), -99);
     EXPECT_EQ(registro.Final(), "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
 }
 
@@ -246,7 +262,7 @@ TEST_F(ServicoImagemTest, AFifoIsRefusedWithoutBeingOpened)
 
     EntradaLog registro(registrador, NivelLog::Rastro);
     std::string conteudo;
-    EXPECT_EQ(contexto->ImprimirArquivoTexto(fifo.c_str(), registro, conteudo), -27);
+    EXPECT_EQ(contexto->ImprimirArquivoTexto(fifo.c_str(), registro, conteudo).Valor(), -27);
     char eventos[4096];
     EXPECT_LT(::read(observador, eventos, sizeof eventos), 0) << "the FIFO was opened";
     ::close(observador);
@@ -266,7 +282,7 @@ TEST_F(ServicoImagemTest, AFifoWithoutAWriterIsAFileThatCannotBeOpened)
     std::string conteudo;
     EntradaLog registro(registrador, NivelLog::Rastro);
     std::thread leitura([&] {
-        const int r = contexto->ImprimirArquivoTexto(fifo.c_str(), registro, conteudo);
+        const int r = contexto->ImprimirArquivoTexto(fifo.c_str(), registro, conteudo).Valor();
         std::lock_guard<std::mutex> trava(mutex);
         codigo = r;
         terminou = true;

@@ -174,10 +174,11 @@ protected:
                     return true;
         return false;
     }
+    // The internal result by its number, as the tables write it.
     int Imprimir(const std::string& caminho)
     {
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        return contexto->ImprimirPDF(caminho.c_str(), registro);
+        return static_cast<int>(contexto->ImprimirPDF(caminho.c_str(), registro));
     }
     // The page rasters as they reached the printer.
     std::vector<Palvo::Printer::RasterImage> Paginas() const
@@ -401,7 +402,7 @@ TEST_F(ServicoPDFTest, WhatTheRendererRefusesIsNotReportedAsPrinted)
     for (const std::string& caminho : {Arquivo("falso.pdf"), Arquivo("cortado.pdf")}) {
         SCOPED_TRACE(caminho);
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        const int resultado = contexto->ImprimirPDF(caminho.c_str(), registro);
+        const ResultadoInterno resultado = contexto->ImprimirPDF(caminho.c_str(), registro);
         EXPECT_EQ(resultado, ResultadoPDFSemPaginas);
         EXPECT_EQ(registro.Nivel(), NivelLog::Falha);
         EXPECT_EQ(registro.Mensagem(), "Nenhuma página do documento PDF foi lida.");
@@ -415,7 +416,7 @@ TEST_F(ServicoPDFTest, AMissingRendererIsLoggedWhateverTheLevel)
     const std::string ausente = Arquivo("sem/gs");
     {
         Ambiente gs("KORAX_GS", ausente);
-        EXPECT_EQ(Imprimir(Arquivo("doc.pdf")), ResultadoRenderizadorAusente);
+        EXPECT_EQ(Imprimir(Arquivo("doc.pdf")), static_cast<int>(ResultadoRenderizadorAusente));
     }
     contexto->registrador.Descarregar();
     const std::string log = teste::Ler("log.txt");
@@ -461,7 +462,7 @@ TEST_F(ServicoPDFTest, TheRecordSaysWhichBoundStoppedTheRenderer)
         Ambiente gs("KORAX_GS", c.renderizador);
         contexto->limitesRenderizadorPDF = c.limites;
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->ImprimirPDF(Arquivo("doc.pdf").c_str(), registro), 13);
+        EXPECT_EQ(contexto->ImprimirPDF(Arquivo("doc.pdf").c_str(), registro), ResultadoInterno::ErroIndefinidoServico);
         const std::string texto = registro.Formatar();
         EXPECT_NE(texto.find(std::string("\n\t") + c.texto), std::string::npos) << texto;
         EXPECT_EQ(impressora->Count("PrintRaster"), 0u);

@@ -20,7 +20,7 @@ TEST_F(ServicoQRCodeTest, TextBesideTheQRCodeBreaksAtTheColumnWidth)
     const int larguraQR = 63;
     const int coluna = (576 - larguraQR - 8) / 12;  // 42 characters
     const std::string texto = std::string(50, 'x');
-    contexto->ImprimirQRCodeTextoDireita("ABC", texto.c_str());
+    EXPECT_EQ(contexto->ImprimirQRCodeTextoDireita("ABC", texto.c_str()), ResultadoInterno::Sucesso);
     EXPECT_EQ(Chamadas(), "SelectPageMode() FeedDots(8) PrintRaster(0,63,63,0) FeedDots(8) SetPagePosition(0,5) "
                           "SetLeftMargin(71) PrintText(\"" +
                               std::string(static_cast<std::size_t>(coluna), 'x') + "\") FeedLines(1) PrintText(\"" +
@@ -42,7 +42,8 @@ TEST_F(ServicoQRCodeTest, TextBesideTheQRCodeBreaksAtTheColumnWidth)
 TEST_F(ServicoQRCodeTest, MarkupIsInterpretedInsideTheColumn)
 {
     contexto->tamanhoModuloQR = 4;
-    contexto->ImprimirQRCodeTextoDireita("https://sat.exemplo.br/consulta", "<b>Total</b><l>R$ 10,00");
+    EXPECT_EQ(contexto->ImprimirQRCodeTextoDireita("https://sat.exemplo.br/consulta", "<b>Total</b><l>R$ 10,00"),
+              ResultadoInterno::Sucesso);
     // 31 bytes fit version 2 (25 modules) at level L; 4 dots a module.
     EXPECT_EQ(Chamadas(), "SelectPageMode() FeedDots(8) PrintRaster(0,100,100,0) FeedDots(8) SetPagePosition(0,5) "
                           "SetLeftMargin(108) SetEmphasized(1) PrintText(\"Total\") SetEmphasized(0) FeedLines(1) "

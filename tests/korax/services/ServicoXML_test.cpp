@@ -101,7 +101,8 @@ protected:
             EntradaLog registro = AbrirRastro(contexto->registrador);
             registro.IniciarChamada("VX693_iImprimirXML", 0);
             r.codigo = contexto->ImprimirDocumentoXMLExportado(xml, protocolo, dataHora, opcaoDANFE, idCsc, csc,
-                                                                 opcaoExibicao, valorPago, registro);
+                                                                 opcaoExibicao, valorPago, registro)
+                           .Valor();
             r.nivel = registro.Nivel();
             r.mensagem = registro.Mensagem();
             r.registro = registro.Formatar();
@@ -297,7 +298,7 @@ TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)
         const char* xml;
         const RegistroEmissaoNFCe* registro;
         unsigned tamanho;
-        int resultado;
+        ResultadoInterno resultado;
     } casos[] = {
         {"null text", nullptr, &certo, sizeof certo, ResultadoInterno::ParametroNulo},
         {"no record with a size", kNFCe.c_str(), nullptr, 4, ResultadoInterno::ParametroNulo},

@@ -42,7 +42,7 @@ TEST(RunProcess, ArgumentsReachTheProgramUninterpreted) {
 
 TEST(RunProcess, StandardInputIsDevNull) {
   std::string out;
-  RunProcess(Shell("readlink /proc/self/fd/0"), out);
+  EXPECT_EQ(RunProcess(Shell("readlink /proc/self/fd/0"), out).outcome, ProcessOutcome::Finished);
   EXPECT_EQ(out, "/dev/null\n");
 }
 
@@ -51,7 +51,8 @@ TEST(RunProcess, InheritedDescriptorsAreClosed) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::dup2(fd, 57), 57);
   std::string out;
-  RunProcess(Shell("[ -e /proc/$$/fd/57 ] && echo open || echo closed"), out);
+  EXPECT_EQ(RunProcess(Shell("[ -e /proc/$$/fd/57 ] && echo open || echo closed"), out).outcome,
+            ProcessOutcome::Finished);
   ::close(57);
   ::close(fd);
   EXPECT_EQ(out, "closed\n");
@@ -146,7 +147,8 @@ TEST(RunProcess, TheEnvironmentTakesTheSetupsChanges) {
   setup.set = {{"PROCESS_TEST_SET", "new"}, {"PROCESS_TEST_NEW", "a=b"}};
   setup.unset = {"PROCESS_TEST_GONE"};
   std::string out;
-  RunProcess(Shell("env | grep '^PROCESS_TEST_' | sort"), out, {}, setup);
+  EXPECT_EQ(RunProcess(Shell("env | grep '^PROCESS_TEST_' | sort"), out, {}, setup).outcome,
+            ProcessOutcome::Finished);
   ::unsetenv("PROCESS_TEST_KEPT");
   ::unsetenv("PROCESS_TEST_GONE");
   ::unsetenv("PROCESS_TEST_SET");

@@ -49,7 +49,7 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
       EXPECT_EQ(reg.ReadString(r.name), r.text);
     } else {
       try {
-        reg.ReadString(r.name);
+        (void)reg.ReadString(r.name);  // raises
         ADD_FAILURE() << "read";
       } catch (const RegistryError& e) {
         EXPECT_EQ(e.what(), "Tipo de dado inv\xE1lido para '" + std::string(r.name) + "'");
@@ -58,11 +58,11 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
     if (r.number != kRaises) {
       EXPECT_EQ(reg.ReadInteger(r.name), r.number);
     } else {
-      EXPECT_THROW(reg.ReadInteger(r.name), RegistryError);
+      EXPECT_THROW((void)reg.ReadInteger(r.name), RegistryError);
     }
   }
   try {
-    reg.ReadInteger("Missing");
+    (void)reg.ReadInteger("Missing");  // raises
   } catch (const RegistryError& e) {
     EXPECT_STREQ(e.what(), "Falha ao obter os dados de 'Missing'");
   }
@@ -86,7 +86,7 @@ TEST(Registry, MemoryStoreRefusesAndCreates) {
   store.Refuse("HKEY_LOCAL_MACHINE\\software\\NEW");
   EXPECT_FALSE(reg.OpenKey("Software\\New", true));
   EXPECT_FALSE(reg.IsOpen());
-  EXPECT_THROW(reg.ReadString("A"), RegistryError);
+  EXPECT_THROW((void)reg.ReadString("A"), RegistryError);
 
   MemoryStore readOnly(ParseRegFile(kFile));
   readOnly.SetReadOnly(true);
@@ -179,7 +179,7 @@ TEST_F(FileStoreTest, WhatIsNoRegularFileWithinTheBoundRaisesAtOnce) {
     FileStore store(path_);
     Registry reg(store);
     try {
-      reg.OpenKey("Software\\M", true);
+      (void)reg.OpenKey("Software\\M", true);  // raises
       ADD_FAILURE() << "no error";
     } catch (const RegistryError& e) {
       EXPECT_EQ(e.what(), c.message + path_);
@@ -192,7 +192,7 @@ TEST_F(FileStoreTest, DamagedFileRaisesAndIsNotReplaced) {
   WriteFile("REGEDIT4\n[K]\n\"x\"=dword:zz\n");
   FileStore store(path_);
   Registry reg(store);
-  EXPECT_THROW(reg.OpenKey("K", true), RegistryError);
+  EXPECT_THROW((void)reg.OpenKey("K", true), RegistryError);
   EXPECT_EQ(ReadFile(), "REGEDIT4\n[K]\n\"x\"=dword:zz\n");
 }
 

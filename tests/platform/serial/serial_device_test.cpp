@@ -156,7 +156,7 @@ TEST_F(PseudoTerminal, WriteDeadlineWhenNobodyReads)
 {
     auto device = SystemOpener().Open(path_);
     ASSERT_NE(device, nullptr);
-    device->Configure({});
+    ASSERT_TRUE(device->Configure({}));
     const std::string block(1 << 20, 'z');
     timespec a{}, b{};
     clock_gettime(CLOCK_MONOTONIC, &a);

@@ -79,15 +79,15 @@ public:
     // The bytes from now on reach a device that did not get the ones before.
     void Reconnect();
 
-    bool OpenByName(const char* name) override;
-    bool Open() override;
+    [[nodiscard]] bool OpenByName(const char* name) override;
+    [[nodiscard]] bool Open() override;
     bool Close() override;
-    unsigned Write(const void* data, unsigned length) override;
-    unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
-    std::size_t Unsent() override;
-    std::size_t Held() override;
-    unsigned Read(void* buffer, unsigned length) override;
-    unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs) override;
+    [[nodiscard]] unsigned Write(const void* data, unsigned length) override;
+    [[nodiscard]] unsigned WriteSome(const void* data, unsigned length, std::int64_t limitMs) override;
+    [[nodiscard]] std::size_t Unsent() override;
+    [[nodiscard]] std::size_t Held() override;
+    [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
+    [[nodiscard]] unsigned ReadAll(void* buffer, unsigned length, std::int64_t budgetMs) override;
     bool IsClosed() override { return !open; }
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out = {}; }
     int GetType() override { return type != 0 ? type : Base::GetType(); }

@@ -166,7 +166,7 @@ TEST_P(LinkFault, PrintsThroughALongStallAndCallsEndOnTime) {
     for (int call = 0; call < 2; ++call) {
         start = Now();
         Status status;
-        vp.ReadStatus(status);
+        (void)vp.ReadStatus(status);  // only how long it takes is measured here
         spent = Now() - start;
         EXPECT_LE(spent, statusTimeoutMs + kMarginMs) << "call " << call;
         EXPECT_NE(status.flags & Palvo::Printer::StatusFlag::kOffline, 0) << "call " << call;

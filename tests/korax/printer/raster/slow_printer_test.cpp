@@ -351,7 +351,7 @@ TEST_P(StoppedPrinter, ReadsOffline) {
         ASSERT_EQ(p.StatusFlags(), 0);
         p.fake->SetBehaviour(c.then);
         p.Print(0, c.rows);
-        p.vp->WaitUntilPrinted(3000);
+        (void)p.vp->WaitUntilPrinted(3000);  // paces the case; what arrived is checked below
         if (c.then.closeAfterBytes > 0) {
             ASSERT_TRUE(p.WaitFor([&] { return p.fake->HungUp(); }, 10000));
         }

@@ -228,7 +228,7 @@ TEST_F(ComDir, SilentPrinterReadsOffline) {
     fake_printer::Behaviour silent;
     silent.silent = true;
     b.fake->SetBehaviour(silent);
-    vp.GetStatus(s);
+    (void)vp.GetStatus(s);  // what counts is the status it leaves
     EXPECT_NE(s.flags & Palvo::Printer::StatusFlag::kOffline, 0);
     Palvo::Printer::Status engineView;
     EXPECT_FALSE(vp.GetEngine().GetStatus(engineView));  // the link is down
