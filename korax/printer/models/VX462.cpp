@@ -16,12 +16,13 @@ constexpr unsigned kModelNameLimit = 5;
 
 bool ShortIdentificationModel::WaitUntilPrinted(int timeoutMs) {
     std::string reply;
-    return Transact(kModelNameQuery, reply, timeoutMs, 255) && !reply.empty();
+    return Transact(kModelNameQuery, reply, timeoutMs, 255, ReplyForm::kText) && !reply.empty();
 }
 
 bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
     std::string reply;
-    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit) || reply.empty()) return false;
+    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit, ReplyForm::kText) || reply.empty())
+        return false;
     PrinterID fresh;
     fresh.modelName = reply;
     out = fresh;

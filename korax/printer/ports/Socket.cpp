@@ -65,6 +65,7 @@ std::string Socket::GetAddress() const
 bool Socket::OpenByName(const char* text)
 {
     Close();
+    continues_ = false;  // perhaps another printer
     SetAddress(text);
     return Open();
 }
@@ -95,7 +96,9 @@ bool Socket::Open()
         return false;
     }
     stream_ = std::move(result.stream);
-    NewLink();
+    if (!continues_)
+        NewLink();
+    continues_ = false;
     // Each connection is a line of its own: a host port of its own at the
     // printer's address.
     SetLine(GetAddress() + "<" + std::to_string(stream_->LocalPort()));
@@ -104,9 +107,35 @@ bool Socket::Open()
 
 bool Socket::Close()
 {
+    if (!stream_)
+        return true;
+    // Bytes left unread would make the close a reset.
+    using Outcome = platform::net::IoResult::Outcome;
+    bool intact = true;
+    for (char buffer[256];;) {
+        const platform::net::IoResult step = stream_->Receive(buffer, sizeof buffer);
+        if (step.outcome == Outcome::Moved && step.count > 0) {
+            Time().Read(Line(), step.count);
+            continue;
+        }
+        intact = step.outcome == Outcome::WouldBlock;  // else the peer has gone
+        break;
+    }
+    // Only bytes the printer acknowledged are surely its own: of any others
+    // it may throw away what it has not read.
+    const std::optional<std::size_t> unacknowledged = intact ? stream_->Unacknowledged() : std::nullopt;
+    intact = unacknowledged && *unacknowledged == 0;
     stream_.reset();
     SetLine({});
+    continues_ = intact;
     return true;
+}
+
+void Socket::Lose()
+{
+    stream_.reset();
+    SetLine({});
+    continues_ = false;
 }
 
 unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress)
@@ -125,7 +154,7 @@ unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, b
             continue;
         }
         if (step.outcome == Outcome::Failed || step.outcome == Outcome::PeerClosed) {
-            Close();  // the peer is gone: the next use connects again
+            Lose();  // the peer is gone: the next use connects again
             break;
         }
         const std::int64_t left = limitMs - (Time().Now() - since);
@@ -163,7 +192,7 @@ std::size_t Socket::SendQueue(std::optional<std::size_t> (platform::net::Stream:
         return 0;
     const std::optional<std::size_t> queued = (*stream_.*count)();
     if (!queued)
-        Close();  // reset: the queue is lost
+        Lose();  // reset: the queue is lost
     return queued.value_or(0);
 }
 
@@ -178,7 +207,7 @@ unsigned Socket::Read(void* buffer, unsigned length)
         return static_cast<unsigned>(step.count);
     }
     if (step.outcome != Outcome::WouldBlock)
-        Close();  // ended or reset by the peer
+        Lose();  // ended or reset by the peer
     return 0;
 }
 
@@ -201,6 +230,7 @@ int Socket::GetType()
 void Socket::Suspend()
 {
     Close();
+    continues_ = false;  // a printer given up on
     suspended_ = true;
 }
 

@@ -306,8 +306,9 @@ TEST(Socket, WriteToAPeerThatReadsNothingEndsAtTheStallLimit)
 
 // A write with a limit ends within it while the peer reads nothing, and
 // what the peer has not acknowledged (and, of that, what its full window
-// keeps here) is counted until it reads again. Each
-// connection is a new link.
+// keeps here) is counted until it reads again. A connection ended in order
+// once the printer acknowledged every byte is continued by the next one (the
+// same link); one ended with bytes unacknowledged, or by the peer, is not.
 TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
 {
     Behaviour busy;
@@ -338,7 +339,27 @@ TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
 
     socket.Close();
     ASSERT_TRUE(socket.Open());
-    EXPECT_NE(socket.Link(), first);
+    EXPECT_EQ(socket.Link(), first);
+
+    printer->SetBehaviour(busy);
+    EXPECT_GT(socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 150), 0u);
+    socket.Close();  // the printer has not taken it all
+    printer->SetBehaviour({});
+    ASSERT_TRUE(socket.Open());
+    const std::uint64_t second = socket.Link();
+    EXPECT_NE(second, first);
+
+    Behaviour hangsUp;
+    hangsUp.closeAfterBytes = 1;
+    printer->SetBehaviour(hangsUp);
+    EXPECT_EQ(socket.Write("x", 1), 1u);
+    EXPECT_TRUE(Eventually([&] {
+        char c;
+        return socket.Read(&c, 1) == 0 && socket.IsClosed();
+    }));
+    printer->SetBehaviour({});
+    ASSERT_TRUE(socket.Open());
+    EXPECT_NE(socket.Link(), second);
 }
 
 // Faults of socket creation, which loopback cannot produce.
