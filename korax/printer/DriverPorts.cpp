@@ -26,6 +26,7 @@ std::string Driver::GetPortDescription() const {
     if (port == nullptr) return {};
     switch (port->GetType()) {
         case UART::kTypeSerial: {
+            if (!port->devicePath.empty()) return port->devicePath;
             std::ostringstream text;
             WritePortName(text, port->portNumber);
             return text.str();

@@ -148,9 +148,17 @@ std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminal(const std::string& di
                                                            Replies replies, Behaviour behaviour,
                                                            VirtualClock* clock)
 {
+    return OnPseudoTerminalAt(dir + "/COM" + std::to_string(comNumber), std::move(replies),
+                              std::move(behaviour), clock);
+}
+
+std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminalAt(const std::string& linkPath, Replies replies,
+                                                             Behaviour behaviour, VirtualClock* clock)
+{
     std::unique_ptr<FakePrinter> p(new FakePrinter(Kind::PseudoTerminal, std::move(replies),
                                                    std::move(behaviour), clock));
-    p->linkPath_ = dir + "/COM" + std::to_string(comNumber);
+    p->resetArmed_ = p->behaviour_.resetAfterCuts > 0;
+    p->linkPath_ = linkPath;
     p->OpenTerminal();
     p->connections_ = 1;
     p->connectionStarts_ = {0};
@@ -287,6 +295,8 @@ void FakePrinter::SetBehaviour(const Behaviour& behaviour)
         std::lock_guard lock(mutex_);
         behaviour_ = behaviour;
         wentAway_ = false;
+        resetArmed_ = behaviour.resetAfterCuts > 0;
+        cutsSinceSet_ = 0;
         stallArmed_ = behaviour.stallMs > 0;
         stallBytes_ = 0;
         if (stallArmed_ && behaviour.stallAfterBytes == 0) {
@@ -385,6 +395,12 @@ bool FakePrinter::HungUp() const
     return hungUp_;
 }
 
+int FakePrinter::Resets() const
+{
+    std::lock_guard lock(mutex_);
+    return resets_;
+}
+
 std::vector<std::size_t> FakePrinter::ConnectionStarts() const
 {
     std::lock_guard lock(mutex_);
@@ -425,6 +441,11 @@ int FakePrinter::Returns() const
 {
     std::lock_guard lock(mutex_);
     return returns_;
+}
+
+bool FakePrinter::WaitForReturns(int count, int timeoutMs) const
+{
+    return WaitOn(timeoutMs, [&] { return returns_ >= count; });
 }
 
 void FakePrinter::Run()
@@ -638,6 +659,7 @@ void FakePrinter::Receive()
     }
     std::vector<Query> found;
     bool hangUp = false;
+    bool reset = false;
     ReceiveHook hook;
     int connection;
     std::size_t taken;
@@ -647,6 +669,19 @@ void FakePrinter::Receive()
         if (behaviour_.closeAfterBytes > 0 && !(behaviour_.awayMs > 0 && wentAway_)) {
             take = std::min(take, behaviour_.closeAfterBytes - connectionBytes_);
             hangUp = connectionBytes_ + take >= behaviour_.closeAfterBytes;
+        }
+        if (resetArmed_) {
+            // A byte at a time, to find where the cut that resets it ends.
+            std::size_t k = 0;
+            while (k < take && !reset) {
+                const std::uint64_t before = scanner_.Cuts();
+                scanner_.Feed(buffer + k++, 1, found);
+                reset = scanner_.Cuts() != before && ++cutsSinceSet_ >= behaviour_.resetAfterCuts;
+            }
+            take = k;
+            hangUp = hangUp && !reset;
+        } else {
+            scanner_.Feed(buffer, take, found);
         }
         received_.append(reinterpret_cast<const char*>(buffer), take);
         connectionBytes_ += take;
@@ -658,7 +693,6 @@ void FakePrinter::Receive()
                 ++stalls_;
             }
         }
-        scanner_.Feed(buffer, take, found);
         queries_.insert(queries_.end(), found.begin(), found.end());
         // A status request seen on receipt was answered then.
         std::erase_if(found, [this](const Query& q) {
@@ -675,9 +709,13 @@ void FakePrinter::Receive()
         changed_.notify_all();
     }
     receiving.unlock();
-    if (hangUp)
+    if (behaviour.echo && taken > 0)
+        WriteToHost(std::string(reinterpret_cast<const char*>(buffer), taken));
+    if (reset)
+        Reset();
+    else if (hangUp)
         HangUp();
-    else if (!behaviour.silent)
+    else if (!behaviour.silent && !behaviour.echo)
         Answer(found, replies, behaviour);
     if (hook)
         hook(connection, std::string_view(reinterpret_cast<const char*>(buffer), taken));
@@ -794,6 +832,29 @@ void FakePrinter::HangUp()
         backAt_ = NowUs() + std::int64_t{behaviour_.awayMs} * 1000;
     }
     hungUp_ = true;
+    changed_.notify_all();
+}
+
+void FakePrinter::Reset()
+{
+    std::lock_guard writing(writeMutex_);
+    std::lock_guard lock(mutex_);
+    resetArmed_ = false;
+    ++resets_;
+    inbox_.clear();  // taken and not printed: gone with the reset
+    if (device_ != nullptr)
+        device_->Settle(LineName());
+    if (kind_ == Kind::PseudoTerminal) {
+        CloseFd(master_);
+        CloseFd(slave_);
+        unlink(linkPath_.c_str());
+        away_ = true;
+        backAt_ = NowUs() + std::int64_t{behaviour_.awayMs} * 1000;
+    } else if (connection_ >= 0) {
+        const linger reset{1, 0};
+        setsockopt(connection_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        CloseFd(connection_);
+    }
     changed_.notify_all();
 }
 

@@ -73,6 +73,18 @@ struct Behaviour {
                                        //   a line of this rate delivers them,
                                        //   and sees (records, answers, hooks)
                                        //   each piece once it has arrived
+    bool echo = false;              // sends every byte it reads straight back
+                                    //   and answers nothing (a device that
+                                    //   echoes its line)
+    unsigned resetAfterCuts = 0;    // > 0: once it has made this many cuts
+                                    //   after SetBehaviour, the printer resets
+                                    //   (once per setting): what it read past
+                                    //   that cut is thrown away unprinted (not
+                                    //   in Received()) with its line: TCP, the
+                                    //   connection is reset (RST) and the next
+                                    //   one accepted; a pseudo-terminal is
+                                    //   hung up and a new one linked at the
+                                    //   same path after awayMs (0: at once)
     std::uint32_t printBytesPerSecond = 0;  // > 0: a printer slower than its
                                        //   line: it takes every byte from the
                                        //   line as it comes into a buffer of
@@ -106,6 +118,11 @@ public:
                                                          Replies replies = Replies::VX693(),
                                                          Behaviour behaviour = {},
                                                          VirtualClock* clock = nullptr);
+    // The same, linked at any path (a device path a port is named by).
+    static std::unique_ptr<FakePrinter> OnPseudoTerminalAt(const std::string& linkPath,
+                                                           Replies replies = Replies::VX693(),
+                                                           Behaviour behaviour = {},
+                                                           VirtualClock* clock = nullptr);
     // A printer listening on 127.0.0.1 at a free port (or at `port` when it
     // is not 0). It serves one connection at a time: a new connection
     // replaces the current one once the printer has read that one to its
@@ -170,11 +187,15 @@ public:
     bool Stalling() const;
     // Waits until the stalls begun reach count and the last one has ended.
     bool WaitForStallEnd(int count, int timeoutMs) const;
-    // Times the printer came back after going away (awayMs).
+    // Times the printer came back after going away (awayMs), and the wait
+    // until it has come back count times; false on time-out.
     int Returns() const;
+    bool WaitForReturns(int count, int timeoutMs) const;
     // True once the printer hung up (closeAfterBytes); a pseudo-terminal
     // stays hung up, a TCP printer accepts the next connection.
     bool HungUp() const;
+    // Times the printer reset (resetAfterCuts).
+    int Resets() const;
 
 private:
     enum class Kind { PseudoTerminal, Loopback };
@@ -186,6 +207,7 @@ private:
     void Receive();
     void HostClosed();  // the host closed or reset the TCP connection
     void HangUp();
+    void Reset();  // resetAfterCuts (printer thread)
     // The printer comes back after going away (printer thread).
     void ComeBack();
     void OpenTerminal();  // a new pseudo-terminal, linked (printer thread or start)
@@ -263,6 +285,9 @@ private:
     bool away_ = false;
     bool wentAway_ = false;  // awayMs: it goes away once per setting
     int returns_ = 0;
+    bool resetArmed_ = false;  // resetAfterCuts: the reset is still to come
+    unsigned cutsSinceSet_ = 0;  // cuts made since the setting, while armed
+    int resets_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -167,9 +167,12 @@ protected:
     std::unique_ptr<UART::Base> ownPort;  // created by the model
 
 private:
-    // A serial request that went without its answer: the line is read away
-    // until then (the driver's clock) before the next request.
+    // A serial request that went without its answer: the line it went on
+    // (port and link) is read away until then (the driver's clock) before
+    // the next request on it; another device owes nothing.
     bool owed_ = false;
+    const UART::Base* owedPort_ = nullptr;
+    std::uint64_t owedLink_ = 0;
     std::int64_t owedUntil_ = 0;
     // A network request that went without its answer ended the connection:
     // the next request connects again.

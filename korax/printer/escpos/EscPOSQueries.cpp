@@ -108,7 +108,7 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     // on a serial line it is read away for the reply's time; a connection
     // that was ended for it is made again.
     const std::int64_t slice = readSlice > 0 ? readSlice : 1;
-    if (std::exchange(owed_, false)) {
+    if (std::exchange(owed_, false) && device == owedPort_ && device->Link() == owedLink_) {
         // Bounded in steps too, for a clock that would not move.
         std::int64_t left = owedUntil_ - Time().Now();
         for (std::int64_t step = left / slice; step >= 0 && left > 0 && !device->IsClosed(); --step) {
@@ -148,6 +148,7 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
         for (unsigned k = received; k < received + n; ++k)
             malformed = malformed || (form == ReplyForm::kStatus && !IsStatusByte(static_cast<std::uint8_t>(buffer[k])));
         received += n;
+        if (device->IsClosed()) break;  // gone: nothing more comes
         // A reply of unknown length has ended at the first quiet slice.
         if (end == ReplyEnd::kFirstPause && received > 0 && n == 0) break;
         const std::int64_t now = Time().Now();
@@ -179,6 +180,8 @@ void EscPOS::Unanswered(UART::Base& device, std::int64_t timeoutMs) {
         return;
     }
     owed_ = true;
+    owedPort_ = &device;
+    owedLink_ = device.Link();
     owedUntil_ = Time().Now() + std::min<std::int64_t>(timeoutMs, kOwedLimitMs);
 }
 
@@ -249,6 +252,7 @@ Palvo::Printer::FontMetrics EscPOS::GetFontMetrics(int font) const { return font
 
 bool EscPOS::OpenPort(int portNumber) {
     if (!ownPort) return false;
+    ownPort->devicePath.clear();  // a number names the device now
     ownPort->portNumber = portNumber;
     return ownPort->Open();
 }

@@ -2,7 +2,6 @@
 
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
-#include "korax/printer/ports/PortName.hpp"
 #include "korax/printer/ports/Uart.hpp"
 
 namespace Palvo::Printer {
@@ -45,10 +44,13 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     ownPort->flowControl = flowControl;
     PrimePort(portName);
     // Without the search the port is still closed here, and the query fails
-    // without effect.
-    // A printer that does not answer keeps an empty model name, which is
-    // what detection reads.
-    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) (void)QueryPrinterID(*this);
+    // without effect. A printer that does not answer keeps an empty model
+    // name, which is what detection reads.
+    auto identify = [this] { return QueryPrinterID(*this); };
+    if (probe)
+        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);
+    else
+        (void)identify();
     ownPort->SetTimeouts(after ? *after : saved);
 }
 

@@ -4,7 +4,6 @@
 
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
-#include "korax/printer/ports/PortName.hpp"
 #include "korax/printer/ports/PrinterIO.hpp"
 #include "korax/printer/ports/Socket.hpp"
 
@@ -31,12 +30,16 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clo
     ownPort->SetTimeouts(kStartupTimeouts);
     ownPort->flowControl = UART::kFlowNone;
     PrimePort(portName);
-    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) {
+    // A printer that does not answer keeps an empty model name, which is
+    // what detection reads.
+    auto identify = [this] {
         RealTimeRequest(2);
-        // A printer that does not answer keeps an empty model name, which
-        // is what detection reads.
-        (void)QueryPrinterID(*this);
-    }
+        return QueryPrinterID(*this);
+    };
+    if (probe)
+        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);
+    else
+        (void)identify();
     ownPort->SetTimeouts(saved);
 }
 

@@ -15,11 +15,6 @@ namespace {
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 99;
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -44,16 +39,20 @@ bool UART::OpenByName(const char* name)
     if (name == nullptr)
         return Open();
     const std::string_view text(name);
-    if (text.starts_with("COM") || (!text.empty() && IsDigit(text.front()))) {
-        const std::string word(text.begin(), std::find_if(text.begin(), text.end(), IsBlank));
-        portNumber = PortNameToNumber(word.c_str());
-        return Open();
+    if (IsDevicePath(name)) {
+        devicePath = text;
+        return OpenPath(name);
     }
-    return OpenPath(name);
+    const std::string word(text.begin(), std::find_if(text.begin(), text.end(), IsBlank));
+    devicePath.clear();
+    portNumber = PortNameToNumber(word.c_str());
+    return Open();
 }
 
 bool UART::Open()
 {
+    if (!devicePath.empty())
+        return OpenPath(devicePath.c_str());
     if (portNumber < kLowestPort || portNumber > kHighestPort)
         return false;
     return OpenPath(platform::serial::ComPortPath(portNumber).c_str());

@@ -65,6 +65,49 @@ TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
     EXPECT_TRUE(RegistroTermina("Estado da gaveta: '0' Retorno = 1 (TRUE). "));
 }
 
+// A PORTA that is a device path (as a USB-serial printer is named) is the
+// port of everything: the search, the identification, the status, the
+// print, the opens after each idle close and after the printer went away
+// and came back at the same path; it is what goes back to PORTA. The port
+// numbered 1, where a port number of 0 or 1 would lead, gets nothing.
+TEST_F(HostDispositivos, APrinterNamedByItsDevicePathIsUsedForEverything)
+{
+    const std::string caminho = (pasta / "impressora-usb").string();
+    auto impressora = FakePrinter::OnPseudoTerminalAt(caminho, Replies::VX693());
+    auto com1 = FakePrinter::OnPseudoTerminal(pasta.string(), 1, Replies::VX693());
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   PORTA = " + caminho + "\r\n");
+    Carregar();
+    Simbolo<void()>("korax_teste_ConsultasPacientes")();
+    char saida[KORAX_TAMANHO_SAIDA];
+
+    EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    EXPECT_STREQ(saida, "VX693");
+    EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 1);
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("primeira<gui></gui>", 0), 1);
+    EXPECT_TRUE(impressora->WaitForBytes("\x1d" "V", 10000));
+
+    // Gone at the next call's first request, back 300 ms later at the path
+    // (the count is of the line since the printer's start).
+    fake_printer::Behaviour fora;
+    fora.closeAfterBytes = impressora->Received().size() - impressora->ConnectionStarts().back() + 1;
+    fora.awayMs = 300;
+    impressora->SetBehaviour(fora);
+    (void)EXPORT(VX693_rStatusGaveta)(saida);  // its answer is the other tests'
+    ASSERT_TRUE(impressora->WaitForReturns(1, 10000));
+    impressora->ClearReceived();
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("segunda<gui></gui>", 0), 1);
+    EXPECT_TRUE(impressora->WaitForBytes("\x1d" "V", 10000));
+    EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 1);
+    Descarregar();
+
+    EXPECT_EQ(com1->Received(), "");
+    const std::string ini = Ler(pasta / "CONVERSOR.ini");
+    EXPECT_NE(ini.find("   PORTA = " + caminho + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("   MODELO = VX693\r\n"), std::string::npos) << ini;
+    EXPECT_TRUE(TemRegistro("  Rastro    Conectou impressora serial: VX693 (Porta: " + caminho +
+                            ", Versão Firmware: 03.00.11) "));
+}
+
 TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
 {
     auto impressora = FakePrinter::OnLoopback(Replies::VX693());

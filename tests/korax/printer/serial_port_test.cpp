@@ -97,6 +97,17 @@ TEST_F(SerialPortTest, OpensByComNameNumberAndPath)
     byPath.portNumber = 7;
     EXPECT_TRUE(byPath.OpenByName(printer.TerminalPath().c_str()));
     EXPECT_EQ(byPath.portNumber, 7);  // a path leaves the number alone
+    EXPECT_EQ(byPath.devicePath, printer.TerminalPath());
+    // Every later open is of the path, not of the number.
+    EXPECT_TRUE(byPath.Close());
+    EXPECT_TRUE(byPath.Open());
+    EXPECT_EQ(byPath.Line(), printer.TerminalPath());
+    // A port name forgets it.
+    EXPECT_TRUE(byPath.OpenByName("COM3"));
+    EXPECT_EQ(byPath.devicePath, "");
+    EXPECT_TRUE(byPath.Close());
+    byPath.portNumber = 7;
+    EXPECT_FALSE(byPath.Open());  // nothing at COM7
 }
 
 TEST_F(SerialPortTest, RefusesWhatIsNotATerminal)
