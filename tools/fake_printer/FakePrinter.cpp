@@ -743,9 +743,15 @@ bool FakePrinter::TakeIn(int source, const Replies& replies, const Behaviour& be
         statusAhead_ = 0;
     }
     std::uint8_t buffer[kChunk];
-    // At most 64 KiB a call, so that the print goes on while the host sends.
+    // At most 64 KiB a call, so that the print goes on while the host sends,
+    // and no more than its own buffer holds.
     for (int k = 0; k < 16; ++k) {
-        const ssize_t n = read(source, buffer, sizeof buffer);
+        std::size_t room = sizeof buffer;
+        if (behaviour.printBuffer > 0)
+            room = behaviour.printBuffer > inbox_.size() ? std::min(room, behaviour.printBuffer - inbox_.size()) : 0;
+        if (room == 0)
+            break;
+        const ssize_t n = read(source, buffer, room);
         if (n > 0)
             CountRead(static_cast<std::size_t>(n));
         if (n < 0 && (errno == EAGAIN || errno == EINTR))

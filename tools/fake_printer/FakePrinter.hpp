@@ -92,6 +92,9 @@ struct Behaviour {
                                        //   receipt, and prints (records,
                                        //   answers the other queries, hooks)
                                        //   no faster than this rate
+    std::size_t printBuffer = 0;    // printBytesPerSecond: the most its own
+                                    //   buffer holds (0: no bound); it takes
+                                    //   from the line only while it has room
 };
 
 // A receipt printer for device tests. It runs on its own thread, on a

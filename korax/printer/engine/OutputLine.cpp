@@ -103,8 +103,10 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
 OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
     if (!OpenDevicePort()) return HoldBack();
     UART::Base* port = device_.port;
-    // A new link never got the start of the burst: it goes again whole.
     if (burst_.active && port && port->Link() != burst_.link) {
+        // The link was lost (and made again) between steps: a burst the
+        // printer had acknowledged whole went, any other goes again whole.
+        if (TakenWhenLost()) return EndBurst();
         burst_.written = 0;
         burst_.taken = 0;
         ClearWritten();
@@ -116,11 +118,27 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
             if (!device_.GetStatus(status) || (status.flags & kNotReadyMask) != 0) return HoldBack();
         }
         if (!burst_.active) BuildBurst(rows, cutsOnly);
+        ResendSinceCut();
         ClearWritten();
         burst_.link = port ? port->Link() : 0;
         lastProgressMs_ = clock_.Now();
     }
     return SendBurst();
+}
+
+bool OutputLine::TakenWhenLost() {
+    UART::Base* port = device_.port;
+    return port && burst_.written == burst_.bytes.size() && port->UnsentWhenLost(burst_.link) == std::size_t{0};
+}
+
+void OutputLine::ResendSinceCut() {
+    UART::Base* port = device_.port;
+    if (!port || sinceCut_.empty() || port->Link() == sinceCutLink_) return;
+    // A new link: the printer may have thrown away what it took since the
+    // last cut (a reset, a device that went away with its buffer). It gets
+    // all of it again before the burst, so that the receipt is whole.
+    burst_.bytes.replace(0, burst_.resent, sinceCut_);
+    burst_.resent = sinceCut_.size();
 }
 
 OutputLine::AfterStep OutputLine::HoldBack() {
@@ -164,6 +182,7 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
     device_.EndCapture();
     burst_.written = 0;
     burst_.taken = 0;
+    burst_.resent = 0;
     burst_.boundarySeen = false;
     burst_.next = next;
     burst_.cuts = cuts;
@@ -207,9 +226,11 @@ bool OutputLine::StepBurst() {
         if (burst_.written == size) MarkWritten();
     }
     NoteProgress();
-    // A connection lost before the device took everything: the next step
-    // connects again and the burst goes again whole.
     if (port && (port->IsClosed() || port->Link() != burst_.link)) {
+        // The printer acknowledged every byte before the connection went:
+        // the burst went. Lost before the device took everything: the next
+        // step connects again and the burst goes again whole.
+        if (TakenWhenLost()) return true;
         ClearWritten();
         Changed();
         return false;
@@ -236,6 +257,27 @@ OutputLine::AfterStep OutputLine::SendBurst() {
         // Nothing moved: let a waiting device operation see the stall.
         return AfterStep{moved ? 0 : 2};
     }
+    return EndBurst();
+}
+
+OutputLine::AfterStep OutputLine::EndBurst() {
+    // What the printer took since the last cut, for a new link: a burst
+    // that carries cuts ends the receipt, and the record starts again.
+    if (burst_.cuts > 0) {
+        sinceCut_.clear();
+        sinceCutWhole_ = true;
+    } else if (sinceCutWhole_) {
+        sinceCut_.append(burst_.bytes, burst_.resent);
+        if (sinceCut_.size() > kResendLimit) {
+            // Too long to keep: this receipt goes on from the burst a new
+            // link cuts short.
+            sinceCut_.clear();
+            sinceCut_.shrink_to_fit();
+            sinceCutWhole_ = false;
+        }
+    }
+    sinceCutLink_ = burst_.link;
+    burst_.resent = 0;
     EventQueue& events = band_.Events();
     for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();
     if (burst_.movesRead) band_.SetReadPosition(burst_.next);

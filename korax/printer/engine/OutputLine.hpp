@@ -71,6 +71,8 @@ public:
     static constexpr int64_t kDefaultDeviceWaitMs = 100;
     // The read position of a burst that stands for no rows of the band.
     static constexpr uint32_t kNothingWritten = UINT32_MAX;
+    // The most of a receipt's bytes kept for a new link (ResendSinceCut).
+    static constexpr size_t kResendLimit = size_t{8} << 20;
 
     // What the line needs of the engine that feeds it, besides the band.
     class Feed {
@@ -198,6 +200,15 @@ private:
     // One write slice of the burst; moves the read position once the device
     // has taken all of it.
     AfterStep SendBurst() REQUIRES(mutex_);
+    // The burst went: the read position moves over its rows, its cuts are
+    // done, and what the printer took since the last cut is recorded.
+    AfterStep EndBurst() REQUIRES(mutex_);
+    // The burst's link was lost after it was written whole, and the port
+    // knows the printer had acknowledged all of it.
+    bool TakenWhenLost() REQUIRES(mutex_);
+    // On a link other than the one the record since the last cut was taken
+    // on, the burst starts with that record.
+    void ResendSinceCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
     bool StepBurst() REQUIRES(mutex_);
@@ -236,6 +247,7 @@ private:
         size_t written = 0;    // taken by the port on `link`
         size_t taken = 0;      // of those, taken by the device (last look)
         uint64_t link = 0;
+        size_t resent = 0;     // bytes at its start that are the record since the last cut
         uint32_t next = 0;     // the read position once it has gone
         size_t cuts = 0;       // queued events it carries, from the oldest
         bool movesRead = false;
@@ -250,6 +262,12 @@ private:
     std::condition_variable deviceFree_;  // with mutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
+    // The bytes of the bursts the printer took since the last one that
+    // carried cuts, and the link it took them on; false once a receipt grew
+    // past kResendLimit (until its cut).
+    std::string sinceCut_ GUARDED_BY(mutex_);
+    uint64_t sinceCutLink_ GUARDED_BY(mutex_) = 0;
+    bool sinceCutWhole_ GUARDED_BY(mutex_) = true;
     int64_t lastOutputMs_ = 0;  // written by the output only
 };
 

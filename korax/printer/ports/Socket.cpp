@@ -5,6 +5,7 @@
 #include "platform/net/Address.hpp"
 #include "platform/net/TcpStream.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -96,6 +97,7 @@ bool Socket::Open()
         return false;
     }
     stream_ = std::move(result.stream);
+    sent_ = 0;
     if (!continues_)
         NewLink();
     continues_ = false;
@@ -124,18 +126,42 @@ bool Socket::Close()
     // Only bytes the printer acknowledged are surely its own: of any others
     // it may throw away what it has not read.
     const std::optional<std::size_t> unacknowledged = intact ? stream_->Unacknowledged() : std::nullopt;
-    intact = unacknowledged && *unacknowledged == 0;
+    if (!unacknowledged) {
+        Lose();
+        return true;
+    }
+    if (*unacknowledged > 0) {
+        Lost(unacknowledged);
+        return true;
+    }
     stream_.reset();
     SetLine({});
-    continues_ = intact;
+    continues_ = true;
     return true;
 }
 
 void Socket::Lose()
 {
+    std::optional<std::size_t> unsent;
+    if (const std::optional<std::uint64_t> acknowledged = stream_ ? stream_->Acknowledged() : std::nullopt)
+        unsent = static_cast<std::size_t>(sent_ - std::min(*acknowledged, sent_));
+    Lost(unsent);
+}
+
+void Socket::Lost(std::optional<std::size_t> unsent)
+{
+    if (stream_) {
+        lostLink_ = Link();
+        lostUnsent_ = unsent;
+    }
     stream_.reset();
     SetLine({});
     continues_ = false;
+}
+
+std::optional<std::size_t> Socket::UnsentWhenLost(std::uint64_t link) const
+{
+    return link != 0 && link == lostLink_ ? lostUnsent_ : std::nullopt;
 }
 
 unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress)
@@ -148,6 +174,7 @@ unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, b
         const platform::net::IoResult step = stream_->Send(bytes + sent, length - sent);
         if (step.outcome == Outcome::Moved && step.count > 0) {
             sent += static_cast<unsigned>(step.count);
+            sent_ += step.count;
             Time().Wrote(Line(), step.count);
             if (fromProgress)
                 since = Time().Now();

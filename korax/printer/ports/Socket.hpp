@@ -79,6 +79,7 @@ public:
     // What has arrived, never waiting; 0 when nothing has.
     [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
+    [[nodiscard]] std::optional<std::size_t> UnsentWhenLost(std::uint64_t link) const override;
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
     int GetType() override;
 
@@ -106,11 +107,17 @@ private:
     // The peer is gone (it ended or reset the connection, or a send failed):
     // the socket closes, and the next connection is a new link.
     void Lose();
+    // The link ends, with `unsent` of its bytes not acknowledged (nothing:
+    // not known).
+    void Lost(std::optional<std::size_t> unsent);
 
     std::string host_;
     std::string port_;
     bool suspended_ = false;
     bool continues_ = false;  // the next connection continues the link
+    std::uint64_t sent_ = 0;  // bytes sent on the connection
+    std::uint64_t lostLink_ = 0;  // the link lost last (0: none)
+    std::optional<std::size_t> lostUnsent_;  // of its bytes, not acknowledged
     platform::net::Connector& connector_;
     std::unique_ptr<platform::net::Stream> stream_;
     std::int64_t connectLimitMs_ = kConnectLimitMs;

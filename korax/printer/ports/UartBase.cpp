@@ -47,6 +47,11 @@ std::size_t Base::Held()
     return Unsent();
 }
 
+std::optional<std::size_t> Base::UnsentWhenLost(std::uint64_t) const
+{
+    return std::nullopt;
+}
+
 bool Base::IsOpen()
 {
     return !IsClosed();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,13 @@ public:
     // device opened again after it went away, another device path): what
     // was cut short on the old link is not continued on the new one.
     std::uint64_t Link() const { return link_; }
+    // Of the bytes written on `link`, which was lost, those the device had
+    // not taken when it went, when the port knows it (a socket knows what its
+    // peer acknowledged, also after a reset); nothing when it cannot tell (a
+    // serial line's queue goes with its device) or `link` is not the one
+    // lost last. What the device took and then threw away (a printer that
+    // reset with its buffer full) no port can tell.
+    [[nodiscard]] virtual std::optional<std::size_t> UnsentWhenLost(std::uint64_t link) const;
 
     // The clock of the port's time-outs and waits: the system clock unless
     // its driver shares its own (Driver::Time), which must outlive the port.

@@ -242,11 +242,11 @@ TEST_P(LinkFault, RowsHeldAcrossTheRingsEndKeepTheirOrderWhenTheRingGrows) {
 
 // The printer goes away in the middle of the second burst of a print and
 // comes back half a second later (a new pseudo-terminal at the same COMn,
-// a new connection). The burst it did not take goes again whole from its
-// start on the new link, and the print ends with every row after it: what
-// the printer got before it went away, up to the start of that burst, and
-// what it got after, are the print, row for row.
-TEST_P(LinkFault, BurstCutShortByAVanishedPrinterGoesAgainWhole) {
+// a new connection). What it printed of the receipt before it went cannot
+// be known: the receipt goes again whole from its start (the last cut) on
+// the new link, never from the middle, with its one cut; what the printer
+// got before it went away is the start of the print, row for row.
+TEST_P(LinkFault, AReceiptCutShortByAVanishedPrinterGoesAgainWholeFromItsStart) {
     constexpr unsigned kRows = 6000;  // bursts of 2048, 2048 and the rest
     Behaviour away;
     away.receiveBuffer = 4096;  // on the connection from its start
@@ -285,15 +285,61 @@ TEST_P(LinkFault, BurstCutShortByAVanishedPrinterGoesAgainWhole) {
     EXPECT_NE(afterBytes.substr(0, firstImage).find(std::string("\x1b$\0\0", 4)), std::string::npos);
     ASSERT_EQ(after.cutsAfterRow, std::vector<size_t>{after.rows.size()});
 
-    // Together they are the print: the new link's rows are its end, and
-    // the old one had every row before them.
-    ASSERT_LE(after.rows.size(), expected.size());
-    const size_t resumedAt = expected.size() - after.rows.size();
-    EXPECT_LE(resumedAt, before.rows.size()) << "rows lost between the two links";
-    EXPECT_EQ(resumedAt % 2048, 0u) << "the new link does not start at a burst";
-    EXPECT_GE(FirstDifference(before.rows, expected), std::min(resumedAt, before.rows.size()));
-    const std::vector<Row> tail(expected.begin() + static_cast<std::ptrdiff_t>(resumedAt), expected.end());
-    EXPECT_EQ(FirstDifference(after.rows, tail), tail.size());
+    // The new link has the whole print; the old one had its start (the
+    // first burst whole, and part of the second).
+    EXPECT_EQ(after.rows.size(), expected.size());
+    EXPECT_EQ(FirstDifference(after.rows, expected), expected.size());
+    EXPECT_GT(before.rows.size(), 2048u);
+    EXPECT_GE(FirstDifference(before.rows, expected), before.rows.size());
+    EXPECT_TRUE(before.cutsAfterRow.empty());
+}
+
+// A printer that takes its bytes faster than it prints them, into a buffer
+// of 200 KiB, resets once it has printed a receipt's cut, throwing away what
+// it took of the next receipt: the whole first burst of it (2,048 rows) and
+// part of the second (a pseudo-terminal comes back at once at the same COMn;
+// the TCP connection is reset and the next one accepted). The first receipt
+// is printed once, with its one cut and no slip of its tail; the second
+// goes again whole from its start on the new link, no row of its head lost.
+// A third receipt after it, on the same link, is printed once.
+TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
+    constexpr unsigned kFirst = 200;   // one burst, with its cut
+    constexpr unsigned kSecond = 6000;  // bursts of 2048, 2048 and the rest
+    constexpr unsigned kThird = 100;
+    Behaviour buffered;
+    buffered.printBytesPerSecond = 64000;  // 64 bytes a row: 1,000 rows a second
+    buffered.printBuffer = 200 * 1024;
+    buffered.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it took
+    Open(buffered, fake_printer::kPatientQueries);
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Behaviour resets = buffered;
+    resets.resetAfterCuts = 1;
+    fake->SetBehaviour(resets);
+    fake->ClearReceived();
+    auto& vp = *printer;
+
+    vp.Deactivate();  // rendered at once: the second receipt is taken while the first prints
+    PrintPattern(vp, 0, kFirst);
+    PrintPattern(vp, kFirst, kSecond);
+    vp.Activate();
+    ASSERT_TRUE(vp.WaitUntilPrinted(60000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 60000)) << "DBG cuts " << raster_test::Cuts(fake->Received()) << " resets " << fake->Resets() << " bytes " << fake->Received().size() << " rows " << raster_test::Read(fake->Received()).rows.size() << " conns " << fake->Connections() << " returns " << fake->Returns();
+    EXPECT_EQ(fake->Resets(), 1);
+    PrintPattern(vp, kFirst + kSecond, kThird);
+    ASSERT_TRUE(vp.WaitUntilPrinted(60000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 3; }, 60000));
+
+    const raster_test::Stream s = raster_test::Read(fake->Received());
+    EXPECT_FALSE(s.malformed);
+    std::vector<Row> expected = Expected(0, kFirst);
+    for (const std::vector<Row>& next : {Expected(kFirst, kSecond), Expected(kFirst + kSecond, kThird)})
+        expected.insert(expected.end(), next.begin(), next.end());
+    ASSERT_EQ(s.rows.size(), expected.size());
+    EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+    EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kFirst + kCutFeed, kFirst + kSecond + 2 * kCutFeed,
+                                                   expected.size()}));
+    EXPECT_EQ(fake->Resets(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFault, ::testing::Values(Link::kSerial, Link::kNetwork), LinkName);
