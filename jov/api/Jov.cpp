@@ -1,6 +1,10 @@
 // The exported functions. Each copies its texts and hands them to the
 // writer of the library's report data module: 0 when the file was written,
-// -1 otherwise. No exception leaves an export, and no two run at once.
+// -1 otherwise. No exception leaves an export, and no two run at once. Each
+// runs with the C library's classic locale on its thread, whatever locale
+// the host set (numbers in the report files and in what a database driver
+// converts); in a child (fork) of the process that loaded the library each
+// is refused.
 
 #include "jov/api/Jov.hpp"
 
@@ -8,21 +12,17 @@
 #include <string>
 
 #include "jov/api/Inicializacao.hpp"
+#include "jov/api/ProcessoFilho.hpp"
+#include "jov/api/TravaExportacoes.hpp"
 #include "jov/base/Diario.hpp"
 #include "jov/jov.h"  // the installed declarations must be these
 #include "jov/reports/Jov00001.hpp"
+#include "platform/host/ClassicLocale.hpp"
+#include "platform/host/ForkedChild.hpp"
 
 namespace {
 
 std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
-
-// The library's lock: the exports share one report data module, its
-// connections and its datasets, and the price lookup's, so they run one at
-// a time, whatever threads the host calls them from.
-std::mutex& TravaExportacoes() {
-  static std::mutex trava;
-  return trava;
-}
 
 // The frame of every export: -1 when the library did not load or anything
 // raises. A host sees only the -1, so a refusal after a failed load says
@@ -30,7 +30,12 @@ std::mutex& TravaExportacoes() {
 template <class Escritor>
 std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
   try {
-    const std::lock_guard<std::mutex> vez(TravaExportacoes());
+    const platform::host::ClassicLocaleScope locale;
+    if (platform::host::InForkedChild()) {
+      jov::RegistrarErro(std::string(relatorio) + jov::kMensagemProcessoFilho);
+      return -1;
+    }
+    const std::lock_guard<jov::TravaExportacoes> vez(jov::Exportacoes());
     jov::TdtmJOV* modulo = jov::ModuloRelatorios();
     if (jov::CargaFalhou() || !modulo) {
       jov::RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " +

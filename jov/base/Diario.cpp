@@ -64,6 +64,9 @@ std::string EscaparLinhaDiario(std::string_view mensagem) {
 void RegistrarErro(std::string_view mensagem) noexcept { Registrar(NivelDiario::Erro, mensagem); }
 void RegistrarAviso(std::string_view mensagem) noexcept { Registrar(NivelDiario::Aviso, mensagem); }
 
+void TravarDiarioParaFork() noexcept { Diario().mutex.lock(); }
+void LiberarDiarioAposFork() noexcept { Diario().mutex.unlock(); }
+
 DestinoDiario DefinirDestinoDiario(DestinoDiario destino) {
   Estado& d = Diario();
   const std::lock_guard<std::mutex> trava(d.mutex);

@@ -28,6 +28,7 @@
 #include "korax/settings/ConfiguracaoPadrao.hpp"
 #include "korax/settings/DispositivoRede.hpp"
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
+#include "platform/file/Folder.hpp"
 #include "platform/process/Process.hpp"
 
 namespace Palvo::DocumentoFiscal {
@@ -119,6 +120,22 @@ public:
     // are counted in a line written whatever the log level.
     void EnviarRetidas();
     void EncerrarImpressoras();
+
+    // Across a fork of the process (the handlers the library registers):
+    // every lock the session holds across threads, in the lock order (the
+    // API mutex, the thread-creation mutex, each engine's band mutex, the
+    // raster thread's, each engine's device, activity and event-queue
+    // mutexes, the logger's), taken before the fork, so that no other
+    // thread is inside one as the process is copied, and let go of after,
+    // in the parent and in the child. The fork waits for an export another
+    // thread is in to end.
+    void TravarParaFork();
+    void LiberarAposFork();
+    // The session's end in a child of the process whose session this is:
+    // its printers, the raster thread (which the child does not have) and
+    // the log are the parent's, so nothing of them is sent, closed, waited
+    // for or written; they are kept as they are until the child ends.
+    void AbandonarNoFilho();
 
     // The current printer, created on first use; never null once it
     // returns: a printer that cannot be made raises std::bad_alloc.
@@ -260,6 +277,11 @@ public:
     bool imprimindoCabecalho = false;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao;
+    // The session's folder (the process's current folder as the session
+    // began), held open: "CONVERSOR.ini", the log's folder, the kept image
+    // and the dump file are reached from it, whatever folder the host
+    // changes to later.
+    platform::file::Folder pastaSessao;
     // The settings file's warnings met before the session banner.
     std::vector<std::string> avisosConfiguracao;
     bool sessaoRegistrada = false;
@@ -279,6 +301,8 @@ public:
     std::int64_t momentoEstadoMs = 0;  // monotonic ms of the last answer, 0: never
 
 private:
+    // The software printers of the session's printers.
+    std::vector<Palvo::Printer::Engine*> Motores();
     // Makes the printer current and empties the status cache.
     void TornarAtual(Palvo::Printer::Driver* impressora);
     // The font and code page that every newly connected printer receives.

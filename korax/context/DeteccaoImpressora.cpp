@@ -113,7 +113,10 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::CriarImpressora(int 
     if (tipo != TipoTalma)
         CriarTickThread();
     const bool procurar = sondar && (configuracao.salvarIni || configuracao.porta.empty());
-    return fabrica->CriarLocal(tipo, porta, threadRaster.get(), procurar);
+    std::unique_ptr<Palvo::Printer::Driver> impressora = fabrica->CriarLocal(tipo, porta, threadRaster.get(), procurar);
+    if (impressora != nullptr)
+        impressora->SetDumpFolder(pastaSessao);
+    return impressora;
 }
 
 void ContextoBiblioteca::CriarTickThread()

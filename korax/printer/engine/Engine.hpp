@@ -9,7 +9,8 @@
 // sends its finished rows.
 //
 // Lock order: band mutex, then the TickThread mutex, then the device mutex
-// (the output line's), then the event-queue mutex and the activity mutex.
+// (the output line's), then the activity mutex, then the event-queue mutex
+// (IsIdle takes the event queue's inside the activity mutex).
 //
 // The output line (OutputLine.hpp) sends the finished rows to the device in
 // bursts and serialises the device operations with them; the engine feeds it
@@ -144,6 +145,17 @@ public:
     void SetUpsideDown(bool on) override;
     void BeginMacro() override;
     void SetUnderline(bool on) override;
+
+    // --- Across a fork of the process ------------------------------------
+    // Every lock of the engine held while the process forks, so that the
+    // child finds none held by a thread it does not have: the band mutex
+    // before the raster thread's (LockBandForFork), the device, activity
+    // and event-queue mutexes after it (LockForFork), as the lock order
+    // has them; let go of in the reverse order in the parent and the child.
+    void LockBandForFork() ACQUIRE(bandMutex_) { bandMutex_.lock(); }
+    void UnlockBandAfterFork() RELEASE(bandMutex_) { bandMutex_.unlock(); }
+    void LockForFork() NO_THREAD_SAFETY_ANALYSIS;
+    void UnlockAfterFork() NO_THREAD_SAFETY_ANALYSIS;
 
     // --- Driver operations answered by the engine ----------------------
     void Activate() override;

@@ -67,6 +67,10 @@ public:
         events_.clear();
     }
 
+    // Held across a fork of the process (Engine::LockForFork).
+    void LockForFork() ACQUIRE(mutex_) { mutex_.lock(); }
+    void UnlockAfterFork() RELEASE(mutex_) { mutex_.unlock(); }
+
 private:
     mutable Mutex mutex_;
     std::deque<EngineEvent> events_ GUARDED_BY(mutex_);

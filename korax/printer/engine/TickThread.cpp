@@ -1,6 +1,7 @@
 #include "korax/printer/engine/TickThread.hpp"
 
 #include "korax/printer/engine/Engine.hpp"
+#include "platform/host/ClassicLocale.hpp"
 
 namespace Palvo::Printer {
 
@@ -9,6 +10,9 @@ TickThread::TickThread() : thread_([this] { Run(); }) {}
 TickThread::~TickThread() { Stop(); }
 
 void TickThread::Run() {
+    // What the thread formats (a record of a failed connection) is the
+    // same whatever locale the host set.
+    platform::host::UseClassicLocaleInThisThread();
     while (!stop_.load(std::memory_order_acquire)) {
         // The pause is on the clock of the engine served, so that a test's
         // clock rules the thread's pace too.
