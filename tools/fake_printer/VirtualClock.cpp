@@ -72,8 +72,10 @@ VirtualClock::VirtualClock() : token_(std::make_shared<Token>())
 {
     token_->clock = this;
     std::lock_guard lock(mutex_);
-    Enter(kNever);  // the test's own thread
+    standing_ = SystemMicros();
+    Enter(kNever);  // the test's own thread, which works from the start
     Leave();
+    Resume();
 }
 
 VirtualClock::~VirtualClock()
@@ -94,6 +96,8 @@ Memberships::~Memberships()
 void VirtualClock::Forget(std::thread::id thread)
 {
     std::lock_guard lock(mutex_);
+    if (const auto it = participants_.find(thread); it != participants_.end())
+        Work(it->second, false);
     participants_.erase(thread);
     std::erase(dismissed_, thread);
     TryJump();
@@ -103,12 +107,16 @@ void VirtualClock::Enlist(std::thread::id thread)
 {
     std::lock_guard lock(mutex_);
     std::erase(dismissed_, thread);
-    participants_.try_emplace(thread);
+    // About to start working.
+    if (const auto [it, added] = participants_.try_emplace(thread, Participant{.working = false}); added)
+        Work(it->second, true);
 }
 
 void VirtualClock::Dismiss(std::thread::id thread)
 {
     std::lock_guard lock(mutex_);
+    if (const auto it = participants_.find(thread); it != participants_.end())
+        Work(it->second, false);
     participants_.erase(thread);
     if (std::find(dismissed_.begin(), dismissed_.end(), thread) == dismissed_.end())
         dismissed_.push_back(thread);
@@ -120,12 +128,14 @@ bool VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
     const std::thread::id id = std::this_thread::get_id();
     if (std::find(dismissed_.begin(), dismissed_.end(), id) != dismissed_.end())
         return true;
-    Participant& self = participants_[id];
+    const auto [entry, added] = participants_.try_emplace(id, Participant{.working = false});
+    Participant& self = entry->second;
     if (!self.leavesAtExit) {
         std::erase_if(memberships.tokens, [](const auto& t) { return t.expired(); });
         memberships.tokens.push_back(token_);
         self.leavesAtExit = true;
     }
+    Work(self, false);
     self.waiting = true;
     self.deadline = deadline;
     self.cv = cv;
@@ -138,15 +148,36 @@ void VirtualClock::Leave()
 {
     const auto it = participants_.find(std::this_thread::get_id());
     if (it != participants_.end()) {
-        it->second.waiting = false;
-        it->second.deadline = kNever;
-        it->second.cv = nullptr;
+        Participant& p = it->second;
+        p.waiting = false;
+        p.deadline = kNever;
+        p.cv = nullptr;
     }
+}
+
+void VirtualClock::Resume()
+{
+    const auto it = participants_.find(std::this_thread::get_id());
+    if (it != participants_.end())
+        Work(it->second, true);
 }
 
 std::int64_t VirtualClock::NowLocked() const
 {
-    return SystemMicros() + offset_;
+    return working_ > 0 ? SystemMicros() + offset_ : standing_;
+}
+
+void VirtualClock::Work(Participant& p, bool working)
+{
+    if (p.working == working)
+        return;
+    p.working = working;
+    if (working) {
+        if (working_++ == 0)
+            offset_ = standing_ - SystemMicros();  // the time goes on from where it stood
+    } else if (--working_ == 0) {
+        standing_ = SystemMicros() + offset_;
+    }
 }
 
 std::int64_t VirtualClock::NowMicros()
@@ -175,6 +206,7 @@ void VirtualClock::Sleep(std::int64_t milliseconds)
             changed_.wait_for(lock, std::chrono::microseconds(left));
         Leave();
     }
+    Resume();
 }
 
 bool VirtualClock::AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait)
@@ -187,11 +219,16 @@ bool VirtualClock::AwaitDevice(std::string_view line, bool input, std::int64_t m
         key = Key(line);
     }
     for (;;) {
-        if (wait(0))
+        if (wait(0)) {
+            std::lock_guard lock(mutex_);
+            Resume();
             return true;
+        }
         std::unique_lock lock(mutex_);
-        if (NowLocked() >= deadline)
+        if (NowLocked() >= deadline) {
+            Resume();
             return false;
+        }
         Line& l = lines_[key];
         ++(input ? l.readers : l.writers);
         const bool waits = Enter(deadline);
@@ -218,13 +255,18 @@ bool VirtualClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mu
         deadline = NowLocked() + ToMicros(milliseconds);
     }
     for (;;) {
-        if (done())
+        if (done()) {
+            std::lock_guard own(mutex_);
+            Resume();
             return true;
+        }
         std::int64_t left;
         {
             std::lock_guard own(mutex_);
-            if (NowLocked() >= deadline)
+            if (NowLocked() >= deadline) {
+                Resume();
                 return false;
+            }
             left = Enter(deadline, &cv) ? deadline - NowLocked() : 0;
         }
         // The one who makes `done` true notifies cv, and so does a jump
@@ -241,6 +283,10 @@ void VirtualClock::Lock(std::mutex& mutex)
     if (mutex.try_lock())
         return;
     std::unique_lock lock(mutex_);
+    struct Resumes {
+        VirtualClock& clock;
+        ~Resumes() { clock.Resume(); }
+    } resumes{*this};
     for (;;) {
         // The clock cannot see when the holder lets go: a jump while this
         // waits goes no further than a moment ahead, as a thread that found
@@ -261,10 +307,10 @@ bool VirtualClock::WaitUntil(const std::function<bool()>& done, std::int64_t mil
         lock.unlock();
         const bool holds = done();
         lock.lock();
-        if (holds)
-            return true;
-        if (NowLocked() >= deadline)
-            return false;
+        if (holds || NowLocked() >= deadline) {
+            Resume();
+            return holds;
+        }
         const std::int64_t left = Enter(deadline) ? deadline - NowLocked() : 0;
         if (left > 0)
             changed_.wait_for(lock, std::chrono::microseconds(std::min(left, kLookUs)));
@@ -359,7 +405,8 @@ void VirtualClock::TryJump()
     // Nobody waits for a moment, or someone's has come and it will see so.
     if (target == kNever || target <= now)
         return;
-    offset_ += target - now;
+    // Quiet: nobody works, the time stands.
+    standing_ = target;
     skipped_ += target - now;
     for (DeviceState* d : devices_) {
         if (d->until <= target) {

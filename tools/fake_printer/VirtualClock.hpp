@@ -2,8 +2,14 @@
 // A clock for tests of the printer layer against fake printers, on which a
 // silent, slow or stalled printer costs its time-outs in milliseconds.
 //
-// Its time flows with the system's, and jumps forward whenever nothing can
-// happen before the next moment someone waits for:
+// Its time flows with the system's only while a thread known to the clock
+// works on its own (it left a wait because what it waited for came, or has
+// not waited yet); while every known thread waits, or was woken by a jump
+// and has not waited again, the time stands, so that how late the system
+// runs a thread or a printer (a loaded machine) costs no time on the clock,
+// and a printer's moments and a port's time-outs keep their order. It jumps
+// forward whenever nothing can happen before the next moment someone waits
+// for:
 // - every thread known to the clock is inside one of its waits: a sleep, a
 //   wait for a device, a wait on a condition variable, WaitUntil. A thread
 //   is known from its first wait on the clock, or from Enlist (a thread that
@@ -106,12 +112,20 @@ private:
     struct DeviceState;
     struct Participant {
         bool waiting = false;
+        // Works on its own: the time flows. Neither this nor waiting: woken
+        // by a jump (or told to look again) and looking, which costs no time.
+        bool working = true;
         std::int64_t deadline = kNever;  // us
         bool leavesAtExit = false;       // its thread holds the token
         std::condition_variable* cv = nullptr;  // WaitFor's, notified on a jump
     };
 
     std::int64_t NowLocked() const;
+    // Mutex held: the participant works on its own from now on, or not;
+    // Resume: the calling thread's wait is over (it got what it waited for,
+    // or its moment came) and it works.
+    void Work(Participant& p, bool working);
+    void Resume();
     // Mutex held. Makes the calling thread known (unless it was dismissed),
     // so that it leaves the clock when it ends; then it is waiting until
     // `deadline` (us), or no longer. False when a jump it made woke it at
@@ -132,7 +146,9 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::int64_t offset_ = 0;  // us added to the system's time
+    std::int64_t offset_ = 0;  // us added to the system's time while someone works
+    std::int64_t standing_ = 0;  // the time (us) while nobody works
+    int working_ = 0;  // participants that work on their own
     std::int64_t skipped_ = 0;
     std::map<std::thread::id, Participant> participants_;
     std::vector<std::thread::id> dismissed_;  // their waits count for nothing
