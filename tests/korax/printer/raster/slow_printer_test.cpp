@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -171,51 +172,57 @@ TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
     }
 }
 
-// A network printer reading steadily below the line's speed (8 KB/s, its
-// small receive window acknowledging about what it has read), sent a print
-// larger than the connection's send buffer: the write stays part-way for
-// seconds at a time while the printer acknowledges bytes. The status calls
-// made meanwhile wait at the burst's boundary while the printer takes bytes
-// and answer its status, ready; the print arrives whole, row for row, once.
+// A network printer reading steadily below the line's speed (2, 8 and
+// 20 KB/s, its small receive window acknowledging about what it has read),
+// sent a print larger than the connection's send buffer: the write stays
+// part-way for seconds at a time while the printer acknowledges bytes. The
+// status calls made meanwhile wait at the burst's boundary while the
+// printer takes bytes and answer its status, ready; the print arrives
+// whole, row for row, once.
 TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
-    Behaviour slow;
-    slow.receiveBuffer = 4096;  // on every connection, from its start
-    Printer p(Line::kNetwork, slow);
-    {
-        std::unique_ptr<FakePrinter>& fake = p.fake;
-        VirtualPrinter<VX693>& vp = *p.vp;
-        slow.bytesPerSecond = 8000;
-        p.Become(slow);
+    for (const std::uint32_t rate : {2000u, 8000u, 20000u}) {
+        SCOPED_TRACE(std::to_string(rate) + " bytes/s");
+        Behaviour slow;
+        slow.receiveBuffer = 4096;  // on every connection, from its start
+        Printer p(Line::kNetwork, slow);
+        {
+            std::unique_ptr<FakePrinter>& fake = p.fake;
+            VirtualPrinter<VX693>& vp = *p.vp;
+            slow.bytesPerSecond = rate;
+            p.Become(slow);
 
-        constexpr unsigned kRows = 2400;  // 150 KiB: more than the send buffer
-        std::string image;
-        for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
-        vp.Deactivate();  // rendered at once: one burst of 2048 rows, then the rest
-        vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
-        vp.Cut(4);
-        vp.Activate();
-        ASSERT_TRUE(p.WaitFor([&] { return fake->Received().size() > 16 * 1024; }, 30000));
-        for (int call = 0; call < 3; ++call) {
-            Status status;
-            EXPECT_TRUE(vp.ReadStatus(status));
-            EXPECT_EQ(status.flags & StatusFlag::kOffline, 0) << "call " << call << ", " << fake->Received().size() << " bytes read";
+            constexpr unsigned kRows = 2400;  // 150 KiB: more than the send buffer
+            // The time the printer takes to read it all, twice, and a margin.
+            const int readMs = static_cast<int>(2 * 1000ull * kRows * kRowBytes / rate) + 30000;
+            std::string image;
+            for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
+            vp.Deactivate();  // rendered at once: one burst of 2048 rows, then the rest
+            vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
+            vp.Cut(4);
+            vp.Activate();
+            ASSERT_TRUE(p.WaitFor([&] { return fake->Received().size() > 16 * 1024; }, readMs));
+            for (int call = 0; call < 3; ++call) {
+                Status status;
+                EXPECT_TRUE(vp.ReadStatus(status));
+                EXPECT_EQ(status.flags & StatusFlag::kOffline, 0) << "call " << call << ", " << fake->Received().size() << " bytes read";
+            }
+            EXPECT_TRUE(vp.WaitUntilPrinted(readMs));
+
+            raster_test::Stream s;
+            ASSERT_TRUE(p.WaitFor([&] {
+                const std::string got = fake->Received();
+                s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+                if (!(!s.cutsAfterRow.empty())) return false;
+                s = raster_test::Read(got);
+                return true;
+            }, readMs)) << s.rows.size() << " rows";
+            EXPECT_FALSE(s.malformed);
+            std::vector<Row> expected;
+            for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
+            expected.insert(expected.end(), kCutFeed, Row(kRowBytes * 8, false));
+            EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
+            EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
         }
-        EXPECT_TRUE(vp.WaitUntilPrinted(60000));
-
-        raster_test::Stream s;
-        ASSERT_TRUE(p.WaitFor([&] {
-            const std::string got = fake->Received();
-            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
-            if (!(!s.cutsAfterRow.empty())) return false;
-            s = raster_test::Read(got);
-            return true;
-        }, 60000)) << s.rows.size() << " rows";
-        EXPECT_FALSE(s.malformed);
-        std::vector<Row> expected;
-        for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
-        expected.insert(expected.end(), kCutFeed, Row(kRowBytes * 8, false));
-        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
-        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
     }
 }
 
