@@ -22,6 +22,7 @@ VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool
     identificationTimeout = kOwnQueries.identificationTimeout;
     readSlice = kOwnQueries.readSlice;
     CopyFromEngine();
+    static_cast<Engine&>(engine_).ShareDropsOf(*this);
 }
 
 template <class M>
@@ -35,6 +36,7 @@ VirtualPrinter<M>::VirtualPrinter(TickThread* thread, EnderecoRede address, Cloc
     identificationTimeout = kOwnQueries.identificationTimeout;
     readSlice = kOwnQueries.readSlice;
     CopyFromEngine();
+    static_cast<Engine&>(engine_).ShareDropsOf(*this);
 }
 
 // The engine goes first (it leaves the thread), then the model driver with
