@@ -16,6 +16,7 @@
 #include "tests/korax/host/HostBiblioteca.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 using fake_printer::FakePrinter;
 using fake_printer::Replies;
@@ -26,7 +27,12 @@ namespace fs = std::filesystem;
 using host_teste::Escrever;
 using host_teste::Ler;
 
-class HostDispositivos : public host_teste::HostBiblioteca {};
+class HostDispositivos : public host_teste::HostBiblioteca {
+protected:
+    // The clock of the tests of a stalled printer: it outlives the library,
+    // which the fixture unloads in TearDown.
+    fake_printer::VirtualClock relogio;
+};
 
 constexpr const char* IniRastro = "[SISTEMA]\r\n   LOG = 2\r\n";
 
@@ -193,10 +199,11 @@ TEST_F(HostDispositivos, DrawerPulseReachesThePrinterAsAskedFor)
 // printer reads again the next pulse goes, and answers 1.
 TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
                                           "   IP_E_PORTA = " + impressora->Address() + "\r\n");
     Carregar();
+    Simbolo<void(Palvo::Printer::Clock*)>("korax_teste_Relogio")(&relogio);
     char saida[KORAX_TAMANHO_SAIDA];
     ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
     // It stops reading once the print is under way (its cover opened).
@@ -216,9 +223,7 @@ TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
     impressora->SetBehaviour(deNovo);
     ASSERT_TRUE(impressora->WaitForStallEnd(1, 10000));
     // The print arrives whole, up to its cut.
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (raster_test::Read(impressora->Received()).cutsAfterRow.empty() && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(relogio.WaitUntil([&] { return raster_test::Cuts(impressora->Received()) > 0; }, 60000));
     ASSERT_FALSE(raster_test::Read(impressora->Received()).cutsAfterRow.empty());
     impressora->ClearReceived();
     EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 1);
