@@ -184,7 +184,12 @@ TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
     for (const std::uint32_t rate : {2000u, 8000u, 20000u}) {
         SCOPED_TRACE(std::to_string(rate) + " bytes/s");
         Behaviour slow;
-        slow.receiveBuffer = 4096;  // on every connection, from its start
+        // On every connection, from its start. Loopback's segments are
+        // 64 KiB, so the window opens again only once half the buffer is
+        // free: a small one acknowledges about as often as a printer on
+        // Ethernet does (a 1,460-byte segment), at 2 KB/s well within the
+        // status time-out.
+        slow.receiveBuffer = 2048;
         Printer p(Line::kNetwork, slow);
         {
             std::unique_ptr<FakePrinter>& fake = p.fake;
