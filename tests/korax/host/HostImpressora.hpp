@@ -56,6 +56,9 @@ protected:
         return pagina;
     }
 
+    // The clock of the tests of a stalled printer (Conectar with it),
+    // declared before the printer so that it outlives it.
+    fake_printer::VirtualClock relogio;
     std::unique_ptr<fake_printer::FakePrinter> impressora;
 
 private:

@@ -83,8 +83,6 @@ protected:
         return pagina;
     }
 
-    // The clock of the tests of a stalled printer (Conectar with it).
-    fake_printer::VirtualClock relogio;
 };
 
 // The row of a repeated character fills the line: the text after it on
