@@ -184,7 +184,7 @@ public:
 private:
     // Takes the device mutex through the clock: its holder may keep it over
     // a request's wait.
-    Mutex& LockMutex() ACQUIRE(mutex_) {
+    Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
         clock_.Lock(mutex_);
         return mutex_;
     }
