@@ -201,6 +201,17 @@ std::size_t FaixasDeTinta(const raster_test::Stream& pagina)
     return faixas;
 }
 
+// Ink right of dot `coluna`: beside a QR code at the left whose text is a
+// letter or two, what reaches there is the rule.
+bool TintaAlemDe(const raster_test::Stream& pagina, std::size_t coluna)
+{
+    for (const auto& linha : pagina.rows)
+        for (std::size_t x = coluna; x < linha.size(); ++x)
+            if (linha[x])
+                return true;
+    return false;
+}
+
 struct Linha {
     const char* funcao;              // where the content is left off
     std::optional<Descarte> local;   // the place it records; none: printed whole
@@ -259,6 +270,14 @@ std::vector<Linha> Tabela()
              b.impressora->Cut(Palvo::Printer::kFullCut);
          }),
          [](const raster_test::Stream& papel) { EXPECT_EQ(FaixasDeTinta(papel), 3u); }},
+
+        {"ContextoBiblioteca::AcaoLinhaHorizontal", std::nullopt,
+         "a rule beside a QR code: across the column beside it, whole", Faz([](Bancada& b) {
+             EXPECT_EQ(b.contexto->ImprimirQRCodeTextoDireita("https://www.exemplo.com.br", "a <ln></ln> b"),
+                       ResultadoInterno::Sucesso);
+             b.impressora->Cut(Palvo::Printer::kFullCut);
+         }),
+         [](const raster_test::Stream& papel) { EXPECT_TRUE(TintaAlemDe(papel, 300)); }},
 
         // --- The PDF service ------------------------------------------------
         {"ContextoBiblioteca::ImprimirPDF", Descarte::PaginaPDFIlegivel,
