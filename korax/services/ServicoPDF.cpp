@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/MonoBitmapFile.hpp"
 #include "korax/services/CodigosRetorno.hpp"
@@ -288,7 +289,7 @@ std::string ConferirContagemPDF(const std::string& pasta, std::size_t paginas)
 ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
-        return ResultadoInterno::ParametroNulo;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, 1, MensagemPonteiroNulo());
     const std::string renderizador = CaminhoRenderizadorPDF();
     if (!platform::file::OpenRegularFile(renderizador, O_RDONLY).Ok()) {
         EntradaLog aviso = AbrirExcecao(registrador);
