@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,9 +100,15 @@ public:
     // Writes every setting to "CONVERSOR.ini" when that file exists.
     [[nodiscard]] bool SalvarConfiguracao();
     // Saves a setting the host changed from `anterior`. When the file could
-    // not hold it (its text would grow past what a load reads back) the file
-    // stays as it was, the settings go back to `anterior`, and false.
-    [[nodiscard]] bool SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
+    // not hold it (its text would grow past what a load reads back), or
+    // another process kept it locked past the wait, the file stays as it
+    // was, the settings go back to `anterior`, and the answer says why;
+    // nullopt when the setting holds.
+    struct RecusaAjuste {
+        std::string mensagem;  // for the call record
+        bool doValor;          // the value's fault (too large), not the file's
+    };
+    [[nodiscard]] std::optional<RecusaAjuste> SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
     // A level-3 record of why the settings file was left as it was; before
     // the session banner the text waits for it, since the log opens only
     // once the settings are read.
