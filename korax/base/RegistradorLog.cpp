@@ -48,10 +48,10 @@ bool RegistradorLog::AbrirArquivo()
     return arquivo.Open();
 }
 
-bool RegistradorLog::ArquivoLigacao() const
+platform::file::FileError RegistradorLog::MotivoAbertura() const
 {
     std::lock_guard trava(mutex);
-    return arquivo.OpenStatus() == platform::file::FileError::SymbolicLink;
+    return arquivo.OpenStatus();
 }
 
 void RegistradorLog::FecharArquivo()

@@ -59,10 +59,10 @@ public:
     std::string NomeNivel() const;
 
     // Opens the file for appending (created when missing, close-on-exec);
-    // true when it is open. ArquivoLigacao: it was not, because a symbolic
-    // link stands at its name.
+    // true when it is open. MotivoAbertura: why it was not (SymbolicLink,
+    // HardLinked: a link, or a file with other names, stands at its name).
     bool AbrirArquivo();
-    bool ArquivoLigacao() const;
+    platform::file::FileError MotivoAbertura() const;
     // Closes the file; later records are dropped until it reopens.
     void FecharArquivo();
     // Cuts a file grown past TamanhoMaximo back to its last TamanhoMantido

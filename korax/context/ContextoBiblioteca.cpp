@@ -173,8 +173,8 @@ void ContextoBiblioteca::IniciarSessao()
     pastaSessao = platform::file::Folder::Open(".");
     CarregarConfiguracao();
     registrador.DefinirCaminho(pastaSessao, CaminhoArquivoLog(configuracao.pastaLog));
-    if (!registrador.AbrirArquivo() && registrador.ArquivoLigacao())
-        Misc::EscreverErroPadrao(Misc::MensagemLogLigacao(registrador.Caminho()));
+    if (!registrador.AbrirArquivo() && Misc::RecusadoPorLigacao(registrador.MotivoAbertura()))
+        Misc::EscreverErroPadrao(Misc::MensagemLogLigacao(registrador.Caminho(), registrador.MotivoAbertura()));
     registrador.Rotacionar();
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
