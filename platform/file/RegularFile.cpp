@@ -46,7 +46,7 @@ OpenedFile OpenRegularFile(const Folder& folder, const std::string& name, int fl
     return Refused(FileError::HardLinked, EMLINK);
   }
   OpenedFile r;
-  r.fd.Reset(::openat(folder.Fd(), name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode));
+  r.fd.Reset(AboveStandard(::openat(folder.Fd(), name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode)));
   if (!r.fd) {
     const int error = errno;
     // A link put at the name since the look.

@@ -6,7 +6,8 @@
 // terminal may become the controlling one, a tape rewinds), and a FIFO put
 // in a file's place would make the open wait for a writer that may never
 // come. The open itself never waits (O_NONBLOCK), never takes a controlling
-// terminal (O_NOCTTY) and is close-on-exec, and what was opened is checked
+// terminal (O_NOCTTY), is close-on-exec, never takes descriptor 0, 1 or 2
+// (a host may have closed them), and what was opened is checked
 // again, so that nothing put in the file's place between the two looks is
 // read or written. A symbolic link is followed (what counts is the file it
 // names) unless the flags hold O_NOFOLLOW: then a link at the name is
@@ -37,8 +38,8 @@ enum class FileError {
   NotRegular,  // a folder, FIFO, socket or device: never opened
   TooLarge,    // larger than the bound the reader gave
   SymbolicLink,  // a link at the name, and O_NOFOLLOW asked for none
-  Failed,      // the system refused (see `error`: EACCES, EIO...)
   HardLinked,    // a file with other names, and O_NOFOLLOW asked for none
+  Failed,      // the system refused (see `error`: EACCES, EIO...)
 };
 
 struct [[nodiscard]] OpenedFile {
