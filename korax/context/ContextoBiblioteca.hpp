@@ -132,7 +132,7 @@ public:
     // mutexes, the logger's), taken before the fork, so that no other
     // thread is inside one as the process is copied, and let go of after,
     // in the parent and in the child. The fork waits for an export another
-    // thread is in to end.
+    // thread is in to end; one made on a thread inside an export takes none.
     void TravarParaFork();
     void LiberarAposFork();
     // The session's end in a child of the process whose session this is:
@@ -258,6 +258,9 @@ public:
     // exports' bodies, so no member names it. The session's end waits for
     // an export still running only so long (it polls the lock).
     Palvo::Mutex mutexApi;
+    // Whether the fork under way took the locks; only the forking thread
+    // writes and reads it, in the fork handlers.
+    bool travadoNoFork = false;
     int tamanhoModuloQR = 0;
     int larguraPendente = 0;
     // The raster thread comes with the printers: it is created before the
