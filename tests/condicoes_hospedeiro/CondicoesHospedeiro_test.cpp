@@ -804,14 +804,18 @@ void KoraxConfiguracaoTravada()
     EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
     // The setting was not stored: the call says so, and the session keeps
     // what the file holds.
-    EXPECT_EQ(h->relato["tabulacao"], "0");
     EXPECT_NE(h->relato["lida"], "9,9");
     EXPECT_EQ(Ler(ini), antes);
     const std::string log = cena.Log();
-    EXPECT_NE(log.find("VX693_regTabulacao(\"9,9\"). O arquivo de configura\xC3\xA7\xC3\xA3o './CONVERSOR.ini' ficou "
-                       "travado por outro processo por mais de 10 s e n\xC3\xA3o foi lido nem gravado. Retorno = 0 (FALSE)."),
-              std::string::npos)
-        << log;
+    const std::string travado = ". O arquivo de configura\xC3\xA7\xC3\xA3o './CONVERSOR.ini' ficou travado por outro "
+                                "processo por mais de 10 s e n\xC3\xA3o foi lido nem gravado. Retorno = 0 (FALSE).";
+    const std::pair<const char*, const char*> setters[] = {{"tabulacao", "VX693_regTabulacao(\"9,9\")"},
+                                                           {"codepage", "VX693_regCodePageAutomatico(\"0\")"},
+                                                           {"enter", "VX693_regEnterFinal(\"0\")"}};
+    for (const auto& [relato, chamada] : setters) {
+        EXPECT_EQ(h->relato[relato], "0") << chamada;
+        EXPECT_NE(log.find(chamada + travado), std::string::npos) << chamada << "\n" << log;
+    }
 }
 
 void KoraxForkNoSinal()

@@ -380,7 +380,10 @@ int Korax(const std::string& linha, const std::vector<std::string>& a)
         Relatar("pronto", 1);
         if (!Aguardar())
             return 4;
+        // Each function that saves a setting.
         Relatar("tabulacao", KORAX(VX693_regTabulacao)("9,9"));
+        Relatar("codepage", KORAX(VX693_regCodePageAutomatico)("0"));
+        Relatar("enter", KORAX(VX693_regEnterFinal)("0"));
         Relatar("salvo", 1);
         if (!Aguardar())
             return 4;
