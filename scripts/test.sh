@@ -6,10 +6,12 @@
 # the library's hosts), and the fuzz tree (clang, libFuzzer), where every
 # target runs for a bounded time. No test is run a second time: one that
 # fails now and then has found a fault. The include check comes first: an
-# include that points up fails the run before anything is built.
+# include that points up fails the run before anything is built, and so
+# does a README table that lists a file twice.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check_layers.sh
+scripts/check_readmes.sh
 scripts/setup.sh
 
 jobs=$(nproc)

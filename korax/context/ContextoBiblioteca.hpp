@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "korax/base/Descarte.hpp"
 #include "korax/base/EntradaLog.hpp"
 #include "korax/base/ThreadSafety.hpp"
 #include "korax/context/FabricaImpressora.hpp"
@@ -34,6 +35,7 @@
 
 namespace Palvo::DocumentoFiscal {
 struct ParametrosImpressao;
+struct SaidaTexto;
 }
 
 namespace PALVO_KORAX {
@@ -206,8 +208,9 @@ public:
                              TagsAtivas ativas = TagsAtivas::Todas);
     [[nodiscard]] ResultadoInterno ImprimirPDF(const char* caminho, EntradaLog& registro);
     [[nodiscard]] ResultadoInterno ImprimirArquivoImagem(const char* caminho, EntradaLog& registro);
-    // QRCodeNaoGerado, printing nothing, when the data (not empty) fits no
-    // QR code.
+    // Prints nothing, neither symbol nor text: QRCodeNaoGerado when the data
+    // (not empty) fits no QR code, QRCodeMaisLargoQueOPapel when the symbol
+    // is wider than the paper.
     [[nodiscard]] ResultadoInterno ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto);
     // The logo at the left and the text beside it; null: the CABECALHO setting.
     void ImprimirCabecalho(const char* texto);
@@ -217,6 +220,12 @@ public:
     void ImprimirTextoQuebrado(const char* texto, unsigned tamanho);
     // One line feed when a line is pending.
     void FinalizarLinhaPendente();
+    // Text a tag prints (a tab, blanks, a row): into the line layout of the
+    // fiscal document whose text is interpreted, else the literal-text sink.
+    void ImprimirTextoMarcacao(const std::string& texto);
+    // Ends the line in progress, the fiscal document's inside one of its
+    // texts; false when no line was in progress.
+    bool FinalizarLinhaMarcacao();
     // Named actions of the markup tags.
     void AcaoTabulacao(const std::string& conteudo);
     void AcaoLinhaHorizontal();
@@ -263,6 +272,11 @@ public:
     bool travadoNoFork = false;
     int tamanhoModuloQR = 0;
     int larguraPendente = 0;
+    // What the current call left off the paper: the frame empties it before
+    // the call's work and turns what it holds into the call's failure. Every
+    // printer the context hands out records into it, so it is built before
+    // the printers and outlives them.
+    Misc::RegistroDescartes descartes;
     // The raster thread comes with the printers: it is created before the
     // first printer object and stopped by EncerrarImpressoras.
     std::unique_ptr<Palvo::Printer::TickThread> threadRaster;
@@ -282,6 +296,9 @@ public:
     // True while a header is printed: a header text holding the header tag
     // (the CABECALHO setting among them) prints no header inside itself.
     bool imprimindoCabecalho = false;
+    // The fiscal document whose text the markup interprets
+    // (FiltrarTextoComMarcacao); null outside one.
+    const Palvo::DocumentoFiscal::SaidaTexto* saidaFiscal = nullptr;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao;
     // The session's folder (the process's current folder as the session

@@ -195,7 +195,7 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
         // The texts of a fiscal document reach the markup with only the
         // formatting tags active.
         auto filtro = [this](const std::string& trecho, const Palvo::DocumentoFiscal::SaidaTexto& saida) {
-            FiltrarTextoComMarcacao(*this, trecho, [&saida](std::string literal) { saida(literal); });
+            FiltrarTextoComMarcacao(*this, trecho, saida);
         };
         ParametrosImpressao parametros(
             cabecalho, c.simboloMoeda.c_str(), 0, perfil.fontePadrao - 8, perfil.fontePadrao - 8, c.larguraBobina,
