@@ -29,6 +29,7 @@ constexpr const char* kFechaDescritores = "fecha-descritores";  // closes 0 to 2
 constexpr const char* kConfiguracaoTravada = "configuracao-travada";  // saves while another holds the file
 constexpr const char* kForkNoSinal = "fork-no-sinal";        // forks in a signal handler during a call
 constexpr const char* kClone = "clone";                      // clone and vfork, no fork handlers run
+constexpr const char* kRecarga = "recarga";                  // unloads and loads again, forking between
 // First argument after the row: the host gives up root before it loads.
 constexpr const char* kSemPrivilegios = "--sem-privilegios";
 // First argument of the closed-descriptors row: the host keeps them, the

@@ -872,6 +872,29 @@ void KoraxClone()
     EXPECT_EQ(Ocorrencias(log, "VX693_iImprimirTexto("), 2u);
 }
 
+// The children of a host that unloads the library and loads it again: the
+// fork handlers of the unloaded library are gone with it.
+const char* const kFilhosDaRecarga[] = {"filho", "filho_descarregada", "filho_recarregada", "filho_descarrega"};
+
+void KoraxRecarga()
+{
+    const auto referencia = PaginasDeReferencia(kForkSai, {}, 2);
+    CenaKorax cena;
+    cena.Preparar();
+    auto h = cena.Iniciar(kRecarga);
+    EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+    for (const char* filho : kFilhosDaRecarga)
+        EXPECT_EQ(h->relato[filho], "1") << filho;
+    EXPECT_EQ(h->relato["imprimir1"], "1");
+    EXPECT_EQ(h->relato["imprimir2"], "1");
+    EXPECT_EQ(cena.PaginasRecebidas(2), referencia);
+    // A session for each load, each closed once.
+    const std::string log = cena.Log();
+    EXPECT_EQ(Ocorrencias(log, kIniciou), 2u) << log;
+    EXPECT_EQ(Ocorrencias(log, kEncerrou), 2u) << log;
+    EXPECT_EQ(h->ErroPadrao(), "");
+}
+
 // The ways "CONVERSOR.ini" is rewritten: by a new file renamed over it, or
 // in place (a folder the hosts may not write, a file with another link,
 // another user's file), each shared by hosts saving and reading at once.
@@ -1240,6 +1263,21 @@ void JovClone()
     EXPECT_EQ(cena.Relatorios(), 2u);
 }
 
+void JovRecarga()
+{
+    CENA_JOV(cena);
+    auto h = cena.Iniciar(kRecarga, {"W1.txt", "W2.txt"}, true);
+    EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+    for (const char* filho : kFilhosDaRecarga)
+        EXPECT_EQ(h->relato[filho], "1") << filho;
+    EXPECT_EQ(h->relato["exportar1"], "0");
+    EXPECT_EQ(h->relato["exportar2"], "0");
+    EXPECT_EQ(cena.Relatorio("W1.txt"), CenaJov::Esperado(true));
+    EXPECT_EQ(cena.Relatorio("W2.txt"), CenaJov::Esperado(true));
+    EXPECT_EQ(cena.Relatorios(), 2u);
+    EXPECT_EQ(h->ErroPadrao(), "");
+}
+
 // --- the table ---------------------------------------------------------------
 
 struct Linha {
@@ -1265,6 +1303,7 @@ const Linha kLinhas[] = {
     {"configuracao_travada_por_outro", KoraxConfiguracaoTravada, nullptr, "jov keeps no settings file"},
     {"fork_em_tratador_de_sinal", KoraxForkNoSinal, JovForkNoSinal, nullptr},
     {"clone_e_vfork_sem_tratadores", KoraxClone, JovClone, nullptr},
+    {"descarregada_e_carregada_entre_forks", KoraxRecarga, JovRecarga, nullptr},
 };
 
 struct Parte {

@@ -185,6 +185,41 @@ std::thread SinalDuranteChamada(const std::string& alvo)
     });
 }
 
+// A fork whose child leaves with exit at once, after `antes` (in the child):
+// its exit code as EsperarFilho gives it.
+template <class Antes>
+std::string ForkESai(Antes&& antes)
+{
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        antes();
+        std::exit(1);
+    }
+    return filho < 0 ? "sem fork" : EsperarFilho(filho);
+}
+
+bool Carregar(const char* caminho);
+// The library's path, for a host that loads it again.
+const char* caminhoBiblioteca = nullptr;
+
+// The unload-and-load row's forks around a use of the library (`usar`):
+// after the use, with the library unloaded, loaded again and used, and in a
+// child that unloads it itself.
+template <class Usar>
+int RecarregarEntreForks(Usar&& usar)
+{
+    usar("1");
+    Relatar("filho", ForkESai([] {}));
+    ::dlclose(biblioteca);
+    Relatar("filho_descarregada", ForkESai([] {}));
+    if (!Carregar(caminhoBiblioteca))
+        return 3;
+    usar("2");
+    Relatar("filho_recarregada", ForkESai([] {}));
+    Relatar("filho_descarrega", ForkESai([] { ::dlclose(biblioteca); }));
+    return 0;
+}
+
 // The host's locale: a C++ global locale that groups digits with "." and
 // writes a decimal comma, and the C library's from LOCPATH (pt_BR).
 bool DefinirLocaleDoHospedeiro()
@@ -207,6 +242,7 @@ bool ComoUsuarioSemPrivilegios()
 
 bool Carregar(const char* caminho)
 {
+    caminhoBiblioteca = caminho;
     biblioteca = ::dlopen(caminho, RTLD_NOW | RTLD_LOCAL);
     if (biblioteca == nullptr) {
         Relatar("erro", ::dlerror());
@@ -400,6 +436,9 @@ int Korax(const std::string& linha, const std::vector<std::string>& a)
         sinal.join();
         return 0;
     }
+    if (linha == kRecarga)
+        return RecarregarEntreForks(
+            [](const std::string& n) { Relatar("imprimir" + n, Imprimir(Recibo(n == "1" ? 1 : 2))); });
     if (linha == kClone) {
         Relatar("imprimir", Imprimir(Recibo(1)));
         Relatar("pronto", 1);
@@ -492,6 +531,9 @@ int Jov(const std::string& linha, const std::vector<std::string>& a)
         Relatar("exportar2", Exportar(pasta, a.at(2)));
         return 0;
     }
+    if (linha == kRecarga)
+        return RecarregarEntreForks(
+            [&](const std::string& n) { Relatar("exportar" + n, Exportar(pasta, a.at(n == "1" ? 1 : 2))); });
     if (linha == kClone) {
         Relatar("exportar", Exportar(pasta, a.at(1)));
         const pid_t filho = CloneSemTratadores();
