@@ -835,7 +835,7 @@ void KoraxForkNoSinal()
         ASSERT_TRUE(cena.impressora->WaitForReceived(1, 30000));
         h->Palavra();
         EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
-        EXPECT_EQ(h->relato["filho"], "7");
+        EXPECT_EQ(h->relato["filho"], "7") << h->ErroPadrao();
         EXPECT_EQ(h->relato["imprimir"], "1");
         EXPECT_EQ(cena.PaginasRecebidas(1), referencia);
         UmaSessao(cena.Log());
@@ -1236,7 +1236,7 @@ void JovForkNoSinal()
         const bool filho = h->AguardarLinha("filho");
         cena.banco->Executar("COMMIT");
         ASSERT_TRUE(filho);
-        EXPECT_EQ(h->relato["filho"], "7");
+        EXPECT_EQ(h->relato["filho"], "7") << h->ErroPadrao();
         EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
         EXPECT_EQ(h->relato["exportar"], "0");
         EXPECT_EQ(h->relato["exportar2"], "0");

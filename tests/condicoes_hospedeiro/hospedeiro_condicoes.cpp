@@ -150,8 +150,11 @@ void ForkNoTratador(int)
 {
     const int erro = errno;
     const pid_t filho = ::fork();
+    // Straight to the system: the child leaves without any exit processing,
+    // also a sanitizer's, whose thread accounting a fork made in a handler
+    // leaves unsettled.
     if (filho == 0)
-        ::_exit(7);
+        ::syscall(SYS_exit_group, 7);
     int estado = 0;
     char linha[] = "filho=?\n";
     if (filho > 0 && ::waitpid(filho, &estado, 0) == filho && WIFEXITED(estado))
@@ -446,15 +449,28 @@ int Korax(const std::string& linha, const std::vector<std::string>& a)
             return 4;
         // A call on another thread, which waits for the log's lock inside
         // the logger (holding the logger's own lock), and a clone then.
+        // ThreadSanitizer cannot know that a child made by the system call
+        // lacks the parent's other threads, and would take the child's
+        // reads for races with them: under it the call comes after the
+        // clone, on this thread.
         std::atomic<pid_t> tid{0};
         int fechar = -1;
-        std::thread chamada([&] {
+        const auto chamar = [&] {
             tid = static_cast<pid_t>(::syscall(SYS_gettid));
             fechar = KORAX(VX693_fecharPorta)();
-        });
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((tid == 0 || !EsperandoTrava(tid)) && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+#if defined(__SANITIZE_THREAD__)
+        constexpr bool comThread = false;
+#else
+        constexpr bool comThread = true;
+#endif
+        std::thread chamada;
+        if (comThread) {
+            chamada = std::thread(chamar);
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while ((tid == 0 || !EsperandoTrava(tid)) && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         const pid_t filho = CloneSemTratadores();
         if (filho == 0) {
             Relatar("filho_fechar", KORAX(VX693_fecharPorta)());
@@ -464,7 +480,10 @@ int Korax(const std::string& linha, const std::vector<std::string>& a)
         Relatar("liberar", 1);
         if (!Aguardar())  // the lock let go of
             return 4;
-        chamada.join();
+        if (comThread)
+            chamada.join();
+        else
+            chamar();
         Relatar("fechar", fechar);
         Relatar("vfork", VforkSemExec());
         Relatar("imprimir2", Imprimir(Recibo(2)));
