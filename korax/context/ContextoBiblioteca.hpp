@@ -49,6 +49,9 @@ class CodigoExportacao;
 // one).
 enum class TagsAtivas { Todas, Formatacao };
 
+// How long an export's frame, and a switch of printers, wait for the current
+// printer to send what it rendered.
+inline constexpr int EsperaImpressaoMs = 10000;
 // How long the session's end lets the printer take nothing before the rows
 // it still holds are given up.
 inline constexpr int EsperaEncerramentoMs = 10000;
@@ -308,6 +311,9 @@ public:
     platform::ProcessLimits limitesRenderizadorPDF;
     // EsperaEncerramentoMs (tests give a shorter one).
     int esperaEncerramentoMs = EsperaEncerramentoMs;
+    // EsperaImpressaoMs, measured on the printer's own clock (tests give
+    // another).
+    int esperaImpressaoMs = EsperaImpressaoMs;
 
     // The status cache of EstadoTempoReal; emptied whenever another printer
     // becomes current, so that no printer answers with another's status.

@@ -28,7 +28,7 @@
 #include "korax/base/ThreadSafety.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/engine/BandRing.hpp"
-#include "korax/printer/engine/EngineClock.hpp"
+#include "korax/printer/Clock.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
 #include "korax/printer/engine/LinkMonitor.hpp"
 #include "korax/printer/engine/OutputLine.hpp"
@@ -84,8 +84,6 @@ public:
     static constexpr int kNotReadyMask = OutputLine::kNotReadyMask;
     // A port without output for longer than this is closed.
     static constexpr int64_t kIdleCloseMs = 5000;
-    using ClockFunction = EngineClock::NowFunction;
-    using SleepFunction = EngineClock::SleepFunction;
     // What a drain waits for: every rendered row and cut written to the
     // device's port, or also taken by the device (acknowledged, sent down
     // the line), so that the port or the output may change under it.
@@ -240,10 +238,13 @@ public:
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
     void SetDeviceWait(int64_t ms) { line_.SetDeviceWait(ms); }
-    // The clock and sleeper of every time rule of the engine (null: the
-    // real ones).
-    void SetClock(ClockFunction clock, SleepFunction sleep = nullptr) { clock_.Set(clock, sleep); }
-    int64_t Now() const { return clock_.Now(); }
+    // The clock of every time rule of the engine and of its device and
+    // ports (null: the system clock); the engine starts on its device's.
+    void SetClock(Clock* clock) {
+        Driver::SetClock(clock);
+        device_->SetClock(clock);
+    }
+    int64_t Now() const { return Time().Now(); }
     LinkMonitor& Link() { return link_; }
 
     uint32_t BandWidth() const { return band_.Width(); }
@@ -362,6 +363,9 @@ private:
     int32_t tallestAscent_ = 0;
     int glyphCount_ = 0;
     int glyphCountAtJustify_ = 0;
+    // The renderer's: when its present wait for room in the ring began (the
+    // first since the device last took bytes).
+    int64_t roomWaitSince_ = INT64_MIN;
 
     BandRing band_;
     uint32_t statusBackMaskInUse_ = 0;
@@ -394,7 +398,6 @@ private:
     NVImage* nvFilling_ = nullptr;
 
     const CodePageGlyphMap* glyphMap_ = nullptr;
-    EngineClock clock_;
     LinkMonitor link_{*this};
 
     // The line's view of the engine.

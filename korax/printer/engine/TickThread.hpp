@@ -44,6 +44,9 @@ public:
 
 private:
     void Run();
+    // Under the mutex: engine becomes the current one, and the clocks of the
+    // old and the new one know the thread's waits leave, and join, them.
+    void Serve(Engine* engine);
 
     std::mutex mutex_;
     std::atomic<Engine*> current_{nullptr};  // written under the mutex

@@ -82,6 +82,7 @@ protected:
         pagina.rows.resize(pagina.cutsAfterRow.empty() ? pagina.rows.size() : pagina.cutsAfterRow.front());
         return pagina;
     }
+
 };
 
 // The row of a repeated character fills the line: the text after it on
@@ -238,37 +239,46 @@ TEST_F(HostTexto, OneDimensionalBarCodesThatDoNotFitThePaperAreRefused)
 namespace {
 
 // A printer that stops reading for 30 s (its cover opened) early in a text
-// of 1,500 lines: the print answers 1 within the 10 s wait of its frame (a
-// second after the printer last took a byte, the rows it does not take are
-// kept in a longer band), a status call meanwhile ends within its own 2.5 s
+// of 1,500 lines: the print answers 1 while the printer is still stalled,
+// after waiting no longer than the 10 s wait of its frame (a second after
+// the printer last took a byte, the rows it does not take are kept in a
+// longer band), a status call meanwhile waits no longer than its own 2.5 s
 // and that wait, and once the printer reads again the page it receives is
-// the page printed without the stall, row for row.
+// the page printed without the stall, row for row. What a call waits is the
+// time the clock skipped for it: the time its work takes on a loaded machine
+// is not the test's to judge.
 TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
 {
-    constexpr long margem = 3000;  // a loaded two-core machine under a sanitizer
+    // The printer reads for a while before it stops, and the window and the
+    // library's send buffer take bytes a while after: the second of the
+    // frame counts from the last byte the line took.
+    constexpr long margem = 3000;
     std::string texto;
     for (int i = 0; i < 1500; ++i)
         texto += "Linha " + std::to_string(i) + " de um texto longo\n";
-    Conectar();
+    // A printer's small receive window: what the line takes after the
+    // printer stops reading is what the window and the library's send
+    // buffer hold, not whatever the loopback's buffers grow to.
+    fake_printer::Behaviour janela;
+    janela.receiveBuffer = 4096;
+    Conectar("", &relogio, janela);
     const raster_test::Stream referencia = Imprimir(texto);
     ASSERT_GT(referencia.rows.size(), 30000u);  // four bands and more
 
-    fake_printer::Behaviour parada;
+    fake_printer::Behaviour parada = janela;
     parada.stallMs = 30000;
     parada.stallAfterBytes = 48 * 1024;
     impressora->SetBehaviour(parada);
     const std::string comCorte = texto + "<gui></gui>";
-    auto inicio = std::chrono::steady_clock::now();
+    auto inicio = relogio.Skipped();
     EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1);
-    auto gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    EXPECT_LE(gasto.count(), 1000 + 10000 + margem);
+    EXPECT_LE(relogio.Skipped() - inicio, 1000 + 10000 + margem);
 
     ASSERT_TRUE(impressora->Stalling()) << "the stall ended before the status call";
     char saida[KORAX_TAMANHO_SAIDA];
-    inicio = std::chrono::steady_clock::now();
+    inicio = relogio.Skipped();
     EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida);
-    gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    EXPECT_LE(gasto.count(), 2500 + 10000 + margem);
+    EXPECT_LE(relogio.Skipped() - inicio, 2500 + 10000 + margem);
 
     ASSERT_TRUE(impressora->WaitForStallEnd(1, 60000));
     const raster_test::Stream pagina = Pagina();
