@@ -216,6 +216,11 @@ public:
     void ImprimirTextoQuebrado(const char* texto, unsigned tamanho);
     // One line feed when a line is pending.
     void FinalizarLinhaPendente();
+    // The dots a line of text has: the printable width less the column a
+    // picture takes at its left (deslocamentoTexto). Whatever fills a line
+    // (the sink's breaks, the repeated-character row, the rule) fills this
+    // one, so that beside a picture nothing runs past the paper's edge.
+    [[nodiscard]] int LarguraLinhaTexto();
     // Text a tag prints (a tab, blanks, a row): into the line layout of the
     // fiscal document whose text is interpreted, else the literal-text sink.
     void ImprimirTextoMarcacao(const std::string& texto);

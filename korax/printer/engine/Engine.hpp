@@ -307,6 +307,7 @@ private:
     void OnNVImageData(uint8_t b);
     void OnImageData(uint8_t b);
     void DrawImageGroup();
+    void RecordInkPastEdge(const GlyphImage& g, uint32_t widthMultiplier);
     // Starts an image from the stream; false when it is refused.
     bool StartImage(int mode, unsigned width, unsigned height);
     void ExecuteCommandRow(int row, const uint8_t* params);
@@ -377,6 +378,10 @@ private:
         uint8_t multipliers = 0;
         bool bitImage = false;
         uint32_t startColumn = 0;
+        // The first source column whose dots fall past the paper's right
+        // edge (the width: none), and whether the image lost ink there.
+        uint32_t firstColumnPastEdge = 0;
+        bool inkPastEdge = false;
         uint64_t byteCount = 0;
         uint64_t received = 0;
         uint32_t groupBytes = 0;

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/korax/host/HostImpressora.hpp"
@@ -521,6 +523,93 @@ TEST_F(HostTexto, AQRCodeWithTextIsWholeOrRefused)
             registro = linha;
     ASSERT_FALSE(registro.empty());
     EXPECT_EQ(registro.substr(24, 11), " *Falha    ") << registro;
+}
+
+}  // namespace
+
+namespace {
+
+// The markup's line-filling tags (the repeated-character row, the rule)
+// beside a picture fill the column beside it: from the column's start to
+// the paper's edge, the call answering 1; never the paper's whole width
+// from the column's start, which ran past the edge and failed the call.
+TEST_F(HostTexto, ARowOrARuleBesideAPictureFillsTheColumnBesideIt)
+{
+    // A white logo takes its width without ink, so that only the text is on
+    // the paper beside it.
+    constexpr unsigned larguraLogo = 200;
+    test_support::WriteFile((pasta / "logo.bmp").string(),
+                            test_support::OneBitBmp(larguraLogo, 60, [](unsigned, unsigned) { return false; }));
+    Conectar("[BOBINA_56MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n"
+             "[BOBINA_80MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n");
+    ASSERT_EQ(EXPORT(VX693_setSize_Qrcode)(5), 1);
+    const std::string dados = "https://www.exemplo.com.br/nfce?p=3520";
+    const std::size_t larguraQR = CaixaDaTinta(Imprimir("<qrcode>" + dados + "</qrcode>")).Largura();
+    ASSERT_GT(larguraQR, 0u);
+    // The default font is 9 dots wide: the column starts after the QR code
+    // and its 8-dot gap, or after the logo and one character.
+    constexpr std::size_t caractere = 9;
+    const struct {
+        const char* nome;
+        std::size_t coluna;  // where the column beside the picture starts
+        std::function<int(const std::string&)> imprimir;
+    } figuras[] = {
+        {"beside a QR code", larguraQR + 8,
+         [&](const std::string& t) { return EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), t.c_str()); }},
+        {"beside the header's logo", larguraLogo + caractere,
+         [&](const std::string& t) { return EXPORT(VX693_iImprimirTexto)(("<cabecalho>" + t + "</cabecalho>").c_str(), 0); }},
+    };
+    const struct {
+        const char* nome;
+        std::string marca;
+    } marcas[] = {
+        {"<tc>", "<tc>#</tc>"},
+        {"<ln>", "<ln></ln>"},
+    };
+    for (const auto& figura : figuras) {
+        for (const auto& marca : marcas) {
+            SCOPED_TRACE(std::string(figura.nome) + ", " + marca.nome);
+            EXPECT_EQ(figura.imprimir("a " + marca.marca + "b"), 1);
+            // Right of the column's start: "a", the row or rule, "b".
+            const std::vector<Faixa> faixas = Faixas(Imprimir(""), figura.coluna);
+            ASSERT_EQ(faixas.size(), 3u);
+            const Faixa& linha = faixas[1];
+            std::size_t ultima = 0;
+            for (const auto& pontos : linha.linhas)
+                for (std::size_t x = 0; x < pontos.size(); ++x)
+                    if (pontos[x])
+                        ultima = std::max(ultima, x);
+            EXPECT_LT(linha.primeiraColuna, figura.coluna + caractere);
+            EXPECT_GE(ultima, 511 - caractere) << "to the paper's edge";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture whose width is no multiple of 8 (its rows are sent padded to
+// whole bytes), centred or at the right near the paper's width: the
+// padding falls past the edge, the picture itself lands whole where its
+// alignment puts it, and the call answers 1.
+TEST_F(HostTexto, APictureOfAnyWidthAlignsWholeAndAnswers1)
+{
+    Conectar();
+    const std::string arquivo = (pasta / "figura.bmp").string();
+    for (const unsigned largura : {500u, 505u, 509u, 511u}) {
+        test_support::WriteFile(arquivo, test_support::OneBitBmp(largura, 10, [](unsigned, unsigned) { return true; }));
+        for (const auto& [abre, fecha, lado] : {std::tuple{"<ce>", "</ce>", 1}, std::tuple{"<ad>", "</ad>", 2}}) {
+            SCOPED_TRACE(std::to_string(largura) + " " + abre);
+            const Caixa caixa = CaixaDaTinta(Imprimir(std::string(abre) + "<ibmp>" + arquivo + "</ibmp>" + fecha));
+            EXPECT_EQ(caixa.Largura(), largura);
+            EXPECT_EQ(caixa.y1 - caixa.y0 + 1, 10u);
+            if (lado == 1)
+                EXPECT_LE(std::labs(static_cast<long>(caixa.x0) - static_cast<long>(512 - largura) / 2), 1);
+            else
+                EXPECT_EQ(caixa.x1, 511u);
+        }
+    }
 }
 
 }  // namespace
