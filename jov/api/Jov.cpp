@@ -18,7 +18,9 @@
 #include "jov/jov.h"  // the installed declarations must be these
 #include "jov/reports/Jov00001.hpp"
 #include "platform/host/ClassicLocale.hpp"
+#include "platform/host/CallInThisThread.hpp"
 #include "platform/host/ForkedChild.hpp"
+#include "platform/host/StandardDescriptors.hpp"
 
 namespace {
 
@@ -32,9 +34,15 @@ std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
   try {
     const platform::host::ClassicLocaleScope locale;
     if (platform::host::InForkedChild()) {
-      jov::RegistrarErro(std::string(relatorio) + jov::kMensagemProcessoFilho);
+      jov::RegistrarErroNoFilho(std::string(relatorio) + jov::kMensagemProcessoFilho);
       return -1;
     }
+    // A host that closed its standard descriptors after the load: open
+    // again before the export opens a report or a connection, so that no
+    // line of the log lands in one.
+    platform::host::OpenStandardDescriptors();
+    // A fork on this thread during the export must not wait for its locks.
+    const platform::host::CallInThisThread naExportacao;
     const std::lock_guard<jov::TravaExportacoes> vez(jov::Exportacoes());
     jov::TdtmJOV* modulo = jov::ModuloRelatorios();
     if (jov::CargaFalhou() || !modulo) {

@@ -1,5 +1,8 @@
 #include "jov/base/Diario.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -63,6 +66,19 @@ std::string EscaparLinhaDiario(std::string_view mensagem) {
 
 void RegistrarErro(std::string_view mensagem) noexcept { Registrar(NivelDiario::Erro, mensagem); }
 void RegistrarAviso(std::string_view mensagem) noexcept { Registrar(NivelDiario::Aviso, mensagem); }
+
+void RegistrarErroNoFilho(std::string_view mensagem) noexcept {
+  try {
+    std::string linha = "jov: Erro: " + EscaparLinhaDiario(mensagem) + "\n";
+    for (std::size_t feito = 0; feito < linha.size();) {
+      const ssize_t n = ::write(STDERR_FILENO, linha.data() + feito, linha.size() - feito);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      feito += static_cast<std::size_t>(n);
+    }
+  } catch (...) {
+  }
+}
 
 void TravarDiarioParaFork() noexcept { Diario().mutex.lock(); }
 void LiberarDiarioAposFork() noexcept { Diario().mutex.unlock(); }

@@ -17,6 +17,11 @@ enum class NivelDiario : std::uint8_t { Erro, Aviso };
 
 void RegistrarErro(std::string_view mensagem) noexcept;
 void RegistrarAviso(std::string_view mensagem) noexcept;
+// The same error line in a child (fork) of the process that loaded the
+// library: straight to the standard error in one write, without the log's
+// lock or the C library's stream, either of which the child may have found
+// held by a thread it does not have.
+void RegistrarErroNoFilho(std::string_view mensagem) noexcept;
 
 // A message as its line shows it: tab, line feed and carriage return as
 // "\t", "\n", "\r"; every other byte below 0x20, DEL and the bytes 0x80 to
@@ -27,7 +32,8 @@ void RegistrarAviso(std::string_view mensagem) noexcept;
 std::string EscaparLinhaDiario(std::string_view mensagem);
 
 // Across a fork of the process: the log's lock held, so that the child
-// finds it free (let go of in the parent and in the child).
+// finds it free (let go of in the parent and in the child). Not for a fork
+// on a thread inside an export, which may hold it.
 void TravarDiarioParaFork() noexcept;
 void LiberarDiarioAposFork() noexcept;
 

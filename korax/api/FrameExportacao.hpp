@@ -2,7 +2,9 @@
 // checks, result codes, the final wait for the printer, and a catch-all so
 // that no exception reaches the host. The whole call runs with the C
 // library's classic locale on its thread, whatever locale the host set; in
-// a child (fork) of the process that loaded the library it is refused.
+// a child (fork) of the process that loaded the library it is refused. The
+// standard descriptors are open (on /dev/null where the host closed them)
+// before the call opens anything.
 #pragma once
 
 #include <exception>
@@ -14,7 +16,9 @@
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/services/CodigosRetorno.hpp"
 #include "platform/host/ClassicLocale.hpp"
+#include "platform/host/CallInThisThread.hpp"
 #include "platform/host/ForkedChild.hpp"
+#include "platform/host/StandardDescriptors.hpp"
 
 namespace PALVO_KORAX {
 
@@ -52,6 +56,13 @@ template <class Corpo>
         RecusarNoProcessoFilho();
         return static_cast<int>(Retorno::Falso);
     }
+    // A host that closed its standard descriptors after the load: open
+    // again before the call opens anything (a log opened again, a printer
+    // connection), so that nothing written to a standard stream lands there.
+    platform::host::OpenStandardDescriptors();
+    // A fork on this thread during the call (a signal handler of the host,
+    // a callback) must not wait for the locks the call holds.
+    const platform::host::CallInThisThread naChamada;
     try {
         std::lock_guard trava(contexto.mutexApi);
         int codigo = static_cast<int>(Retorno::Falso);

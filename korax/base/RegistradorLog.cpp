@@ -13,6 +13,10 @@ RegistradorLog::RegistradorLog(std::string caminhoArquivo, int nivelInicial)
 
 RegistradorLog::~RegistradorLog()
 {
+    // Given up in a child: its lock may be held by a thread the child does
+    // not have, and its file is the parent's.
+    if (abandonado)
+        return;
     // Entries still open cannot outlive the logger; what is finished is written.
     std::lock_guard trava(mutex);
     DescarregarTravado();
@@ -48,10 +52,10 @@ bool RegistradorLog::AbrirArquivo()
     return arquivo.Open();
 }
 
-bool RegistradorLog::ArquivoLigacao() const
+platform::file::FileError RegistradorLog::MotivoAbertura() const
 {
     std::lock_guard trava(mutex);
-    return arquivo.OpenStatus() == platform::file::FileError::SymbolicLink;
+    return arquivo.OpenStatus();
 }
 
 void RegistradorLog::FecharArquivo()
@@ -150,9 +154,11 @@ void RegistradorLog::EscreverDireto(const std::string& texto)
 
 void RegistradorLog::Abandonar()
 {
-    std::lock_guard trava(mutex);
-    pendentes.clear();
-    forcado = false;
+    // Without the lock: the child has one thread, and the lock may have
+    // been copied held (a fork made without the fork handlers, or on a
+    // thread inside an export, which took none). The queue's memory is
+    // left as it is, the file's descriptor only closed.
+    abandonado = true;
     arquivo.Close();
 }
 

@@ -59,10 +59,10 @@ public:
     std::string NomeNivel() const;
 
     // Opens the file for appending (created when missing, close-on-exec);
-    // true when it is open. ArquivoLigacao: it was not, because a symbolic
-    // link stands at its name.
+    // true when it is open. MotivoAbertura: why it was not (SymbolicLink,
+    // HardLinked: a link, or a file with other names, stands at its name).
     bool AbrirArquivo();
-    bool ArquivoLigacao() const;
+    platform::file::FileError MotivoAbertura() const;
     // Closes the file; later records are dropped until it reopens.
     void FecharArquivo();
     // Cuts a file grown past TamanhoMaximo back to its last TamanhoMantido
@@ -96,7 +96,8 @@ public:
     void LiberarAposFork() { mutex.unlock(); }
     // In a child of the process whose session this is: the file and the
     // queue are given up without a byte written, so that nothing of the
-    // child reaches the parent's log.
+    // child reaches the parent's log, and without taking the queue's lock,
+    // which the child may have found held; the logger is not used again.
     void Abandonar();
 
     // Every record in the queue, and every one taken before it empties, is
@@ -126,6 +127,7 @@ private:
     Vaga proximaVaga = 0;
     platform::file::SharedAppendFile arquivo;
     bool forcado = false;
+    bool abandonado = false;  // given up in a child (Abandonar)
     Relogio relogio;
     // The queue and the stream are shared by the exported calls and by a
     // transport that records a failed connection from another thread.

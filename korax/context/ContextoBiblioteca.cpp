@@ -7,6 +7,7 @@
 
 #include "korax/base/ArquivoProprio.hpp"
 #include "korax/base/SaidaErro.hpp"
+#include "korax/base/TextoLog.hpp"
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
 #include "korax/documents/layout/ModeloDocumento.hpp"
 #include "korax/printer/engine/Engine.hpp"
@@ -172,8 +173,8 @@ void ContextoBiblioteca::IniciarSessao()
     pastaSessao = platform::file::Folder::Open(".");
     CarregarConfiguracao();
     registrador.DefinirCaminho(pastaSessao, CaminhoArquivoLog(configuracao.pastaLog));
-    if (!registrador.AbrirArquivo() && registrador.ArquivoLigacao())
-        Misc::EscreverErroPadrao(Misc::MensagemLogLigacao(registrador.Caminho()));
+    if (!registrador.AbrirArquivo() && Misc::RecusadoPorLigacao(registrador.MotivoAbertura()))
+        Misc::EscreverErroPadrao(Misc::MensagemLogLigacao(registrador.Caminho(), registrador.MotivoAbertura()));
     registrador.Rotacionar();
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
@@ -204,16 +205,24 @@ bool ContextoBiblioteca::SalvarConfiguracao()
     return configuracao.Salvar();
 }
 
-bool ContextoBiblioteca::SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior)
+std::optional<ContextoBiblioteca::RecusaAjuste> ContextoBiblioteca::SalvarAjuste(
+    const ParametrosDoArquivoInicializacao& anterior)
 {
     // A missing file is not created, and one that could not be written has
     // said why through the settings' warning: the setting holds for the
-    // session. Only a file that could not hold it refuses it.
+    // session. A file that could not hold it refuses it, and so does one
+    // another process keeps locked: its next load would put back what it
+    // holds, so the setting would not hold past this session, and the host
+    // could not tell.
     (void)configuracao.Salvar();
-    if (!configuracao.RecusadoPorTamanho())
-        return true;
-    static_cast<ParametrosDoArquivoInicializacao&>(configuracao) = anterior;
-    return false;
+    std::optional<RecusaAjuste> recusa;
+    if (configuracao.RecusadoPorTamanho())
+        recusa = RecusaAjuste{MensagemConfiguracaoGrandeDemais(), true};
+    else if (configuracao.TravadoPorOutro())
+        recusa = RecusaAjuste{configuracao.MensagemTravado(), false};
+    if (recusa)
+        static_cast<ParametrosDoArquivoInicializacao&>(configuracao) = anterior;
+    return recusa;
 }
 
 void ContextoBiblioteca::RegistrarAvisoConfiguracao(const std::string& mensagem)

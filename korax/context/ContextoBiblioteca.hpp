@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,9 +105,15 @@ public:
     // Writes every setting to "CONVERSOR.ini" when that file exists.
     [[nodiscard]] bool SalvarConfiguracao();
     // Saves a setting the host changed from `anterior`. When the file could
-    // not hold it (its text would grow past what a load reads back) the file
-    // stays as it was, the settings go back to `anterior`, and false.
-    [[nodiscard]] bool SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
+    // not hold it (its text would grow past what a load reads back), or
+    // another process kept it locked past the wait, the file stays as it
+    // was, the settings go back to `anterior`, and the answer says why;
+    // nullopt when the setting holds.
+    struct RecusaAjuste {
+        std::string mensagem;  // for the call record
+        bool doValor;          // the value's fault (too large), not the file's
+    };
+    [[nodiscard]] std::optional<RecusaAjuste> SalvarAjuste(const ParametrosDoArquivoInicializacao& anterior);
     // A level-3 record of why the settings file was left as it was; before
     // the session banner the text waits for it, since the log opens only
     // once the settings are read.
@@ -130,7 +137,7 @@ public:
     // mutexes, the logger's), taken before the fork, so that no other
     // thread is inside one as the process is copied, and let go of after,
     // in the parent and in the child. The fork waits for an export another
-    // thread is in to end.
+    // thread is in to end; one made on a thread inside an export takes none.
     void TravarParaFork();
     void LiberarAposFork();
     // The session's end in a child of the process whose session this is:
@@ -271,6 +278,9 @@ public:
     // exports' bodies, so no member names it. The session's end waits for
     // an export still running only so long (it polls the lock).
     Palvo::Mutex mutexApi;
+    // Whether the fork under way took the locks; only the forking thread
+    // writes and reads it, in the fork handlers.
+    bool travadoNoFork = false;
     int tamanhoModuloQR = 0;
     int larguraPendente = 0;
     // What the current call left off the paper: the frame empties it before

@@ -3,6 +3,7 @@
 
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/engine/Engine.hpp"
+#include "platform/host/CallInThisThread.hpp"
 
 namespace PALVO_KORAX {
 
@@ -23,6 +24,14 @@ SessaoDoPai* sessaoDoPai = nullptr;
 // child's, beyond any scope the analysis can see.
 void ContextoBiblioteca::TravarParaFork() NO_THREAD_SAFETY_ANALYSIS
 {
+    // A fork on a thread inside an export (a signal handler of the host
+    // run in the middle of the call, a callback) takes none: that thread
+    // holds the API mutex and maybe others, and would wait for itself. The
+    // child touches no lock of the session (AbandonarNoFilho), so it ends
+    // all the same.
+    travadoNoFork = !platform::host::CallInThisThread::Active();
+    if (!travadoNoFork)
+        return;
     // No export runs from here on, so the printers stay as they are.
     mutexApi.lock();
     mutexCriacaoThread.lock();
@@ -38,6 +47,9 @@ void ContextoBiblioteca::TravarParaFork() NO_THREAD_SAFETY_ANALYSIS
 
 void ContextoBiblioteca::LiberarAposFork() NO_THREAD_SAFETY_ANALYSIS
 {
+    if (!travadoNoFork)
+        return;
+    travadoNoFork = false;
     registrador.LiberarAposFork();
     const std::vector<Palvo::Printer::Engine*> motores = Motores();
     for (auto motor = motores.rbegin(); motor != motores.rend(); ++motor)

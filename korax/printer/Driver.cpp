@@ -195,12 +195,13 @@ bool Driver::WriteDirect(const void* data, int length) { return WriteRaw(data, l
 
 void Driver::AppendToDumpFile(const std::string& bytes) {
     // Dropped silently when it cannot be written (a debugging aid only),
-    // but for a link at its name, which is refused aloud.
+    // but for a link, or a file with other names, at its name, which is
+    // refused aloud.
     platform::file::SharedAppendFile file(dumpFolder_, kDumpFileName);
     if (file.Open()) {
         (void)file.Append(bytes);
-    } else if (file.OpenStatus() == platform::file::FileError::SymbolicLink) {
-        Misc::RecusarLigacao(kDumpFileName);
+    } else if (Misc::RecusadoPorLigacao(file.OpenStatus())) {
+        Misc::RecusarLigacao(kDumpFileName, file.OpenStatus());
     }
 }
 

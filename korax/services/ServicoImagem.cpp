@@ -84,16 +84,16 @@ CodigoExportacao ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int
         return Retornar(registro, Retorno::Falso);
     // Written beside and renamed over the old copy, so that a failure
     // leaves the previous image whole; never through a link at its name,
-    // which could make the image overwrite any file the host's user may
-    // write. A copy that could not be made would have a later session print
+    // nor into a file with other names, either of which could make the
+    // image overwrite any file the host's user may write. A copy that could not be made would have a later session print
     // the previous image: the call says so, and the raster stays kept for
     // this one.
     const platform::file::ReplaceResult gravado =
         copia.Ok() ? platform::file::ReplaceFile(pastaSessao, ArquivoImagemMemoria, copia.text,
                                                  platform::file::Links::Refuse)
                    : platform::file::ReplaceResult{};
-    if (gravado.how == platform::file::Replacement::SymbolicLink) {
-        const std::string mensagem = Misc::MensagemLigacaoRecusada(ArquivoImagemMemoria);
+    if (Misc::RecusadoPorLigacao(gravado.how)) {
+        const std::string mensagem = Misc::MensagemLigacaoRecusada(ArquivoImagemMemoria, gravado.how);
         Misc::EscreverErroPadrao(mensagem);
         registrador.Forcar();
         registro.DefinirFalha(mensagem);

@@ -34,7 +34,7 @@ std::string MensagemGravacaoGrandeDemais(const std::string& caminho, std::size_t
          " que podem ser lidos, e foi mantido como estava.";
 }
 
-std::string MensagemTravado(const std::string& caminho) {
+std::string TextoTravado(const std::string& caminho) {
   return "O arquivo de configuração '" + caminho + "' ficou travado por outro processo por mais de " +
          std::to_string(INIFileBase::kEsperaTrava.count() / 1000) + " s e não foi lido nem gravado.";
 }
@@ -58,6 +58,8 @@ class INIFileBase::Transacao {
 
 INIFileBase::INIFileBase(std::string caminho) : caminho_(std::move(caminho)) {}
 
+std::string INIFileBase::MensagemTravado() const { return TextoTravado(caminho_); }
+
 bool INIFileBase::ArquivoExiste() const {
   return platform::file::OpenRegularFile(pasta_, caminho_, O_RDONLY).Ok();
 }
@@ -68,7 +70,7 @@ std::optional<std::string> INIFileBase::LerArquivo(const platform::file::Exclusi
     case LockState::Missing:
       return std::nullopt;
     case LockState::TimedOut:
-      Avisar(MensagemTravado(caminho_));
+      Avisar(TextoTravado(caminho_));
       return std::nullopt;
     case LockState::Unlockable:
       // A file system that takes no lock, or a file this process may not
@@ -120,6 +122,7 @@ bool INIFileBase::IguaisNomes(std::string_view a, std::string_view b) const {
 bool INIFileBase::Executar(Modo modo, bool& gravou) {
   recusadoPorTamanho_ = false;
   Transacao transacao(*this);
+  travadoPorOutro_ = transacao.trava.State() == platform::file::LockState::TimedOut;
 
   // Whatever PercorrerChaves throws, the engine leaves the transaction and
   // writes nothing.

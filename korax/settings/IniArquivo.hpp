@@ -88,6 +88,13 @@ class INIFileBase {
   // The last Carregar or Salvar left the file as it was because its new
   // text would have been larger than kTamanhoMaximo.
   bool RecusadoPorTamanho() const { return recusadoPorTamanho_; }
+  // The last Carregar or Salvar found the file locked by another process
+  // past kEsperaTrava: it was neither read nor written.
+  bool TravadoPorOutro() const { return travadoPorOutro_; }
+  // What the log says of such a file: "O arquivo de configuração '...'
+  // ficou travado por outro processo por mais de 10 s e não foi lido nem
+  // gravado."
+  std::string MensagemTravado() const;
   // A header with that name exists; the current section and the mode are
   // kept.
   bool SecaoExiste(const std::string& secao);
@@ -149,6 +156,7 @@ class INIFileBase {
   bool sensivelCaixa_ = false;
   Modo modo_ = Modo::Nenhum;
   bool recusadoPorTamanho_ = false;
+  bool travadoPorOutro_ = false;
 
   // While a load or save runs: the file as read, and as the passes leave it.
   Transacao* transacao_ = nullptr;

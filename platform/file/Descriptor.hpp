@@ -2,11 +2,26 @@
 // The one owner of an open file descriptor: closed when the owner goes,
 // moved, never copied.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace platform::file {
+
+// A descriptor just opened, moved above the standard ones (close-on-exec):
+// a host that closed 0, 1 or 2 would otherwise have the file take the
+// number, and what anything writes to that standard stream would land in
+// it. The number is left free; -1 stays -1, with errno.
+inline int AboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  (void)::close(fd);
+  errno = error;
+  return moved;
+}
 
 class Descriptor {
  public:

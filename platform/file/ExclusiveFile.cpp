@@ -11,9 +11,6 @@ namespace platform::file {
 
 namespace {
 
-// How often the file is looked at again when someone else replaced it
-// between its opening and its lock.
-constexpr int kRelockAttempts = 8;
 // The pause between two tries of a lock someone else holds.
 constexpr std::chrono::milliseconds kRetry{1};
 
@@ -27,7 +24,11 @@ bool NamesLockedFile(int fd, const Folder& folder, const std::string& name) {
 
 ExclusiveFile::ExclusiveFile(const Folder& folder, const std::string& name, std::chrono::milliseconds wait) {
   const auto limit = std::chrono::steady_clock::now() + wait;
-  for (int attempt = 0; attempt < kRelockAttempts; ++attempt) {
+  // The file is opened again each time someone else replaced it between its
+  // opening and its lock, for as long as the wait lasts: busy writers that
+  // replace it by renames, one after the other, are no reason to give up
+  // before then.
+  for (;;) {
     // A file one may write but not read is locked all the same.
     OpenedFile file = OpenRegularFile(folder, name, O_RDONLY);
     readable_ = file.Ok();
@@ -52,13 +53,18 @@ ExclusiveFile::ExclusiveFile(const Folder& folder, const std::string& name, std:
       }
       std::this_thread::sleep_for(kRetry);
     }
-    if (!NamesLockedFile(file.fd.Get(), folder, name)) continue;  // replaced while we waited
-    fd_ = std::move(file.fd);
-    state_ = LockState::Held;
-    return;
+    if (NamesLockedFile(file.fd.Get(), folder, name)) {
+      fd_ = std::move(file.fd);
+      state_ = LockState::Held;
+      return;
+    }
+    // Replaced while we waited.
+    if (std::chrono::steady_clock::now() >= limit) {
+      state_ = LockState::TimedOut;
+      error_ = EWOULDBLOCK;
+      return;
+    }
   }
-  state_ = LockState::TimedOut;
-  error_ = EWOULDBLOCK;
 }
 
 }  // namespace platform::file

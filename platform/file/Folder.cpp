@@ -8,7 +8,7 @@ namespace platform::file {
 
 Folder Folder::Open(const std::string& path, const Folder& base) {
   Folder folder;
-  const int fd = ::openat(base.Fd(), path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int fd = AboveStandard(::openat(base.Fd(), path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (fd < 0) {
     folder.error_ = base.Fd() < 0 && base.Fd() != AT_FDCWD ? base.Error() : errno;
     if (folder.error_ == 0) folder.error_ = EBADF;

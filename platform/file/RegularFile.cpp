@@ -42,9 +42,11 @@ OpenedFile OpenRegularFile(const Folder& folder, const std::string& name, int fl
     return Refused(FileError::SymbolicLink, ELOOP);
   } else if (!S_ISREG(named.st_mode)) {
     return Refused(FileError::NotRegular, EINVAL);
+  } else if (noLinks && named.st_nlink > 1) {
+    return Refused(FileError::HardLinked, EMLINK);
   }
   OpenedFile r;
-  r.fd.Reset(::openat(folder.Fd(), name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode));
+  r.fd.Reset(AboveStandard(::openat(folder.Fd(), name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode)));
   if (!r.fd) {
     const int error = errno;
     // A link put at the name since the look.
@@ -53,6 +55,8 @@ OpenedFile OpenRegularFile(const Folder& folder, const std::string& name, int fl
   }
   if (::fstat(r.fd.Get(), &r.info) != 0) return Refused(FileError::Failed, errno);
   if (!S_ISREG(r.info.st_mode)) return Refused(FileError::NotRegular, EINVAL);
+  // A second name given since the look.
+  if (noLinks && r.info.st_nlink > 1) return Refused(FileError::HardLinked, EMLINK);
   const int status = ::fcntl(r.fd.Get(), F_GETFL);
   if (status < 0 || ::fcntl(r.fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return Refused(FileError::Failed, errno);
   r.status = FileError::None;

@@ -6,12 +6,17 @@
 // terminal may become the controlling one, a tape rewinds), and a FIFO put
 // in a file's place would make the open wait for a writer that may never
 // come. The open itself never waits (O_NONBLOCK), never takes a controlling
-// terminal (O_NOCTTY) and is close-on-exec, and what was opened is checked
+// terminal (O_NOCTTY), is close-on-exec, never takes descriptor 0, 1 or 2
+// (a host may have closed them), and what was opened is checked
 // again, so that nothing put in the file's place between the two looks is
 // read or written. A symbolic link is followed (what counts is the file it
 // names) unless the flags hold O_NOFOLLOW: then a link at the name is
 // refused (SymbolicLink) and the file it names is never touched, as a file
-// the program writes on its own must be.
+// the program writes on its own must be; and so is a file with other hard
+// links (HardLinked), which is as much another file: whoever may write in
+// the folder can give any file of the same file system a second name there,
+// and O_NOFOLLOW does not see it. A file the program writes on its own has
+// one name, the one it gave it.
 //
 // A name is taken in a Folder (Folder.hpp): the process's current folder
 // unless one is given.
@@ -33,6 +38,7 @@ enum class FileError {
   NotRegular,  // a folder, FIFO, socket or device: never opened
   TooLarge,    // larger than the bound the reader gave
   SymbolicLink,  // a link at the name, and O_NOFOLLOW asked for none
+  HardLinked,    // a file with other names, and O_NOFOLLOW asked for none
   Failed,      // the system refused (see `error`: EACCES, EIO...)
 };
 

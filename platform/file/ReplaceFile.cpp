@@ -244,6 +244,8 @@ ReplaceResult ReplaceFile(const Folder& folder, const std::string& name, std::st
     }
     case FileError::SymbolicLink:
       return Result(Replacement::SymbolicLink, ELOOP);
+    case FileError::HardLinked:
+      return Result(Replacement::HardLinked, EMLINK);
     case FileError::NotRegular:
     case FileError::TooLarge:
       return Result(Replacement::Failed, EINVAL);

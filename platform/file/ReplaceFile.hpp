@@ -13,7 +13,8 @@ namespace platform::file {
 // What a symbolic link at the name means to the writer.
 enum class Links {
   Follow,  // its target is the file written; the link stays a link
-  Refuse,  // nothing is written (a file the program writes on its own)
+  Refuse,  // nothing is written, nor for a file with other hard links (a
+           // file the program writes on its own)
 };
 
 enum class Replacement {
@@ -32,6 +33,9 @@ enum class Replacement {
   // A symbolic link at the name, and the writer refuses links: neither it
   // nor the file it names was touched.
   SymbolicLink,
+  // A file with other hard links at the name, and the writer refuses links:
+  // it was not touched.
+  HardLinked,
 };
 
 struct [[nodiscard]] ReplaceResult {
@@ -62,7 +66,8 @@ struct [[nodiscard]] ReplaceResult {
 [[nodiscard]] ReplaceResult ReplaceFile(const std::string& path, std::string_view text);
 
 // The same for `name` in `folder`; with Links::Refuse a link at the name
-// gives SymbolicLink and writes nothing. A link followed is followed from
+// gives SymbolicLink, and a file with other hard links HardLinked, and
+// nothing is written. A link followed is followed from
 // the folder: a relative target is taken in the link's own folder.
 [[nodiscard]] ReplaceResult ReplaceFile(const Folder& folder, const std::string& name, std::string_view text,
                                         Links links = Links::Follow);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/file/ReplaceFile.hpp"
 
@@ -18,27 +20,42 @@ namespace {
 // file; each time someone else replaced it in between.
 constexpr int kReopenAttempts = 8;
 
-bool Lock(int fd, int how) {
-  while (::flock(fd, how) != 0) {
-    if (errno != EINTR) return false;
+// How long a writer waits for the file's lock that another process holds.
+// The others hold it for one append or one cut-back, well within this; a
+// process that holds it for longer (stopped, or holding it on purpose) must
+// not stop this one's records for good.
+constexpr std::chrono::milliseconds kAppendLockWait{2000};
+// The pause between two tries of a lock someone else holds.
+constexpr std::chrono::milliseconds kLockRetry{1};
+
+enum class LockResult { Held, TimedOut, Unsupported };
+
+LockResult Lock(int fd, int how, std::chrono::milliseconds wait) {
+  const auto limit = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(fd, how | LOCK_NB) == 0) return LockResult::Held;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return LockResult::Unsupported;
+    if (std::chrono::steady_clock::now() >= limit) return LockResult::TimedOut;
+    std::this_thread::sleep_for(kLockRetry);
   }
-  return true;
 }
 
-// Holds a flock for the scope.
+// Holds a flock for the scope, waiting at most `wait` for it.
 class Locked {
  public:
-  Locked(int fd, int how) : fd_(fd), held_(Lock(fd, how)) {}
+  Locked(int fd, int how, std::chrono::milliseconds wait) : fd_(fd), result_(Lock(fd, how, wait)) {}
   ~Locked() {
-    if (held_) (void)::flock(fd_, LOCK_UN);
+    if (Held()) (void)::flock(fd_, LOCK_UN);
   }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
-  bool Held() const { return held_; }
+  bool Held() const { return result_ == LockResult::Held; }
+  LockResult Result() const { return result_; }
 
  private:
   int fd_;
-  bool held_;
+  LockResult result_;
 };
 
 // The name, not followed, still names the open file.
@@ -70,9 +87,14 @@ bool SharedAppendFile::Append(std::string_view bytes) {
   if (!fd_) return false;
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
     {
-      const Locked lock(fd_.Get(), LOCK_SH);
-      // A file system without locks still appends; only the cut-back of
-      // another writer may then take a record with it.
+      // Once the lock was held past the wait, the next records try it
+      // without waiting, until it is free again: a holder that never lets
+      // go costs one wait, not one per record.
+      const Locked lock(fd_.Get(), LOCK_SH, lockStuck_ ? std::chrono::milliseconds(0) : kAppendLockWait);
+      lockStuck_ = lock.Result() == LockResult::TimedOut;
+      // A file system without locks, or a lock held past the wait, still
+      // appends; only a cut-back of another writer may then take a record
+      // with it.
       if (!lock.Held() || Current()) {
         while (!bytes.empty()) {
           const ssize_t n = ::write(fd_.Get(), bytes.data(), bytes.size());
@@ -97,7 +119,9 @@ bool SharedAppendFile::CutBack(std::uintmax_t limit, std::uintmax_t keep) {
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
     OpenedFile file = OpenRegularFile(folder_, path_, O_RDONLY | O_NOFOLLOW);
     if (!file.Ok()) return false;
-    const Locked lock(file.fd.Get(), LOCK_EX);
+    // Not cut when another writer holds the file past the wait: it is cut
+    // at a later start.
+    const Locked lock(file.fd.Get(), LOCK_EX, kAppendLockWait);
     if (!lock.Held()) return false;
     // Another writer cut it back while we waited for the lock: the size
     // that counts is the new file's.

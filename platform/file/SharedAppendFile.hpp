@@ -5,7 +5,9 @@
 // The writers of one file agree through flock on it: a record is appended
 // under a shared lock, the cut-back runs under an exclusive one, so no
 // record is appended between the cut-back's reading of the file and the
-// new file taking its place. A writer that finds its path naming another
+// new file taking its place. The wait for the lock is bounded: a record
+// whose lock another process holds past it is appended all the same, and a
+// cut-back is not made. A writer that finds its path naming another
 // file than the one it holds open (cut back, or removed, by someone else)
 // opens the path again before it writes, so its records go where the
 // others' go. Every descriptor is close-on-exec.
@@ -71,6 +73,7 @@ class SharedAppendFile {
   Descriptor fd_;
   FileError openStatus_ = FileError::None;
   int openError_ = 0;
+  bool lockStuck_ = false;  // the last append found the lock held past the wait
 };
 
 }  // namespace platform::file

@@ -29,7 +29,7 @@ bool Running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || err
 // descriptor of it). A file another writer still holds, or that changes
 // under us, stays.
 void RemoveLeftovers(int folder) {
-  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listing = AboveStandard(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (listing < 0) return;
   DIR* dir = ::fdopendir(listing);
   if (!dir) {
@@ -39,7 +39,7 @@ void RemoveLeftovers(int folder) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<pid_t> writer = TemporaryFileWriter(entry->d_name);
     if (!writer || Running(*writer)) continue;
-    const Descriptor fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const Descriptor fd(AboveStandard(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)));
     if (fd.Get() < 0) continue;
     struct stat opened {}, named {};
     if (::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) continue;
@@ -86,7 +86,7 @@ WholeFileWriter::WholeFileWriter(const Folder& base, const std::string& path, mo
   folderPath_ = std::move(parts.folder);
   name_ = std::move(parts.name);
   // O_PATH: a folder one may write in but not list is a folder still.
-  folder_ = ::openat(base.Fd(), folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  folder_ = AboveStandard(::openat(base.Fd(), folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder_ < 0) Fail(errno);
   try {
     RemoveLeftovers(folder_);
@@ -95,7 +95,7 @@ WholeFileWriter::WholeFileWriter(const Folder& base, const std::string& path, mo
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       temp_ = std::string(kPrefix) + std::to_string(::getpid()) + "." + std::to_string(counter++);
       // Never through a link left in its place.
-      fd_ = ::openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+      fd_ = AboveStandard(::openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode));
       if (fd_ < 0) {
         error = errno;
         if (error != EEXIST) break;

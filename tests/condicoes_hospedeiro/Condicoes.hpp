@@ -25,8 +25,16 @@ constexpr const char* kPastaTrocada = "pasta-trocada";       // changes folder b
 constexpr const char* kLocale = "locale";                    // sets a locale with grouping, then loads
 constexpr const char* kLigacoes = "ligacoes";                // the session's own files are links
 constexpr const char* kConcorrencia = "concorrencia";        // saves and reads the settings many times
+constexpr const char* kFechaDescritores = "fecha-descritores";  // closes 0 to 2 after it loaded
+constexpr const char* kConfiguracaoTravada = "configuracao-travada";  // saves while another holds the file
+constexpr const char* kForkNoSinal = "fork-no-sinal";        // forks in a signal handler during a call
+constexpr const char* kClone = "clone";                      // clone and vfork, no fork handlers run
+constexpr const char* kRecarga = "recarga";                  // unloads and loads again, forking between
 // First argument after the row: the host gives up root before it loads.
 constexpr const char* kSemPrivilegios = "--sem-privilegios";
+// First argument of the closed-descriptors row: the host keeps them, the
+// reference the row compares with.
+constexpr const char* kManterDescritores = "--manter-descritores";
 // First argument of the locale row: the host keeps the classic locale,
 // the reference the row compares with.
 constexpr const char* kClassico = "--classico";

@@ -12,6 +12,7 @@
 // outside the folder changed. A row without a part for a library says why.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -82,6 +83,29 @@ std::size_t Ocorrencias(const std::string& texto, const std::string& parte)
         ++n;
     return n;
 }
+
+// A flock another process holds on a file for the scope, as a host stopped
+// in the middle of its own use of the file holds it.
+class TravaDeOutro {
+public:
+    TravaDeOutro(const fs::path& arquivo, int como) : fd_(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        EXPECT_GE(fd_, 0) << arquivo;
+        EXPECT_EQ(::flock(fd_, como | LOCK_NB), 0) << arquivo;
+    }
+    ~TravaDeOutro() { Liberar(); }
+    TravaDeOutro(const TravaDeOutro&) = delete;
+    TravaDeOutro& operator=(const TravaDeOutro&) = delete;
+    void Liberar()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
 
 // A fresh folder of the test's own, readable by the unprivileged user the
 // concurrent hosts may run as; removed at the end.
@@ -605,34 +629,54 @@ void KoraxLigacoes()
     for (const auto& [nome, texto] : antes)
         tempos[nome] = mtime(fora / nome);
 
-    const std::string ligacaoImagem = "O arquivo 'VX693_iCarregarBMPMemoria.bmp' \xC3\xA9 uma liga\xC3\xA7\xC3\xA3o "
-                                      "simb\xC3\xB3lica e n\xC3\xA3o foi gravado, nem o arquivo para o qual ela aponta.";
-    const std::string ligacaoDespejo = "O arquivo 'data.bin' \xC3\xA9 uma liga\xC3\xA7\xC3\xA3o simb\xC3\xB3lica e "
-                                       "n\xC3\xA3o foi gravado, nem o arquivo para o qual ela aponta.";
+    // What standard error and the log say of each refused file.
+    const std::string simbolica = " \xC3\xA9 uma liga\xC3\xA7\xC3\xA3o simb\xC3\xB3lica e n\xC3\xA3o foi gravado, nem o "
+                                  "arquivo para o qual ela aponta.";
+    const std::string fisica = " tem outras liga\xC3\xA7\xC3\xB5" "es f\xC3\xADsicas (outros nomes do mesmo arquivo) e "
+                               "n\xC3\xA3o foi gravado.";
+    const std::string logSimbolico = "korax: O arquivo de log './log.txt' \xC3\xA9 uma liga\xC3\xA7\xC3\xA3o "
+                                     "simb\xC3\xB3lica e n\xC3\xA3o foi aberto: os registros desta sess\xC3\xA3o "
+                                     "n\xC3\xA3o ser\xC3\xA3o gravados.\n";
+    const std::string logFisico = "korax: O arquivo de log './log.txt' tem outras liga\xC3\xA7\xC3\xB5" "es f\xC3\xADsicas "
+                                  "(outros nomes do mesmo arquivo) e n\xC3\xA3o foi aberto: os registros desta "
+                                  "sess\xC3\xA3o n\xC3\xA3o ser\xC3\xA3o gravados.\n";
     struct Caso {
         const char* nome;
+        bool fisica;       // hard links (another name of the outside file), not symbolic ones
         bool logLigado;    // log.txt is a link too
         bool pendentes;    // the links name files that do not exist
     };
-    const Caso casos[] = {{"todos ligados", true, false}, {"log comum", false, false}, {"ligacoes pendentes", true, true}};
+    const Caso casos[] = {{"todos ligados", false, true, false},
+                          {"log comum", false, false, false},
+                          {"ligacoes pendentes", false, true, true},
+                          {"ligacoes fisicas", true, true, false},
+                          {"ligacoes fisicas, log comum", true, false, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         CenaKorax cena;
         cena.Preparar();
         const auto alvo = [&](const char* nome) { return fora / (c.pendentes ? std::string("nada_") + nome : nome); };
+        const auto ligar = [&](const char* nome, const char* naSessao) {
+            if (c.fisica)
+                fs::create_hard_link(alvo(nome), cena.Sessao() / naSessao);
+            else
+                fs::create_symlink(alvo(nome), cena.Sessao() / naSessao);
+        };
         if (c.logLigado)
-            fs::create_symlink(alvo("log.txt"), cena.Sessao() / "log.txt");
-        fs::create_symlink(alvo("imagem.bmp"), cena.Sessao() / "VX693_iCarregarBMPMemoria.bmp");
-        fs::create_symlink(alvo("despejo.bin"), cena.Sessao() / "data.bin");
+            ligar("log.txt", "log.txt");
+        ligar("imagem.bmp", "VX693_iCarregarBMPMemoria.bmp");
+        ligar("despejo.bin", "data.bin");
         auto h = cena.Iniciar(kLigacoes, {bmp});
         EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
         EXPECT_EQ(h->relato["imprimir"], "1");
         // The image is kept in memory, but its file was not written: 0.
         EXPECT_EQ(h->relato["carregar"], "0");
+        const std::string& motivo = c.fisica ? fisica : simbolica;
+        const std::string ligacaoImagem = "O arquivo 'VX693_iCarregarBMPMemoria.bmp'" + motivo;
+        const std::string ligacaoDespejo = "O arquivo 'data.bin'" + motivo;
         std::string erro;
         if (c.logLigado)
-            erro += "korax: O arquivo de log './log.txt' \xC3\xA9 uma liga\xC3\xA7\xC3\xA3o simb\xC3\xB3lica e n\xC3\xA3o "
-                    "foi aberto: os registros desta sess\xC3\xA3o n\xC3\xA3o ser\xC3\xA3o gravados.\n";
+            erro += c.fisica ? logFisico : logSimbolico;
         erro += "korax: " + ligacaoImagem + "\nkorax: " + ligacaoDespejo + "\n";
         EXPECT_EQ(h->ErroPadrao(), erro);
         if (!c.logLigado) {
@@ -641,13 +685,19 @@ void KoraxLigacoes()
             EXPECT_NE(log.find(ligacaoImagem), std::string::npos) << log;
             EXPECT_NE(log.find(ligacaoDespejo), std::string::npos) << log;
         }
-        for (const char* nome : {"log.txt", "VX693_iCarregarBMPMemoria.bmp", "data.bin"})
-            EXPECT_TRUE(fs::is_symlink(cena.Sessao() / nome) || (!c.logLigado && std::string(nome) == "log.txt"))
-                << nome;
+        for (const char* nome : {"log.txt", "VX693_iCarregarBMPMemoria.bmp", "data.bin"}) {
+            if (!c.logLigado && std::string(nome) == "log.txt")
+                continue;
+            if (c.fisica)
+                EXPECT_EQ(fs::hard_link_count(cena.Sessao() / nome), 2u) << nome;
+            else
+                EXPECT_TRUE(fs::is_symlink(cena.Sessao() / nome)) << nome;
+        }
         EXPECT_EQ(cena.PaginasRecebidas(1).size(), 1u);
         // Nothing outside changed, and nothing was made there.
         for (const auto& [nome, texto] : antes) {
-            EXPECT_EQ(Ler(fora / nome), texto) << nome;
+            const std::string agora = Ler(fora / nome);
+            EXPECT_TRUE(agora == texto) << nome << ": " << agora.size() << " bytes, " << texto.size() << " before";
             EXPECT_EQ(mtime(fora / nome), tempos[nome]) << nome;
         }
         std::size_t arquivos = 0;
@@ -655,6 +705,194 @@ void KoraxLigacoes()
             ++arquivos;
         EXPECT_EQ(arquivos, antes.size());
     }
+}
+
+// The log replaced by another host's cut-back: a new file with its text
+// renamed over it, so that this host's next record opens the name again.
+void CortarLogComoOutroHospedeiro(const fs::path& sessao)
+{
+    fs::copy_file(sessao / "log.txt", sessao / "log.novo");
+    fs::rename(sessao / "log.novo", sessao / "log.txt");
+}
+
+void KoraxDescritoresFechadosDepois()
+{
+    // The same calls by a host that keeps its descriptors: what the pages,
+    // the log and the standard output must be.
+    CenaKorax classica;
+    classica.Preparar();
+    auto referencia = classica.Iniciar(kFechaDescritores, {kManterDescritores});
+    ASSERT_TRUE(referencia->AguardarLinha("pronto"));
+    CortarLogComoOutroHospedeiro(classica.Sessao());
+    referencia->Palavra();
+    EXPECT_EQ(referencia->Terminar(), 0);
+    ASSERT_NE(referencia->SaidaPadrao().find("MARCA-PDF417-"), std::string::npos);
+
+    CenaKorax cena;
+    cena.Preparar();
+    auto h = cena.Iniciar(kFechaDescritores);
+    ASSERT_TRUE(h->AguardarLinha("pronto"));
+    CortarLogComoOutroHospedeiro(cena.Sessao());
+    h->Palavra();
+    EXPECT_EQ(h->Terminar(), 0);
+    for (const char* chamada : {"imprimir", "imprimir2", "imprimir3"})
+        EXPECT_EQ(h->relato[chamada], "1") << chamada;
+    EXPECT_EQ(cena.PaginasRecebidas(3), classica.PaginasRecebidas(3));
+    // The symbol's segments went to the closed standard output, not into
+    // the printer's connection nor into the log opened again.
+    EXPECT_EQ(cena.recebido.find("MARCA-PDF417-"), std::string::npos);
+    const std::string log = cena.Log();
+    EXPECT_EQ(log.find("TMARCA-PDF417-"), std::string::npos) << log;
+    EXPECT_EQ(cena.SemEndereco(LogNormalizado(log)), classica.SemEndereco(LogNormalizado(classica.Log())));
+    std::set<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(cena.Sessao()))
+        nomes.insert(e.path().filename());
+    EXPECT_EQ(nomes, (std::set<std::string>{"CONVERSOR.ini", "log.txt"}));
+}
+
+void KoraxLogTravado()
+{
+    std::string logReferencia;
+    const auto referencia = PaginasDeReferencia(kImpressao, {}, 1, &logReferencia);
+    // Another process holds the log's lock from before the host loads to
+    // after it ends: exclusively (the host's records wait for it), or
+    // shared over a log grown past the cut-back's bound (the cut waits).
+    struct Caso {
+        const char* nome;
+        int como;
+        std::size_t tamanho;  // of the log before the host
+    };
+    const Caso casos[] = {{"exclusiva", LOCK_EX, 1000}, {"compartilhada, log a cortar", LOCK_SH, 300000}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CenaKorax cena;
+        cena.Preparar();
+        std::string antes;
+        for (int i = 0; antes.size() < c.tamanho; ++i)
+            antes += "registro anterior " + std::to_string(i) + "\n";
+        Escrever(cena.Sessao() / "log.txt", antes);
+        TravaDeOutro trava(cena.Sessao() / "log.txt", c.como);
+        auto h = cena.Iniciar(kImpressao);
+        // The host loads, prints and ends while the lock is still held.
+        EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+        EXPECT_EQ(h->relato["imprimir"], "1");
+        EXPECT_EQ(cena.PaginasRecebidas(1), referencia);
+        // Nothing lost: the log as it was, with the session's records after.
+        const std::string log = cena.Log();
+        ASSERT_GE(log.size(), antes.size());
+        EXPECT_EQ(log.substr(0, antes.size()), antes);
+        EXPECT_EQ(cena.SemEndereco(LogNormalizado(log.substr(antes.size()))), logReferencia);
+    }
+}
+
+void KoraxConfiguracaoTravada()
+{
+    CenaKorax cena;
+    cena.Preparar();
+    const fs::path ini = cena.Sessao() / "CONVERSOR.ini";
+    auto h = cena.Iniciar(kConfiguracaoTravada);
+    ASSERT_TRUE(h->AguardarLinha("pronto"));
+    const std::string antes = Ler(ini);
+    {
+        // Another process holds the file's lock past the wait.
+        TravaDeOutro trava(ini, LOCK_EX);
+        h->Palavra();
+        ASSERT_TRUE(h->AguardarLinha("salvo"));
+        EXPECT_EQ(Ler(ini), antes);
+    }
+    h->Palavra();
+    EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+    // The setting was not stored: the call says so, and the session keeps
+    // what the file holds.
+    EXPECT_NE(h->relato["lida"], "9,9");
+    EXPECT_EQ(Ler(ini), antes);
+    const std::string log = cena.Log();
+    const std::string travado = ". O arquivo de configura\xC3\xA7\xC3\xA3o './CONVERSOR.ini' ficou travado por outro "
+                                "processo por mais de 10 s e n\xC3\xA3o foi lido nem gravado. Retorno = 0 (FALSE).";
+    const std::pair<const char*, const char*> setters[] = {{"tabulacao", "VX693_regTabulacao(\"9,9\")"},
+                                                           {"codepage", "VX693_regCodePageAutomatico(\"0\")"},
+                                                           {"enter", "VX693_regEnterFinal(\"0\")"}};
+    for (const auto& [relato, chamada] : setters) {
+        EXPECT_EQ(h->relato[relato], "0") << chamada;
+        EXPECT_NE(log.find(chamada + travado), std::string::npos) << chamada << "\n" << log;
+    }
+}
+
+void KoraxForkNoSinal()
+{
+    const auto referencia = PaginasDeReferencia(kForkDuranteImpressao, {}, 1);
+    // The signal at the thread in the call, or at the process (whichever
+    // thread the kernel gives it to that does not block it).
+    for (const char* alvo : {"thread", "processo"}) {
+        SCOPED_TRACE(alvo);
+        CenaKorax cena;
+        cena.Preparar();
+        fake_printer::Behaviour lenta;
+        lenta.printBytesPerSecond = 200000;
+        cena.impressora->SetBehaviour(lenta);
+        auto h = cena.Iniciar(kForkNoSinal, {alvo});
+        ASSERT_TRUE(h->AguardarLinha("impressao"));
+        ASSERT_TRUE(cena.impressora->WaitForReceived(1, 30000));
+        h->Palavra();
+        EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+        EXPECT_EQ(h->relato["filho"], "7") << h->ErroPadrao();
+        EXPECT_EQ(h->relato["imprimir"], "1");
+        EXPECT_EQ(cena.PaginasRecebidas(1), referencia);
+        UmaSessao(cena.Log());
+    }
+}
+
+void KoraxClone()
+{
+    const auto referencia = PaginasDeReferencia(kForkSai, {}, 2);
+    CenaKorax cena;
+    cena.Preparar();
+    auto h = cena.Iniciar(kClone);
+    ASSERT_TRUE(h->AguardarLinha("pronto"));
+    {
+        // The log's lock held, so that a call of the host's other thread
+        // waits inside the logger as the clone is made.
+        TravaDeOutro trava(cena.Sessao() / "log.txt", LOCK_EX);
+        h->Palavra();
+        ASSERT_TRUE(h->AguardarLinha("liberar"));
+    }
+    h->Palavra();
+    EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+    EXPECT_EQ(h->relato["filho"], "1");  // its exit returned
+    EXPECT_EQ(h->relato["filho_fechar"], "0");
+    EXPECT_EQ(h->relato["fechar"], "1");
+    EXPECT_EQ(h->relato["vfork"], "1");
+    EXPECT_EQ(h->relato["imprimir"], "1");
+    EXPECT_EQ(h->relato["imprimir2"], "1");
+    EXPECT_EQ(h->ErroPadrao(), kRecusaNoFilho);
+    EXPECT_EQ(cena.PaginasRecebidas(2), referencia);
+    const std::string log = cena.Log();
+    UmaSessao(log);
+    EXPECT_EQ(Ocorrencias(log, "VX693_fecharPorta("), 1u);
+    EXPECT_EQ(Ocorrencias(log, "VX693_iImprimirTexto("), 2u);
+}
+
+// The children of a host that unloads the library and loads it again: the
+// fork handlers of the unloaded library are gone with it.
+const char* const kFilhosDaRecarga[] = {"filho", "filho_descarregada", "filho_recarregada", "filho_descarrega"};
+
+void KoraxRecarga()
+{
+    const auto referencia = PaginasDeReferencia(kForkSai, {}, 2);
+    CenaKorax cena;
+    cena.Preparar();
+    auto h = cena.Iniciar(kRecarga);
+    EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+    for (const char* filho : kFilhosDaRecarga)
+        EXPECT_EQ(h->relato[filho], "1") << filho;
+    EXPECT_EQ(h->relato["imprimir1"], "1");
+    EXPECT_EQ(h->relato["imprimir2"], "1");
+    EXPECT_EQ(cena.PaginasRecebidas(2), referencia);
+    // A session for each load, each closed once.
+    const std::string log = cena.Log();
+    EXPECT_EQ(Ocorrencias(log, kIniciou), 2u) << log;
+    EXPECT_EQ(Ocorrencias(log, kEncerrou), 2u) << log;
+    EXPECT_EQ(h->ErroPadrao(), "");
 }
 
 // The ways "CONVERSOR.ini" is rewritten: by a new file renamed over it, or
@@ -711,7 +949,7 @@ void KoraxConcorrencia()
     for (const ModoReescrita& modo : modos) {
         if (modo.semPrivilegios && ::geteuid() != 0 && std::string(modo.nome) == "arquivo_de_outro_usuario")
             continue;  // only root makes another user's file
-        for (const int hosts : {2, 4}) {
+        for (const int hosts : {2, 4, 8}) {
             SCOPED_TRACE(std::string(modo.nome) + ", " + std::to_string(hosts) + " hosts");
             Pasta pasta("concorrencia");
             const fs::path sessao = pasta / "sessao";
@@ -789,6 +1027,9 @@ void KoraxConcorrencia()
                     << i;
             EXPECT_EQ(Ocorrencias(log, kIniciou), static_cast<std::size_t>(hosts));
             EXPECT_EQ(Ocorrencias(log, kEncerrou), static_cast<std::size_t>(hosts));
+            // No host found the file held past the wait: each held it for
+            // one read and one write.
+            EXPECT_EQ(Ocorrencias(log, "ficou travado"), 0u);
         }
     }
 }
@@ -960,6 +1201,83 @@ void JovLocale()
     EXPECT_EQ(cena.Relatorio("W2.txt"), CenaJov::Esperado(true));
 }
 
+void JovDescritoresFechadosDepois()
+{
+    CENA_JOV(cena);
+    // Unsigned, so that each export writes its line on the closed standard
+    // error: it must reach neither the report nor the database's socket.
+    auto h = cena.Iniciar(kFechaDescritores, {"W1.txt", "W2.txt"}, false);
+    EXPECT_EQ(h->Terminar(), 0);
+    EXPECT_EQ(h->relato["exportar"], "0");
+    EXPECT_EQ(h->relato["exportar2"], "0");
+    EXPECT_EQ(cena.Relatorio("W1.txt"), CenaJov::Esperado(false));
+    EXPECT_EQ(cena.Relatorio("W2.txt"), CenaJov::Esperado(false));
+    EXPECT_EQ(cena.Relatorios(), 2u);
+}
+
+void JovForkNoSinal()
+{
+    CENA_JOV(cena);
+    for (const char* alvo : {"thread", "processo"}) {
+        SCOPED_TRACE(alvo);
+        // The branch table locked, so that the export waits in its first
+        // query while the signal comes.
+        cena.banco->Executar("BEGIN; LOCK TABLE FILIAL IN ACCESS EXCLUSIVE MODE");
+        auto h = cena.Iniciar(kForkNoSinal, {std::string("A_") + alvo + ".txt", std::string("B_") + alvo + ".txt", alvo},
+                              true);
+        ASSERT_TRUE(h->AguardarLinha("exportando"));
+        const std::string esperando = "SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                                      "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT l.granted AND "
+                                      "c.relname = 'filial' AND n.nspname = '" + cena.banco->Esquema() + "'";
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (cena.banco->Valor(esperando) == "0" && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        h->Palavra();
+        const bool filho = h->AguardarLinha("filho");
+        cena.banco->Executar("COMMIT");
+        ASSERT_TRUE(filho);
+        EXPECT_EQ(h->relato["filho"], "7") << h->ErroPadrao();
+        EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+        EXPECT_EQ(h->relato["exportar"], "0");
+        EXPECT_EQ(h->relato["exportar2"], "0");
+        EXPECT_EQ(cena.Relatorio(std::string("A_") + alvo + ".txt"), CenaJov::Esperado(true));
+        EXPECT_EQ(cena.Relatorio(std::string("B_") + alvo + ".txt"), CenaJov::Esperado(true));
+    }
+}
+
+void JovClone()
+{
+    CENA_JOV(cena);
+    auto h = cena.Iniciar(kClone, {"W1.txt", "W2.txt", "W3.txt"}, true);
+    EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+    EXPECT_EQ(h->relato["exportar"], "0");
+    EXPECT_EQ(h->relato["filho"], "0");
+    EXPECT_EQ(h->relato["filho_exportar"], "-1");
+    EXPECT_EQ(h->relato["vfork"], "1");
+    EXPECT_EQ(h->relato["exportar2"], "0");
+    EXPECT_EQ(h->ErroPadrao(), "jov: Erro: RequisicaoExterna n\xE3o gerado: este processo foi criado por fork do "
+                               "processo que carregou a biblioteca, e as conex\xF5" "es com o banco de dados s\xE3o "
+                               "daquele processo.\n");
+    EXPECT_EQ(cena.Relatorio("W1.txt"), CenaJov::Esperado(true));
+    EXPECT_EQ(cena.Relatorio("W3.txt"), CenaJov::Esperado(true));
+    EXPECT_EQ(cena.Relatorios(), 2u);
+}
+
+void JovRecarga()
+{
+    CENA_JOV(cena);
+    auto h = cena.Iniciar(kRecarga, {"W1.txt", "W2.txt"}, true);
+    EXPECT_EQ(h->Terminar(), 0) << h->ErroPadrao();
+    for (const char* filho : kFilhosDaRecarga)
+        EXPECT_EQ(h->relato[filho], "1") << filho;
+    EXPECT_EQ(h->relato["exportar1"], "0");
+    EXPECT_EQ(h->relato["exportar2"], "0");
+    EXPECT_EQ(cena.Relatorio("W1.txt"), CenaJov::Esperado(true));
+    EXPECT_EQ(cena.Relatorio("W2.txt"), CenaJov::Esperado(true));
+    EXPECT_EQ(cena.Relatorios(), 2u);
+    EXPECT_EQ(h->ErroPadrao(), "");
+}
+
 // --- the table ---------------------------------------------------------------
 
 struct Linha {
@@ -980,6 +1298,12 @@ const Linha kLinhas[] = {
     {"arquivos_da_sessao_ligados", KoraxLigacoes, nullptr,
      "jov writes no file of its own: its reports go where the host names them"},
     {"hospedeiros_concorrentes", KoraxConcorrencia, nullptr, "jov keeps no settings file"},
+    {"descritores_fechados_depois_da_carga", KoraxDescritoresFechadosDepois, JovDescritoresFechadosDepois, nullptr},
+    {"log_travado_por_outro", KoraxLogTravado, nullptr, "jov writes no file of its own"},
+    {"configuracao_travada_por_outro", KoraxConfiguracaoTravada, nullptr, "jov keeps no settings file"},
+    {"fork_em_tratador_de_sinal", KoraxForkNoSinal, JovForkNoSinal, nullptr},
+    {"clone_e_vfork_sem_tratadores", KoraxClone, JovClone, nullptr},
+    {"descarregada_e_carregada_entre_forks", KoraxRecarga, JovRecarga, nullptr},
 };
 
 struct Parte {

@@ -8,16 +8,21 @@
 // own, with the descriptors the row gives it (0 to 2 closed in one) and
 // threads however the test's tree runs them.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <locale.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +107,122 @@ std::string EsperarFilho(pid_t filho)
     return "travado";
 }
 
+// Descriptors 0 to 2 closed, as a daemon does after it started (and after
+// it loaded the library).
+void FecharDescritoresPadrao()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        ::close(fd);
+}
+
+// A child made by the clone system call itself, as a runtime that does not
+// go through the C library's fork makes one: no fork handler runs, in the
+// parent or in the child. 0 in the child.
+pid_t CloneSemTratadores() { return static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr)); }
+
+// vfork, the child's exec failing and the child leaving with _exit, as a
+// shell's or a runtime's spawning does: its exit code.
+std::string VforkSemExec()
+{
+    const pid_t filho = ::vfork();
+    if (filho == 0) {
+        ::execl("/nenhum/programa", "nenhum", static_cast<char*>(nullptr));
+        ::_exit(1);
+    }
+    return filho < 0 ? "sem vfork" : EsperarFilho(filho);
+}
+
+// Whether the thread is, right now, in a system call that waits: a lock of
+// a file or a sleep (what a call blocked on a file's lock is in).
+bool EsperandoTrava(pid_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long numero = -1;
+    if (!(in >> numero))
+        return false;
+    return numero == SYS_flock || numero == SYS_clock_nanosleep || numero == SYS_nanosleep;
+}
+
+// The fork-in-a-signal-handler row: the handler forks, the child leaves at
+// once, and the handler tells the test how it ended, with async-signal-safe
+// calls only.
+void ForkNoTratador(int)
+{
+    const int erro = errno;
+    const pid_t filho = ::fork();
+    // Straight to the system: the child leaves without any exit processing,
+    // also a sanitizer's, whose thread accounting a fork made in a handler
+    // leaves unsettled.
+    if (filho == 0)
+        ::syscall(SYS_exit_group, 7);
+    int estado = 0;
+    char linha[] = "filho=?\n";
+    if (filho > 0 && ::waitpid(filho, &estado, 0) == filho && WIFEXITED(estado))
+        linha[6] = static_cast<char>('0' + WEXITSTATUS(estado) % 10);
+    (void)!::write(kRelato, linha, sizeof linha - 1);
+    errno = erro;
+}
+
+// Installs the handler for SIGUSR1 and starts the thread that raises it,
+// once the test's word came, at the thread `alvo` ("thread": the one that
+// installed it, which is in a call by then) or at the process ("processo":
+// the kernel picks a thread that does not block it; this one blocks it).
+std::thread SinalDuranteChamada(const std::string& alvo)
+{
+    struct sigaction acao {};
+    acao.sa_handler = ForkNoTratador;
+    ::sigemptyset(&acao.sa_mask);
+    ::sigaction(SIGUSR1, &acao, nullptr);
+    const pthread_t chamador = ::pthread_self();
+    return std::thread([alvo, chamador] {
+        sigset_t bloqueados;
+        ::sigemptyset(&bloqueados);
+        ::sigaddset(&bloqueados, SIGUSR1);
+        ::pthread_sigmask(SIG_BLOCK, &bloqueados, nullptr);
+        if (!Aguardar())
+            return;
+        if (alvo == "thread")
+            ::pthread_kill(chamador, SIGUSR1);
+        else
+            ::kill(::getpid(), SIGUSR1);
+    });
+}
+
+// A fork whose child leaves with exit at once, after `antes` (in the child):
+// its exit code as EsperarFilho gives it.
+template <class Antes>
+std::string ForkESai(Antes&& antes)
+{
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        antes();
+        std::exit(1);
+    }
+    return filho < 0 ? "sem fork" : EsperarFilho(filho);
+}
+
+bool Carregar(const char* caminho);
+// The library's path, for a host that loads it again.
+const char* caminhoBiblioteca = nullptr;
+
+// The unload-and-load row's forks around a use of the library (`usar`):
+// after the use, with the library unloaded, loaded again and used, and in a
+// child that unloads it itself.
+template <class Usar>
+int RecarregarEntreForks(Usar&& usar)
+{
+    usar("1");
+    Relatar("filho", ForkESai([] {}));
+    ::dlclose(biblioteca);
+    Relatar("filho_descarregada", ForkESai([] {}));
+    if (!Carregar(caminhoBiblioteca))
+        return 3;
+    usar("2");
+    Relatar("filho_recarregada", ForkESai([] {}));
+    Relatar("filho_descarrega", ForkESai([] { ::dlclose(biblioteca); }));
+    return 0;
+}
+
 // The host's locale: a C++ global locale that groups digits with "." and
 // writes a decimal comma, and the C library's from LOCPATH (pt_BR).
 bool DefinirLocaleDoHospedeiro()
@@ -124,6 +245,7 @@ bool ComoUsuarioSemPrivilegios()
 
 bool Carregar(const char* caminho)
 {
+    caminhoBiblioteca = caminho;
     biblioteca = ::dlopen(caminho, RTLD_NOW | RTLD_LOCAL);
     if (biblioteca == nullptr) {
         Relatar("erro", ::dlerror());
@@ -280,6 +402,93 @@ int Korax(const std::string& linha, const std::vector<std::string>& a)
         Relatar("ruim", ruim);
         return 0;
     }
+    if (linha == kFechaDescritores) {
+        // a[0]: kManterDescritores for the reference host.
+        if (a.empty() || a.at(0) != kManterDescritores)
+            FecharDescritoresPadrao();
+        Relatar("imprimir", Imprimir(Recibo(1)));
+        Relatar("pronto", 1);
+        if (!Aguardar())
+            return 4;
+        Relatar("imprimir2", Imprimir(Recibo(2)));
+        Relatar("imprimir3", Imprimir(TextoComPdf417()));
+        return 0;
+    }
+    if (linha == kConfiguracaoTravada) {
+        auto* recarregar = Exportada<void(char*, int)>("korax_teste_Recarregar");
+        Relatar("pronto", 1);
+        if (!Aguardar())
+            return 4;
+        // Each function that saves a setting.
+        Relatar("tabulacao", KORAX(VX693_regTabulacao)("9,9"));
+        Relatar("codepage", KORAX(VX693_regCodePageAutomatico)("0"));
+        Relatar("enter", KORAX(VX693_regEnterFinal)("0"));
+        Relatar("salvo", 1);
+        if (!Aguardar())
+            return 4;
+        char lida[64] = {};
+        recarregar(lida, sizeof lida);
+        Relatar("lida", lida);
+        return 0;
+    }
+    if (linha == kForkNoSinal) {
+        // a[0]: "thread" or "processo", where the signal goes.
+        std::thread sinal = SinalDuranteChamada(a.at(0));
+        Relatar("impressao", "em curso");
+        Relatar("imprimir", Imprimir(ReciboLongo()));
+        sinal.join();
+        return 0;
+    }
+    if (linha == kRecarga)
+        return RecarregarEntreForks(
+            [](const std::string& n) { Relatar("imprimir" + n, Imprimir(Recibo(n == "1" ? 1 : 2))); });
+    if (linha == kClone) {
+        Relatar("imprimir", Imprimir(Recibo(1)));
+        Relatar("pronto", 1);
+        if (!Aguardar())  // the test holds the log's lock from here
+            return 4;
+        // A call on another thread, which waits for the log's lock inside
+        // the logger (holding the logger's own lock), and a clone then.
+        // ThreadSanitizer cannot know that a child made by the system call
+        // lacks the parent's other threads, and would take the child's
+        // reads for races with them: under it the call comes after the
+        // clone, on this thread.
+        std::atomic<pid_t> tid{0};
+        int fechar = -1;
+        const auto chamar = [&] {
+            tid = static_cast<pid_t>(::syscall(SYS_gettid));
+            fechar = KORAX(VX693_fecharPorta)();
+        };
+#if defined(__SANITIZE_THREAD__)
+        constexpr bool comThread = false;
+#else
+        constexpr bool comThread = true;
+#endif
+        std::thread chamada;
+        if (comThread) {
+            chamada = std::thread(chamar);
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while ((tid == 0 || !EsperandoTrava(tid)) && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const pid_t filho = CloneSemTratadores();
+        if (filho == 0) {
+            Relatar("filho_fechar", KORAX(VX693_fecharPorta)());
+            std::exit(1);
+        }
+        Relatar("filho", filho < 0 ? "sem clone" : EsperarFilho(filho));
+        Relatar("liberar", 1);
+        if (!Aguardar())  // the lock let go of
+            return 4;
+        if (comThread)
+            chamada.join();
+        else
+            chamar();
+        Relatar("fechar", fechar);
+        Relatar("vfork", VforkSemExec());
+        Relatar("imprimir2", Imprimir(Recibo(2)));
+        return 0;
+    }
     return 2;
 }
 
@@ -324,6 +533,36 @@ int Jov(const std::string& linha, const std::vector<std::string>& a)
         if (::chdir(a.at(3).c_str()) != 0)
             return 4;
         Relatar("exportar2", Exportar(pasta, a.at(2)));
+        return 0;
+    }
+    if (linha == kFechaDescritores) {
+        FecharDescritoresPadrao();
+        Relatar("exportar", Exportar(pasta, a.at(1)));
+        Relatar("exportar2", Exportar(pasta, a.at(2)));
+        return 0;
+    }
+    if (linha == kForkNoSinal) {
+        // a[3]: "thread" or "processo".
+        std::thread sinal = SinalDuranteChamada(a.at(3));
+        Relatar("exportando", 1);
+        Relatar("exportar", Exportar(pasta, a.at(1)));
+        sinal.join();
+        Relatar("exportar2", Exportar(pasta, a.at(2)));
+        return 0;
+    }
+    if (linha == kRecarga)
+        return RecarregarEntreForks(
+            [&](const std::string& n) { Relatar("exportar" + n, Exportar(pasta, a.at(n == "1" ? 1 : 2))); });
+    if (linha == kClone) {
+        Relatar("exportar", Exportar(pasta, a.at(1)));
+        const pid_t filho = CloneSemTratadores();
+        if (filho == 0) {
+            Relatar("filho_exportar", Exportar(pasta, a.at(2)));
+            std::exit(0);
+        }
+        Relatar("filho", filho < 0 ? "sem clone" : EsperarFilho(filho));
+        Relatar("vfork", VforkSemExec());
+        Relatar("exportar2", Exportar(pasta, a.at(3)));
         return 0;
     }
     return 2;

@@ -6,6 +6,16 @@ using namespace PALVO_KORAX;
 
 namespace {
 
+// A setting the file did not take: -99 for a value the file could not
+// hold, 0 "FALSE" for a file another process kept locked.
+CodigoExportacao RecusarAjuste(EntradaLog& registro, const ContextoBiblioteca::RecusaAjuste& recusa)
+{
+    if (recusa.doValor)
+        return RecusarParametro(registro, 1, recusa.mensagem);
+    registro.DefinirFalha(recusa.mensagem);
+    return Retornar(registro, Retorno::Falso);
+}
+
 // Record limit of VX693_regLinhasGuilhotina below logger level 5.
 constexpr int LimiteLinhasGuilhotina = 32;
 
@@ -20,8 +30,8 @@ int RegistrarAjusteBooleano(const char* nome, const char* valor, bool Parametros
             return RecusarParametro(registro, 1, MensagemForaDaFaixaCaractere(valor[0], '0', '1'));
         const ParametrosDoArquivoInicializacao anterior = Contexto.configuracao;
         Contexto.configuracao.*ajuste = valor[0] == '1';
-        if (!Contexto.SalvarAjuste(anterior))
-            return RecusarParametro(registro, 1, MensagemConfiguracaoGrandeDemais());
+        if (const auto recusa = Contexto.SalvarAjuste(anterior))
+            return RecusarAjuste(registro, *recusa);
         return Retornar(registro, Retorno::Verdadeiro);
     });
 }
@@ -58,8 +68,8 @@ KORAX_EXPORTA int VX693_regTabulacao(const char* valor)
         if (!DefinirTabulacao(Contexto.configuracao, valor))
             return RecusarParametro(registro, 1, MensagemTextoRecusado());
         // So is one the file could not hold and still be read back.
-        if (!Contexto.SalvarAjuste(anterior))
-            return RecusarParametro(registro, 1, MensagemConfiguracaoGrandeDemais());
+        if (const auto recusa = Contexto.SalvarAjuste(anterior))
+            return RecusarAjuste(registro, *recusa);
         return Retornar(registro, Retorno::Verdadeiro);
     });
 }

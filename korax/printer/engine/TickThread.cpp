@@ -2,10 +2,16 @@
 
 #include "korax/printer/engine/Engine.hpp"
 #include "platform/host/ClassicLocale.hpp"
+#include "platform/host/SignalsBlocked.hpp"
 
 namespace Palvo::Printer {
 
-TickThread::TickThread() : thread_([this] { Run(); }) {}
+TickThread::TickThread() {
+    // Started with the host's signals blocked, which it keeps: no handler of
+    // the host runs on it, in the middle of a tick and under its mutex.
+    const platform::host::SignalsBlocked blocked;
+    thread_ = std::thread([this] { Run(); });
+}
 
 TickThread::~TickThread() { Stop(); }
 

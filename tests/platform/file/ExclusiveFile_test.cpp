@@ -3,6 +3,8 @@
 // renamed over the one waited for is the one locked), and what it says of
 // a name it cannot lock.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,53 @@ TEST_F(ExclusiveFileTest, AFileRenamedOverTheOneWaitedForIsTheOneLocked) {
   const auto [state, text] = waiter.get();
   EXPECT_EQ(state, LockState::Held);
   EXPECT_EQ(text, "novo");
+}
+
+// Whether a descriptor of this process other than `mine` has the file
+// `mine` has open; waits for it (a thread opening it) for a while.
+bool OpenedByAnother(int mine) {
+  struct stat want {};
+  if (::fstat(mine, &want) != 0) return false;
+  const auto limit = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < limit) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+      const int fd = std::stoi(entry.path().filename().string());
+      struct stat got {};
+      if (fd != mine && ::fstat(fd, &got) == 0 && got.st_dev == want.st_dev && got.st_ino == want.st_ino) return true;
+    }
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+// Busy writers that replace the file one after the other, each new file
+// locked as it takes the old one's place, keep the waiter opening the name
+// again: it waits for its whole bound, however often that happens, and
+// then holds the last file.
+TEST_F(ExclusiveFileTest, AFileReplacedManyTimesWhileWaitedForIsLockedInTheEnd) {
+  Write("CONVERSOR.ini", "0");
+  int held = ::open((dir_ / "CONVERSOR.ini").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  auto waiter = std::async(std::launch::async, [&] {
+    const ExclusiveFile lock(folder_, "CONVERSOR.ini", 60s);
+    return std::make_pair(lock.State(), lock.Held() ? ReadWholeFile(lock.ReadFd(), 100).text : std::string());
+  });
+  constexpr int kReplacements = 30;
+  for (int i = 1; i <= kReplacements; ++i) {
+    const std::string name = "novo" + std::to_string(i);
+    Write(name, std::to_string(i));
+    const int next = ::open((dir_ / name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(next, LOCK_EX), 0);
+    fs::rename(dir_ / name, dir_ / "CONVERSOR.ini");
+    ::close(held);
+    held = next;
+    // The waiter's turn: it has the new file open, waiting for its lock.
+    ASSERT_TRUE(OpenedByAnother(held)) << i;
+  }
+  ::close(held);
+  const auto [state, text] = waiter.get();
+  EXPECT_EQ(state, LockState::Held);
+  EXPECT_EQ(text, std::to_string(kReplacements));
 }
 
 TEST_F(ExclusiveFileTest, ANameItCannotLockIsSaidSo) {

@@ -4,6 +4,7 @@
 // a file replaced under a writer.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -275,6 +276,38 @@ TEST_F(FilePrimitives, AFileReplacedUnderAWriterIsOpenedAgain) {
   EXPECT_TRUE(first.Append("first 101\n"));
   EXPECT_EQ(Read(p), "first 101\n");
   EXPECT_FALSE(SharedAppendFile((dir_ / "none").string()).CutBack(0, 0));
+}
+
+// Another process that holds the file's lock past the wait (stopped, or
+// holding it on purpose) costs a record its wait, not the record: it is
+// appended all the same, and the records after it do not wait again; the
+// cut-back is not made.
+TEST_F(FilePrimitives, ALockHeldPastTheWaitLosesNoRecord) {
+  const fs::path p = dir_ / "log.txt";
+  std::string before;
+  for (int i = 0; before.size() < 400; ++i) before += "record " + std::to_string(i) + "\n";
+  Write(p, before);
+  SharedAppendFile log(p.string());
+  ASSERT_TRUE(log.Open());
+  struct Case {
+    const char* label;
+    int how;
+  };
+  for (const Case c : {Case{"exclusive", LOCK_EX}, Case{"shared", LOCK_SH}}) {
+    SCOPED_TRACE(c.label);
+    // A lock of another open file, as another process holds it.
+    const int other = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, c.how | LOCK_NB), 0);
+    if (c.how == LOCK_EX) {
+      EXPECT_TRUE(log.Append("during 0\n"));
+      EXPECT_TRUE(log.Append("during 1\n"));
+    }
+    EXPECT_FALSE(log.CutBack(100, 30));
+    ::close(other);
+  }
+  EXPECT_TRUE(log.Append("after\n"));
+  EXPECT_EQ(Read(p), before + "during 0\nduring 1\nafter\n");
 }
 
 }  // namespace

@@ -166,34 +166,52 @@ TEST_F(SessionFolder, AFolderThatCannotBeOpenedOpensNothing) {
 }
 
 // The files a program writes on its own are written only as the file at
-// the name: a link there, to a file or to nothing, is refused, and neither
-// the file it names nor its folder changes.
+// the name: a link there, to a file or to nothing, or a file with other
+// hard links (a name given there to a file elsewhere), is refused, and
+// neither the file it names nor its folder changes.
 TEST_F(SessionFolder, ALinkAtAFileWrittenOnItsOwnIsRefused) {
   struct Case {
     const char* label;
     const char* target;  // in "outra"
+    bool hard;           // a hard link, not a symbolic one
   };
-  const Case cases[] = {{"a link to a file", "alvo.txt"}, {"a link to nothing", "nada.txt"}};
+  const Case cases[] = {{"a link to a file", "alvo.txt", false},
+                        {"a link to nothing", "nada.txt", false},
+                        {"a hard link to a file", "alvo.txt", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     fs::remove_all(dir_ / "sessao");
     fs::create_directories(dir_ / "sessao");
     Write(dir_ / "outra" / "alvo.txt", "de fora");
-    fs::create_symlink(dir_ / "outra" / c.target, dir_ / "sessao" / "f.txt");
+    if (c.hard)
+      fs::create_hard_link(dir_ / "outra" / c.target, dir_ / "sessao" / "f.txt");
+    else
+      fs::create_symlink(dir_ / "outra" / c.target, dir_ / "sessao" / "f.txt");
     const Folder session = Folder::Open((dir_ / "sessao").string());
+    const FileError refused = c.hard ? FileError::HardLinked : FileError::SymbolicLink;
 
     const ReplaceResult replaced = ReplaceFile(session, "f.txt", "gravado", Links::Refuse);
-    EXPECT_EQ(replaced.how, Replacement::SymbolicLink);
-    EXPECT_EQ(OpenRegularFile(session, "f.txt", O_WRONLY | O_CREAT | O_NOFOLLOW).status, FileError::SymbolicLink);
+    EXPECT_EQ(replaced.how, c.hard ? Replacement::HardLinked : Replacement::SymbolicLink);
+    EXPECT_FALSE(replaced.Written());
+    EXPECT_EQ(OpenRegularFile(session, "f.txt", O_WRONLY | O_CREAT | O_NOFOLLOW).status, refused);
     SharedAppendFile log(session, "f.txt");
     EXPECT_FALSE(log.Open());
-    EXPECT_EQ(log.OpenStatus(), FileError::SymbolicLink);
+    EXPECT_EQ(log.OpenStatus(), refused);
     EXPECT_FALSE(log.Append("registro"));
+    EXPECT_FALSE(log.CutBack(0, 0));
 
-    EXPECT_TRUE(fs::is_symlink(dir_ / "sessao" / "f.txt"));
+    EXPECT_EQ(fs::is_symlink(dir_ / "sessao" / "f.txt"), !c.hard);
     EXPECT_EQ(Read(dir_ / "outra" / "alvo.txt"), "de fora");
     EXPECT_FALSE(fs::exists(dir_ / "outra" / "nada.txt"));
   }
+  // The settings file, which follows links, keeps its hard links: it is
+  // rewritten in place.
+  Write(dir_ / "outra" / "alvo.txt", "de fora");
+  fs::remove(dir_ / "sessao" / "f.txt");
+  fs::create_hard_link(dir_ / "outra" / "alvo.txt", dir_ / "sessao" / "f.txt");
+  EXPECT_EQ(ReplaceFile(Folder::Open((dir_ / "sessao").string()), "f.txt", "gravado", Links::Follow).how,
+            Replacement::RewrittenInPlace);
+  EXPECT_EQ(Read(dir_ / "outra" / "alvo.txt"), "gravado");
 }
 
 }  // namespace
