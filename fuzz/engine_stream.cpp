@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += n;
         RequireBand(engine);
     }
-    engine.WaitUntilDrained(0);
+    (void)engine.WaitUntilDrained(0);  // its answer is what the next check reads from IsIdle
     RequireBand(engine);
     fuzz::Require(engine.IsIdle() || roll.UsedUp(), "a drained engine whose printer still takes is idle");
     printer.reset();

@@ -47,6 +47,7 @@ constexpr LinhaDescarte Textos[] = {
     {Descarte::CodigoBarrasRecusado, "código de barras com dados que o sistema não aceita"},
     {Descarte::CodigoBarrasSemEspaco, "barras de código de barras sem espaço na faixa de impressão"},
     {Descarte::TextoCodigoBarrasOmitido, "texto legível de código de barras que não cabe junto às barras"},
+    {Descarte::LinhasNaoEnviadasNaTrocaDeLargura, "linhas que não saíram antes da troca da largura do papel"},
 };
 static_assert(std::size(Textos) == QuantidadeDescartes, "a text for every place");
 

@@ -55,9 +55,10 @@ enum class Descarte : std::uint8_t {
     CodigoBarrasRecusado,
     CodigoBarrasSemEspaco,
     TextoCodigoBarrasOmitido,
+    LinhasNaoEnviadasNaTrocaDeLargura,
 };
 
-inline constexpr std::size_t QuantidadeDescartes = static_cast<std::size_t>(Descarte::TextoCodigoBarrasOmitido) + 1;
+inline constexpr std::size_t QuantidadeDescartes = static_cast<std::size_t>(Descarte::LinhasNaoEnviadasNaTrocaDeLargura) + 1;
 
 // What was not printed, and why: the text the failure message gives the
 // place (UTF-8).

@@ -187,7 +187,9 @@ bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave
       ~Saida() { ini.transacao_ = nullptr; }
     } saida{*this};
     const bool encontrada = ProcessarChave(secao, chave, gravar);
-    if (transacao.documento && transacao.documento->Alterado()) Gravar(transacao.documento->Texto());
+    // The answer is whether the key was there; a write that failed has
+    // given the receiver its word.
+    if (transacao.documento && transacao.documento->Alterado()) (void)Gravar(transacao.documento->Texto());
     return encontrada;
   }
   if (!transacao_->documento) return false;  // no file: the field is not touched

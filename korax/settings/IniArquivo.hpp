@@ -146,7 +146,7 @@ class INIFileBase {
   std::optional<std::string> LerArquivo(const platform::file::ExclusiveFile& trava) const;
   // GravarArquivo, and the word to the receiver when the file was left as
   // it was.
-  bool Gravar(const std::string& conteudo);
+  [[nodiscard]] bool Gravar(const std::string& conteudo);
   void Avisar(const std::string& mensagem) const;
 
   std::string caminho_;

@@ -385,18 +385,18 @@ void Engine::ClosePort() {
 }
 
 bool Engine::ConfigurePort(int a, int b, int c) {
-    WaitUntilDrained(0);
+    (void)WaitUntilDrained(0);  // a drain that stalls leaves the rows in the ring for the port that follows
     return device_->ConfigurePort(a, b, c);
 }
 
 bool Engine::SelectPort(UART::Base* port) {
-    WaitUntilDrained(0);
+    (void)WaitUntilDrained(0);  // a drain that stalls leaves the rows in the ring for the port that follows
     OutputLine::LockDevice lock(line_);
     return device_->SelectPort(port);
 }
 
 void Engine::RestorePort() {
-    WaitUntilDrained(0);
+    (void)WaitUntilDrained(0);  // a drain that stalls leaves the rows in the ring for the port that follows
     OutputLine::LockDevice lock(line_);
     device_->RestorePort();
 }

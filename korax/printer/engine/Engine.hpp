@@ -225,7 +225,7 @@ public:
     // Waits (5 ms at a time, woken as soon as the output catches up) until
     // every finished row and every cut has gone out as `what` says; 0 = no
     // limit. Prints a page in progress first.
-    bool WaitUntilDrained(int64_t timeoutMs, Drain what = Drain::kAcknowledged);
+    [[nodiscard]] bool WaitUntilDrained(int64_t timeoutMs, Drain what = Drain::kAcknowledged);
     // Every finished row and cut written to the port (the device may still
     // have to acknowledge the last burst).
     bool IsWritten() const;

@@ -46,8 +46,8 @@ bool Engine::SetPaperWidth(int dots) {
     if (std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
     // Rows still in the ring and the cuts queued between them belong to the
     // old band: let them go out first (bounded, so an offline printer cannot
-    // hold the caller), and forget whatever did not.
-    WaitUntilDrained(kPaperWidthDrainMs);
+    // hold the caller), and forget whatever did not, which fails the call.
+    if (!WaitUntilDrained(kPaperWidthDrainMs)) Drop(Misc::Descarte::LinhasNaoEnviadasNaTrocaDeLargura);
     ResetLine();
     LockGuard lock(bandMutex_);
     Deactivate();
@@ -168,7 +168,7 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
 
 uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
     if (!thread_) {
-        WaitUntilDrained(idleMs);
+        (void)WaitUntilDrained(idleMs);  // the answer is the read position, which shows what went
     } else {
         SelectStandardMode();
         const int64_t start = Now();
@@ -272,7 +272,7 @@ bool Engine::BeginBitmapFile(const char* path) {
 
 bool Engine::BeginBitmapStream(std::ostream& stream) {
     if (!stream.rdbuf()) return false;
-    WaitUntilDrained(0);
+    (void)WaitUntilDrained(0);  // no limit: false only when the output stalls, the rows kept in the ring
     Deactivate();
     static const char header[54] = {};
     stream.write(header, sizeof header);
@@ -287,7 +287,7 @@ bool Engine::BeginBitmapStream(std::ostream& stream) {
 
 void Engine::EndBitmapFile() {
     if (!stream_) return;
-    WaitUntilDrained(0);
+    (void)WaitUntilDrained(0);  // no limit: false only when the output stalls, the rows kept in the ring
     Deactivate();
     std::ostream& out = *stream_;
     out.flush();

@@ -319,7 +319,7 @@ TEST(EngineInterpreter, RandomStreamsAreSurvived) {
             rig.engine->Interpret(reinterpret_cast<const uint8_t*>(s.data() + at), unsigned(n));
             at += n;
         }
-        rig.engine->WaitUntilDrained(1000);
+        (void)rig.engine->WaitUntilDrained(1000);  // a random stream may stall its output: only the ring is checked
         EXPECT_LT(rig.engine->WriteRow(), rig.engine->RingRows());
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "korax/base/Descarte.hpp"
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
@@ -461,14 +462,18 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     EXPECT_GT(sent.rfind("\x1dV"), sent.rfind("\x1dv0")) << "the cut is not after the last row";
 
     // Rows held across the ring's end when the width changes: the old band
-    // is drained for its time (on the test clock) and then dropped, the new
-    // one starts whole.
+    // is drained for its time (on the test clock) and then dropped, which
+    // the call's drops say; the new one starts whole.
+    Misc::RegistroDescartes drops;
+    e.SetDropLog(&drops);
     b.Refuse(true);
     b.Print(0, 1500);
     EXPECT_EQ(b.Fault(), nullptr);
     e.SetClock(&testClock);
     ASSERT_TRUE(e.SetPaperWidth(32));
     e.SetClock(nullptr);
+    EXPECT_EQ(drops.Vezes(Misc::Descarte::LinhasNaoEnviadasNaTrocaDeLargura), 1u) << drops.Mensagem();
+    e.SetDropLog(nullptr);
     EXPECT_EQ(e.BandWidth(), 32u);
     EXPECT_EQ(e.RingRows(), 800u);
     EXPECT_EQ(e.WritePosition(), 0u);

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +47,11 @@ namespace Descartes_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A clock that a sleep moves on at once.
+std::atomic<std::int64_t> agoraTeste{0};
+std::int64_t RelogioTeste() { return agoraTeste.load(); }
+void DormirTeste(std::int64_t ms) { agoraTeste += ms; }
 using Misc::Descarte;
 using namespace PALVO_KORAX;
 using Palvo::Printer::VirtualPrinter;
@@ -411,6 +418,20 @@ std::vector<Linha> Tabela()
              // The print backs up part-way: the pulse would go into it.
              (void)b.impressora->WaitUntilPrinted(3000);
              b.impressora->OpenDrawer(0, 300, 500);
+             b.fake->SetBehaviour({});
+         })},
+        {"Engine::SetPaperWidth", Descarte::LinhasNaoEnviadasNaTrocaDeLargura,
+         "a printer that stopped reading, then a narrower paper", Faz([](Bancada& b) {
+             Palvo::Printer::Status estado;
+             ASSERT_TRUE(b.impressora->ReadStatus(estado));  // connected, ready
+             fake_printer::Behaviour parado;
+             parado.stopReading = true;
+             b.fake->SetBehaviour(parado);
+             b.Bytes(Raster(64, 2400));
+             // The drain's 10 s pass on the test clock.
+             b.impressora->GetEngine().SetClock(&RelogioTeste, &DormirTeste);
+             EXPECT_TRUE(b.impressora->SetPaperWidth(400));
+             b.impressora->GetEngine().SetClock(nullptr);
              b.fake->SetBehaviour({});
          })},
         {"Engine::PutCharacter", Descarte::CaractereAlemDaLinha, "a line longer than the paper, no wrap",
