@@ -38,6 +38,7 @@
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "korax/services/CodigosRetorno.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/clock/ManualClock.hpp"
 #include "tests/support/picture/PictureBmp.hpp"
 #include "tests/support/recording_driver/RecordingDriver.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
@@ -49,9 +50,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A clock that a sleep moves on at once.
-std::atomic<std::int64_t> agoraTeste{0};
-std::int64_t RelogioTeste() { return agoraTeste.load(); }
-void DormirTeste(std::int64_t ms) { agoraTeste += ms; }
+test_support::ManualClock relogioTeste;
 using Misc::Descarte;
 using namespace PALVO_KORAX;
 using Palvo::Printer::VirtualPrinter;
@@ -429,7 +428,7 @@ std::vector<Linha> Tabela()
              b.fake->SetBehaviour(parado);
              b.Bytes(Raster(64, 2400));
              // The drain's 10 s pass on the test clock.
-             b.impressora->GetEngine().SetClock(&RelogioTeste, &DormirTeste);
+             b.impressora->GetEngine().SetClock(&relogioTeste);
              EXPECT_TRUE(b.impressora->SetPaperWidth(400));
              b.impressora->GetEngine().SetClock(nullptr);
              b.fake->SetBehaviour({});
