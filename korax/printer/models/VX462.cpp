@@ -1,5 +1,6 @@
 #include "korax/printer/models/VX462.hpp"
 
+#include "korax/printer/models/ModelNames.hpp"
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
 #include "korax/printer/ports/Uart.hpp"
@@ -20,10 +21,11 @@ bool ShortIdentificationModel::WaitUntilPrinted(int timeoutMs) {
 
 bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
     std::string reply;
-    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit, ReplyForm::kText) || reply.empty())
-        return false;
+    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit, ReplyForm::kText)) return false;
+    // An echo of the query or garbage names no model: no identification.
     PrinterID fresh;
-    fresh.modelName = reply;
+    fresh.modelName = ModelNameIn(reply);
+    if (fresh.modelName.empty()) return false;
     out = fresh;
     return true;
 }
