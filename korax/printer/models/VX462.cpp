@@ -16,7 +16,9 @@ constexpr unsigned kModelNameLimit = 5;
 
 bool ShortIdentificationModel::WaitUntilPrinted(int timeoutMs) {
     std::string reply;
-    return Transact(kModelNameQuery, reply, timeoutMs, 255, ReplyForm::kText) && !reply.empty();
+    // Only a printer's answer says it has printed what came before: an echo
+    // of the query says nothing.
+    return Transact(kModelNameQuery, reply, timeoutMs, 255, ReplyForm::kText) && !ModelNameIn(reply).empty();
 }
 
 bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {

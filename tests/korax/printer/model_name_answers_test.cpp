@@ -128,7 +128,8 @@ TEST_F(NamesOnTerminal, TheSearchByDevicePathPassesOverANameOfNoModel) {
 }
 
 // The short identification takes five bytes of its answer: an echo of its
-// three-byte query, a proxy's first bytes, or status bytes name nothing.
+// three-byte query, a proxy's first bytes, or status bytes name nothing,
+// and tell nothing of what the printer printed either.
 TEST_F(NamesOnTerminal, TheShortIdentificationKeepsOnlyAModelsName) {
     const std::string path = dir + "/ttyS9";
     const Case cases[] = {
@@ -148,6 +149,8 @@ TEST_F(NamesOnTerminal, TheShortIdentificationKeepsOnlyAModelsName) {
         PrinterID id;
         EXPECT_EQ(model.QueryPrinterID(id), !c.kept.empty());
         EXPECT_EQ(Shown(id.modelName), Shown(c.kept));
+        // The same query is the wait for the printer to have printed.
+        EXPECT_EQ(model.WaitUntilPrinted(1000), !c.kept.empty());
     }
 }
 
