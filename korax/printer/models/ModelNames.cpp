@@ -14,12 +14,11 @@ int ModelLineOf(std::string_view name) {
 }
 
 std::string ModelNameIn(std::string_view reply) {
-    while (!reply.empty() && (reply.back() == '\0' || reply.back() == ' ')) reply.remove_suffix(1);
-    for (char c : reply) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) return {};
-    }
-    if (ModelLineOf(reply) == 0) return {};
+    while (!reply.empty() && (reply.back() == '\0' || reply.back() == ' ' || reply.back() == '\r' || reply.back() == '\n'))
+        reply.remove_suffix(1);
+    std::size_t text = 0;
+    while (text < reply.size() && static_cast<unsigned char>(reply[text]) >= 0x20 && reply[text] != 0x7F) ++text;
+    if (ModelLineOf(reply.substr(0, text)) == 0) return {};
     return std::string(reply);
 }
 

@@ -23,10 +23,11 @@ inline constexpr ModelNameFragment kModelNameFragments[] = {
 int ModelLineOf(std::string_view name);
 
 // The model name an identification reply holds, when it is one a printer of
-// these lines reports: text (no control byte; the zero bytes and blanks that
-// pad it at the end are not part of it) naming a model line. Anything else
-// (a web server's or proxy's answer, an echo of the request, garbage) is no
-// printer's name: empty.
+// these lines reports: its text up to the first control byte names a model
+// line (what follows is the printer's, and is kept; the zero bytes, blanks
+// and line ends that pad it at the end are not part of it). Anything else (a
+// web server's or proxy's answer, an echo of the request, garbage, a zero
+// byte inside the name) is no printer's name: empty.
 std::string ModelNameIn(std::string_view reply);
 
 }  // namespace Palvo::Printer

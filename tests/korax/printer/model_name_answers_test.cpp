@@ -42,7 +42,9 @@ const Case kLongNames[] = {
     {"padded with blanks and zeros", "_VX693  \0\0"s, "VX693"},
     {"a proxy's answer, a fragment in its text", kProxyAnswer, ""},
     {"a zero byte inside the name", "_VX\0" "693"s, ""},
-    {"a line break inside the name", "_VX693\r\n", ""},
+    {"ended by a line break", "_VX693\r\n", "VX693"},
+    {"a control sequence after the name", "_VX693\x1b[2J", "VX693\x1b[2J"},
+    {"a line break before the fragment", "_PRINTER\r\nVX693", ""},
     {"text of no model", "_PRINTER", ""},
     {"status bytes", "\x12\x12\x12\x12", ""},
 };
