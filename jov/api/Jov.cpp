@@ -4,7 +4,6 @@
 
 #include "jov/api/Jov.hpp"
 
-#include <mutex>
 #include <string>
 
 #include "jov/api/Inicializacao.hpp"
@@ -16,21 +15,14 @@ namespace {
 
 std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
 
-// The library's lock: the exports share one report data module, its
-// connections and its datasets, and the price lookup's, so they run one at
-// a time, whatever threads the host calls them from.
-std::mutex& TravaExportacoes() {
-  static std::mutex trava;
-  return trava;
-}
-
 // The frame of every export: -1 when the library did not load or anything
 // raises. A host sees only the -1, so a refusal after a failed load says
 // why on every call, as a report that fails does.
 template <class Escritor>
 std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
   try {
-    const std::lock_guard<std::mutex> vez(TravaExportacoes());
+    // One at a time: under the lock of the report data module.
+    const platform::LockGuard vez(jov::TravaRelatorios());
     jov::TdtmJOV* modulo = jov::ModuloRelatorios();
     if (jov::CargaFalhou() || !modulo) {
       jov::RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " +

@@ -1,16 +1,17 @@
 #include "jov/base/Diario.hpp"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
+
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace jov {
 
 namespace {
 
 struct Estado {
-  std::mutex mutex;
-  DestinoDiario destino;
+  platform::Mutex mutex;
+  DestinoDiario destino GUARDED_BY(mutex);
 };
 Estado& Diario() {
   static Estado estado;
@@ -21,7 +22,7 @@ Estado& Diario() {
 void Registrar(NivelDiario nivel, std::string_view mensagem) noexcept {
   try {
     Estado& d = Diario();
-    const std::lock_guard<std::mutex> trava(d.mutex);
+    const platform::LockGuard trava(d.mutex);
     if (d.destino) {
       d.destino(nivel, mensagem);
       return;
@@ -66,7 +67,7 @@ void RegistrarAviso(std::string_view mensagem) noexcept { Registrar(NivelDiario:
 
 DestinoDiario DefinirDestinoDiario(DestinoDiario destino) {
   Estado& d = Diario();
-  const std::lock_guard<std::mutex> trava(d.mutex);
+  const platform::LockGuard trava(d.mutex);
   DestinoDiario anterior = std::move(d.destino);
   d.destino = std::move(destino);
   return anterior;

@@ -310,6 +310,11 @@ TdtmJOV*& Instancia() {
 }
 }  // namespace
 
+platform::Mutex& TravaRelatorios() {
+  static platform::Mutex trava;
+  return trava;
+}
+
 TdtmJOV* ModuloRelatorios() { return Instancia(); }
 
 void CriarModuloRelatorios() {

@@ -26,6 +26,7 @@
 #include "platform/component/DateTime.hpp"
 #include "platform/data/ClientDataSet.hpp"
 #include "platform/data/DataLink.hpp"
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace jov {
 
@@ -175,9 +176,14 @@ class TdtmJOV : public Component {
                           std::string_view DataFim, RegistrosRelatorio& registros);
 };
 
-// The library's instance: made by CriarModuloRelatorios at load, never
-// freed (it, its connection and its data live as long as the process).
-TdtmJOV* ModuloRelatorios();
+// The lock of the library's instance: the exports share the instance, its
+// connections and its datasets, and the price lookup's, so they reach it
+// one at a time under this lock, whatever threads the host calls them from.
+platform::Mutex& TravaRelatorios();
+// The library's instance: made by CriarModuloRelatorios at load, before any
+// export, never freed (it, its connection and its data live as long as the
+// process).
+TdtmJOV* ModuloRelatorios() REQUIRES(TravaRelatorios());
 void CriarModuloRelatorios();
 
 }  // namespace jov

@@ -111,15 +111,14 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::CriarImpressora(int 
     if (tipo != TipoTalma)
         CriarTickThread();
     const bool procurar = sondar && (configuracao.salvarIni || configuracao.porta.empty());
-    return fabrica->CriarLocal(tipo, porta, threadRaster.get(), procurar);
+    return fabrica->CriarLocal(tipo, porta, ThreadRaster(), procurar);
 }
 
 void ContextoBiblioteca::CriarTickThread()
 {
-    if (threadRaster != nullptr)
-        return;
-    std::lock_guard trava(mutexCriacaoThread);
-    threadRaster = std::make_unique<Palvo::Printer::TickThread>();
+    platform::LockGuard trava(mutexCriacaoThread);
+    if (threadRaster == nullptr)
+        threadRaster = std::make_unique<Palvo::Printer::TickThread>();
 }
 
 }  // namespace PALVO_KORAX

@@ -77,7 +77,7 @@ bool ContextoBiblioteca::ConectarImpressoraRede(const std::string& endereco, con
 {
     CriarTickThread();
     std::unique_ptr<Palvo::Printer::Driver> impressora =
-        fabrica->CriarRede(threadRaster.get(), Palvo::Printer::EnderecoRede{endereco, porta});
+        fabrica->CriarRede(ThreadRaster(), Palvo::Printer::EnderecoRede{endereco, porta});
     if (impressora == nullptr)
         return false;
     if (impressora->modelName.empty() && impressoraAtual != nullptr) {

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace PALVO_KORAX {
+#include "korax/context/ContextoBiblioteca.hpp"
 
-class ContextoBiblioteca;
+namespace PALVO_KORAX {
 
 // What a tag's content must be.
 struct RegrasTag {
@@ -65,6 +65,6 @@ unsigned ValorDecimal(std::string_view digitos);
 // a fiscal document reads a file, prints a picture or a symbol, cuts the
 // paper or changes a setting of the printer.
 void FiltrarTextoComMarcacao(ContextoBiblioteca& contexto, const std::string& texto,
-                             const std::function<void(std::string)>& saida);
+                             const std::function<void(std::string)>& saida) REQUIRES(contexto.mutexApi);
 
 }  // namespace PALVO_KORAX

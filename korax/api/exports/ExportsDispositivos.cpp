@@ -10,7 +10,7 @@ constexpr const char* PortaEnderecoPadrao = "6000";
 // Port type of a network printer (Driver::GetPortType).
 constexpr int PortaRede = 2;
 
-bool IndiceDeLista(int indice)
+bool IndiceDeLista(int indice) REQUIRES(Contexto.mutexApi)
 {
     return indice >= 1 && static_cast<std::size_t>(indice) <= ListaDispositivos.size();
 }
@@ -19,7 +19,7 @@ bool IndiceDeLista(int indice)
 
 KORAX_EXPORTA int VX693_Criar_NovoDispositivo(void)
 {
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Criar_NovoDispositivo", 0);
         ListaDispositivos.emplace_back();
         IndiceDispositivo = static_cast<int>(ListaDispositivos.size());
@@ -29,7 +29,7 @@ KORAX_EXPORTA int VX693_Criar_NovoDispositivo(void)
 
 KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_setIP_Porta", 1).ParametroTexto(enderecoPorta);
         if (enderecoPorta == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -54,7 +54,7 @@ KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
 
 KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Set_Dispositivo", 1).ParametroInteiro(indice);
         if (indice < 0 || static_cast<std::size_t>(indice) > ListaDispositivos.size()) {
             registro.DefinirFalha("Indice inválido.");
@@ -78,7 +78,7 @@ KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
 
 KORAX_EXPORTA int VX693_Set_DispositivoPorNome(const char* nome)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Set_DispositivoPorNome", 1).ParametroTexto(nome);
         if (nome == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo(), Retorno::Falso);

@@ -60,12 +60,12 @@ OutputLine::DeviceUse::~DeviceUse() {
 
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
-    LockGuard lock(mutex_);
+    platform::LockGuard lock(mutex_);
     if (device_.port && !device_.port->IsClosed()) device_.port->Close();
 }
 
 void OutputLine::Detach() {
-    LockGuard lock(mutex_);
+    platform::LockGuard lock(mutex_);
     burst_.movesRead = false;
     burst_.cuts = 0;
     ClearWritten();
@@ -93,7 +93,7 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
         Pause(1);
         return;
     }
-    UniqueLock lock(mutex_);
+    platform::UniqueLock lock(mutex_);
     const AfterStep after = Step(rows, cutsOnly);
     lock.unlock();
     if (after.caughtUp) feed_.CaughtUp(after.nowMs);

@@ -43,9 +43,9 @@
 // called with it held (BuildBurst, StepBurst, Taken, NoteProgress,
 // MarkWritten, AtBoundary, OpenDevicePort, CloseDevicePort, ReleaseDevice,
 // Rebase, BurstEnd) and never takes it itself; the annotations below say
-// the same to the compiler. Lock order: the band mutex, then the raster
-// thread's mutex, then this one, then the event queue's and the engine's
-// activity mutex.
+// the same to the compiler. Lock order (declared on the mutexes, see
+// Engine.hpp): the band mutex, then the raster thread's mutex, then this
+// one, then the engine's activity mutex, then the event queue's.
 
 #include <atomic>
 #include <condition_variable>
@@ -53,8 +53,9 @@
 #include <cstdint>
 #include <string>
 
-#include "korax/base/ThreadSafety.hpp"
 #include "korax/printer/engine/EngineClock.hpp"
+#include "korax/printer/engine/TickThread.hpp"
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
 
@@ -101,7 +102,7 @@ public:
         ~LockDevice() RELEASE() {}
 
     private:
-        LockGuard lock_;
+        platform::LockGuard lock_;
     };
 
     // A forwarded device operation: the device mutex held and the port open
@@ -171,7 +172,7 @@ public:
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
     void SetDeviceWait(int64_t ms) EXCLUDES(mutex_) {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         deviceWaitMs_ = ms;
     }
 
@@ -218,7 +219,11 @@ private:
     Feed& feed_;
     const EngineClock& clock_;
 
-    Mutex mutex_;
+    // The engine names the device mutex to declare the lock order.
+    friend class Engine;
+
+    // Taken inside the raster thread's mutex (each tick's output).
+    platform::Mutex mutex_ ACQUIRED_AFTER(TickThread::mutex_);
     // The burst being sent (the raster thread writes it; device operations
     // read it; a width change detaches it from the ring).
     struct Burst {

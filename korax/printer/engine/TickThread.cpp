@@ -13,7 +13,7 @@ TickThread::~TickThread() { Stop(); }
 void TickThread::Run() {
     while (!stop_.load(std::memory_order_acquire)) {
         {
-            std::lock_guard lock(mutex_);
+            platform::LockGuard lock(mutex_);
             if (Engine* e = current_.load(std::memory_order_relaxed)) e->Tick();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -24,7 +24,7 @@ void TickThread::Stop() {
     Engine* seen = current_.load(std::memory_order_acquire);
     stop_.store(true, std::memory_order_release);
     {
-        std::lock_guard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         if (current_.load(std::memory_order_relaxed) == seen)
             current_.store(nullptr, std::memory_order_release);
     }
@@ -32,18 +32,18 @@ void TickThread::Stop() {
 }
 
 void TickThread::Activate(Engine* engine) {
-    std::lock_guard lock(mutex_);
+    platform::LockGuard lock(mutex_);
     current_.store(engine, std::memory_order_release);
 }
 
 void TickThread::Deactivate(Engine* engine) {
-    std::lock_guard lock(mutex_);
+    platform::LockGuard lock(mutex_);
     if (current_.load(std::memory_order_relaxed) == engine)
         current_.store(nullptr, std::memory_order_release);
 }
 
 Engine* TickThread::Current() {
-    std::lock_guard lock(mutex_);
+    platform::LockGuard lock(mutex_);
     return current_.load(std::memory_order_relaxed);
 }
 

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <thread>
+
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
 
@@ -37,9 +38,15 @@ public:
     }
 
 private:
+    // They name the mutex to declare the lock order (Engine.hpp).
+    friend class Engine;
+    friend class OutputLine;
+
     void Run();
 
-    std::mutex mutex_;
+    // Held for each tick, and while the served engine changes. In the lock
+    // order after the served engine's band mutex, before its device mutex.
+    platform::Mutex mutex_;
     std::atomic<Engine*> current_{nullptr};  // written under the mutex
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -63,10 +63,10 @@ static_assert(!std::is_constructible_v<CodigoExportacao, ResultadoInterno>);
 static_assert(!std::is_convertible_v<CodigoExportacao, int>);
 static_assert(!std::is_convertible_v<ResultadoInterno, int>);
 static_assert(!std::is_constructible_v<Retorno, ResultadoInterno>);
-static_assert(CorpoDoFrame<CodigoExportacao (*)(EntradaLog&)>);
-static_assert(!CorpoDoFrame<int (*)(EntradaLog&)>);
-static_assert(!CorpoDoFrame<ResultadoInterno (*)(EntradaLog&)>);
-static_assert(!CorpoDoFrame<Retorno (*)(EntradaLog&)>);
+static_assert(CorpoDoFrame<CodigoExportacao (*)(ContextoBiblioteca&, EntradaLog&)>);
+static_assert(!CorpoDoFrame<int (*)(ContextoBiblioteca&, EntradaLog&)>);
+static_assert(!CorpoDoFrame<ResultadoInterno (*)(ContextoBiblioteca&, EntradaLog&)>);
+static_assert(!CorpoDoFrame<Retorno (*)(ContextoBiblioteca&, EntradaLog&)>);
 
 template <class Servico, class Resultado>
 constexpr bool Responde = std::is_same_v<typename Servico::result_type, Resultado>;
@@ -180,7 +180,7 @@ TEST_F(FrameTest, StateCheckRecoversUpdatesAndRefusesWithTheMessage)
 
 TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
 {
-    const int codigo = ExecutarExportacao(*contexto, [](EntradaLog& registro) -> CodigoExportacao {
+    const int codigo = ExecutarExportacao(*contexto, [](ContextoBiblioteca&, EntradaLog& registro) -> CodigoExportacao {
         registro.IniciarChamada("VX693_teste", 1).ParametroInteiro(7);
         throw std::runtime_error("quebrou");
     });
@@ -189,7 +189,7 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
     ASSERT_TRUE(contexto->mutexApi.try_lock());
     contexto->mutexApi.unlock();
 
-    EXPECT_EQ(ExecutarExportacao(*contexto, [](EntradaLog&) -> CodigoExportacao { throw 5; }), 0);
+    EXPECT_EQ(ExecutarExportacao(*contexto, [](ContextoBiblioteca&, EntradaLog&) -> CodigoExportacao { throw 5; }), 0);
     EXPECT_EQ(UltimoRegistro(), " *Erro      Exceção desconhecida. Retorno = 0 (FALSE). ");
 
     // A MODELO without a printer object, and no other model tried: the
@@ -197,7 +197,7 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
     contexto->configuracao.modelo = "TALMA";
     contexto->configuracao.salvarIni = false;
     EXPECT_EQ(ExecutarExportacao(*contexto,
-                                 [&](EntradaLog& registro) {
+                                 [&](ContextoBiblioteca&, EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_iAcionarGaveta", 0);
                                      contexto->ImpressoraAtual()->OpenDrawer(0, 300, 500);
                                      return Retornar(registro, Retorno::Verdadeiro);
@@ -210,7 +210,7 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
 TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
 {
     EXPECT_EQ(ExecutarExportacao(*contexto,
-                                 [](EntradaLog& registro) {
+                                 [](ContextoBiblioteca&, EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_fecharPorta", 0);
                                      return Retornar(registro, Retorno::Verdadeiro);
                                  }),
@@ -222,7 +222,7 @@ TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
     impressora.SetWaitResult(false);  // the answer is not used
     bool registroAberto = false;
     EXPECT_EQ(ExecutarExportacao(*contexto,
-                                 [&](EntradaLog& registro) {
+                                 [&](ContextoBiblioteca&, EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_fecharPorta", 0);
                                      registroAberto = impressora.Count("WaitUntilPrinted") == 0;
                                      return Retornar(registro, Retorno::Verdadeiro);
@@ -260,7 +260,7 @@ TEST_F(FrameTest, CallsFromManyThreadsAndATransportRecordStayWhole)
         threads.emplace_back([&, t] {
             for (int i = 0; i < Chamadas; ++i) {
                 EXPECT_EQ(ExecutarExportacao(*contexto,
-                                             [&](EntradaLog& registro) {
+                                             [&](ContextoBiblioteca&, EntradaLog& registro) {
                                                  registro.IniciarChamada("VX693_teste", 2)
                                                      .ParametroInteiro(t)
                                                      .ParametroInteiro(i);
