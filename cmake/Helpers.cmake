@@ -49,16 +49,35 @@ function(kx_label_target label)
   add_dependencies(${label}_tests ${ARGN})
 endfunction()
 
+# kx_test_code_options(): the code of the current folder and below is the
+# tests' own (the test programs, their shared fakes, the fuzz targets'
+# replay programs) or programs the tree only builds (the benchmarks, which
+# scripts/bench.sh measures in a Release tree of its own). In a
+# RelWithDebInfo tree it is compiled at -O1 with line tables, as the
+# sanitizer trees compile everything: the libraries and tools it drives keep
+# the tree's -O2 -g, and that code, mostly assertion macros that GCC's
+# optimiser spends its time on, compiles in about half the time, its
+# failures still reported with file and line. Other build types keep their
+# flags.
+function(kx_test_code_options)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    add_compile_options(-O1 -g1)
+  endif()
+endfunction()
+
 # kx_gtest_pch(): the precompiled header that every test program of the tree
 # reuses (option KX_PRECOMPILE_HEADERS): the test framework and the standard
 # headers the tests include most, compiled once per tree in place of once per
 # translation unit. Made once, in the folder of the tests, before the first
 # kx_gtest; all test programs share its flags, as reusing it requires.
-# Off by default with GCC 12: through a precompiled header its optimiser
-# reports libstdc++'s own string copies as -Warray-bounds faults in the
-# tests (false positives that the system-header rule hides without one).
+# Off by default with GCC 12 when the tests are compiled at -O2 (a build
+# type other than RelWithDebInfo, see kx_test_code_options): through a
+# precompiled header its optimiser reports libstdc++'s own string copies as
+# -Warray-bounds faults in the tests (false positives that the system-header
+# rule hides without one), a check that runs at -O2 only.
 set(kx_pch_default ON)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(kx_pch_default OFF)
 endif()
 option(KX_PRECOMPILE_HEADERS "Precompile the test framework's headers once per tree" ${kx_pch_default})
