@@ -2,7 +2,8 @@
 // document, read as the printouts read it (CF-e sale, CF-e cancellation,
 // NFC-e), then checked as the print option 0x400 checks it. Reading never
 // fails on content but for an amount past what its type holds
-// (ValorForaDoLimite), at most 1000 items are read, and a failed check is a
+// (ValorForaDoLimite) and for more items, payments or observations than the
+// records hold (ConteudoNaoImpresso), and a failed check is a
 // std::runtime_error; every such message ends in a line feed. The CF-e
 // writers then write what was read, each document they write parses whole,
 // and the sale they write is read again.
@@ -10,19 +11,22 @@
 // The text is also printed, as the print service prints it with the totals
 // check on, as a DANFE and as a CF-e sale extract on a recording driver: a
 // printout either fails before anything is printed, with a message ending
-// in a line feed, or ends with its one cut; and on the DANFE the totals
-// lines from "Valor total" add up to "Valor a Pagar", which is the note's
-// total.
+// in a line feed, or ends with its one cut; and on the DANFE the amount to
+// pay is the note's total, and the totals lines from "Valor total", each a
+// figure of the note under its own name, add up to it wherever the note's
+// own figures do.
 #include <exception>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "fuzz/FuzzTarget.hpp"
 #include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 #include "korax/documents/printouts/DANFE.hpp"
 #include "korax/documents/printouts/ImpressaoCFeSaida.hpp"
@@ -34,6 +38,7 @@ namespace {
 
 using Palvo::DocumentoFiscal::DadosDocumentoFiscal;
 using Palvo::DocumentoFiscal::DadosVenda;
+using Palvo::DocumentoFiscal::ConteudoNaoImpresso;
 using Palvo::DocumentoFiscal::ValorForaDoLimite;
 
 void MensagemTerminada(const std::exception& falha, const char* invariante) {
@@ -50,6 +55,9 @@ bool Leu(F ler, const char* invariante) {
         return true;
     } catch (const ValorForaDoLimite& falha) {
         MensagemTerminada(falha, "an amount past its limit is told in a message ending in a line feed");
+        return false;
+    } catch (const ConteudoNaoImpresso& falha) {
+        MensagemTerminada(falha, "what the records cannot hold is told in a message ending in a line feed");
         return false;
     }
 }
@@ -101,13 +109,19 @@ bool Comeca(const std::string& linha, const char* inicio) { return linha.rfind(i
 // issuer's name, its observations) may look like such lines: one block on
 // the paper must hold.
 bool BlocoSoma(const std::vector<std::string>& papel, std::size_t pagar, long long vNF) {
+    static const char* const kRotulos[] = {"Desconto R$",      "Acr\xE9scimo R$", "Frete R$",
+                                           "Seguro R$",        "ICMS-ST R$",      "FCP-ST R$",
+                                           "Imposto de importa\xE7\xE3o R$", "IPI R$", "IPI devolvido R$",
+                                           "ICMS desonerado R$"};
     const std::optional<long long> total = Valor(papel[pagar]);
     if (!total || *total != vNF) return false;
+    const auto rotulo = [](const std::string& linha) {
+        for (const char* r : kRotulos)
+            if (Comeca(linha, r)) return true;
+        return false;
+    };
     std::size_t i = pagar;
-    while (i > 0 && (papel[i - 1].empty() || Comeca(papel[i - 1], "Desconto R$") ||
-                     Comeca(papel[i - 1], "Acr\xE9scimo R$") || Comeca(papel[i - 1], "Frete R$") ||
-                     Comeca(papel[i - 1], "Seguro R$") || Comeca(papel[i - 1], "ICMS-ST R$")))
-        --i;
+    while (i > 0 && (papel[i - 1].empty() || rotulo(papel[i - 1]))) --i;
     if (i == 0 || !Comeca(papel[i - 1], "Valor total R$")) return i == pagar;
     long long soma = 0;
     for (std::size_t j = i - 1; j < pagar; ++j) {
@@ -118,11 +132,34 @@ bool BlocoSoma(const std::vector<std::string>& papel, std::size_t pagar, long lo
     return soma == *total;
 }
 
-void TotaisSomam(const std::vector<std::string>& papel, const Palvo::DocumentoFiscal::A2& vNF) {
-    bool soma = false;
+// Whether the note's own figures take its items to its total: the items'
+// gross, their discounts and surcharges and the subtotal's, freight,
+// insurance and the other charges, less the relieved ICMS or not.
+bool FigurasSomam(const Palvo::NFCe::NotaFiscalEletronicaSaida& n) {
+    __int128 soma = 0;
+    for (int i = 0; i < n.quantidadeItens; ++i) {
+        const auto& item = n.itens.Consultar(i);
+        soma += n.valoresItens[static_cast<std::size_t>(i)].valor;
+        soma += item.vOutro.valor;
+        soma -= item.vDesc.valor;
+    }
+    const auto& t = n.ICMSTot;
+    soma += n.vAcresSubtot.valor - n.vDescSubtot.valor;
+    soma += n.Frete().valor;
+    soma += n.Seguro().valor;
+    soma += static_cast<__int128>(t.vST.valor) + t.vFCPST.valor + t.vII.valor + t.vIPI.valor + t.vIPIDevol.valor;
+    return soma == n.vCFe.valor || (t.vICMSDeson.valor != 0 && soma - t.vICMSDeson.valor == n.vCFe.valor);
+}
+
+void TotaisSomam(const std::vector<std::string>& papel, const Palvo::DocumentoFiscal::A2& vNF, bool somam) {
+    bool soma = false, pagar = false;
     for (std::size_t i = 0; i < papel.size() && !soma; ++i)
-        if (Comeca(papel[i], "Valor a Pagar R$")) soma = BlocoSoma(papel, i, vNF.valor);
-    fuzz::Require(soma, "the DANFE's totals lines add up to its amount to pay, the note's total");
+        if (Comeca(papel[i], "Valor a Pagar R$")) {
+            soma = BlocoSoma(papel, i, vNF.valor);
+            pagar = pagar || Valor(papel[i]) == vNF.valor;
+        }
+    fuzz::Require(pagar, "the DANFE's amount to pay is the note's total");
+    if (somam) fuzz::Require(soma, "the DANFE's totals lines add up to its amount to pay where the note's figures do");
 }
 
 // Prints the text through the printout, with the totals check on.
@@ -133,7 +170,7 @@ void Imprimir(F imprimir, bool danfe) {
         Palvo::DocumentoFiscal::ParametrosCabecalho("", 24, 128, 0), "R$",
         Palvo::DocumentoFiscal::Opcao::kVerificarCalculos | Palvo::DocumentoFiscal::Opcao::kLeiautePadraoNFCe, 1, 1,
         80, 0, 0, 0, &d);
-    std::optional<Palvo::DocumentoFiscal::A2> total;
+    std::optional<std::pair<Palvo::DocumentoFiscal::A2, bool>> total;
     try {
         total = imprimir(parametros);
     } catch (const std::runtime_error& falha) {
@@ -146,7 +183,7 @@ void Imprimir(F imprimir, bool danfe) {
         if (Impressao(c)) ultima = &c;
     fuzz::Require(ultima != nullptr && ultima->name == "Cut" && d.Count("Cut") == 1,
                   "a printout ends with its one cut");
-    if (danfe) TotaisSomam(test_support::Imprimido(d, 12).Linhas(), *total);
+    if (danfe) TotaisSomam(test_support::Imprimido(d, 12).Linhas(), total->first, total->second);
 }
 
 }  // namespace
@@ -175,14 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Palvo::NFCe::DANFE danfe(p, emissao, {}, "");
             danfe.relogio = [] { return Misc::DataHora{2026, 12, 17, 9, 5, 7}; };
             danfe.ImprimirXML(texto);
-            return danfe.documento.vCFe;
+            return std::make_pair(danfe.documento.vCFe, FigurasSomam(danfe.documento));
         },
         true);
     Imprimir(
         [&](const Palvo::DocumentoFiscal::ParametrosImpressao& p) {
             Palvo::CFe::ImpressaoCFeSaida extrato(p);
             extrato.ImprimirXML(texto);
-            return extrato.documento.vCFe;
+            return std::make_pair(extrato.documento.vCFe, false);
         },
         false);
 

@@ -29,8 +29,11 @@
  *
  * Texts. Every text argument is zero-terminated and only read, and may be
  * freed once the call returns. Texts to print are in the character set of
- * the setting CONJUNTO_CARACTERES: UTF-8 by default (converted to Latin-1
- * for the printer; characters Latin-1 lacks print as "?"), else the
+ * the setting CONJUNTO_CARACTERES: UTF-8 by default (printed through the
+ * printer's ISO 8859-1 page, which holds Latin-1 and, at 0x80 to 0x9F, the
+ * characters Windows-1252 puts there, such as the euro sign, typographic
+ * quotes and dashes; C1 controls print as blanks, and only characters no
+ * page holds as "?"), else the
  * printer's code page named there (PC437, PC850, PC860, WPC1252,
  * ISO 8859-1), whose bytes are sent unchanged. File paths are the system's
  * bytes. Fiscal XML is the document as issued (UTF-8).
@@ -178,7 +181,7 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * The three print the extract of a CF-e SAT sale or cancellation, or the
  * DANFE of an NFC-e, from its XML. Arguments:
  *   xml                the document's XML text, or the path of a regular
- *                      file that holds it
+ *                      file that holds it; at most 4 MiB either way
  *   protocolo          NFC-e: the authorisation protocol number, used when
  *                      the XML carries none; may be null or empty
  *   dataHoraProtocolo  NFC-e, read only when protocolo is given: the
@@ -197,12 +200,19 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * Settings read before every printout: "CONVERSOR.ini" is loaded again, so
  * a change takes effect at the next document (docs/configuracao.md).
  * 1 when printed; 0 when xml is neither a document nor the path of one, or
- * the printer reports a fault; -99 for a null or empty xml, an opcaoDANFE
+ * the printer reports a fault; -99 for a null or empty xml, a document
+ * larger than 4 MiB (text or file, not read), an opcaoDANFE
  * or opcaoExibicao out of range, a null idCsc or csc, an idCsc shorter than
  * 6, an empty csc, or a dataHoraProtocolo null, empty or shorter than 19
  * while protocolo is given; -27 when the document failed its totals check
- * (setting VERIFICAR_CALCULOS_XML; the reason, in Latin-1, is written to
- * standard output) or could not be printed. */
+ * (setting VERIFICAR_CALCULOS_XML), would not print whole (more items,
+ * payments or observations than a printout holds, an access key or QR code
+ * that cannot be printed, a header logo that cannot be read), is an NFC-e
+ * its own protocol does not authorise, or could not be printed: nothing of
+ * it is printed, and the reason, in Latin-1, is written to standard output.
+ * Every payment of the document prints with its own amount, and the change
+ * is the document's vTroco or, without it, what was paid beyond the amount
+ * due (valorPago counting where it is more than the payments). */
 int KORAX_CHAMADA VX693_iImprimirXML(const char* xml, const char* protocolo, const char* dataHoraProtocolo,
                                      int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao,
                                      unsigned char reservado);

@@ -11,6 +11,8 @@ packages=(
   # tests: independent decoders and real peers
   python3 postgresql odbc-postgresql ghostscript zxing-cpp-tools zbar-tools
   umockdev libxml2-utils libssl-dev python3-pil
+  # the zone files the time-zone tests name zones by
+  tzdata
   # the free bitmap fonts the engine's glyph tables are generated from
   xfonts-base xfonts-terminus
   # the benchmarks (bench/), which the test command builds: Google

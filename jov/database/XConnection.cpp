@@ -4,6 +4,7 @@
 #include "jov/database/SqlMonitorSwitch.hpp"
 #include "jov/configuration/Srv_Registro.hpp"
 #include "jov/database/XDb.hpp"
+#include "platform/component/HostTimeZone.hpp"
 #include "platform/data/SqlText.hpp"
 
 namespace jov {
@@ -21,11 +22,21 @@ constexpr std::string_view kPostgreSQL = "POSTGRESQL";
 // otherwise talk UTF-8 (its own choice, over the role's setting): set at
 // every connect, after whatever the connection string's settings did.
 constexpr std::string_view kSessaoWin1252 = "SET client_encoding TO 'WIN1252'";
-// The PostgreSQL driver reads the rows of a SELECT through a server cursor,
-// a block at a time, rather than the whole result at its execution: a
-// report reading forward holds one block, however long its period.
-constexpr std::string_view kLeituraEmBlocos = "UseDeclareFetch=1;Fetch=1000";
+// A query read forward goes through a server cursor of the library's own,
+// a block of rows a statement, so that a report reading forward holds one
+// block however long its period. Not the driver's own server cursor
+// (UseDeclareFetch): that one fails inside its row fetch, and takes the host
+// down with it, when the server raises in a block after the first (a value
+// the encoding lacks, a time-out, the session ended); a statement of the
+// library's that fails is only a statement that failed.
+constexpr std::size_t kLinhasPorBloco = 1000;
 constexpr std::string_view kSessaoRecusouWin1252 = "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: ";
+// Date-times with a time zone are read, compared and cut to days in the
+// session's zone: the host's, the shop's, whatever the server's own is.
+// The zone goes as a bound value, never into the statement's text.
+constexpr std::string_view kSessaoFusoHorario = "SELECT set_config('TimeZone', ?, false)";
+constexpr std::string_view kFusoNaoIdentificado = "O fuso hor\xE1rio do computador n\xE3o foi identificado";
+constexpr std::string_view kSessaoRecusouFuso = "A sess\xE3o do PostgreSQL recusou o fuso hor\xE1rio do computador '";
 
 // The SQLSTATE as a number when its five characters are digits, else 0.
 std::int32_t NumeroDoEstado(std::string_view state) {
@@ -76,12 +87,20 @@ void TXConnection::CreateInnerConnection() {
   c.Options().loginPrompt = false;
   c.MatchMissingCommand = [] { return SqlMonitorEnabled(); };
   if (IsPostgreSQL(type_)) {
-    c.driverSettings = kLeituraEmBlocos;
+    c.serverCursorBlock = kLinhasPorBloco;
     c.SessionStart = [](platform::data::Backend& b) {
       try {
         b.SetSession(kSessaoWin1252);
       } catch (const DatabaseError& e) {
         throw DatabaseError(std::string(kSessaoRecusouWin1252) + e.what(), e.SqlState(), e.NativeError(),
+                            e.ConnectionLost());
+      }
+      const std::optional<std::string> fuso = platform::component::HostTimeZone();
+      if (!fuso) throw DatabaseError(std::string(kFusoNaoIdentificado));
+      try {
+        b.SetSession(kSessaoFusoHorario, {platform::component::Variant(*fuso)});
+      } catch (const DatabaseError& e) {
+        throw DatabaseError(std::string(kSessaoRecusouFuso) + *fuso + "': " + e.what(), e.SqlState(), e.NativeError(),
                             e.ConnectionLost());
       }
     };

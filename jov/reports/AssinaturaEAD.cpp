@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string.h>
@@ -44,6 +45,24 @@ long long Tamanho(const std::string& caminho) {
   struct stat st {};
   return ::stat(caminho.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
+
+// A signature line is a few hundred characters; more than this is no line.
+constexpr long long kMaiorAssinatura = 64 * 1024;
+
+// Whether the bytes the signer appended, from `inicio` to the file's end,
+// are one whole line: at least one character, then CR LF, no line break
+// before it.
+bool LinhaInteira(const std::string& caminho, long long inicio, long long fim) {
+  const long long tamanho = fim - inicio;
+  if (tamanho < 3 || tamanho > kMaiorAssinatura) return false;
+  std::ifstream in(caminho, std::ios::binary);
+  if (!in.seekg(inicio)) return false;
+  std::string linha(static_cast<std::size_t>(tamanho), '\0');
+  if (!in.read(linha.data(), tamanho) || in.gcount() != tamanho) return false;
+  return linha.ends_with("\r\n") && linha.find_first_of("\r\n") == linha.size() - 2;
+}
+
+std::string Resposta(std::int32_t resposta) { return " (generateEAD respondeu " + std::to_string(resposta) + ")"; }
 
 // A writable zero-terminated copy of a text, wiped when it goes.
 class Buffer {
@@ -100,14 +119,27 @@ ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_vi
   Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
   const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
   const long long antes = Tamanho(caminho);
+  if (antes < 0) {
+    RegistrarErro(NaoAssinado("Arquivo a assinar n\xE3o encontrado", noDiario));
+    return ResultadoAssinatura::Falhou;
+  }
   const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
   // The signature record is appended in place; the answer is not read.
   const long long depois = Tamanho(caminho);
-  if (antes >= 0 && depois > antes) return ResultadoAssinatura::Assinado;
-  RegistrarErro(NaoAssinado("Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu " +
-                                std::to_string(resposta) + ")",
-                            noDiario));
-  return ResultadoAssinatura::Falhou;
+  // Whatever went wrong, the file is not what the report wrote signed.
+  auto falhou = [&](const std::string& como) {
+    RegistrarErro(NaoAssinado("Biblioteca de assinatura " + como + Resposta(resposta), noDiario));
+    return ResultadoAssinatura::Falhou;
+  };
+  if (depois < 0) return falhou("removeu o arquivo");
+  if (depois == 0 && antes > 0) return falhou("esvaziou o arquivo");
+  if (depois < antes)
+    return falhou("encurtou o arquivo de " + std::to_string(antes) + " para " + std::to_string(depois) + " bytes");
+  if (depois == antes) return falhou("n\xE3o alterou o tamanho do arquivo");
+  if (!LinhaInteira(caminho, antes, depois))
+    return falhou("acrescentou ao arquivo " + std::to_string(depois - antes) +
+                  " bytes que n\xE3o s\xE3o uma linha de assinatura inteira");
+  return ResultadoAssinatura::Assinado;
 }
 
 }  // namespace jov

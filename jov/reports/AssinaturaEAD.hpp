@@ -5,13 +5,16 @@
 // the loader's cache, and loaded by its absolute path: never from the
 // current folder (AssinaturaEADBiblioteca.hpp). It is loaded again at every
 // signature and never unloaded. Its answer to generateEAD has no agreed
-// meaning: the file was signed when generateEAD appended to it (the file is
-// longer after the call than before), whatever it answered.
+// meaning: what counts is what it did to the file, whatever it answered.
+// The file was signed when generateEAD appended one whole line to it (at
+// least one character, then CR LF, and no line break before that).
 //
-// A missing library, a missing entry point, a missing or malformed EAD key
-// file (ChaveEADArquivo.hpp) or a generateEAD that left the file as it was
-// leaves the file unsigned: the report is still written, and the reason is
-// logged at error level.
+// A missing library, a missing entry point or a missing or malformed EAD
+// key file (ChaveEADArquivo.hpp) leaves the file unsigned: the report is
+// still written. A generateEAD that left the file's size as it was, removed
+// the file, emptied or shortened it, or appended anything but one whole
+// line, failed: the report is not written. Either way the reason is logged
+// at error level.
 
 #include <string>
 #include <string_view>
@@ -28,7 +31,8 @@ enum class [[nodiscard]] ResultadoAssinatura {
   // No signer to call (the library, an entry point or the EAD key file is
   // missing): the file is left unsigned, and the report goes on.
   SemAssinador,
-  // generateEAD ran and did not sign the file: the report fails.
+  // There was no file to sign, or generateEAD ran and did not sign it or
+  // spoilt it: the report fails.
   Falhou,
 };
 

@@ -85,6 +85,19 @@ std::string CampoNumero(std::string_view campo, std::string_view texto, std::siz
   throw NaoCabe(campo, texto, largura);
 }
 
+std::string NumeroInscricao(std::string_view texto) {
+  std::string r;
+  for (const char c : texto)
+    if (c != '.' && c != '/' && c != '-' && c != ' ' && (c != '0' || !r.empty())) r.push_back(c);
+  return r;
+}
+
+std::string CampoInscricao(std::string_view campo, std::string_view texto, std::size_t largura) {
+  const std::string numero = NumeroInscricao(texto);
+  if (numero.size() > largura) throw NaoCabe(campo, texto, largura);
+  return CampoNumero(campo, numero, largura);
+}
+
 std::string CampoContagem(std::string_view campo, std::size_t contagem, std::size_t largura) {
   const std::string n = std::to_string(contagem);
   if (n.size() > largura) throw NaoCabe(campo, n, largura);

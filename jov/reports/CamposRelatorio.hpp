@@ -60,6 +60,18 @@ std::string CampoValor(std::string_view campo, std::string_view padrao, const pl
 // otherwise.
 std::string CampoNumero(std::string_view campo, std::string_view texto, std::size_t largura);
 
+// A customer's tax number (CPF or CNPJ) in the one form that all the forms
+// a shop stores it in share: without its mask ('.', '/', '-'), its blanks
+// and its leading zeros. "111.444.777-35", "00011144477735" and
+// "11144477735 " are all "11144477735". The sales query compares its
+// column in the same form (SqlRelatorios.hpp), so the two must change
+// together.
+std::string NumeroInscricao(std::string_view texto);
+
+// A customer's tax number field: NumeroInscricao under CampoNumero's rule,
+// so every stored form of one number is written alike.
+std::string CampoInscricao(std::string_view campo, std::string_view texto, std::size_t largura);
+
 // A count, zeros in front up to `largura`; ErroCampo when it has more digits.
 std::string CampoContagem(std::string_view campo, std::size_t contagem, std::size_t largura);
 

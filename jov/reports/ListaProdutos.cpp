@@ -127,10 +127,11 @@ std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::strin
     q.ParamByName("P_CDCAIXA").SetAsString(std::string(CdCaixa));
     q.Open();
     return Primeiro(q, "CDLOJA");
-  } catch (const std::exception&) {
-    // A lost link is no missing store: the list is made again on a new one.
-    if (m.netJOV->ConnectionLost()) throw;
-    return {};
+  } catch (const std::exception& e) {
+    // No store read is no missing store: every price would then come from
+    // the branch's table.
+    throw ErroListaProdutos("Loja do caixa " + std::string(CdCaixa) + " n\xE3o consultada: " +
+                            TraduzirErroBanco(e, *m.netJOV));
   }
 }
 
@@ -177,13 +178,12 @@ void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_v
   for (produtos.First(); !produtos.Eof(); produtos.Next()) {
     const std::string cdProduto = produtos.FieldByName("CDPRODUTO").AsString();
     AliquotaProduto aliquota;
-    aliquota.aliquota = Variant::Null();
     try {
       aliquota = ConsultarAliquota(m, CdFilial, cdProduto);
-    } catch (const std::exception&) {
-      // No other product's tax: the product goes without one. A lost link
-      // fails the list instead, which is made again on a new one.
-      if (m.netJOV->ConnectionLost()) throw;
+    } catch (const std::exception& e) {
+      // A tax not read is no product without tax ("N" in its record).
+      throw ErroListaProdutos("Al\xEDquota do produto " + cdProduto + " n\xE3o consultada: " +
+                              TraduzirErroBanco(e, *m.netJOV));
     }
 
     // A product without a price for this sale is listed at 0; a lookup

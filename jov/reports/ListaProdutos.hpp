@@ -16,10 +16,10 @@ class TdtmJOV;
 class PacoteDados;
 
 // A product's tax: its code, type and rate; empty texts and no rate when
-// the product has none, or when it cannot be read.
+// the product has none.
 struct AliquotaProduto {
   std::string codigo, tipo;
-  platform::component::Variant aliquota;  // Null when there is none
+  platform::component::Variant aliquota = platform::component::Variant::Null();  // Null when there is none
 };
 
 // The data packet of the branch's catalogue: the catalogue of product
@@ -28,25 +28,26 @@ struct AliquotaProduto {
 // or of both, as the branch has a segment and a group. An error gives its
 // translated text in place of the data.
 PacoteDados ConsultarProdutos(TdtmJOV& m, std::string_view CdFilial);
-// The store of the cash register; empty when it has none or on any error
-// but a lost link to the server, which it raises.
-std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
-// The first tax row of the product in the branch. Raises what the query
-// raises.
-AliquotaProduto ConsultarAliquota(TdtmJOV& m, std::string_view CdFilial, std::string_view CdProduto);
-
-// A product's price that the lookup could not tell; its message names the
-// product and carries the lookup's error text.
+// A store, a tax or a price that the product list could not read; its
+// message names what and carries the database's error text.
 class ErroListaProdutos : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// The store of the cash register; empty when it has none. ErroListaProdutos
+// when its query fails.
+std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
+// The first tax row of the product in the branch. Raises what the query
+// raises.
+AliquotaProduto ConsultarAliquota(TdtmJOV& m, std::string_view CdFilial, std::string_view CdProduto);
+
 // Fills cdsProdutosRev anew. Raises when the catalogue cannot be read, and
-// ErroListaProdutos when a price lookup fails on an error (a product that
-// has no price for the sale is listed at 0). A store or a tax that cannot
-// be found leaves the store empty and the tax empty ("N" in the record),
-// never another product's; a lost link to the server raises.
+// ErroListaProdutos when the store, a product's tax or its price cannot be
+// read: a list made without them would give every product the branch's
+// prices, or no tax. Only a query that ran and found nothing leaves the
+// store empty, the tax empty ("N" in the record), the price 0 (a product
+// without a price for the sale).
 // Every product is priced at one moment of the report module's clock.
 void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
 

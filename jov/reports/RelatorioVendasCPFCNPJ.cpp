@@ -79,7 +79,7 @@ std::function<void(TXQuery&)> ParametrosVendas(std::string_view CdFilial, std::s
   return [=](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));
     q.ParamByName("P_MESANO").SetAsString(std::string(MesAno));
-    q.ParamByName("P_NRINSCRCONS").SetAsString(std::string(CpfCnpj));
+    q.ParamByName("P_NRINSCRCONS").SetAsString(NumeroInscricao(CpfCnpj));
     q.ParamByName("P_TNRINSCRCONS").SetAsString(std::string(CpfCnpj));
   };
 }
@@ -103,13 +103,13 @@ bool TdtmJOV::GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view Cpf
     const dt::DateTime agora = relogio();
     const std::string geracao = DataAAAAMMDD(agora) + HoraHHMMSS(agora);
 
-    // One customer per number as it is written: the forms a shop stores one
-    // number in (with its mask, without it, with a blank after it) are one
-    // customer, whose sales add up in one Z4, in ascending order of the
+    // One customer per number: the forms a shop stores one number in (with
+    // its mask, without it, with zeros in front, with a blank after it) are
+    // one customer, whose sales add up in one Z4, in ascending order of the
     // written number. The rows are one per stored form, so few.
     std::map<std::string, Decimal> totais;
     for (; !vendas.Eof(); vendas.Next()) {
-      const std::string numero = CampoNumero("NRINSCRCONS", vendas.FieldByName("NRINSCRCONS").AsString(), 14);
+      const std::string numero = CampoInscricao("NRINSCRCONS", vendas.FieldByName("NRINSCRCONS").AsString(), 14);
       const dt::Variant& valor = vendas.FieldByName("TOTAL").Value();
       const Decimal total = valor.IsNull() ? Decimal{} : LerDecimal(valor.DecimalText());
       auto [lugar, novo] = totais.try_emplace(numero, total);

@@ -151,37 +151,44 @@ inline constexpr std::string_view kNFCeJ1_POSTGRESQL =
 #undef JOV_J1
 
 // The items of the documents issued in contingency (emission type 9), one
-// row per item and tax; the product's code as the branch sends it in the
-// XML (bar code "S", external code "X", else its tree code).
+// row per item with its own net value; the product's code as the branch
+// sends it in the XML (bar code "S", external code "X", else its tree
+// code). An item may have several tax rows (ICMS and its poverty fund, of
+// one rate or two): its tax is the row of the highest rate (one without a
+// rate last, then the lowest tax code), taken from the tax rows of the
+// same documents; an item without any is untaxed, "N".
 #define JOV_J2(CORTE, FIM_CORTE, NULO, SUB, ATE)                                                       \
-  "SELECT X.DTEMISSAONFCE, X.NRSEQUITVEND, X.CDARVPROD, X.NMPRODUTO, X.QTPRODVEND, X.SGUNIDADE,\r\n"     \
-  "       X.VRUNITVEND, X.VRDESITVEND, X.VRACRITVEND, SUM(X.LIQUIDO) AS TOTALLIQUIDO,\r\n"              \
-  "       X.NRNOTAFISCALCE, X.SERIE, X.NRACESSONFCE, X.IDTPIMPOSFIS, X.VRPEALPRODIT\r\n"                \
-  "FROM (SELECT VE.DTEMISSAONFCE, IT.NRSEQUITVEND,\r\n"                                                 \
-  "             CASE PV.IDENVIACDBARXML WHEN 'S' THEN " NULO "(PR.CDBARPRODUTO, PR.CDARVPROD)\r\n"       \
-  "                                     WHEN 'X' THEN " NULO "(PE.CDPRODUTOEXT, PR.CDARVPROD)\r\n"       \
-  "                                     ELSE PR.CDARVPROD END AS CDARVPROD,\r\n"                        \
-  "             PR.NMPRODUTO, IT.QTPRODVEND, PR.SGUNIDADE, IT.VRUNITVEND, IT.VRDESITVEND, IT.VRACRITVEND,\r\n" \
-  "             " JOV_BRUTO(CORTE, NULO) FIM_CORTE " - " NULO "(IT.VRDESITVEND, 0) + " NULO                \
-  "(IT.VRACRITVEND, 0) AS LIQUIDO,\r\n"                                                                 \
-  "             VE.NRNOTAFISCALCE, " SUB "(VE.NRACESSONFCE, 23, 3) AS SERIE, VE.NRACESSONFCE,\r\n"        \
-  "             IM.IDTPIMPOSFIS, IP.VRPEALPRODIT\r\n"                                                   \
-  "      FROM VENDA VE\r\n"                                                                             \
-  "      JOIN ITEMVENDA IT ON IT.CDFILIAL = VE.CDFILIAL AND IT.CDCAIXA = VE.CDCAIXA\r\n"                \
-  "                       AND IT.NRSEQVENDA = VE.NRSEQVENDA\r\n"                                        \
-  "      JOIN PARAVEND PV ON PV.CDFILIAL = VE.CDFILIAL\r\n"                                             \
-  "      JOIN PRODUTO PR ON PR.CDPRODUTO = IT.CDPRODUTO\r\n"                                            \
-  "      LEFT JOIN PRODEXTERNO PE ON PE.CDPRODUTO = PR.CDPRODUTO\r\n"                                   \
-  "      JOIN ITVENDAIMPOS IP ON IP.CDFILIAL = VE.CDFILIAL AND IP.CDCAIXA = VE.CDCAIXA\r\n"             \
-  "                          AND IP.NRSEQVENDA = VE.NRSEQVENDA AND IP.NRSEQUITVEND = IT.NRSEQUITVEND\r\n" \
-  "      JOIN IMPOSTO IM ON IM.CDIMPOSTO = IP.CDIMPOSTO\r\n"                                            \
-  "      WHERE VE.IDTPEMISVEND = 'N' AND " SUB "(VE.NRACESSONFCE, 35, 1) = '9'\r\n"                     \
-  "        AND VE.CDFILIAL = :P_CDFILIAL\r\n"                                                           \
-  "        AND VE.DTENTRVENDA >= :P_DTINI AND VE.DTENTRVENDA < " ATE ") X\r\n"                          \
-  "GROUP BY X.DTEMISSAONFCE, X.NRSEQUITVEND, X.CDARVPROD, X.NMPRODUTO, X.QTPRODVEND, X.SGUNIDADE,\r\n"   \
-  "         X.VRUNITVEND, X.VRDESITVEND, X.VRACRITVEND, X.NRNOTAFISCALCE, X.SERIE, X.NRACESSONFCE,\r\n" \
-  "         X.IDTPIMPOSFIS, X.VRPEALPRODIT\r\n"                                                        \
-  "ORDER BY X.DTEMISSAONFCE, X.NRACESSONFCE, X.NRSEQUITVEND, X.IDTPIMPOSFIS"
+  "SELECT VE.DTEMISSAONFCE, IT.NRSEQUITVEND,\r\n"                                                       \
+  "       CASE PV.IDENVIACDBARXML WHEN 'S' THEN " NULO "(PR.CDBARPRODUTO, PR.CDARVPROD)\r\n"             \
+  "                               WHEN 'X' THEN " NULO "(PE.CDPRODUTOEXT, PR.CDARVPROD)\r\n"             \
+  "                               ELSE PR.CDARVPROD END AS CDARVPROD,\r\n"                              \
+  "       PR.NMPRODUTO, IT.QTPRODVEND, PR.SGUNIDADE, IT.VRUNITVEND, IT.VRDESITVEND, IT.VRACRITVEND,\r\n"  \
+  "       " JOV_BRUTO(CORTE, NULO) FIM_CORTE " - " NULO "(IT.VRDESITVEND, 0) + " NULO                      \
+  "(IT.VRACRITVEND, 0) AS TOTALLIQUIDO,\r\n"                                                            \
+  "       VE.NRNOTAFISCALCE, " SUB "(VE.NRACESSONFCE, 23, 3) AS SERIE, VE.NRACESSONFCE,\r\n"              \
+  "       CASE WHEN TX.NRSEQUITVEND IS NULL THEN 'N' ELSE TX.IDTPIMPOSFIS END AS IDTPIMPOSFIS,\r\n"       \
+  "       TX.VRPEALPRODIT\r\n"                                                                          \
+  "FROM VENDA VE\r\n"                                                                                   \
+  "JOIN ITEMVENDA IT ON IT.CDFILIAL = VE.CDFILIAL AND IT.CDCAIXA = VE.CDCAIXA AND IT.NRSEQVENDA = VE.NRSEQVENDA\r\n" \
+  "JOIN PARAVEND PV ON PV.CDFILIAL = VE.CDFILIAL\r\n"                                                   \
+  "JOIN PRODUTO PR ON PR.CDPRODUTO = IT.CDPRODUTO\r\n"                                                  \
+  "LEFT JOIN PRODEXTERNO PE ON PE.CDPRODUTO = PR.CDPRODUTO\r\n"                                         \
+  "LEFT JOIN (SELECT IP.CDCAIXA, IP.NRSEQVENDA, IP.NRSEQUITVEND, IM.IDTPIMPOSFIS, IP.VRPEALPRODIT,\r\n"  \
+  "                  ROW_NUMBER() OVER (PARTITION BY IP.CDCAIXA, IP.NRSEQVENDA, IP.NRSEQUITVEND\r\n"      \
+  "                                     ORDER BY CASE WHEN IP.VRPEALPRODIT IS NULL THEN 1 ELSE 0 END,\r\n" \
+  "                                              IP.VRPEALPRODIT DESC, IP.CDIMPOSTO) AS ORDEM\r\n"      \
+  "           FROM VENDA VI\r\n"                                                                        \
+  "           JOIN ITVENDAIMPOS IP ON IP.CDFILIAL = VI.CDFILIAL AND IP.CDCAIXA = VI.CDCAIXA\r\n"        \
+  "                               AND IP.NRSEQVENDA = VI.NRSEQVENDA\r\n"                                \
+  "           JOIN IMPOSTO IM ON IM.CDIMPOSTO = IP.CDIMPOSTO\r\n"                                       \
+  "           WHERE VI.CDFILIAL = :P_CDFILIAL\r\n"                                                      \
+  "             AND VI.DTENTRVENDA >= :P_DTINI AND VI.DTENTRVENDA < " ATE ") TX\r\n"                    \
+  "  ON TX.CDCAIXA = IT.CDCAIXA AND TX.NRSEQVENDA = IT.NRSEQVENDA AND TX.NRSEQUITVEND = IT.NRSEQUITVEND\r\n" \
+  " AND TX.ORDEM = 1\r\n"                                                                               \
+  "WHERE VE.IDTPEMISVEND = 'N' AND " SUB "(VE.NRACESSONFCE, 35, 1) = '9'\r\n"                           \
+  "  AND VE.CDFILIAL = :P_CDFILIAL\r\n"                                                                 \
+  "  AND VE.DTENTRVENDA >= :P_DTINI AND VE.DTENTRVENDA < " ATE "\r\n"                                   \
+  "ORDER BY VE.DTEMISSAONFCE, VE.NRACESSONFCE, IT.NRSEQUITVEND"
 
 inline constexpr std::string_view kNFCeJ2_ORACLE = JOV_J2("TRUNC", ", 2)", "NVL", "SUBSTR", ":P_DTFIM + 1");
 inline constexpr std::string_view kNFCeJ2_MSSQL =

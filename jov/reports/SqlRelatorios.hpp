@@ -34,13 +34,22 @@ inline constexpr std::string_view kArqEmpresa =
 
 // ------------------------------------------------- sales by customer
 
+// One customer asked alone is every stored form of the number: the column
+// is compared without its mask ('.', '/', '-'), its blanks and its leading
+// zeros, against P_NRINSCRCONS in that form already (NumeroInscricao of
+// CamposRelatorio.hpp). The rows stay one per stored form; the writer adds
+// up the forms of one number.
+
 inline constexpr std::string_view kVendaCPFCNPJ_MSSQL =
     "SELECT V.NRINSCRCONS,\r\n"
     "       SUM((IV.QTPRODVEND * IV.VRUNITVEND) + ISNULL(IV.VRACRITVEND, 0) - ISNULL(IV.VRDESITVEND, 0)) AS TOTAL\r\n"
     "FROM VENDA V\r\n"
     "JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
+    "CROSS APPLY (SELECT REPLACE(REPLACE(REPLACE(REPLACE(V.NRINSCRCONS, '.', ''), '/', ''), '-', ''), ' ', '')"
+    " AS NR) N\r\n"
     "WHERE RIGHT(CONVERT(VARCHAR(10), V.DTENTRVENDA, 103), 7) = :P_MESANO\r\n"
-    "  AND (V.NRINSCRCONS = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T')\r\n"
+    "  AND (SUBSTRING(N.NR, PATINDEX('%[^0]%', N.NR + '.'), LEN(N.NR) + 1) = :P_NRINSCRCONS"
+    " OR :P_TNRINSCRCONS = 'T')\r\n"
     "  AND V.NRINSCRCONS <> ''\r\n"
     "  AND V.CDFILIAL = :P_CDFILIAL\r\n"
     "  AND V.IDSITUVENDA = 'O'\r\n"
@@ -53,7 +62,7 @@ inline constexpr std::string_view kVendaCPFCNPJ_ORACLE =
     "FROM VENDA V\r\n"
     "JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
     "WHERE TO_CHAR(V.DTENTRVENDA, 'MM/YYYY') = :P_MESANO\r\n"
-    "  AND (V.NRINSCRCONS = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T')\r\n"
+    "  AND (LTRIM(TRANSLATE(V.NRINSCRCONS, '0./- ', '0'), '0') = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T')\r\n"
     "  AND V.NRINSCRCONS IS NOT NULL\r\n"
     "  AND V.CDFILIAL = :P_CDFILIAL\r\n"
     "  AND V.IDSITUVENDA = 'O'\r\n"
@@ -66,7 +75,8 @@ inline constexpr std::string_view kVendaCPFCNPJ_POSTGRESQL =
     "FROM VENDA V\r\n"
     "JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
     "WHERE TO_CHAR(V.DTENTRVENDA, 'MM/YYYY') = CAST(:P_MESANO AS VARCHAR)\r\n"
-    "  AND (V.NRINSCRCONS = CAST(:P_NRINSCRCONS AS VARCHAR) OR CAST(:P_TNRINSCRCONS AS VARCHAR) = 'T')\r\n"
+    "  AND (LTRIM(TRANSLATE(V.NRINSCRCONS, './- ', ''), '0') = CAST(:P_NRINSCRCONS AS VARCHAR)"
+    " OR CAST(:P_TNRINSCRCONS AS VARCHAR) = 'T')\r\n"
     "  AND V.NRINSCRCONS <> ''\r\n"
     "  AND V.CDFILIAL = CAST(:P_CDFILIAL AS VARCHAR)\r\n"
     "  AND V.IDSITUVENDA = 'O'\r\n"

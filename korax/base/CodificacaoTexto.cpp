@@ -35,7 +35,24 @@ std::size_t SequenciaValida(const std::string& texto, std::size_t i) {
   return tamanho;
 }
 
+// The code point of the well-formed sequence of `tamanho` bytes at i.
+std::uint32_t PontoCodigo(const std::string& texto, std::size_t i, std::size_t tamanho) {
+  static constexpr unsigned char kMascaraLead[] = {0, 0, 0x1F, 0x0F, 0x07};
+  std::uint32_t c = static_cast<unsigned char>(texto[i]) & kMascaraLead[tamanho];
+  for (std::size_t k = 1; k < tamanho; ++k) c = (c << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3Fu);
+  return c;
+}
+
 }  // namespace
+
+char CaractereDaPagina(std::uint32_t caractere) {
+  constexpr std::uint32_t kInicioC1 = 0x80, kFimC1 = 0x9F, kFimLatin1 = 0xFF;
+  if (caractere >= kInicioC1 && caractere <= kFimC1) return ' ';
+  if (caractere <= kFimLatin1) return static_cast<char>(caractere);
+  for (unsigned b = 0; b < 32; ++b)
+    if (kPaginaLatin1Extras[b] == caractere) return static_cast<char>(0x80 + b);
+  return '?';
+}
 
 std::string Utf8ParaLatin1(const std::string& texto) {
   std::string saida;
@@ -50,15 +67,18 @@ std::string Utf8ParaLatin1(const std::string& texto) {
         Continuacao(static_cast<unsigned char>(texto[i + 1]))) {
       // 0xC1 xx would be an overlong ASCII form; the byte wraps as it did.
       const auto next = static_cast<unsigned char>(texto[i + 1]);
-      saida.push_back(static_cast<char>((lead * 64 + (next & 0x3F)) & 0xFF));
+      const auto byte = static_cast<unsigned char>((lead * 64 + (next & 0x3F)) & 0xFF);
+      // A C1 control is no character on paper: a blank, as a C0 one is
+      // where texts are printed; its byte would print the page's glyph.
+      saida.push_back(lead == 0xC2 ? CaractereDaPagina(byte) : static_cast<char>(byte));
       ++i;
       continue;
     }
-    // A character that Latin-1 lacks is one "?", not its bytes read as
-    // Latin-1; a byte that starts no well-formed sequence is kept, so a
-    // host that sends Latin-1 keeps its text.
+    // A character the page holds is its byte; one it lacks is one "?", not
+    // its bytes read as Latin-1; a byte that starts no well-formed sequence
+    // is kept, so a host that sends single-byte text keeps it.
     if (const std::size_t tamanho = SequenciaValida(texto, i); tamanho != 0) {
-      saida.push_back('?');
+      saida.push_back(CaractereDaPagina(PontoCodigo(texto, i, tamanho)));
       i += tamanho - 1;
       continue;
     }
@@ -74,6 +94,15 @@ std::string Latin1ParaUtf8(const std::string& texto) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
       saida.push_back(c);
+    } else if (byte < 0xA0 && kPaginaLatin1Extras[byte - 0x80] != 0) {
+      const std::uint32_t caractere = kPaginaLatin1Extras[byte - 0x80];
+      if (caractere < 0x800) {
+        saida.push_back(static_cast<char>(0xC0 | (caractere >> 6)));
+      } else {
+        saida.push_back(static_cast<char>(0xE0 | (caractere >> 12)));
+        saida.push_back(static_cast<char>(0x80 | ((caractere >> 6) & 0x3F)));
+      }
+      saida.push_back(static_cast<char>(0x80 | (caractere & 0x3F)));
     } else {
       saida.push_back(static_cast<char>(0xC0 | (byte >> 6)));
       saida.push_back(static_cast<char>(0x80 | (byte & 0x3F)));

@@ -1,18 +1,42 @@
 #pragma once
-// Converters between UTF-8 and ISO 8859-1 (Latin-1) text.
+// Converters between UTF-8 and the text of the printer's ISO 8859-1 page:
+// Latin-1, whose bytes 0x80 to 0x9F (C1 controls, no character on paper)
+// hold on this page the 27 characters Windows-1252 puts there (€ ‚ ƒ „ … †
+// ‡ ˆ ‰ Š ‹ Œ Ž ‘ ’ “ ” • – — ˜ ™ š › œ ž Ÿ). It is the page the fiscal
+// printouts select and that texts in UTF-8 print with.
 
+#include <cstdint>
 #include <string>
 
 namespace Misc {
 
-// Two-byte UTF-8 sequences with a lead byte 0xC1 to 0xC3 become their single
-// Latin-1 byte (0xC2 0xA0..0xBF gives 0xA0..0xBF, 0xC3 0x80..0xBF gives
-// 0xC0..0xFF); every other well-formed sequence (a character Latin-1 lacks)
-// becomes one "?"; every other byte is copied as it is, so Latin-1 text
+// The character of each byte 0x80 to 0x9F on the page (Windows-1252, as
+// python3's cp1252 codec has it); 0 for the five bytes that hold none.
+inline constexpr std::uint16_t kPaginaLatin1Extras[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 0x88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 0x98
+};
+
+// The page's byte for a Unicode character: itself up to U+00FF but the C1
+// controls U+0080 to U+009F, which are a blank; the byte 0x80 to 0x9F that
+// holds it on the page; "?" for any other.
+char CaractereDaPagina(std::uint32_t caractere);
+
+// UTF-8 to the page. Two-byte sequences with a lead byte 0xC1 to 0xC3
+// become their single byte (0xC2 0xA0..0xBF gives 0xA0..0xBF, 0xC3
+// 0x80..0xBF gives 0xC0..0xFF; 0xC1 xx wraps round as it always did), but
+// the C1 controls U+0080 to U+009F, which are blanks like the other control
+// characters; a well-formed sequence of a character the page holds at 0x80
+// to 0x9F becomes that byte; of any other character, one "?"; every other
+// byte is copied as it is, so single-byte text (Latin-1, Windows-1252)
 // passes unchanged.
 std::string Utf8ParaLatin1(const std::string& texto);
 
-// Every byte from 0x80 up becomes its two-byte UTF-8 sequence.
+// The page to UTF-8: a byte 0x80 to 0x9F that holds a character becomes
+// that character's UTF-8; every other byte from 0x80 up its two-byte
+// sequence (the Latin-1 reading).
 std::string Latin1ParaUtf8(const std::string& texto);
 
 }  // namespace Misc

@@ -46,10 +46,11 @@ bool TemMarca(const char* texto, const char* nome)
 }
 
 // Only a regular file is read: a device or a pipe named by the caller
-// could block the call or never end.
-bool LerArquivo(const char* caminho, std::string& conteudo)
+// could block the call or never end. One past the bound is not read.
+bool LerArquivo(const char* caminho, std::string& conteudo, bool& grandeDemais)
 {
-    platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho, std::numeric_limits<std::size_t>::max());
+    platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho, TamanhoMaximoDocumentoXML);
+    grandeDemais = lido.status == platform::file::FileError::TooLarge;
     if (!lido.Ok())
         return false;
     conteudo = std::move(lido.text);
@@ -57,6 +58,17 @@ bool LerArquivo(const char* caminho, std::string& conteudo)
 }
 
 }  // namespace
+
+std::string MensagemDocumentoGrandeDemais()
+{
+    return "O documento XML tem mais de " + std::to_string(TamanhoMaximoDocumentoXML) +
+           " bytes (4 MiB) e não foi lido.";
+}
+
+bool DocumentoGrandeDemais(const char* texto)
+{
+    return texto != nullptr && ::strnlen(texto, TamanhoMaximoDocumentoXML + 1) > TamanhoMaximoDocumentoXML;
+}
 
 int TipoDocumentoXML(const char* texto)
 {
@@ -88,12 +100,13 @@ bool DocumentoXMLInteiro(const char* texto, int tipo)
     }
 }
 
-int LerDocumentoXML(const char*& texto, std::string& conteudo)
+int LerDocumentoXML(const char*& texto, std::string& conteudo, bool& grandeDemais)
 {
+    grandeDemais = false;
     int tipo = TipoDocumentoXML(texto);
     const char* documento = texto;
     if (tipo == TipoXML::Nenhum) {
-        if (texto == nullptr || !LerArquivo(texto, conteudo))
+        if (texto == nullptr || !LerArquivo(texto, conteudo, grandeDemais))
             return TipoXML::Nenhum;
         documento = conteudo.c_str();
         tipo = TipoDocumentoXML(documento);

@@ -3,6 +3,7 @@
 // emission record the exports hand to the print service.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace PALVO_KORAX {
@@ -38,6 +39,19 @@ constexpr int SemCorte = 0x10;          // never set by the exports
 constexpr int Cancelada = 0x20;         // p4 2: the DANFE of a cancelled NFC-e
 }  // namespace OpcaoNFCe
 
+// The largest fiscal document read, as a text or as a file (4 MiB): real
+// ones are under 1 MiB, and one is held in memory several times over while
+// it is parsed and printed. A larger one is refused before it is read.
+constexpr std::size_t TamanhoMaximoDocumentoXML = 4u << 20;
+
+// The detail of a refused document: "O documento XML tem mais de 4194304
+// bytes (4 MiB) e não foi lido." (UTF-8, for the call record).
+std::string MensagemDocumentoGrandeDemais();
+
+// Whether the text is longer than TamanhoMaximoDocumentoXML; reads no byte
+// past the bound.
+bool DocumentoGrandeDemais(const char* texto);
+
 // The kind of the text; Nenhum for null.
 int TipoDocumentoXML(const char* texto);
 
@@ -51,8 +65,10 @@ bool DocumentoXMLInteiro(const char* texto, int tipo);
 // regular file, which is read whole into `conteudo`, and when that content
 // has a kind, `texto` is moved to it. Nenhum when the file cannot be read,
 // and for a document that is not whole (DocumentoXMLInteiro): it would
-// print only as far as it could be read.
-int LerDocumentoXML(const char*& texto, std::string& conteudo);
+// print only as far as it could be read. A file larger than
+// TamanhoMaximoDocumentoXML is not read: Nenhum with `grandeDemais` set.
+// The caller refuses a text past that bound before it asks.
+int LerDocumentoXML(const char*& texto, std::string& conteudo, bool& grandeDemais);
 
 // The run of letters and digits after the first `Id="` that follows the
 // earliest of "infCFe", "infNFe", "CFeCanc" in the text; empty without.

@@ -118,9 +118,16 @@ CodigoExportacao ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* x
                                                                    int opcaoExibicao, const char* valorPago,
                                                                    EntradaLog& registro)
 {
+    // A document past the bound is refused before it is read, as a text or
+    // from its file.
+    if (DocumentoGrandeDemais(xml))
+        return RecusarParametro(registro, 1, MensagemDocumentoGrandeDemais());
     std::string conteudo;
     const char* texto = xml;
-    const int tipo = LerDocumentoXML(texto, conteudo);
+    bool grandeDemais = false;
+    const int tipo = LerDocumentoXML(texto, conteudo, grandeDemais);
+    if (grandeDemais)
+        return RecusarParametro(registro, 1, MensagemDocumentoGrandeDemais());
     if (tipo == TipoXML::Nenhum) {
         registro.DefinirFalha("Arquivo ou documento inválido!");
         return Retornar(registro, Retorno::Falso);
@@ -170,6 +177,8 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
         return ResultadoInterno::ParametroNulo;
     if (*xml == '\0')
         return ResultadoInterno::ParametroVazio;
+    if (DocumentoGrandeDemais(xml))
+        return ResultadoInterno::ParametroForaDaFaixa;
     // A settings file changed since the last printout takes effect now; a
     // missing one leaves the settings as they are.
     (void)configuracao.Carregar();

@@ -86,12 +86,24 @@ class Backend {
   // Runs one statement as Run does and gives its rows through a cursor, as
   // the server sends them. The cursor lives no longer than the session:
   // once the back-end disconnects or connects again, its Fetch raises.
+  // With `serverBlock` 0 the rows come through the driver's own fetch;
+  // with N the statement (one query) is read through a cursor the back-end
+  // declares on the server, N rows a statement, within a transaction (the
+  // caller's when one is open, else one of the back-end's own that ends
+  // with its last cursor): a failure part-way is then the failure of one
+  // statement like any other, whatever the driver would make of it in the
+  // middle of its own fetch.
   // This one runs the statement whole and serves its rows from memory, for
   // back-ends that cannot do better.
-  [[nodiscard]] virtual std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<component::Variant>& values);
-  // A statement that sets up the session (no values, no rows), run right
-  // after connecting. Raises DatabaseError.
-  virtual void SetSession(std::string_view sql) { Run(sql, {}); }
+  [[nodiscard]] virtual std::unique_ptr<RowCursor> OpenCursor(std::string_view sql,
+                                                              const std::vector<component::Variant>& values,
+                                                              std::size_t serverBlock);
+  // A statement that sets up the session (its values bound to its markers;
+  // whatever rows it gives are not read), run right after connecting.
+  // Raises DatabaseError.
+  virtual void SetSession(std::string_view sql, const std::vector<component::Variant>& values = {}) {
+    (void)Run(sql, values);  // a setting's answer is the value it set
+  }
   virtual void StartTransaction() = 0;
   // Raises, never returns normally, when the link was lost while the
   // transaction was open: the loss's error (ConnectionLost), once.

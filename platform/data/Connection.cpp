@@ -122,7 +122,8 @@ std::vector<ResultSet> DbConnection::Run(Component& issuer, Component* command, 
 
 std::unique_ptr<RowCursor> DbConnection::OpenCursor(Component& issuer, const std::string& sql,
                                                     const std::vector<Variant>& values) {
-  return Execute(issuer, nullptr, sql, [&](const std::string& text) { return Engine().OpenCursor(text, values); });
+  return Execute(issuer, nullptr, sql,
+                 [&](const std::string& text) { return Engine().OpenCursor(text, values, serverCursorBlock); });
 }
 
 bool DbConnection::Fetch(Component& issuer, RowCursor& cursor, std::vector<Variant>& row) {

@@ -59,6 +59,10 @@ class DbConnection : public Component {
   // Settings of the driver's own ("KEY=VALUE;..."), added after the
   // connection string when connecting, so that they hold whatever it says.
   std::string driverSettings;
+  // The rows of a data set read forward only: 0 through the driver's own
+  // fetch; N through a cursor declared on the server, read N rows a
+  // statement (Backend::OpenCursor).
+  std::size_t serverCursorBlock = 0;
 
   // False once a failure lost the link: the next statement connects anew.
   [[nodiscard]] bool Connected() const { return backend_ && backend_->Connected(); }

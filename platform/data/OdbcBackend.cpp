@@ -1,10 +1,13 @@
 // The ODBC back-end: one environment and connection per back-end, one
 // statement per Run, every row of every result read at once; or, through a
-// cursor, the rows of the first result read one SQLFetch at a time.
+// cursor, the rows of the first result read one SQLFetch at a time, or a
+// block at a time from a cursor the back-end declares on the server.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/component/DateTime.hpp"
 #include "platform/component/FloatText.hpp"
@@ -133,17 +136,35 @@ void Guard(F&& f) {
   }
 }
 
-class OdbcCursor;
+// The rows of a result, read to its end.
+void ReadRows(odbc::Statement& statement, const std::vector<odbc::ColumnInfo>& columns,
+              std::vector<std::vector<Variant>>& rows) {
+  while (statement.Fetch()) {
+    std::vector<Variant> row;
+    ReadRow(statement, columns, row);
+    rows.push_back(std::move(row));
+  }
+}
 
-// The cursors a back-end has open: their statements are freed before its
-// session ends, since the driver frees them with it.
-struct OpenCursors {
-  std::vector<OdbcCursor*> list;
+constexpr std::string_view kCursorSemSessao = "A sess\xE3o do cursor terminou antes da sua \xFAltima linha";
+
+// A cursor a back-end has open. Its statements live in the back-end's
+// session: the back-end tells every open cursor before that session ends.
+class BackendCursor : public RowCursor {
+ public:
+  // The session is ending (disconnect, a new connect, the back-end goes):
+  // the cursor sends nothing more, and its Fetch raises from now on.
+  virtual void SessionEnded() = 0;
 };
 
-// The statement stays open while rows remain, and is freed at the last one,
-// which ends the server's cursor.
-class OdbcCursor final : public RowCursor {
+struct OpenCursors {
+  std::vector<BackendCursor*> list;
+};
+
+// The driver's cursor: one SQLFetch a row. The statement stays open while
+// rows remain, and is freed at the last one, which ends the server's
+// cursor.
+class OdbcCursor final : public BackendCursor {
  public:
   OdbcCursor(std::shared_ptr<OpenCursors> open, std::unique_ptr<odbc::Statement> statement,
              std::vector<odbc::ColumnInfo> columns)
@@ -177,33 +198,74 @@ class OdbcCursor final : public RowCursor {
     return more;
   }
 
-  // Frees the statement (the session is ending, or the rows are over).
+  void SessionEnded() override { Release(); }
+
+ private:
   void Release() {
     if (!statement_) return;
     statement_.reset();
     std::erase(open_->list, this);
   }
-
- private:
-  static constexpr std::string_view kCursorSemSessao = "A sess\xE3o do cursor terminou antes da sua \xFAltima linha";
   std::shared_ptr<OpenCursors> open_;
   std::unique_ptr<odbc::Statement> statement_;
   std::vector<odbc::ColumnInfo> info_;
   bool done_ = false;
 };
 
+class OdbcBackend;
+
+// A cursor declared on the server by the back-end's own statements, read a
+// block of rows at a time, each block a FETCH statement of its own: a
+// failure of any block (a value the session's encoding lacks, a statement
+// time-out, the session ended) is that statement's error, which the driver
+// reports as it reports any other. Its statements are PostgreSQL's:
+//   DECLARE name NO SCROLL CURSOR FOR query      (at open, with the values)
+//   FETCH FORWARD n FROM name                    (at open, then per block)
+//   CLOSE name                                   (after the rows, or early)
+// It runs in a transaction: the caller's when one is open, else one the
+// back-end starts for its cursors and ends when the last of them ends
+// (committed when every one ended well, else rolled back). Statements run
+// on the session meanwhile run in that transaction.
+class DeclaredCursor final : public BackendCursor {
+ public:
+  DeclaredCursor(OdbcBackend& backend, std::string name, std::size_t block)
+      : backend_(&backend), name_(std::move(name)), block_(block) {}
+  ~DeclaredCursor() override;
+
+  // Declares the cursor and reads its first block, which gives the
+  // columns. Raises DatabaseError, having ended the cursor.
+  void Declare(std::string_view sql, const std::vector<odbc::CellValue>& cells);
+  bool Fetch(std::vector<Variant>& row) override;
+  void SessionEnded() override;
+
+ private:
+  void ReadBlock();
+  // Ends the cursor: closed on the server when `ok`, and given back to the
+  // back-end, which ends the transaction it ran in when it was the last.
+  void End(bool ok);
+
+  OdbcBackend* backend_;  // nullptr once the session ended
+  std::string name_;
+  std::size_t block_;
+  std::vector<odbc::ColumnInfo> info_;
+  std::vector<std::vector<Variant>> rows_;  // the current block
+  std::size_t next_ = 0;
+  bool more_ = true;  // the last block was whole: the server may have more
+  bool done_ = false;
+};
+
 class OdbcBackend final : public Backend {
  public:
-  ~OdbcBackend() override { ReleaseCursors(); }
+  ~OdbcBackend() override { EndCursors(); }
 
   void Connect(std::string_view connectionString) override {
-    ReleaseCursors();
+    EndCursors();
     Guard([&] { connection_.Connect(connectionString); });
     inTransaction_ = false;
   }
   void Disconnect() override {
     inTransaction_ = false;
-    ReleaseCursors();
+    EndCursors();
     Guard([&] { connection_.Disconnect(); });
   }
   bool Connected() const override { return connection_.Connected(); }
@@ -221,11 +283,7 @@ class OdbcBackend final : public Backend {
         if (columns.empty()) {
           r.rowsAffected = statement.RowCount();
         } else {
-          while (statement.Fetch()) {
-            std::vector<Variant> row;
-            ReadRow(statement, columns, row);
-            r.rows.push_back(std::move(row));
-          }
+          ReadRows(statement, columns, r.rows);
           r.rowsAffected = static_cast<std::int64_t>(r.rows.size());
         }
         results.push_back(std::move(r));
@@ -234,10 +292,18 @@ class OdbcBackend final : public Backend {
     return results;
   }
 
-  std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<Variant>& values) override {
+  std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<Variant>& values,
+                                        std::size_t serverBlock) override {
+    const std::vector<odbc::CellValue> cells = ToCells(values);
+    if (serverBlock > 0) {
+      StartCursorTransaction();
+      auto cursor = std::make_unique<DeclaredCursor>(*this, "kx_cursor_" + std::to_string(++cursorNames_), serverBlock);
+      open_->list.push_back(cursor.get());
+      cursor->Declare(sql, cells);
+      return cursor;
+    }
     std::unique_ptr<RowCursor> cursor;
     Guard([&] {
-      const std::vector<odbc::CellValue> cells = ToCells(values);
       auto statement = std::make_unique<odbc::Statement>(connection_);
       statement->ExecDirect(sql, cells);
       auto columns = statement->Columns();
@@ -250,14 +316,54 @@ class OdbcBackend final : public Backend {
   void StartTransaction() override {
     Guard([&] { connection_.SetAutoCommit(false); });
     inTransaction_ = true;
+    // The caller's transaction takes over the one of the cursors open now.
+    cursorTransaction_ = false;
   }
   void Commit() override { End(true); }
   void Rollback() override { End(false); }
   bool InTransaction() const override { return inTransaction_ && connection_.Connected(); }
 
+  // For DeclaredCursor.
+  odbc::Connection& Session() { return connection_; }
+  // A declared cursor ended: it leaves the list, and the transaction the
+  // back-end started for the cursors ends with the last of them. Raises
+  // the error of that transaction's end (a link lost while it was open).
+  void CursorEnded(BackendCursor& cursor, bool ok) {
+    std::erase(open_->list, &cursor);
+    if (!cursorTransaction_) return;
+    cursorsOk_ = cursorsOk_ && ok;
+    if (std::any_of(open_->list.begin(), open_->list.end(),
+                    [](BackendCursor* c) { return dynamic_cast<DeclaredCursor*>(c) != nullptr; }))
+      return;
+    cursorTransaction_ = false;
+    const bool commit = cursorsOk_;
+    Guard([&] {
+      if (commit) connection_.Commit(); else connection_.Rollback();
+      connection_.SetAutoCommit(true);
+    });
+  }
+
  private:
-  void ReleaseCursors() {
-    for (OdbcCursor* c : std::vector<OdbcCursor*>(open_->list)) c->Release();
+  void StartCursorTransaction() {
+    if (inTransaction_ || cursorTransaction_) return;
+    Guard([&] { connection_.SetAutoCommit(false); });
+    cursorTransaction_ = true;
+    cursorsOk_ = true;
+  }
+  // The session is ending: every cursor is told, and the cursors'
+  // transaction goes with the session (a loss it met is forgotten, not
+  // left for the caller's next commit).
+  void EndCursors() {
+    for (BackendCursor* c : std::vector<BackendCursor*>(open_->list)) c->SessionEnded();
+    open_->list.clear();
+    if (!cursorTransaction_) return;
+    cursorTransaction_ = false;
+    try {
+      connection_.Rollback();
+      connection_.SetAutoCommit(true);
+    } catch (const odbc::OdbcError&) {
+      // The session ends next; its transaction ends with it.
+    }
   }
   // A transaction lost with its session is ended here too: the commit
   // raises the loss, the rollback has nothing left to undo.
@@ -273,8 +379,113 @@ class OdbcBackend final : public Backend {
   odbc::Environment environment_;
   odbc::Connection connection_{environment_};
   bool inTransaction_ = false;
+  // The back-end started a transaction for its declared cursors, and
+  // whether every one that ended so far ended well.
+  bool cursorTransaction_ = false;
+  bool cursorsOk_ = true;
+  std::uint64_t cursorNames_ = 0;
   std::shared_ptr<OpenCursors> open_ = std::make_shared<OpenCursors>();
 };
+
+DeclaredCursor::~DeclaredCursor() {
+  if (done_ || !backend_) return;
+  try {
+    End(true);  // closed part-way: what the session did meanwhile stays
+  } catch (const DatabaseError&) {
+    // A session already gone has no cursor left to close.
+  }
+}
+
+void DeclaredCursor::Declare(std::string_view sql, const std::vector<odbc::CellValue>& cells) {
+  try {
+    Guard([&] {
+      odbc::Statement statement(backend_->Session());
+      statement.ExecDirect("DECLARE " + name_ + " NO SCROLL CURSOR FOR " + std::string(sql), cells);
+    });
+    ReadBlock();
+  } catch (const DatabaseError&) {
+    try {
+      End(false);
+    } catch (const DatabaseError&) {
+      // The declaration's own failure is the one told.
+    }
+    throw;
+  }
+  columns_ = ColumnDefs(info_);
+}
+
+void DeclaredCursor::ReadBlock() {
+  rows_.clear();
+  next_ = 0;
+  Guard([&] {
+    odbc::Statement statement(backend_->Session());
+    statement.ExecDirect("FETCH FORWARD " + std::to_string(block_) + " FROM " + name_, {});
+    info_ = statement.Columns();
+    ReadRows(statement, info_, rows_);
+  });
+  more_ = rows_.size() == block_;
+}
+
+bool DeclaredCursor::Fetch(std::vector<Variant>& row) {
+  if (done_) return false;
+  if (!backend_) throw DatabaseError(std::string(kCursorSemSessao), "08003", 0, true);
+  if (next_ == rows_.size()) {
+    try {
+      if (more_) ReadBlock();
+      if (!more_ && next_ == rows_.size()) {
+        End(true);
+        return false;
+      }
+    } catch (const DatabaseError&) {
+      // No row follows a failed block: the cursor and its transaction end
+      // here, not at the data set's close.
+      if (!done_) {
+        try {
+          End(false);
+        } catch (const DatabaseError&) {
+          // The block's own failure is the one told.
+        }
+      }
+      throw;
+    }
+  }
+  row = std::move(rows_[next_]);
+  rows_[next_++] = {};
+  return true;
+}
+
+void DeclaredCursor::SessionEnded() {
+  backend_ = nullptr;
+  rows_.clear();
+  next_ = 0;
+  more_ = false;
+}
+
+void DeclaredCursor::End(bool ok) {
+  done_ = true;
+  rows_.clear();
+  next_ = 0;
+  OdbcBackend* backend = std::exchange(backend_, nullptr);
+  if (!backend) return;
+  std::optional<DatabaseError> closing;
+  if (ok) {
+    try {
+      Guard([&] {
+        odbc::Statement statement(backend->Session());
+        statement.ExecDirect("CLOSE " + name_, {});
+      });
+    } catch (const DatabaseError& e) {
+      closing = e;
+      ok = false;
+    }
+  }
+  try {
+    backend->CursorEnded(*this, ok);
+  } catch (const DatabaseError&) {
+    if (!closing) throw;  // else the close's failure is the one told
+  }
+  if (closing) throw *closing;
+}
 
 // The rows of a result already read whole.
 class MemoryCursor final : public RowCursor {
@@ -299,7 +510,7 @@ BackendFactory& Factory() {
 
 }  // namespace
 
-std::unique_ptr<RowCursor> Backend::OpenCursor(std::string_view sql, const std::vector<Variant>& values) {
+std::unique_ptr<RowCursor> Backend::OpenCursor(std::string_view sql, const std::vector<Variant>& values, std::size_t) {
   std::vector<ResultSet> results = Run(sql, values);
   const auto first = std::find_if(results.begin(), results.end(), [](const ResultSet& r) { return !r.columns.empty(); });
   return std::make_unique<MemoryCursor>(first == results.end() ? ResultSet{} : std::move(*first));

@@ -64,6 +64,9 @@ BancoTeste::BancoTeste(std::initializer_list<std::string_view> arquivos)
     : BancoTeste(EnderecoServidor::DoAmbiente(), arquivos) {}
 
 BancoTeste::BancoTeste(const EnderecoServidor& servidor, std::initializer_list<std::string_view> arquivos)
+    : BancoTeste(servidor, std::vector<std::string>(arquivos.begin(), arquivos.end())) {}
+
+BancoTeste::BancoTeste(const EnderecoServidor& servidor, const std::vector<std::string>& arquivos)
     : servidor_(servidor) {
   static std::atomic<int> contador{0};
   esquema_ = "jov_t" + std::to_string(::getpid()) + "_" + std::to_string(contador++);
@@ -103,7 +106,9 @@ std::string BancoTeste::Base(std::string_view extra) const {
          std::string(extra) + "};";
 }
 
-std::string BancoTeste::StringConexao() const { return Base(";SET search_path TO " + esquema_); }
+std::string BancoTeste::StringConexao(std::string_view ajustes) const {
+  return Base(";SET search_path TO " + esquema_ + (ajustes.empty() ? "" : ";" + std::string(ajustes)));
+}
 
 void BancoTeste::Executar(std::string_view sql) { Rodar(conexao_, sql); }
 

@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/odbc/Odbc.hpp"
@@ -56,13 +57,15 @@ class BancoTeste {
 
   explicit BancoTeste(std::initializer_list<std::string_view> arquivos = {"schema.sql", "loja.sql"});
   BancoTeste(const EnderecoServidor& servidor, std::initializer_list<std::string_view> arquivos);
+  BancoTeste(const EnderecoServidor& servidor, const std::vector<std::string>& arquivos);
   ~BancoTeste();
   BancoTeste(const BancoTeste&) = delete;
   BancoTeste& operator=(const BancoTeste&) = delete;
 
   const std::string& Esquema() const { return esquema_; }
-  // An ODBC connection string whose sessions work in this schema.
-  std::string StringConexao() const;
+  // An ODBC connection string whose sessions work in this schema, after
+  // running `ajustes` (";"-separated statements) when given.
+  std::string StringConexao(std::string_view ajustes = {}) const;
   // Runs Windows-1252 statements in this schema.
   void Executar(std::string_view sql);
   // The first column of the first row of a query, as text ("" for NULL).

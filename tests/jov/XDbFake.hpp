@@ -16,8 +16,10 @@ namespace jov::teste {
 struct Gravacao {
   std::vector<std::string> eventos;  // "connect:CS", "session:SQL", "run:SQL", "disconnect"
   std::vector<std::vector<platform::component::Variant>> valores;  // one list per run
+  std::vector<std::vector<platform::component::Variant>> sessao;   // one list per session setting
   std::optional<platform::data::DatabaseError> falha;  // raised by the next connect or run
-  std::optional<platform::data::DatabaseError> falhaSessao;  // raised by the next session setting
+  std::optional<platform::data::DatabaseError> falhaSessao;  // raised by a session setting
+  std::size_t falhaNaSessao = 0;  // by the one of this index after a connect (0: the first)
   std::vector<platform::data::ResultSet> resposta;  // what every run returns
   // When set, answers each run in place of `resposta` (it may raise).
   std::function<std::vector<platform::data::ResultSet>(std::string_view sql,
@@ -30,6 +32,7 @@ class BackendGravador final : public platform::data::Backend {
   explicit BackendGravador(std::shared_ptr<Gravacao> g) : g_(std::move(g)) {}
   void Connect(std::string_view cs) override {
     g_->eventos.push_back("connect:" + std::string(cs));
+    sessoes_ = 0;
     Falhar();
     connected_ = true;
   }
@@ -44,9 +47,11 @@ class BackendGravador final : public platform::data::Backend {
     Falhar();
     return g_->responder ? g_->responder(sql, v) : g_->resposta;
   }
-  void SetSession(std::string_view sql) override {
+  void SetSession(std::string_view sql, const std::vector<platform::component::Variant>& v) override {
     g_->eventos.push_back("session:" + std::string(sql));
-    if (g_->falhaSessao) {
+    g_->sessao.push_back(v);
+    const std::size_t esta = sessoes_++;
+    if (g_->falhaSessao && esta == g_->falhaNaSessao) {
       auto e = *g_->falhaSessao;
       g_->falhaSessao.reset();
       throw e;
@@ -67,6 +72,7 @@ class BackendGravador final : public platform::data::Backend {
   }
   std::shared_ptr<Gravacao> g_;
   bool connected_ = false, inTx_ = false;
+  std::size_t sessoes_ = 0;  // session settings since the last connect
 };
 
 // Puts the recording back-end in place for the life of the object.

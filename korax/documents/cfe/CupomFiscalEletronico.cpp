@@ -11,18 +11,10 @@ using namespace DocumentoFiscal::Leitura;
 
 namespace {
 
+// Every "MP" of the run, whatever lies between them.
 void LerPagamentos(const XML::_Node* pgto, DadosVenda& venda) {
-    const XML::_Node* mp = pgto->Child("MP");
-    for (Pagamento& entrada : venda.pagamentos) {
-        entrada = Pagamento();
-        if (mp->IsNull()) continue;
-        int codigo = 0;
-        LerInteiro(mp->Child("cMP"), codigo);
-        if ((codigo >= 1 && codigo <= 5) || (codigo >= 10 && codigo <= 99)) entrada.cMP = codigo;
-        LerValor(mp->Child("vMP"), entrada.vMP);
-        LerInteiro(mp->Child("cAdmC"), entrada.cAdmC);
-        mp = mp->NextSameName();  // whatever lies between: nothing ends the run
-    }
+    for (const XML::_Node* mp = pgto->Child("MP"); !mp->IsNull(); mp = mp->NextSameName())
+        LerInteiro(mp->Child("cAdmC"), LerPagamento(mp, "cMP", "vMP", venda).cAdmC);
 }
 
 }  // namespace
@@ -46,7 +38,9 @@ bool CupomFiscalEletronico::Ler(const XML::_Node& documento) {
     LerValor(total->Child("DescAcrEntr/vAcresSubtot"), vAcresSubtot);
 
     LerPagamentos(inf->Child("pgto"), *this);
-    LerValor(inf->Child("pgto/vTroco"), vTroco);
+    const XML::_Node* troco = inf->Child("pgto/vTroco");
+    LerValor(troco, vTroco);
+    trocoInformado = !troco->IsNull();
 
     if (inf->Child("total/vCFe")->IsNull()) vCFe = totalItens;
     VerificarLimitesValores(*this, Cabecalho(), valoresItens);

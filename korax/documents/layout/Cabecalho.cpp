@@ -9,6 +9,8 @@
 #include "korax/base/Texto.hpp"
 #include "korax/documents/format/DadoFormatado.hpp"
 #include "korax/documents/layout/ImpressaoDocumento.hpp"
+#include "korax/documents/leitura/Conversoes.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 
@@ -45,11 +47,43 @@ Printer::RasterImage ImpressaoDocumento::CarregarLogotipo(const ParametrosImpres
                                       static_cast<int>(parametros.cabecalho.limiarBrilho));
 }
 
+namespace {
+
+[[noreturn]] void LogotipoNaoImpresso(const ParametrosImpressao& parametros) {
+    throw ConteudoNaoImpresso("O logotipo " + Leitura::SemBytesControle(parametros.cabecalho.arquivoLogotipo) +
+                              " n\xE3o p\xF4" "de ser lido ou n\xE3o cabe no papel.\n");
+}
+
+}  // namespace
+
+ImpressaoDocumento::Logotipo ImpressaoDocumento::LogotipoDoCabecalho(const ParametrosImpressao& parametros) {
+    Logotipo l{CarregarLogotipo(parametros), parametros.centralizarLogotipo == 1};
+    if (parametros.cabecalho.arquivoLogotipo.empty() || !l.imagem.IsEmpty()) return l;
+    // No room beside the issuer's text (its columns take the line, or
+    // leave less than 2 mm): the logo goes above it.
+    if (!l.centralizado) {
+        ParametrosImpressao acima = parametros;
+        acima.centralizarLogotipo = 1;
+        l = {CarregarLogotipo(acima), true};
+        if (!l.imagem.IsEmpty()) return l;
+    }
+    LogotipoNaoImpresso(parametros);
+}
+
+void ImpressaoDocumento::VerificarLogotipo(const ParametrosImpressao& parametros) {
+    if (parametros.cabecalho.arquivoLogotipo.empty()) return;
+    // Above the block the logo has the whole line, whatever the font.
+    ParametrosImpressao acima = parametros;
+    acima.centralizarLogotipo = 1;
+    if (CarregarLogotipo(acima).IsEmpty()) LogotipoNaoImpresso(parametros);
+}
+
 void ImpressaoDocumento::ImprimirCabecalho(const Emitente& emitente,
                                            const ParametrosImpressao& parametros) {
     Printer::Driver& p = Impressora();
-    const Printer::RasterImage r = CarregarLogotipo(parametros);
-    if (!r.IsEmpty() && parametros.centralizarLogotipo != 1) {
+    const Logotipo logotipo = LogotipoDoCabecalho(parametros);
+    const Printer::RasterImage& r = logotipo.imagem;
+    if (!r.IsEmpty() && !logotipo.centralizado) {
         if (modeloPadrao == 1) {
             p.SelectPageMode();
             IniciarColunaInteira();

@@ -2,6 +2,7 @@
 // rules, the mode reset and free text.
 #include "korax/documents/layout/ImpressaoDocumento.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -276,6 +277,9 @@ void ImpressaoDocumento::RestaurarModos() {
 
 ImpressaoDocumento::EstadoAnterior ImpressaoDocumento::IniciarImpressao(const Emitente& emitente) {
     Printer::Driver& p = Impressora();
+    // A logo that cannot print, even above the issuer's block, fails the
+    // printout before its first byte.
+    VerificarLogotipo(*this);
     const EstadoAnterior anterior{p.GetCodePage(), p.GetCurrentFont()};
     (void)p.SetCodePage(kPaginaLatin1);  // the ISO 8859-1 page is in every model's table
     RestaurarModos();
@@ -295,7 +299,11 @@ void ImpressaoDocumento::ManterBrancosFinais(const std::string& texto) {
     const unsigned c = largura > 0 ? static_cast<unsigned>(largura) : 0u;
     std::size_t brancos = 0;
     while (brancos < texto.size() && Branco(texto[texto.size() - 1 - brancos])) ++brancos;
-    if (brancos == 0 || cursorLinha == 0 || cursorLinha + brancos * c > larguraColuna) return;
+    if (brancos == 0 || cursorLinha == 0 || c == 0 || cursorLinha >= larguraColuna) return;
+    // As many as the line has room for: where not all of them fit, what
+    // follows on the line still keeps a blank from the text before it.
+    brancos = std::min<std::size_t>(brancos, (larguraColuna - cursorLinha) / c);
+    if (brancos == 0) return;
     Impressora() << std::string(brancos, ' ');
     cursorLinha += static_cast<unsigned>(brancos) * c;
 }

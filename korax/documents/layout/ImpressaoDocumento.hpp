@@ -63,7 +63,14 @@ public:
     virtual void ImprimirConsumidor(const Destinatario& consumidor);
     virtual void ImprimirLinha(unsigned de, unsigned ate);
     virtual void ImprimirSeparador();
-    virtual void ImprimirCodigoBarras(const std::string& digitos);
+    // The key as CODE128: code set C for its pairs of digits, set B where
+    // letters stand (Code128Values), in one symbol, or split into two on a
+    // paper narrower than 512 dots (the printer squeezes a key of digits to
+    // the paper where its 554 dots do not fit); a key with letters into as
+    // many as it needs for each to fit at its own module width, up to four.
+    // ConteudoNaoImpresso, before the bar code prints, when the key holds a
+    // character no code set holds or fits in no split.
+    virtual void ImprimirCodigoBarras(const std::string& chave);
     virtual void ImprimirChaveAcesso(const std::string& chave);
     virtual void ImprimirSeparadorValor();
     virtual void ImprimirTroco(A2 valor);
@@ -133,13 +140,32 @@ protected:
     void ConcluirImpressao(const EstadoAnterior& anterior);
     // Character width of the document font.
     int LarguraCaractere() const;
+    // The logo the header prints and whether it goes above the issuer's
+    // block (centred) rather than beside it: none when no file is set; a
+    // logo with no room beside the text goes above it; one that cannot be
+    // read, or is narrower than 2 mm, throws ConteudoNaoImpresso.
+    // VerificarLogotipo throws the same before anything prints.
+    struct Logotipo {
+        Printer::RasterImage imagem;
+        bool centralizado;
+    };
+    Logotipo LogotipoDoCabecalho(const ParametrosImpressao& parametros);
+    void VerificarLogotipo(const ParametrosImpressao& parametros);
+    // The symbols ImprimirCodigoBarras prints for the key, each checked to
+    // print (the printer's own check, with the bar code's settings applied
+    // to it); its throws. A printout calls it before it prints anything.
+    std::vector<std::string> SimbolosCodigoBarras(const std::string& chave);
+    unsigned AlturaCodigoBarras() const;  // 6 mm
+    // A single symbol on a Talma printer is drawn by the software generator.
+    bool CodigoBarrasNoGerador(std::size_t simbolos) const;
     // The sum of the items' values as the item table prints them
     // (ValorItem); checked.
     A2 SomaValoresItens(const DadosVenda& venda);
     // The word wrap drops the trailing blanks of what it prints; where a
     // text goes on after them on the same line (a field's value after its
     // label, the next piece of a text between tags), they are printed as
-    // blanks while the line is pending and they fit on it.
+    // blanks while the line is pending, as many as fit on it; a line with
+    // no room left ends before the next text goes on.
     void ManterBrancosFinais(const std::string& texto);
 };
 

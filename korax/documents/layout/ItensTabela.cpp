@@ -16,8 +16,8 @@ namespace {
 // "SEM GTIN": the GTIN of an item that has none.
 constexpr const char* kSemGTIN = "SEM GTIN";
 constexpr const char* kOitoTabulacoes = "\t\t\t\t\t\t\t\t";
-// The value text of a row is at most this long.
-constexpr std::size_t kMaximoTextoValor = 255;
+// The widest padding of a column; a longer cell is printed whole.
+constexpr std::size_t kMaximoLarguraColuna = 255;
 constexpr int kLarguraMinimaDescricao = 18;
 
 int Digitos(int n) {
@@ -26,18 +26,27 @@ int Digitos(int n) {
     return digitos;
 }
 
+// The whole formatted text, however long its cells are: nothing of a row
+// is cut.
 std::string Formatar(const char* formato, ...) __attribute__((format(printf, 1, 2)));
 std::string Formatar(const char* formato, ...) {
-    char buffer[kMaximoTextoValor + 1];
     va_list argumentos;
     va_start(argumentos, formato);
-    const int n = std::vsnprintf(buffer, sizeof buffer, formato, argumentos);
+    va_list copia;
+    va_copy(copia, argumentos);
+    const int n = std::vsnprintf(nullptr, 0, formato, argumentos);
     va_end(argumentos);
-    if (n < 0) return {};
-    return std::string(buffer, std::min(static_cast<std::size_t>(n), kMaximoTextoValor));
+    std::string texto;
+    if (n > 0) {
+        texto.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(texto.data(), texto.size(), formato, copia);
+        texto.resize(static_cast<std::size_t>(n));
+    }
+    va_end(copia);
+    return texto;
 }
 
-int Largura(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, kMaximoTextoValor)); }
+int Largura(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, kMaximoLarguraColuna)); }
 
 // A cell's text onto the rows: a tab or a line feed in it would end the
 // cell or the row there and leave a row short of cells, so it goes as a
@@ -197,7 +206,6 @@ void ImpressaoDocumento::ImprimirTabela(const DadosVenda& venda) {
                                      t.Ler(r, kPrecoUnitario).c_str());
         if (colunaTributos) valor += Formatar(" (%*s)", x - 3, t.Ler(r, kTributos).c_str());
         valor += Formatar("  %*s", total, t.Ler(r, kValor).c_str());
-        if (valor.size() > kMaximoTextoValor) valor.resize(kMaximoTextoValor);
         const int flags = Campo::kDireita | Campo::kValorNovaLinha | Campo::kFinalizar;
         // A value text wider than the line would wrap at the points of its
         // numbers: it loses its padding, and where it is still too wide the

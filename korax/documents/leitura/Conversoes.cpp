@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "korax/base/CodificacaoTexto.hpp"
+
 namespace Palvo::DocumentoFiscal::Leitura {
 
 long long Inteiro64DoTexto(const std::string& texto) {
@@ -21,7 +23,12 @@ int InteiroDoTexto(const std::string& texto) {
 
 std::string SemBytesControle(std::string texto) {
     for (char& c : texto) {
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        const auto b = static_cast<unsigned char>(c);
+        // DEL, and the bytes 0x80 to 0x9F that hold no character on the
+        // printer's page (single-byte text: UTF-8's C1 controls are blanks
+        // already), are controls too.
+        const bool semCaractere = b == 0x7F || (b >= 0x80 && b <= 0x9F && Misc::kPaginaLatin1Extras[b - 0x80] == 0);
+        if (b < 0x20 || semCaractere) c = ' ';
     }
     return texto;
 }

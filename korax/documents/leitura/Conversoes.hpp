@@ -26,7 +26,9 @@ int VersaoDoTexto(const std::string& texto);
 // texts of a document are printed, and such a byte would reach the printer
 // as a command of its own (a cut, the drawer, a reset). Tab, line feed and
 // carriage return are blanks too: the layouts end cells at a tab and rows
-// and lines at a line feed, so a document's text must hold neither.
+// and lines at a line feed, so a document's text must hold neither. DEL and
+// the bytes 0x80 to 0x9F that are no character of the printer's page are
+// blanks as well.
 std::string SemBytesControle(std::string texto);
 
 inline void LerTexto(const XML::_Node* no, std::string& campo) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korax/documents/leitura/Conversoes.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 
 namespace Palvo::DocumentoFiscal::Leitura {
 
@@ -62,11 +63,14 @@ void LerObservacoesFisco(
     const XML::_Node* obs,
     std::array<ObservacaoFisco, DadosDocumentoFiscalEletronico::MaximoObservacoesFisco>& observacoes) {
     for (ObservacaoFisco& entrada : observacoes) {
-        if (obs->IsNull()) break;
+        if (obs->IsNull()) return;
         LerTexto(obs->GetAttribute("xCampo"), entrada.xCampo);
         LerTexto(obs->Child("xTexto"), entrada.xTexto);
         obs = obs->NextSameName();  // whatever lies between: nothing ends the run
     }
+    if (!obs->IsNull())
+        throw ConteudoNaoImpresso("O documento tem mais de " + std::to_string(observacoes.size()) +
+                                  " observa\xE7\xF5" "es do fisco (obsFisco).\n");
 }
 
 void LerAssinatura(const XML::_Node* assinatura, Assinatura& destino) {
@@ -193,8 +197,11 @@ A2 LerItens(const XML::_Node* det, DadosVenda& venda,
             std::array<A2, DadosVenda::MaximoItens>& valoresItens) {
     venda.quantidadeItens = 0;
     A2 total;
-    for (; !det->IsNull() && venda.quantidadeItens < DadosVenda::MaximoItens; det = det->NextSameName()) {
+    for (; !det->IsNull(); det = det->NextSameName()) {
         const int posicao = venda.quantidadeItens;
+        if (posicao == DadosVenda::MaximoItens)
+            throw ConteudoNaoImpresso("O documento tem mais de " + std::to_string(DadosVenda::MaximoItens) +
+                                      " itens (det).\n");
         DadosItem& item = venda.itens.Item(posicao);
         LerItem(det, item);
         const XML::_Node* vProd = det->Child("prod/vProd");
@@ -204,6 +211,19 @@ A2 LerItens(const XML::_Node* det, DadosVenda& venda,
         venda.quantidadeItens = posicao + 1;
     }
     return total;
+}
+
+Pagamento& LerPagamento(const XML::_Node* no, const char* codigo, const char* valor, DadosVenda& venda) {
+    if (venda.quantidadePagamentos == DadosVenda::MaximoPagamentos)
+        throw ConteudoNaoImpresso("O documento tem mais de " + std::to_string(DadosVenda::MaximoPagamentos) +
+                                  " pagamentos.\n");
+    Pagamento& pagamento = venda.pagamentos[static_cast<std::size_t>(venda.quantidadePagamentos++)];
+    pagamento = Pagamento();
+    int c = 0;
+    LerInteiro(no->Child(codigo), c);
+    if ((c >= 1 && c <= 5) || (c >= 10 && c <= 99)) pagamento.cMP = c;
+    LerValor(no->Child(valor), pagamento.vMP);
+    return pagamento;
 }
 
 bool CortarDataHora(const std::string& dataHora, std::string& data, std::string& hora) {

@@ -29,7 +29,8 @@ void LerDestinatario(const XML::_Node* dest, Destinatario& destinatario);
 // Empties the address, then reads it.
 void LerEndereco(const XML::_Node* elemento, Endereco& endereco);
 // Fills the entries from the run of "obsFisco" siblings starting at obs
-// (comments between them do not end it), at most the size of the table.
+// (comments between them do not end it); a run longer than the table throws
+// ConteudoNaoImpresso.
 void LerObservacoesFisco(const XML::_Node* obs,
                          std::array<ObservacaoFisco, DadosDocumentoFiscalEletronico::MaximoObservacoesFisco>&
                              observacoes);
@@ -46,11 +47,18 @@ void LerTotalICMS(const XML::_Node* total, TotalICMS& destino);
 void LerTotalISSQN(const XML::_Node* total, TotalISSQN& destino);
 
 // The items of the "det" elements from det on among its siblings, whatever
-// lies between them, at most DadosVenda::MaximoItens: sets quantidadeItens
-// and the value of each item as read ("prod/vProd", else its ValorProduto),
-// and returns the net total of the items read.
+// lies between them: sets quantidadeItens and the value of each item as
+// read ("prod/vProd", else its ValorProduto), and returns the net total of
+// the items read. More than DadosVenda::MaximoItens throw
+// ConteudoNaoImpresso.
 A2 LerItens(const XML::_Node* det, DadosVenda& venda,
             std::array<A2, DadosVenda::MaximoItens>& valoresItens);
+
+// Appends the payment of the element no: its code from the child `codigo`,
+// kept only when it lies in 1 to 5 or 10 to 99 (else 0), and its amount
+// from the child `valor`. The payment past DadosVenda::MaximoPagamentos
+// throws ConteudoNaoImpresso.
+Pagamento& LerPagamento(const XML::_Node* no, const char* codigo, const char* valor, DadosVenda& venda);
 
 // Cuts "YYYYMMDD" and "HHMMSS" out of a text of the form
 // YYYY-MM-DDThh:mm:ss...; false, with both left as they were, when the text

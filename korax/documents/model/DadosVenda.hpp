@@ -22,6 +22,10 @@ public:
     // Items 0 to quantidadeItens - 1 are the sale's items.
     int quantidadeItens = 0;
     std::array<Pagamento, MaximoPagamentos> pagamentos;
+    // Payments 0 to quantidadePagamentos - 1 are the sale's, in the
+    // document's order; an amount of 0 is a payment like any other (an
+    // NFC-e's "sem pagamento" carries 0,00).
+    int quantidadePagamentos = 0;
 
     DadosVenda() { itens.Iniciar(MaximoItens); }
 
@@ -56,6 +60,9 @@ public:
     TotalICMS ICMSTot;
     TotalISSQN ISSQNtot;
     A2 vTroco;  // change
+    // The document gives its change (vTroco); without it the change is
+    // what was paid beyond the total.
+    bool trocoInformado = false;
 
     // The document's freight and insurance: the total's, or the items'
     // when the total gives none. Checked sums.

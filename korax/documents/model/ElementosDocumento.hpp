@@ -42,6 +42,11 @@ struct ProtocoloAutorizacao {
     std::string digVal;
     std::string verAplic;
     std::string chNFe;
+    std::string cStat;    // the authority's status: 100 and 150 authorise the use
+    std::string xMotivo;  // its text
+    // Read from the document's own protocol (infProt), not given by the
+    // caller: only such a protocol states whether the use is authorised.
+    bool doDocumento = false;
 };
 
 }  // namespace Palvo::DocumentoFiscal

@@ -32,6 +32,9 @@ void LerProtocolo(const XML::_Node* infProt, DocumentoFiscal::ProtocoloAutorizac
     LerTexto(infProt->Child("digVal"), p.digVal);
     LerTexto(infProt->Child("verAplic"), p.verAplic);
     LerTexto(infProt->Child("chNFe"), p.chNFe);
+    LerTexto(infProt->Child("cStat"), p.cStat);
+    LerTexto(infProt->Child("xMotivo"), p.xMotivo);
+    p.doDocumento = true;
     std::string recebimento;
     LerTexto(infProt->Child("dhRecbto"), recebimento);
     CortarDataHora(recebimento, p.dataRecebimento, p.horaRecebimento);

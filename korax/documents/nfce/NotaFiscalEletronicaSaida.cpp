@@ -11,32 +11,29 @@ using namespace DocumentoFiscal::Leitura;
 
 namespace {
 
-// The first child of node that is an element: comments and instructions
-// before it are no payment layout.
-const XML::_Node* PrimeiroElemento(const XML::_Node* no) {
-    const XML::_Node* filho = no->FirstChild();
-    while (!filho->IsNull() && filho->Type() != XML::_Node::ElementKind) filho = filho->Next();
-    return filho;
-}
-
-// Either every payment is a "detPag" of one "pag", or every "pag" of a run
-// holds one payment.
-void LerPagamentos(const XML::_Node* inf, DadosVenda& venda) {
-    const XML::_Node* pag = inf->Child("pag");
-    const bool detalhado = XML::LocalName(PrimeiroElemento(pag)->Name()) == "detPag";
-    const XML::_Node* no = detalhado ? pag->Child("detPag") : pag;
-    for (Pagamento& entrada : venda.pagamentos) {
-        entrada = Pagamento();
-        if (no->IsNull()) continue;
-        const std::string_view nome = XML::LocalName(no->Name());
-        if (nome == "pag" || nome == "detPag") {
-            int codigo = 0;
-            LerInteiro(no->Child("tPag"), codigo);
-            if ((codigo >= 1 && codigo <= 5) || (codigo >= 10 && codigo <= 99)) entrada.cMP = codigo;
-            LerValor(no->Child("vPag"), entrada.vMP);
+// The payments of every "pag" of the run, in the document's order: each
+// "detPag" of a "pag" that has them (one "pag" holding them all), or the
+// "pag" itself (each "pag" one payment); whatever lies between them ends no
+// run. The change is the sum of the "vTroco" of the pag elements, when any
+// has one. True when some "pag" had "detPag".
+bool LerPagamentos(const XML::_Node* inf, DadosVendaDocumentoFiscalEletronico& venda) {
+    bool detalhado = false;
+    for (const XML::_Node* pag = inf->Child("pag"); !pag->IsNull(); pag = pag->NextSameName()) {
+        const XML::_Node* det = pag->Child("detPag");
+        if (det->IsNull()) {
+            LerPagamento(pag, "tPag", "vPag", venda);
+        } else {
+            detalhado = true;
+            for (; !det->IsNull(); det = det->NextSameName()) LerPagamento(det, "tPag", "vPag", venda);
         }
-        no = no->NextSameName();  // whatever lies between: nothing ends the run
+        const XML::_Node* troco = pag->Child("vTroco");
+        if (troco->IsNull()) continue;
+        A2 valor;
+        LerValor(troco, valor);
+        venda.vTroco = venda.vTroco.SomaVerificada(valor);
+        venda.trocoInformado = true;
     }
+    return detalhado;
 }
 
 }  // namespace
@@ -65,9 +62,7 @@ bool NotaFiscalEletronicaSaida::Ler(const XML::_Node& documento) {
     LerValor(total->Child("DescAcrEntr/vDescSubtot"), vDescSubtot);
     LerValor(total->Child("DescAcrEntr/vAcresSubtot"), vAcresSubtot);
 
-    LerPagamentos(inf, *this);
-    LerValor(inf->Child("pag/vTroco"), vTroco);
-    possuiDetPag = !inf->Child("pag/detPag")->IsNull();
+    possuiDetPag = LerPagamentos(inf, *this);
 
     if (inf->Child("total/ICMSTot/vNF")->IsNull()) vCFe = totalItens;
     VerificarLimitesValores(*this, Cabecalho(), valoresItens);

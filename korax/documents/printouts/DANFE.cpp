@@ -8,6 +8,9 @@
 #include "korax/base/Texto.hpp"
 #include "korax/documents/format/DadoFormatado.hpp"
 #include "korax/documents/format/FluxoImpressora.hpp"
+#include "korax/documents/leitura/Conversoes.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
+#include "korax/documents/verificacao/VerificarAutorizacao.hpp"
 #include "korax/documents/verificacao/VerificarCalculos.hpp"
 #include "korax/documents/xml/Document.hpp"
 #include "korax/printer/Driver.hpp"
@@ -29,6 +32,7 @@ constexpr int kMargemCanvas = 12;
 constexpr int kAlturaExtraCanvas = 48;
 // Font of the contingency title.
 constexpr int kFonteContingencia = 1;
+constexpr const char* kQRCodeNaoGerado = "O QR Code do documento n\xE3o p\xF4" "de ser gerado na largura do papel.\n";
 
 }  // namespace
 
@@ -47,6 +51,9 @@ DANFE::DANFE(const ParametrosImpressao& parametros, const ParametrosEmissaoDANFE
 }
 
 void DANFE::ConcluirLeitura() {
+    // The note's own protocol must authorise it; a note without one is a
+    // contingency note.
+    VerificarAutorizacao(documento.Cabecalho());
     // A reading replaces the whole header, protocol included; the caller's
     // protocol is for a note read without its processing envelope.
     if (documento.protocolo.nProt.empty()) documento.protocolo = protocoloChamador;
@@ -55,8 +62,19 @@ void DANFE::ConcluirLeitura() {
     // The change and the payment lines add the host's amount paid to the
     // document's, and the totals lines take the items to the amount to
     // pay: a sum that cannot be held fails before anything prints.
-    ValoresPagamentos();
-    AjustesTotais();
+    (void)ValoresPagamentos();
+    (void)AjustesTotais();
+    // The key and the QR code must print whole, or nothing does.
+    const std::string& id = documento.Id;
+    if (id.size() != kTamanhoChave)
+        throw ConteudoNaoImpresso("A chave de acesso do documento (" + Leitura::SemBytesControle(id) +
+                                  ") n\xE3o tem 47 caracteres (NFe e 44).\n");
+    if (!QRCodeCabe(PrepararQRCode()))
+        throw ConteudoNaoImpresso(kQRCodeNaoGerado);
+}
+
+bool DANFE::QRCodeCabe(const QRCodePreparado& qr) {
+    return !qr.imagem.IsEmpty() && static_cast<int>(qr.imagem.width) <= LarguraUtil();
 }
 
 bool DANFE::LerArquivo(const std::string& caminho) {
@@ -94,9 +112,12 @@ void DANFE::Imprimir() {
     ImprimirSeparador();
     ImprimirItensTotais();
     ImprimirConsultaChave();
-    if (h.Id.size() == kTamanhoChave)
-        ImpressaoDocumento::ImprimirChaveAcesso(h.Id.substr(kTamanhoPrefixo));
-    ImprimirQRCodeEBlocos(PrepararQRCode());
+    if (h.Id.size() != kTamanhoChave)
+        throw ConteudoNaoImpresso("A chave de acesso do documento n\xE3o tem 47 caracteres (NFe e 44).\n");
+    ImpressaoDocumento::ImprimirChaveAcesso(h.Id.substr(kTamanhoPrefixo));
+    const QRCodePreparado qr = PrepararQRCode();
+    if (!QRCodeCabe(qr)) throw ConteudoNaoImpresso(kQRCodeNaoGerado);
+    ImprimirQRCodeEBlocos(qr);
     ImprimirInformacoesComplementares();
     ConcluirImpressao(anterior);
 }
@@ -112,7 +133,7 @@ void DANFE::ImprimirQRCodeEBlocos(const QRCodePreparado& qr) {
         AvancarMeiaLinha();
         ImprimirConsumidorEAutorizacao();
         p.FeedDots(qr.avanco);
-        if (!qr.imagem.IsEmpty()) p.PrintRaster(0, qr.imagem, 1);
+        p.PrintRaster(0, qr.imagem, 1);
         p.FeedDots(qr.avanco);
     } else if (modeloPadrao == 1) {
         // Page mode: the symbol at the left, the blocks in a column beside
@@ -120,7 +141,7 @@ void DANFE::ImprimirQRCodeEBlocos(const QRCodePreparado& qr) {
         const unsigned meiaLinha = static_cast<unsigned>(p.GetCharacterHeight()) / 2;
         p.SelectPageMode();
         p.FeedDots(qr.avanco);
-        if (!qr.imagem.IsEmpty()) p.PrintRaster(0, qr.imagem, 0);
+        p.PrintRaster(0, qr.imagem, 0);
         p.FeedDots(qr.avanco);
         p.SetJustification(0);
         p.SetPagePosition(0, static_cast<int>(meiaLinha));

@@ -69,13 +69,10 @@ public:
     // detail rows show those).
     DocumentoFiscal::A2 ValorTotalItens() override;
 
-    // The change: the XML's vTroco when it has detPag, else what the amount
-    // paid exceeds the amount to pay.
-    // Throws ValorForaDoLimite when that difference cannot be held.
+    // The change and the amount of each payment line, in order, zero
+    // amounts included (CalcularPagamentos, with the host's amount paid).
+    // Throw ValorForaDoLimite when a sum cannot be held.
     DocumentoFiscal::A2 ValorTroco();
-    // The amount of each payment line, in order: without detPag the change
-    // goes back into the cash line, or into the last one when none is cash.
-    // Throws ValorForaDoLimite when a line's sum cannot be held.
     std::vector<DocumentoFiscal::A2> ValoresPagamentos();
     // Whole units of items sold by the unit ("UN" in any case) with a whole
     // quantity; every other item counts 1.
@@ -103,28 +100,31 @@ public:
     Relogio relogio = Misc::DataHora::Agora;
 
 private:
-    // The lines between "Valor total" and "Valor a Pagar", which take the
-    // one to the other: the discounts (those on the subtotal and, unless
-    // the item table's detail rows show them, the items' own), freight,
-    // insurance, ICMS-ST, and the surcharges (those on the subtotal, the
-    // items' other charges unless the detail rows show them, and whatever
-    // else the total adds; what it takes off besides the discounts is a
-    // discount too).
-    struct Ajustes {
-        DocumentoFiscal::A2 desconto;
-        DocumentoFiscal::A2 acrescimo;
-        DocumentoFiscal::A2 frete;
-        DocumentoFiscal::A2 seguro;
-        DocumentoFiscal::A2 st;
-        bool Nenhum() const;
+    // A line between "Valor total" and "Valor a Pagar": a figure of the
+    // document that its total adds or takes off, under its own name.
+    struct Ajuste {
+        std::string rotulo;  // Latin-1, followed by the currency symbol
+        const char* sinal;   // "+" or "-"
+        DocumentoFiscal::A2 valor;
     };
-    Ajustes AjustesTotais();
+    // The lines that are not 0, in the order the total adds them: the
+    // discounts (those on the subtotal and, unless the item table's detail
+    // rows show them, the items' own), the other charges likewise, freight,
+    // insurance, ICMS-ST, its poverty fund, import duty, IPI, returned IPI,
+    // and the relieved ICMS where the total deducts it. They add up to the
+    // amount to pay only where the document's own figures do.
+    std::vector<Ajuste> AjustesTotais();
     // The item table is printed with its detail rows (option 0x4000).
     bool DetalhesNaTabela() const;
 
-    // After every reading: the caller's protocol when the document has none,
-    // then the totals check with option 0x400.
+    // After every reading, before anything prints: the note's own protocol
+    // must authorise it (VerificarAutorizacao); the caller's protocol when
+    // the note has none; the totals check with option 0x400; the sums of
+    // the payment and totals lines; a key of 47 characters and a QR code
+    // that prints (ConteudoNaoImpresso otherwise).
     void ConcluirLeitura();
+    // The symbol was made and fits the usable width.
+    bool QRCodeCabe(const QRCodePreparado& qr);
     // The QR code centred below the consumer and authorisation blocks, at
     // the left with the blocks beside it (page mode), or in a canvas with
     // the blocks beside it (Talma).

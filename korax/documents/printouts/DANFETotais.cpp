@@ -6,24 +6,14 @@
 #include "korax/base/Texto.hpp"
 #include "korax/documents/printouts/DANFE.hpp"
 #include "korax/documents/printouts/NomesPagamento.hpp"
+#include "korax/documents/printouts/PagamentosImpressos.hpp"
 #include "korax/printer/Driver.hpp"
 
 namespace Palvo::NFCe {
 
 using namespace DocumentoFiscal;
 
-namespace {
-constexpr int kCodigoDinheiro = 1;
-}  // namespace
-
-A2 DANFE::ValorTroco() {
-    const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
-    if (documento.possuiDetPag) return v.vTroco;
-    // The amount paid is the host's: its difference with the amount to pay
-    // is checked.
-    const A2 total = ValorTotal();
-    return valorPago.valor > total.valor ? valorPago.SubtracaoVerificada(total) : A2();
-}
+A2 DANFE::ValorTroco() { return CalcularPagamentos(documento.Dados(), ValorTotal(), valorPago).troco; }
 
 int DANFE::QuantidadeTotalItens() {
     const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
@@ -51,8 +41,7 @@ void DANFE::ImprimirItensTotais() {
     if (situacao != Situacao::kCancelado) ImprimirSeparadorValor();
     ImprimirTotal();
     ImprimirPagamentos();
-    if (documento.Dados().pagamentos[0].vMP.valor != 0 && situacao != Situacao::kCancelado)
-        ImprimirTroco(ValorTroco());
+    if (situacao != Situacao::kCancelado) ImprimirTroco(ValorTroco());
     ImprimirSeparador();
 }
 
@@ -68,53 +57,46 @@ A2 DANFE::ValorTotalItens() {
     return total;
 }
 
-bool DANFE::Ajustes::Nenhum() const {
-    return desconto.EhZero() && acrescimo.EhZero() && frete.EhZero() && seguro.EhZero() && st.EhZero();
-}
-
-DANFE::Ajustes DANFE::AjustesTotais() {
+std::vector<DANFE::Ajuste> DANFE::AjustesTotais() {
     const DadosVendaDocumentoFiscalEletronico& v = documento.Dados();
-    Ajustes a{v.vDescSubtot, v.vAcresSubtot, v.Frete(), v.Seguro(), v.ICMSTot.vST};
+    const TotalICMS& t = v.ICMSTot;
+    A2 desconto = v.vDescSubtot, acrescimo = v.vAcresSubtot;
     if (!DetalhesNaTabela()) {
-        a.desconto = a.desconto.SomaVerificada(v.TotalDescontosItens());
-        a.acrescimo = a.acrescimo.SomaVerificada(v.TotalOutrosItens());
+        desconto = desconto.SomaVerificada(v.TotalDescontosItens());
+        acrescimo = acrescimo.SomaVerificada(v.TotalOutrosItens());
     }
-    // What the lines above leave between the items and the amount to pay
-    // (the ST's poverty fund, import duty, IPI, relieved ICMS, or a total
-    // that does not add up) is shown too, so that the lines add up to it.
-    const A2 linhas = ValorTotalItens()
-                          .SubtracaoVerificada(a.desconto)
-                          .SomaVerificada(a.acrescimo)
-                          .SomaVerificada(a.frete)
-                          .SomaVerificada(a.seguro)
-                          .SomaVerificada(a.st);
-    const A2 resto = ValorTotal().SubtracaoVerificada(linhas);
-    if (resto.valor > 0)
-        a.acrescimo = a.acrescimo.SomaVerificada(resto);
-    else
-        a.desconto = a.desconto.SubtracaoVerificada(resto);
+    // Each figure of the document under its own name, in the order its
+    // total adds them; nothing is computed to make the lines reach the
+    // amount to pay.
+    std::vector<Ajuste> a = {
+        {"Desconto ", "-", desconto},
+        {"Acr\xE9scimo ", "+", acrescimo},
+        {"Frete ", "+", v.Frete()},
+        {"Seguro ", "+", v.Seguro()},
+        {"ICMS-ST ", "+", t.vST},
+        {"FCP-ST ", "+", t.vFCPST},
+        {"Imposto de importa\xE7\xE3o ", "+", t.vII},
+        {"IPI ", "+", t.vIPI},
+        {"IPI devolvido ", "+", t.vIPIDevol},
+    };
+    // The relieved ICMS is taken off the total only where the document
+    // deducts it (its items say so): its figures tell, as the totals check
+    // reads them. It is shown but where the total is reached without it.
+    A2 linhas = ValorTotalItens();
+    for (const Ajuste& ajuste : a)
+        linhas = *ajuste.sinal == '-' ? linhas.SubtracaoVerificada(ajuste.valor) : linhas.SomaVerificada(ajuste.valor);
+    if (!t.vICMSDeson.EhZero() && !(linhas == ValorTotal())) a.push_back({"ICMS desonerado ", "-", t.vICMSDeson});
+    std::erase_if(a, [](const Ajuste& ajuste) { return ajuste.valor.EhZero(); });
     return a;
 }
 
 void DANFE::ImprimirTotais() {
-    const Ajustes a = AjustesTotais();
-    if (a.Nenhum()) return;
+    const std::vector<Ajuste> ajustes = AjustesTotais();
+    const A2 itens = ValorTotalItens();
+    if (ajustes.empty() && itens == ValorTotal()) return;
     const std::string moeda = simboloMoeda;
-    ImprimirRotuloValor("Valor total " + moeda, ValorTotalItens().TextoMonetario());
-    const struct {
-        const char* rotulo;
-        const char* sinal;
-        const A2& valor;
-    } linhas[] = {
-        {"Desconto ", "-", a.desconto},
-        {"Acr\xE9scimo ", "+", a.acrescimo},
-        {"Frete ", "+", a.frete},
-        {"Seguro ", "+", a.seguro},
-        {"ICMS-ST ", "+", a.st},
-    };
-    for (const auto& linha : linhas)
-        if (!linha.valor.EhZero())
-            ImprimirRotuloValor(linha.rotulo + moeda, linha.sinal + linha.valor.TextoMonetario());
+    ImprimirRotuloValor("Valor total " + moeda, itens.TextoMonetario());
+    for (const Ajuste& a : ajustes) ImprimirRotuloValor(a.rotulo + moeda, a.sinal + a.valor.TextoMonetario());
 }
 
 void DANFE::ImprimirTotal() {
@@ -128,24 +110,7 @@ void DANFE::ImprimirTotal() {
 }
 
 std::vector<A2> DANFE::ValoresPagamentos() {
-    const auto& pagamentos = documento.Dados().pagamentos;
-    std::size_t n = 0;
-    while (n < pagamentos.size() && pagamentos[n].vMP.valor != 0) ++n;
-    std::vector<A2> valores;
-    if (n == 0) return valores;
-    const A2 troco = ValorTroco();
-    // Without detPag the amounts are what was tendered: the change goes
-    // back into the cash line, or into the last one when none is cash.
-    bool trocoSomado = documento.possuiDetPag;
-    for (std::size_t i = 0; i < n; ++i) {
-        A2 valor = pagamentos[i].vMP;
-        if (!trocoSomado && (pagamentos[i].cMP == kCodigoDinheiro || i + 1 == n)) {
-            valor = valor.SomaVerificada(troco);
-            trocoSomado = true;
-        }
-        valores.push_back(valor);
-    }
-    return valores;
+    return CalcularPagamentos(documento.Dados(), ValorTotal(), valorPago).valores;
 }
 
 void DANFE::ImprimirPagamentos() {

@@ -3,6 +3,8 @@
 #include "korax/base/Texto.hpp"
 #include "korax/documents/format/DadoFormatado.hpp"
 #include "korax/documents/format/FluxoImpressora.hpp"
+#include "korax/documents/leitura/Conversoes.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/QRCodeRaster.hpp"
 
@@ -39,11 +41,27 @@ std::string ImpressaoCFe::TextoQRCode() {
            DocumentoConsumidor() + "|" + h.assinaturaQRCODE;
 }
 
+namespace {
+
+void ChaveInvalida(const std::string& chave) {
+    throw ConteudoNaoImpresso("A chave de acesso do documento (" + Leitura::SemBytesControle(chave) +
+                              ") n\xE3o tem 47 caracteres (CFe e 44).\n");
+}
+
+}  // namespace
+
 void ImpressaoCFe::ImprimirChaveAcesso(const std::string& chave) {
-    if (chave.size() != kTamanhoChave) return;
-    const std::string digitos = chave.substr(kTamanhoPrefixo);
-    ImpressaoDocumento::ImprimirChaveAcesso(digitos);
-    ImprimirCodigoBarras(digitos);
+    if (chave.size() != kTamanhoChave) ChaveInvalida(chave);
+    const std::string semPrefixo = chave.substr(kTamanhoPrefixo);
+    ImpressaoDocumento::ImprimirChaveAcesso(semPrefixo);
+    ImprimirCodigoBarras(semPrefixo);
+}
+
+void ImpressaoCFe::VerificarChaveEQRCode(const std::string& chave, const std::string& textoQRCode) {
+    if (chave.size() != kTamanhoChave) ChaveInvalida(chave);
+    (void)SimbolosCodigoBarras(chave.substr(kTamanhoPrefixo));  // throws where it cannot print
+    if (RasterQRCode(textoQRCode).IsEmpty())
+        throw ConteudoNaoImpresso("O QR Code do documento n\xE3o p\xF4" "de ser gerado no tamanho do extrato.\n");
 }
 
 void ImpressaoCFe::ImprimirTituloExtrato() {
@@ -115,17 +133,25 @@ void ImpressaoCFe::ImprimirDataHora(const std::string& data, const std::string& 
     Impressora() << Data(data) << ' ' << Horario(hora) << '\n';
 }
 
-void ImpressaoCFe::ImprimirQRCode(const std::string& texto) {
-    Printer::Driver& p = Impressora();
+Printer::RasterImage ImpressaoCFe::RasterQRCode(const std::string& texto) {
+    const Printer::Driver& p = Impressora();
     Printer::RasterImage r = Printer::QRCodeToRaster({1, texto, 1, 0});
-    const int resolucao = p.verticalResolution;
-    const unsigned quarentaMm = static_cast<unsigned>(resolucao * 40 / 25.4);
+    const unsigned quarentaMm = static_cast<unsigned>(p.verticalResolution * 40 / 25.4);
     const int largura = p.GetPrintableWidth();
     const unsigned lado = std::min(largura > 0 ? static_cast<unsigned>(largura) : 0u, quarentaMm);
-    if (!r.IsEmpty()) r.Scale(lado, lado);
-    const unsigned d = static_cast<unsigned>(resolucao * 5 / 25.4);
+    if (r.IsEmpty() || r.width > lado) return {};
+    r.Scale(lado, lado);
+    return r;
+}
+
+void ImpressaoCFe::ImprimirQRCode(const std::string& texto) {
+    Printer::Driver& p = Impressora();
+    const Printer::RasterImage r = RasterQRCode(texto);
+    if (r.IsEmpty())
+        throw ConteudoNaoImpresso("O QR Code do documento n\xE3o p\xF4" "de ser gerado no tamanho do extrato.\n");
+    const unsigned d = static_cast<unsigned>(p.verticalResolution * 5 / 25.4);
     p.FeedDots(d);
-    if (!r.IsEmpty()) p.PrintRaster(0, r, 1);
+    p.PrintRaster(0, r, 1);
     p.FeedDots(d);
 }
 

@@ -25,9 +25,15 @@ public:
     virtual bool AmbienteTeste();
     virtual std::string NumeroExtrato();
 
-    // Only a key of 47 characters ("CFe" and 44 digits) is printed: in
-    // groups of four, then as a bar code.
+    // The key without its "CFe": in groups of four, then as a bar code. A
+    // key of any length but 47 throws ConteudoNaoImpresso.
     void ImprimirChaveAcesso(const std::string& chave) override;
+    // Makes sure, before anything prints, that the extract can print a key
+    // and the QR code that goes with it: a key of "CFe" and 44 characters
+    // whose bar code fits the paper, and a text the QR encoder takes, whose
+    // every module keeps a dot at the symbol's size. ConteudoNaoImpresso
+    // otherwise.
+    void VerificarChaveEQRCode(const std::string& chave, const std::string& textoQRCode);
 
     void ImprimirTituloExtrato();
     void ImprimirTeste();
@@ -44,8 +50,12 @@ protected:
     // The text after the first three characters; empty for a shorter text.
     static std::string SemPrefixo(const std::string& chave);
     // A key too short to hold even its prefix: the document has none, and
-    // its QR text is empty (no symbol is printed).
+    // its QR text is empty.
     static bool SemChave(const std::string& chave);
+    // The QR raster of the text at the extract's size: 40 mm, or the
+    // printable width when that is less; empty when the encoder refuses
+    // the text or the size would lose modules.
+    Printer::RasterImage RasterQRCode(const std::string& texto);
 
 private:
     const DadosCupomFiscalEletronico* cabecalhoCFe = &semCabecalho;

@@ -13,6 +13,8 @@ ImpressaoCFeCanc::ImpressaoCFeCanc(const ParametrosImpressao& parametros)
 
 void ImpressaoCFeCanc::ImprimirXML(const std::string& xml) {
     documento.CarregarTexto(xml);
+    VerificarChaveEQRCode(documento.Dados().chCanc, TextoQRCodeVenda());
+    VerificarChaveEQRCode(documento.Cabecalho().Id, TextoQRCode());
     Imprimir();
 }
 

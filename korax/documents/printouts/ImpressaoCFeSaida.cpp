@@ -2,6 +2,7 @@
 
 #include "korax/base/Texto.hpp"
 #include "korax/documents/printouts/NomesPagamento.hpp"
+#include "korax/documents/printouts/PagamentosImpressos.hpp"
 #include "korax/documents/verificacao/VerificarCalculos.hpp"
 #include "korax/documents/xml/Document.hpp"
 #include "korax/printer/Driver.hpp"
@@ -20,6 +21,9 @@ void ImpressaoCFeSaida::ImprimirXML(const std::string& xml) {
     documento.CarregarTexto(xml, &arvore);
     if ((opcoes & Opcao::kVerificarCalculos) != 0)
         VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
+    VerificarChaveEQRCode(documento.Cabecalho().Id, TextoQRCode());
+    // The payment lines sum amounts: one that cannot be held fails here.
+    (void)CalcularPagamentos(documento.Dados(), ValorTotal(), {});
     Imprimir();
 }
 
@@ -91,7 +95,7 @@ void ImpressaoCFeSaida::ImprimirItensTotais() {
     ImprimirSeparadorValor();
     ImprimirTotal();
     ImprimirPagamentos();
-    if (documento.Dados().pagamentos[0].vMP.valor != 0) ImprimirTroco(documento.Dados().vTroco);
+    ImprimirTroco(CalcularPagamentos(documento.Dados(), ValorTotal(), {}).troco);
 }
 
 void ImpressaoCFeSaida::ImprimirResumoTotais() {
@@ -118,10 +122,9 @@ void ImpressaoCFeSaida::ImprimirResumoTotais() {
 
 void ImpressaoCFeSaida::ImprimirPagamentos() {
     const auto& pagamentos = documento.Dados().pagamentos;
-    for (const Pagamento& pagamento : pagamentos) {
-        if (pagamento.vMP.valor == 0) break;
-        ImprimirRotuloValor(NomeDoPagamento(pagamento.cMP), pagamento.vMP.TextoMonetario());
-    }
+    const std::vector<A2> valores = CalcularPagamentos(documento.Dados(), ValorTotal(), {}).valores;
+    for (std::size_t i = 0; i < valores.size(); ++i)
+        ImprimirRotuloValor(NomeDoPagamento(pagamentos[i].cMP), valores[i].TextoMonetario());
 }
 
 bool ImpressaoCFeSaida::ImprimirObservacoesContribuinte() {

@@ -35,6 +35,8 @@ void VerificarLimitesValores(const DadosVendaDocumentoFiscalEletronico& venda, c
     const TotalICMS& t = venda.ICMSTot;
     for (const A2* encargo : {&t.vFrete, &t.vSeg, &t.vST, &t.vFCPST, &t.vII, &t.vIPI, &t.vIPIDevol, &t.vICMSDeson})
         soma += *encargo;
+    for (int i = 0; i < venda.quantidadePagamentos; ++i) soma += venda.pagamentos[static_cast<std::size_t>(i)].vMP;
+    soma += venda.vTroco;
     soma += cabecalho.vCFe;
     soma += venda.vDescSubtot;
     soma += venda.vAcresSubtot;

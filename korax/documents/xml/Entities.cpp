@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "korax/base/CodificacaoTexto.hpp"
+
 namespace XML {
 
 namespace {
@@ -22,9 +24,6 @@ constexpr std::array<NamedEntity, 5> kNamed{{
     {"&amp;", '&'},
 }};
 
-// The character that stands for one Latin-1 lacks, as the UTF-8 converter
-// writes it.
-constexpr char kNotInLatin1 = '?';
 constexpr std::uint32_t kPastLastCharacter = 0x110000;
 
 int DigitValue(char c, bool hex) {
@@ -60,7 +59,9 @@ std::string DecodeEntities(std::string_view text) {
                 value = std::min<std::uint32_t>(value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d),
                                                 kPastLastCharacter);
             if (j > first) {
-                out += value <= 0xFF ? static_cast<char>(value) : kNotInLatin1;
+                // A reference names a Unicode character: it becomes what the
+                // UTF-8 converter writes for it.
+                out += Misc::CaractereDaPagina(value);
                 if (j < rest.size()) ++j;  // the ';'
                 i += j;
                 continue;

@@ -195,9 +195,9 @@ TEST_F(ExportacoesServidor, TheSignatureIsReadFromTheFileAndALongFileName) {
   const std::string longo(250, 'W');
   const auto r = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true,
                         {{"SIGN_BEMA_RESPOSTA", "0"}, {"SIGN_BEMA_ASSINAR", "0"}});
-  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu 0); arquivo n\xE3o "
-                     "assinado: " + pasta_ + longo + "\njov: Erro: RequisicaoExterna n\xE3o gerado: arquivo n\xE3o assinado\n"
-                     "RETORNO -1\n");
+  EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura n\xE3o alterou o tamanho do arquivo (generateEAD respondeu 0); "
+                     "arquivo n\xE3o assinado: " + pasta_ + longo +
+                         "\njov: Erro: RequisicaoExterna n\xE3o gerado: arquivo n\xE3o assinado\nRETORNO -1\n");
   EXPECT_TRUE(NaPasta().empty());  // no file, no temporary
 
   const auto assinado = Chamar({"RequisicaoExterna", "0001", "15/01/2026", "16/01/2026", "P", "1", pasta_, longo}, true);
@@ -219,6 +219,40 @@ TEST_F(ExportacoesServidor, TheSignatureIsReadFromTheFileAndALongFileName) {
   EXPECT_EQ(um.texto, "RETORNO 0\n");
   const std::string w = Ler(dir_ / "relatorios" / "W.txt");
   EXPECT_EQ(w.substr(w.size() - 13), "EADSIMULADA\r\n");
+}
+
+// A signer that cut the report, removed it or appended anything but one
+// whole signature line did not sign it: the export answers -1 and says
+// what the signer did, the file of an earlier run keeps its name, and no
+// temporary is left.
+TEST_F(ExportacoesServidor, AReportTheSignerSpoiltFailsAndTheEarlierFileStays) {
+  const std::size_t tamanho = Ler(KX_FIXTURES_DIR "/jov/relatorios/requisicao_externa_0001.txt").size();
+  const std::string linhaInteira = " bytes que n\xE3o s\xE3o uma linha de assinatura inteira";
+  const struct {
+    const char* comportamento;
+    std::string como;
+  } casos[] = {
+      {"encurtar", "encurtou o arquivo de " + std::to_string(tamanho) + " para " + std::to_string(tamanho / 2) + " bytes"},
+      {"esvaziar", "esvaziou o arquivo"},
+      {"remover", "removeu o arquivo"},
+      {"sem_fim_de_linha", "acrescentou ao arquivo 11" + linhaInteira},
+      {"so_lf", "acrescentou ao arquivo 12" + linhaInteira},
+      {"linha_vazia", "acrescentou ao arquivo 2" + linhaInteira},
+      {"duas_linhas", "acrescentou ao arquivo 12" + linhaInteira},
+  };
+  fs::create_directories(dir_ / "relatorios");
+  const std::string antigo = "W1 de uma gera\xE7\xE3o anterior\r\nEADANTIGA\r\n";
+  std::ofstream(dir_ / "relatorios" / "W.txt", std::ios::binary) << antigo;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comportamento);
+    const auto r = Chamar(Requisicoes("W.txt"), true, {{"SIGN_BEMA_COMPORTAMENTO", std::string(c.comportamento)}});
+    EXPECT_EQ(r.texto, "jov: Erro: Biblioteca de assinatura " + c.como + " (generateEAD respondeu 0); arquivo n\xE3o " +
+                           "assinado: " + pasta_ + "W.txt\njov: Erro: RequisicaoExterna n\xE3o gerado: arquivo n\xE3o " +
+                           "assinado\nRETORNO -1\n");
+    EXPECT_EQ(Ler(dir_ / "relatorios" / "W.txt"), antigo);
+    EXPECT_EQ(NaPasta(), std::set<std::string>{"W.txt"});
+  }
+  EXPECT_EQ(Ler(dir_ / "gravacao.txt").find("falhou"), std::string::npos);
 }
 
 // A host that calls the exports from several threads at once: they run one

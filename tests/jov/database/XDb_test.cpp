@@ -8,6 +8,7 @@
 #include "jov/database/SqlMonitorSwitch.hpp"
 #include "jov/configuration/Srv_Registro.hpp"
 #include "platform/component/FormBuilder.hpp"
+#include "platform/component/HostTimeZone.hpp"
 #include "platform/registry/RegFile.hpp"
 #include "tests/jov/XDbFake.hpp"
 
@@ -172,41 +173,71 @@ TEST_F(XDbTest, BeforeConnectIsAskedBeforeEveryConnectAndEventsComeFromTheInnerC
 }
 
 // PostgreSQL sessions speak Windows-1252 whatever the connection string
-// says: the library sets it as soon as it has connected, before anyone else
-// runs a statement; a session that refuses is closed and the connection
-// fails with the server's reason. Their driver reads results through a
-// server cursor, a block at a time, whatever the connection string says.
-TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252BeforeAnythingElseRuns) {
+// says, and keep the host's time zone: the library sets both as soon as it
+// has connected, before anyone else runs a statement, the zone as a bound
+// value; a session that refuses either is closed and the connection fails
+// with the server's reason. Forward reads go through the library's own
+// server cursor, a block at a time, never the driver's.
+TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythingElseRuns) {
   const std::string kSet = "SET client_encoding TO 'WIN1252'";
-  const std::string kBlocos = "connect:cs;UseDeclareFetch=1;Fetch=1000";
+  const std::string kFuso = "SELECT set_config('TimeZone', ?, false)";
+  const std::optional<std::string> fuso = platform::component::HostTimeZone();
+  ASSERT_TRUE(fuso.has_value());
   for (const std::string banco : {"POSTGRESQL", "ORACLE"}) {
     Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"" + banco + "\"\n");
     fake_.g->eventos.clear();
+    fake_.g->sessao.clear();
     auto m = MakeComponent<Modulo>("cs");
     std::vector<std::string> antesDoEvento;
     m->con->AfterConnect = [&](Component&) { antesDoEvento = fake_.g->eventos; };
     m->cmd->Execute();
-    std::vector<std::string> esperado{banco == "POSTGRESQL" ? kBlocos : "connect:cs"};
-    if (banco == "POSTGRESQL") esperado.push_back("session:" + kSet);
+    std::vector<std::string> esperado{"connect:cs"};
+    if (banco == "POSTGRESQL") {
+      esperado.push_back("session:" + kSet);
+      esperado.push_back("session:" + kFuso);
+      ASSERT_EQ(fake_.g->sessao.size(), 2u);
+      EXPECT_EQ(fake_.g->sessao[1], std::vector<Variant>{Variant(*fuso)});
+    }
     EXPECT_EQ(antesDoEvento, esperado) << banco;
+    EXPECT_EQ(m->con->Inner().serverCursorBlock, banco == "POSTGRESQL" ? 1000u : 0u);
+    EXPECT_EQ(m->con->Inner().driverSettings, "");
   }
-  Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n");
-  fake_.g->eventos.clear();
-  fake_.g->falhaSessao = DatabaseError("ERROR: conversion between WIN1252 and EUC_JP is not supported", "0A000", 1);
-  auto m = MakeComponent<Modulo>("cs");
-  bool conectou = false;
-  m->con->AfterConnect = [&](Component&) { conectou = true; };
-  try {
-    m->cmd->Execute();
-    ADD_FAILURE() << "a session that refused Windows-1252 was used";
-  } catch (const DatabaseError& e) {
-    EXPECT_STREQ(e.what(), "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: "
-                           "ERROR: conversion between WIN1252 and EUC_JP is not supported");
-    EXPECT_EQ(e.SqlState(), "0A000");
+  const struct {
+    std::size_t falha;  // which setting refuses
+    const char* erro;
+    const char* mensagem;
+    std::vector<std::string> eventos;
+  } recusas[] = {
+      {0, "ERROR: conversion between WIN1252 and EUC_JP is not supported",
+       "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: "
+       "ERROR: conversion between WIN1252 and EUC_JP is not supported",
+       {"connect:cs", "session:" + kSet, "disconnect"}},
+      {1, "ERROR: invalid value for parameter \"TimeZone\"",
+       "A sess\xE3o do PostgreSQL recusou o fuso hor\xE1rio do computador '",
+       {"connect:cs", "session:" + kSet, "session:" + kFuso, "disconnect"}},
+  };
+  for (const auto& r : recusas) {
+    SCOPED_TRACE(r.falha);
+    Configurar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n");
+    fake_.g->eventos.clear();
+    fake_.g->falhaSessao = DatabaseError(r.erro, "0A000", 1);
+    fake_.g->falhaNaSessao = r.falha;
+    auto m = MakeComponent<Modulo>("cs");
+    bool conectou = false;
+    m->con->AfterConnect = [&](Component&) { conectou = true; };
+    try {
+      m->cmd->Execute();
+      ADD_FAILURE() << "a session that refused its setting was used";
+    } catch (const DatabaseError& e) {
+      const std::string esperada =
+          r.falha == 0 ? std::string(r.mensagem) : std::string(r.mensagem) + *fuso + "': " + r.erro;
+      EXPECT_EQ(e.what(), esperada);
+      EXPECT_EQ(e.SqlState(), "0A000");
+    }
+    EXPECT_FALSE(conectou);
+    EXPECT_FALSE(m->con->Connected());
+    EXPECT_EQ(fake_.g->eventos, r.eventos);
   }
-  EXPECT_FALSE(conectou);
-  EXPECT_FALSE(m->con->Connected());
-  EXPECT_EQ(fake_.g->eventos, (std::vector<std::string>{kBlocos, "session:" + kSet, "disconnect"}));
 }
 
 TEST_F(XDbTest, PostgreSQLGivesTheSqlStateAsItsNativeNumber) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -162,12 +163,59 @@ TEST_F(AssinaturaTest, SignedMeansTheFileGrewWhateverGenerateEADAnswered) {
       esperado += "EADSIMULADA\r\n";
       EXPECT_EQ(r.texto, "CARREGADA 1\n");
     } else {
-      EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura n\xE3o alterou o arquivo (generateEAD respondeu " +
+      EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura n\xE3o alterou o tamanho do arquivo (generateEAD respondeu " +
                              std::string(c.resposta) + "); arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
     }
     EXPECT_NE(Gravacao().find("generateEAD " + arquivo_), std::string::npos);
     EXPECT_EQ(Ler(arquivo_), esperado);
   }
+}
+
+// A signer that took from the file, or added anything but one whole CR LF
+// line, did not sign it: what it did is logged, never taken for a
+// signature.
+TEST_F(AssinaturaTest, AFileTheSignerCutRemovedOrAppendedNoWholeLineToIsNotSigned) {
+  const std::string tamanho = std::to_string(kConteudo.size());
+  const struct {
+    const char* comportamento;
+    std::string como;
+    std::optional<std::string> deixado;  // the file afterwards; nullopt: gone
+  } casos[] = {
+      {"encurtar", "encurtou o arquivo de " + tamanho + " para " + std::to_string(kConteudo.size() / 2) + " bytes",
+       std::string(kConteudo.substr(0, kConteudo.size() / 2))},
+      {"esvaziar", "esvaziou o arquivo", std::string()},
+      {"remover", "removeu o arquivo", std::nullopt},
+      {"sem_fim_de_linha", "acrescentou ao arquivo 11 bytes que n\xE3o s\xE3o uma linha de assinatura inteira",
+       std::string(kConteudo) + "EADSIMULADA"},
+      {"so_lf", "acrescentou ao arquivo 12 bytes que n\xE3o s\xE3o uma linha de assinatura inteira",
+       std::string(kConteudo) + "EADSIMULADA\n"},
+      {"linha_vazia", "acrescentou ao arquivo 2 bytes que n\xE3o s\xE3o uma linha de assinatura inteira",
+       std::string(kConteudo) + "\r\n"},
+      {"duas_linhas", "acrescentou ao arquivo 12 bytes que n\xE3o s\xE3o uma linha de assinatura inteira",
+       std::string(kConteudo) + "EAD1\r\nEAD2\r\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comportamento);
+    fs::remove(dir_ / "gravacao.txt");
+    std::ofstream(arquivo_, std::ios::binary | std::ios::trunc) << kConteudo;
+    const auto r = AssinarCom(fs::path(SIGN_BEMA_COMPLETA).parent_path().string(), {},
+                              {{"SIGN_BEMA_COMPORTAMENTO", std::string(c.comportamento)},
+                               {"SIGN_BEMA_RESPOSTA", std::string("1")}});
+    EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura " + c.como + " (generateEAD respondeu 1); arquivo n\xE3o " +
+                           "assinado: " + arquivo_ + "\nCARREGADA 1\n");
+    EXPECT_EQ(Gravacao().find("falhou"), std::string::npos) << Gravacao();
+    if (c.deixado) {
+      EXPECT_EQ(Ler(arquivo_), *c.deixado);
+    } else {
+      EXPECT_FALSE(fs::exists(arquivo_));
+    }
+  }
+  // A file that is not there is not handed to the signer.
+  fs::remove(arquivo_);
+  fs::remove(dir_ / "gravacao.txt");
+  EXPECT_EQ(Assinar(SIGN_BEMA_COMPLETA).texto,
+            "LOG Erro: Arquivo a assinar n\xE3o encontrado; arquivo n\xE3o assinado: " + arquivo_ + "\nCARREGADA 1\n");
+  EXPECT_EQ(Gravacao(), "carregada\n");
 }
 
 TEST_F(AssinaturaTest, AModeThatIsNoWholeNumberFailsTheSignature) {

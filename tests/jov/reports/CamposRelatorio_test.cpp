@@ -93,6 +93,38 @@ TEST(CamposRelatorio, StoredNumbersKeepWhatFitsAndLoseTheirMaskOnlyWhenTooWide) 
   }
   EXPECT_THROW(CampoNumero("RE", "PEDIDO-1234567", 9), ErroCampo);
   EXPECT_EQ(CampoContagem("Z9", 0, 6), "000000");
+}
+
+// Every stored form of one customer's number is one number, written alike.
+TEST(CamposRelatorio, EveryStoredFormOfATaxNumberIsOneNumber) {
+  const struct {
+    const char* texto;
+    const char* numero;  // NumeroInscricao
+    const char* campo;   // CampoInscricao, 14 wide
+  } casos[] = {
+      {"52998224725", "52998224725", "00052998224725"},
+      {"00052998224725", "52998224725", "00052998224725"},
+      {"529.982.247-25", "52998224725", "00052998224725"},
+      {"52998224725 ", "52998224725", "00052998224725"},
+      {" 529 982 247 25", "52998224725", "00052998224725"},
+      {"11.444.777/0001-61", "11444777000161", "11444777000161"},
+      {"0.011.444.777/0001-61", "11444777000161", "11444777000161"},  // wider as stored, fits without
+      {"10203", "10203", "00000000010203"},                             // zeros inside stay
+      {"000", "", "00000000000000"},
+      {"", "", "00000000000000"},
+      {"T", "T", "0000000000000T"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(NumeroInscricao(c.texto), c.numero);
+    EXPECT_EQ(CampoInscricao("NRINSCRCONS", c.texto, 14), c.campo);
+  }
+  try {
+    (void)CampoInscricao("NRINSCRCONS", "123.456.789.012-345", 14);
+    ADD_FAILURE();
+  } catch (const ErroCampo& e) {
+    EXPECT_STREQ(e.what(), "Campo NRINSCRCONS n\xE3o pode ser gravado em 14 posi\xE7\xF5" "es: '123.456.789.012-345'");
+  }
   EXPECT_EQ(CampoContagem("Z9", 999999, 6), "999999");
   EXPECT_THROW(CampoContagem("Z9", 1000000, 6), ErroCampo);
 }

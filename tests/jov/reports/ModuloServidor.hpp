@@ -26,17 +26,26 @@ namespace jov::teste {
 
 class ModuloServidor : public ::testing::Test {
  protected:
-  // The shop's fixture file, the clock's date and time, the folder's prefix.
+  // The shop's fixture files, the clock's date and time, the folder's prefix.
+  ModuloServidor(std::vector<std::string> lojas, std::string relogio, std::string pasta)
+      : lojas_(std::move(lojas)), relogio_(std::move(relogio)), prefixo_(std::move(pasta)) {}
   ModuloServidor(std::string loja, std::string relogio, std::string pasta)
-      : loja_(std::move(loja)), relogio_(std::move(relogio)), prefixo_(std::move(pasta)) {}
+      : ModuloServidor(std::vector<std::string>{std::move(loja)}, std::move(relogio), std::move(pasta)) {}
 
   void SetUp() override {
     if (!BancoTeste::Disponivel()) GTEST_SKIP() << "no test server";
-    banco_ = std::make_unique<BancoTeste>(
-        std::initializer_list<std::string_view>{"schema.sql", "precos_esquema.sql", "registro_esquema.sql", loja_});
+    Abrir(EnderecoServidor::DoAmbiente());
+  }
+  // The shop loaded anew on `servidor`, and the modules made anew over it,
+  // their sessions running `ajustes` (BancoTeste::StringConexao) first.
+  void Abrir(const EnderecoServidor& servidor, std::string_view ajustes = {}) {
+    TearDown();
+    std::vector<std::string> arquivos = {"schema.sql", "precos_esquema.sql", "registro_esquema.sql"};
+    arquivos.insert(arquivos.end(), lojas_.begin(), lojas_.end());
+    banco_ = std::make_unique<BancoTeste>(servidor, arquivos);
     platform::registry::MemoryStore store(platform::registry::ParseRegFile(
         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
-        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao() + "\"\n"));
+        "\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + banco_->StringConexao(ajustes) + "\"\n"));
     CarregarConfiguracaoRegistro(store, [](std::string_view s) { return std::string(s); });
     dtm_ = platform::component::MakeComponent<TdtmJOV>();
     precos_ = platform::component::MakeComponent<TdtmRetornaPreco>();
@@ -55,6 +64,9 @@ class ModuloServidor : public ::testing::Test {
     dtm_.reset();
     precos_.reset();
     LiberarConfiguracaoRegistro();
+    temporaria_.reset();
+    diario_.clear();
+    banco_.reset();
   }
 
   std::unique_ptr<BancoTeste> banco_;
@@ -66,7 +78,8 @@ class ModuloServidor : public ::testing::Test {
   std::string pasta_;
 
  private:
-  std::string loja_, relogio_, prefixo_;
+  std::vector<std::string> lojas_;
+  std::string relogio_, prefixo_;
 };
 
 }  // namespace jov::teste

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "jov/base/Diario.hpp"
+#include "jov/reports/CamposRelatorio.hpp"
 #include "jov/reports/Jov00001.hpp"
 #include "jov/prices/Jov00002.hpp"
 #include "jov/reports/ListaProdutos.hpp"
@@ -89,6 +90,33 @@ TEST_F(RegistroPafServidor, TheFileOfAPeriodAsWorkedOutByHandAndTheStockDateInEv
   EXPECT_EQ(DatasEstoque(),
             "0007/A1/1001=09/03/2026 00:00 0007/A1/1002=09/03/2026 00:00 0007/A1/1004=09/03/2026 00:00 "
             "0007/A2/1001=09/03/2026 00:00 0008/A1/1001=09/03/2026 00:00");
+}
+
+// An item is one J2 with its own net value whatever tax rows it has: ICMS
+// and its poverty fund at one rate, or at two (the highest is the item's),
+// or none at all (untaxed, N). The rest of the file is as worked out by hand.
+TEST_F(RegistroPafServidor, EveryContingencyItemIsOneJ2WithItsOwnNetValueWhateverItsTaxRows) {
+  banco_->Executar(
+      "INSERT INTO IMPOSTO VALUES ('FCP', '05', 'T', 'T');"
+      "INSERT INTO ITVENDAIMPOS VALUES ('0007', '001', '000102', '001', 'FCP', 18.00),"
+      "                                ('0007', '001', '000104', '002', 'FCP', 2.00);"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, NRSEQUITVEND, CDPRODUTO, QTPRODVEND, VRUNITVEND)"
+      " VALUES ('0007', '001', '000104', '003', '1004', 2.000, 2.00)");
+  ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+  const std::string golden = teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt");
+  std::vector<std::string> esperadas;
+  for (std::size_t pos = 0, fim; (fim = golden.find("\r\n", pos)) != std::string::npos; pos = fim + 2)
+    if (golden.compare(pos, 2, "J2") == 0) esperadas.push_back(golden.substr(pos, fim - pos));
+  ASSERT_EQ(esperadas.size(), 3u);
+  // The new item of 000104: the bar code, 2 x 2.00, no tax row.
+  const std::string& doPao = esperadas[2];
+  esperadas.push_back(doPao.substr(0, 24) + "003" + "7896000000012 " + AlinharEsquerda("AGUA MINERAL 500ML", 100) +
+                      "0002000" + "GAR" + "00000200" + "00000000" + "00000000" + "00000000000400" + "N      " +
+                      doPao.substr(196));
+  EXPECT_EQ(Linhas("J2"), esperadas);
+  // The J1 total of 000104 counts the new item once: 22.50 + 4.00.
+  ASSERT_EQ(Linhas("J1").size(), 3u);
+  EXPECT_EQ(Linhas("J1")[2].substr(16, 22), "20260309" "00000000002650");
 }
 
 // The records of a period many times larger come out in full, while each
@@ -235,7 +263,7 @@ TEST_F(RegistroPafServidor, ASessionEndedInTheMiddleIsMadeAgainOnceAndNothingHal
     const char* quem;    // whose session: the report's or the price lookup's
   } casos[] = {
       {"MESA", "1", "the open accounts (S2), on the report's session"},
-      {"ALIQIMPFIS", "1", "a product's tax, whose other errors leave the product without one"},
+      {"ALIQIMPFIS", "1", "a product's tax"},
       {"ITEMPRECO", "1", "a price, on the price lookup's session"},
       {"MESA", "1000000", "every time"},
   };
@@ -283,19 +311,43 @@ TEST_F(RegistroPafServidor, AProductWithoutAPriceHasZeroAndAFailedLookupWritesNo
   EXPECT_NE(diario_[0].find("\"itempreco\" does not exist"), std::string::npos) << diario_[0];
 }
 
-TEST_F(RegistroPafServidor, AProductWhoseTaxCannotBeReadGoesWithoutTaxNotWithTheOneBefore) {
-  // The tax of 1004 raises on the server; 1003 before it has T at 7.50.
-  banco_->Executar(
-      "INSERT INTO ALIQIMPFIS VALUES ('0007', '1004', 'ICM', 'T', 12.00);"
-      "ALTER TABLE ALIQIMPFIS RENAME TO ALIQIMPFIS_T;"
-      "CREATE VIEW ALIQIMPFIS AS SELECT CDFILIAL, CDPRODUTO, CDIMPOSTO, IDTPIMPOSFIS,"
-      " CASE WHEN CDPRODUTO = '1004' THEN VRPEALIMPFIS / 0 ELSE VRPEALIMPFIS END AS VRPEALIMPFIS FROM ALIQIMPFIS_T");
+// A store or a tax that the server fails to give fails the file: without
+// the store every price would come from the branch's table, without the tax
+// the product would be written untaxed. A store or a tax that is not there
+// leaves the store empty (the branch's prices) and the product untaxed.
+TEST_F(RegistroPafServidor, AStoreOrATaxThatCannotBeReadFailsTheFileOneThatIsNotThereDoesNot) {
+  const struct {
+    const char* tabela;
+    const char* colunas;  // the view's columns, one of which fails for one row
+    const char* linha;    // the log line's start after the report's name
+  } casos[] = {
+      {"ALIQIMPFIS",
+       "CDFILIAL, CDPRODUTO, CDIMPOSTO, IDTPIMPOSFIS,"
+       " CASE WHEN CDPRODUTO = '1003' THEN VRPEALIMPFIS / 0 ELSE VRPEALIMPFIS END AS VRPEALIMPFIS",
+       "Al\xEDquota do produto 1003 n\xE3o consultada: "},
+      {"CAIXA", "CDFILIAL, CDCAIXA, CAST(LENGTH(CDLOJA) / 0 AS VARCHAR) AS CDLOJA",
+       "Loja do caixa 001 n\xE3o consultada: "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tabela);
+    diario_.clear();
+    const std::string t(c.tabela);
+    banco_->Executar("ALTER TABLE " + t + " RENAME TO " + t + "_T; CREATE VIEW " + t + " AS SELECT " + c.colunas +
+                     " FROM " + t + "_T");
+    EXPECT_FALSE(Registro());
+    banco_->Executar("DROP VIEW " + t + "; ALTER TABLE " + t + "_T RENAME TO " + t);
+    EXPECT_TRUE(fs::is_empty(pasta_)) << "a file or a temporary is left";
+    ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(diario_[0].rfind("RegistroPaf n\xE3o gerado: " + std::string(c.linha), 0), 0u) << diario_[0];
+    EXPECT_NE(diario_[0].find("division by zero"), std::string::npos) << diario_[0];
+  }
+  // Not there: the register has no row, product 1003 no tax.
+  banco_->Executar("DELETE FROM CAIXA; DELETE FROM ALIQIMPFIS WHERE CDPRODUTO = '1003'");
+  diario_.clear();
   ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
   const auto p2 = Linhas("P2");
   ASSERT_EQ(p2.size(), 6u);
-  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(103, 5), "03.001        T0750");
-  EXPECT_EQ(p2[3].substr(16, 14) + p2[3].substr(103, 5), "7896000000012 N0000");
-  EXPECT_EQ(p2[4].substr(16, 14) + p2[4].substr(103, 5), "7891000100103 I0000");
+  EXPECT_EQ(p2[2].substr(16, 14) + p2[2].substr(103, 5), "03.001        N0000");
 }
 
 // The catalogue the branch's sale parameters choose, as the products of

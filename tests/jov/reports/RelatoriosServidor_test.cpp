@@ -137,9 +137,11 @@ TEST_F(RelatoriosServidor, OneCustomerAMonthWithoutSalesAndAnUnknownBranch) {
   ASSERT_EQ(linhas.size(), 5u);
   EXPECT_EQ(linhas[3], "Z400012345678909000000000010012026010120260131" "20260205140309");
   EXPECT_EQ(linhas[4], "Z948170352000190              000001");
-  // Only the exact stored value: the punctuated CPF is not its digits.
+  // The punctuated CPF asked by its digits.
   ASSERT_TRUE(Vendas("0001", "11144477735", "01/2026"));
-  EXPECT_EQ(Linhas(dir_ / "Z.txt").size(), 4u);
+  linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 5u);
+  EXPECT_EQ(linhas[3].substr(0, 30), "Z40001114447773500000000123400");
   // A month without sales: the blocks and a count of 0.
   ASSERT_TRUE(Vendas("0001", "T", "03/2026"));
   linhas = Linhas(dir_ / "Z.txt");
@@ -149,6 +151,34 @@ TEST_F(RelatoriosServidor, OneCustomerAMonthWithoutSalesAndAnUnknownBranch) {
   ASSERT_TRUE(Vendas("9999", "T", "02/2028"));
   linhas = Linhas(dir_ / "Z.txt");
   EXPECT_EQ(linhas[0], "Z1" + std::string(14, '0') + std::string(78, ' '));
+}
+
+// One CPF stored four ways is one customer with one total, in "T" and
+// asked alone in any of its forms; a number one digit away is another.
+TEST_F(RelatoriosServidor, EveryStoredFormOfOneTaxNumberIsOneCustomerWithOneTotal) {
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS) VALUES "
+      "('0001', '005', '000001', '2026-05-02 10:00', 'O', '52998224725'),"
+      "('0001', '005', '000002', '2026-05-03 10:00', 'O', '00052998224725'),"
+      "('0001', '005', '000003', '2026-05-04 10:00', 'O', '529.982.247-25'),"
+      "('0001', '005', '000004', '2026-05-05 10:00', 'O', '52998224725 '),"
+      "('0001', '005', '000005', '2026-05-06 10:00', 'O', '52998224726');"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND) VALUES "
+      "('0001', '005', '000001', 1, 1.00), ('0001', '005', '000002', 1, 2.00), ('0001', '005', '000003', 1, 4.00),"
+      "('0001', '005', '000004', 1, 8.00), ('0001', '005', '000005', 1, 16.00)");
+  const std::string umCliente = "Z40005299822472500000000001500";
+  ASSERT_TRUE(Vendas("0001", "T", "05/2026")) << ::testing::PrintToString(diario_);
+  auto linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 6u);
+  EXPECT_EQ(linhas[3].substr(0, 30), umCliente);
+  EXPECT_EQ(linhas[4].substr(0, 30), "Z40005299822472600000000001600");
+  for (const char* forma : {"52998224725", "00052998224725", "529.982.247-25", "52998224725 ", "529982247-25"}) {
+    SCOPED_TRACE(std::string("'") + forma + "'");
+    ASSERT_TRUE(Vendas("0001", forma, "05/2026")) << ::testing::PrintToString(diario_);
+    linhas = Linhas(dir_ / "Z.txt");
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(linhas[3].substr(0, 30), umCliente);
+  }
 }
 
 // MesAno is two digits, "/", four digits, naming a month: a looser text

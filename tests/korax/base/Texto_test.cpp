@@ -25,11 +25,18 @@ TEST(Utf8ParaLatin1, Cases) {
       {"\xC3\x80\xC3\xBF", "\xC0\xFF"},
       {"\xC1\x81", "\x41"},                    // overlong form wraps as it did
       {std::string("a\0b", 3), std::string("a\0b", 3)},
-      // A character that Latin-1 lacks is one "?" (euro, trade mark,
-      // ellipsis, a CJK ideograph, an emoji, U+0100).
-      {"\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA6\xE4\xB8\xAD", "????"},
+      // The characters the page holds at 0x80 to 0x9F are those bytes
+      // (euro, trade mark, ellipsis, quotes, dashes, bullet, S and Y with
+      // their marks); one it lacks is one "?" (a CJK ideograph, an emoji,
+      // U+0100, U+07FF).
+      {"\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA6\xE4\xB8\xAD", "\x80\x99\x85?"},
+      {"\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x93\xE2\x80\x94\xE2\x80\xA2",
+       "\x91\x92\x93\x94\x96\x97\x95"},
+      {"\xC5\xA0\xC5\xB8\xC6\x92", "\x8A\x9F\x83"},
       {"R\xF0\x9F\x98\x80!", "R?!"},
       {"\xC4\x80\xDF\xBF", "??"},
+      // The C1 controls are blanks, as the C0 ones are where texts print.
+      {"a\xC2\x80\xC2\x85\xC2\x9F" "b", "a   b"},
       // Bytes that start no well-formed sequence are kept: Latin-1 text
       // ("a\xE7\xE3o"), a sequence cut short, an overlong form, a
       // surrogate, a code above U+10FFFF, a lone continuation byte.
@@ -47,8 +54,9 @@ TEST(Utf8ParaLatin1, Cases) {
   for (const auto& c : casos) EXPECT_EQ(Utf8ParaLatin1(c.entrada), c.esperado);
 }
 
-// Every scalar value as UTF-8 against python3's codecs: the Latin-1 ones
-// become their byte, every other one a single "?".
+// Every scalar value as UTF-8 against python3's codecs: the C1 controls
+// become blanks, the characters of Windows-1252 (Latin-1's and those it
+// puts at 0x80 to 0x9F) their byte, every other one a single "?".
 TEST(Utf8ParaLatin1, EveryCharacterAgainstPythonCodecs) {
   std::string saida;
   ASSERT_TRUE(ExecutarComando(
@@ -56,7 +64,8 @@ TEST(Utf8ParaLatin1, EveryCharacterAgainstPythonCodecs) {
        "import sys\n"
        "t = ''.join(chr(c) for c in range(1, 0x110000) if not 0xD800 <= c <= 0xDFFF)\n"
        "u = t.encode('utf-8')\n"
-       "sys.stdout.buffer.write(len(u).to_bytes(4, 'big') + u + t.encode('latin-1', 'replace'))\n"},
+       "p = ''.join(' ' if 0x80 <= ord(c) <= 0x9F else c for c in t).encode('cp1252', 'replace')\n"
+       "sys.stdout.buffer.write(len(u).to_bytes(4, 'big') + u + p)\n"},
       saida));
   ASSERT_GE(saida.size(), 4u);
   const std::size_t tamanho = (static_cast<std::size_t>(static_cast<unsigned char>(saida[0])) << 24) |
@@ -70,14 +79,28 @@ TEST(Utf8ParaLatin1, EveryCharacterAgainstPythonCodecs) {
   EXPECT_TRUE(Utf8ParaLatin1(utf8) == latin1);  // a 1.1 MB text: no dump of it
 }
 
+// Every byte of the page against python3's cp1252 codec: a character's
+// byte is its UTF-8 and reads back as itself; the five bytes that hold none
+// are their Latin-1 reading, C1 controls, which read back as blanks.
 TEST(Latin1ParaUtf8, EveryByteRoundTrips) {
-  std::string todos;
-  for (int b = 0; b < 256; ++b) todos.push_back(static_cast<char>(b));
+  std::string todos, relidos;
+  for (int b = 0; b < 256; ++b) {
+    todos.push_back(static_cast<char>(b));
+    const bool semCaractere = b >= 0x80 && b <= 0x9F && kPaginaLatin1Extras[b - 0x80] == 0;
+    relidos.push_back(semCaractere ? ' ' : static_cast<char>(b));
+  }
+  std::string python;
+  ASSERT_TRUE(ExecutarComando(
+      {"/usr/bin/python3", "-c",
+       "import sys\n"
+       "sys.stdout.buffer.write(b''.join(bytes([b]).decode('cp1252', 'strict').encode('utf-8')\n"
+       "    if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D) else chr(b).encode('utf-8') for b in range(256)))\n"},
+      python));
   const std::string utf8 = Latin1ParaUtf8(todos);
-  EXPECT_EQ(utf8.size(), 128u + 2 * 128u);
-  EXPECT_EQ(utf8.substr(128, 4), "\xC2\x80\xC2\x81");
+  EXPECT_EQ(utf8, python);
+  EXPECT_EQ(utf8.substr(128, 5), "\xE2\x82\xAC\xC2\x81");
   EXPECT_EQ(utf8.substr(utf8.size() - 2), "\xC3\xBF");
-  EXPECT_EQ(Utf8ParaLatin1(utf8), todos);
+  EXPECT_EQ(Utf8ParaLatin1(utf8), relidos);
 }
 
 TEST(Maiusculas, AsciiOnly) {

@@ -8,11 +8,13 @@
 
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 
 namespace CFeLeitura_test {
 
 using Palvo::CFe::CupomCancelamento;
 using Palvo::CFe::CupomFiscalEletronico;
+using Palvo::DocumentoFiscal::ConteudoNaoImpresso;
 using Palvo::DocumentoFiscal::DadosItem;
 
 std::string Fixture(const char* nome) { return std::string(KX_FIXTURES_DIR) + "/documents/" + nome; }
@@ -306,9 +308,9 @@ TEST(CFeLeitura, Cases) {
              EXPECT_EQ(c.pagamentos[3].cMP, 0);
              EXPECT_EQ(c.pagamentos[4].cMP, 5);
          }},
-        {"eleven observations give ten", [] {
+        {"ten observations", [] {
              std::string obs;
-             for (int i = 0; i < 11; ++i)
+             for (int i = 0; i < 10; ++i)
                  obs += "<obsFisco xCampo=\"c" + std::to_string(i) + "\"><xTexto>t</xTexto></obsFisco>";
              return Venda("<infAdic>" + obs + "</infAdic>");
          }(),
@@ -333,8 +335,10 @@ TEST(CFeLeitura, Cases) {
              EXPECT_EQ(c.pagamentos[1].vMP.valor, 200);
              EXPECT_EQ(c.pagamentos[2].vMP.valor, 0);
          }},
-        {"a character Latin-1 lacks reads as one ?", Venda("<infAdic><infCpl>\xE2\x82\xAC 1</infCpl></infAdic>"),
-         [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.infCpl, "? 1"); }},
+        // The printer's page holds the euro sign at 0x80; it lacks the arrow.
+        {"a character the page holds reads as its byte, one it lacks as one ?",
+         Venda("<infAdic><infCpl>\xE2\x82\xAC 1 \xE2\x86\x92 &#8364;&#x2192;</infCpl></infAdic>"),
+         [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.infCpl, "\x80 1 ? \x80?"); }},
         // Printed, a control byte would be a printer command: a blank in
         // its place; tab, line feed and carriage return too, which the
         // layouts take for the ends of cells, rows and lines.
@@ -351,14 +355,38 @@ TEST(CFeLeitura, Cases) {
     }
 }
 
-TEST(CFeLeitura, AtMostAThousandItems) {
+// What the records hold is read; one more item, payment or observation
+// would be left off the paper, so the reading refuses the document.
+TEST(CFeLeitura, WhatTheRecordsHoldIsReadAndMoreIsRefused) {
     std::string dets;
-    for (int i = 1; i <= 1005; ++i) dets += Det(i, "<vProd>1.00</vProd><vDesc>0.01</vDesc>");
+    for (int i = 1; i <= 1000; ++i) dets += Det(i, "<vProd>1.00</vProd><vDesc>0.01</vDesc>");
     auto c = Ler(Venda(dets));
     EXPECT_EQ(c->quantidadeItens, 1000);
     EXPECT_EQ(c->itens.Consultar(999).nItem, 1000);
     EXPECT_EQ(c->vCFe.valor, 1000 * 99);
     EXPECT_EQ(c->valoresItens[999].valor, 100);
+
+    const auto repetir = [](int vezes, const std::string& elemento) {
+        std::string s;
+        for (int i = 0; i < vezes; ++i) s += elemento;
+        return s;
+    };
+    const std::string mp = "<MP><cMP>01</cMP><vMP>0.00</vMP></MP>";
+    const std::string obs = "<obsFisco xCampo=\"c\"><xTexto>t</xTexto></obsFisco>";
+    auto pagamentos = Ler(Venda("<pgto>" + repetir(100, mp) + "</pgto>"));
+    EXPECT_EQ(pagamentos->quantidadePagamentos, 100);
+    const struct {
+        const char* nome;
+        std::string xml;
+    } recusados[] = {
+        {"1001 items", Venda(dets + Det(1001, "<vProd>1.00</vProd>"))},
+        {"101 payments", Venda("<pgto>" + repetir(101, mp) + "</pgto>")},
+        {"11 observations", Venda("<infAdic>" + repetir(11, obs) + "</infAdic>")},
+    };
+    for (const auto& r : recusados) {
+        CupomFiscalEletronico mais;
+        EXPECT_THROW(mais.CarregarTexto(r.xml), ConteudoNaoImpresso) << r.nome;
+    }
 }
 
 TEST(CFeLeitura, ASecondReadingStartsAfresh) {

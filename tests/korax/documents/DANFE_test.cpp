@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korax/base/ExecutarComando.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/documents/printouts/DANFE.hpp"
 #include "tests/fixtures/documents/Documentos.hpp"
 #include "tests/korax/documents/Papel.hpp"
@@ -475,20 +476,26 @@ TEST(DANFE, ConsultaPelaChave) {
     }
 }
 
-// A note whose access key is missing or too short is printed to its cut.
+// A note whose access key is missing or of another length cannot print its
+// key: nothing of it is printed, and the message names the key.
 TEST(DANFE, SemChaveDeAcesso) {
     const std::string base = Fixture("danfe_nfce.xml");
     const std::string id = "Id=\"NFe35261212345678000195650010000012341000012342\"";
     for (const std::string& novo : {std::string(), std::string("Id=\"\""), std::string("Id=\"NF\""),
-                                    std::string("Id=\"NFe123\"")}) {
+                                    std::string("Id=\"NFe123\""),
+                                    std::string("Id=\"NFe352612123456780001956500100000123410000123420\"")}) {
         RecordingDriver d;
         Pedido pedido;
         pedido.xml = Trocar(base, id, novo);
-        Linhas papel;
-        ASSERT_NO_THROW(papel = Imprimir(d, pedido)) << novo;
-        EXPECT_FALSE(Tem(papel, "3526 1212 3456 7800 0195")) << novo;
-        EXPECT_EQ(d.Count("Cut"), 1u) << novo;
-        EXPECT_EQ(d.Count("PrintRaster"), 1u) << novo;  // the QR code, without a key in it
+        try {
+            Imprimir(d, pedido);
+            ADD_FAILURE() << "no exception: " << novo;
+        } catch (const ConteudoNaoImpresso& erro) {
+            EXPECT_NE(std::string(erro.what()).find("chave de acesso"), std::string::npos) << erro.what();
+        }
+        EXPECT_TRUE(test_support::Textos(d).empty()) << novo;
+        EXPECT_EQ(d.Count("Cut"), 0u) << novo;
+        EXPECT_EQ(d.Count("PrintRaster"), 0u) << novo;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/documents/printouts/ImpressaoCFeCanc.hpp"
 #include "korax/documents/printouts/ImpressaoCFeSaida.hpp"
 #include "tests/fixtures/documents/Documentos.hpp"
@@ -100,12 +101,13 @@ TEST(ExtratoCFeVenda, VerificacaoDeTotaisFalhaAntesDeImprimir) {
     EXPECT_TRUE(test_support::Textos(d).empty());
 }
 
-TEST(ExtratoCFeVenda, TextoEstranhoImprimeRegistrosPadrao) {
+// A text that is no sale has no key to print: nothing is printed.
+TEST(ExtratoCFeVenda, TextoEstranhoNadaImprime) {
     RecordingDriver d;
     ImpressaoCFeSaida extrato(Parametros(d, 0));
-    extrato.ImprimirXML("<nada/>");
+    EXPECT_THROW(extrato.ImprimirXML("<nada/>"), ConteudoNaoImpresso);
     EXPECT_EQ(d.Count("PrintBarcode"), 0u);
-    EXPECT_EQ(d.Count("Cut"), 1u);
+    EXPECT_EQ(d.Count("Cut"), 0u);
 }
 
 }  // namespace ExtratoCFe_test
@@ -146,8 +148,8 @@ TEST(ExtratoCFeCancelamento, DoisBlocosComSuasDatasEChaves) {
 
 namespace ExtratoCFe_test {
 
-// A key missing or too short to hold its prefix: no key, no QR code, and
-// the extract still ends with its cut.
+// A key missing or of another length than 47 cannot be printed, nor its bar
+// code: nothing of the extract is printed, and the message names the key.
 TEST(ExtratoCFe, ChaveAusenteOuCurta) {
     const std::string venda = Fixture("extrato_cfe_venda.xml");
     const std::string cancelamento = Fixture("cfe_cancelamento.xml");
@@ -159,28 +161,32 @@ TEST(ExtratoCFe, ChaveAusenteOuCurta) {
         const char* nome;
         bool cancelamento;
         std::string xml;
-        std::size_t qrCodes;
     } casos[] = {
-        {"sale without Id", false, trocar(venda, idVenda, ""), 0},
-        {"sale with Id C", false, trocar(venda, idVenda, "Id=\"C\""), 0},
-        {"sale with Id CFe", false, trocar(venda, idVenda, "Id=\"CFe\""), 1},  // the other fields remain
-        {"cancellation of a sale without key", true, trocar(cancelamento, chCanc, "chCanc=\"CF\""), 1},
-        {"cancellation without keys", true,
-         trocar(trocar(cancelamento, chCanc, ""), idCancelamento, "Id=\"\""), 0},
+        {"sale without Id", false, trocar(venda, idVenda, "")},
+        {"sale with Id C", false, trocar(venda, idVenda, "Id=\"C\"")},
+        {"sale with Id CFe", false, trocar(venda, idVenda, "Id=\"CFe\"")},
+        {"sale with a key one too long", false,
+         trocar(venda, idVenda, "Id=\"CFe352612111111110001915900001234500000123456710\"")},
+        {"cancellation of a sale without key", true, trocar(cancelamento, chCanc, "chCanc=\"CF\"")},
+        {"cancellation without its own key", true, trocar(cancelamento, idCancelamento, "Id=\"\"")},
+        {"cancellation without keys", true, trocar(trocar(cancelamento, chCanc, ""), idCancelamento, "Id=\"\"")},
     };
     for (const Caso& c : casos) {
         RecordingDriver d;
-        if (c.cancelamento) {
-            ImpressaoCFeCanc extrato(Parametros(d, 0));
-            ASSERT_NO_THROW(extrato.ImprimirXML(c.xml)) << c.nome;
-        } else {
-            ImpressaoCFeSaida extrato(Parametros(d, 0));
-            ASSERT_NO_THROW(extrato.ImprimirXML(c.xml)) << c.nome;
+        try {
+            if (c.cancelamento) {
+                ImpressaoCFeCanc extrato(Parametros(d, 0));
+                extrato.ImprimirXML(c.xml);
+            } else {
+                ImpressaoCFeSaida extrato(Parametros(d, 0));
+                extrato.ImprimirXML(c.xml);
+            }
+            ADD_FAILURE() << "no exception: " << c.nome;
+        } catch (const ConteudoNaoImpresso& erro) {
+            EXPECT_NE(std::string(erro.what()).find("chave de acesso"), std::string::npos) << c.nome;
         }
-        const std::vector<std::string> nomes = d.TopLevelNames();
-        EXPECT_EQ(static_cast<std::size_t>(std::count(nomes.begin(), nomes.end(), "PrintRaster")), c.qrCodes)
-            << c.nome;
-        EXPECT_EQ(d.Count("Cut"), 1u) << c.nome;
+        EXPECT_TRUE(test_support::Textos(d).empty()) << c.nome;
+        EXPECT_EQ(d.Count("Cut"), 0u) << c.nome;
     }
 }
 

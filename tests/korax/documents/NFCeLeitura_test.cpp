@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 
 namespace NFCeLeitura_test {
@@ -155,6 +156,32 @@ TEST(NFCeLeitura, Cases) {
              EXPECT_EQ(n.pagamentos[2].vMP.valor, 0);
              EXPECT_FALSE(n.possuiDetPag);
          }},
+        // Every pag is read, whatever layout each has: the payments of a
+        // second group (or after a group's first 0) were lost.
+        {"two pag groups of detPag, change of both",
+         Nota("<pag><detPag><tPag>01</tPag><vPag>0.00</vPag></detPag><detPag><tPag>03</tPag><vPag>2.00</vPag>"
+              "</detPag><vTroco>0.25</vTroco></pag><pag><detPag><tPag>04</tPag><vPag>1.00</vPag></detPag>"
+              "<vTroco>0.50</vTroco></pag>"),
+         [](const NotaFiscalEletronicaSaida& n) {
+             EXPECT_EQ(n.quantidadePagamentos, 3);
+             EXPECT_EQ(n.pagamentos[0].vMP.valor, 0);
+             EXPECT_EQ(n.pagamentos[1].cMP, 3);
+             EXPECT_EQ(n.pagamentos[2].cMP, 4);
+             EXPECT_EQ(n.pagamentos[2].vMP.valor, 100);
+             EXPECT_EQ(n.vTroco.valor, 75);
+             EXPECT_TRUE(n.trocoInformado);
+             EXPECT_TRUE(n.possuiDetPag);
+         }},
+        {"a pag of its own beside a pag of detPag",
+         Nota("<pag><tPag>01</tPag><vPag>1.00</vPag></pag><pag><detPag><tPag>03</tPag><vPag>2.00</vPag>"
+              "</detPag></pag>"),
+         [](const NotaFiscalEletronicaSaida& n) {
+             EXPECT_EQ(n.quantidadePagamentos, 2);
+             EXPECT_EQ(n.pagamentos[0].cMP, 1);
+             EXPECT_EQ(n.pagamentos[1].cMP, 3);
+             EXPECT_FALSE(n.trocoInformado);
+             EXPECT_TRUE(n.possuiDetPag);
+         }},
         {"vNF missing: the items' net total",
          Nota("<det nItem=\"1\"><prod><qCom>2</qCom><vUnCom>1.25</vUnCom><vDesc>0.10</vDesc></prod></det>"
               "<det nItem=\"2\"><prod><vProd>1.00</vProd><vOutro>0.05</vOutro></prod></det>"),
@@ -195,11 +222,32 @@ TEST(NFCeLeitura, ReadingReplacesAProtocolCopiedInBefore) {
     EXPECT_FALSE(n.possuiDetPag);
 }
 
-TEST(NFCeLeitura, AtMostAThousandItems) {
+// What the records hold is read; one more item or payment would be left
+// off the paper, so the reading refuses the document.
+TEST(NFCeLeitura, WhatTheRecordsHoldIsReadAndMoreIsRefused) {
     std::string dets;
-    for (int i = 1; i <= 1001; ++i) dets += "<det nItem=\"" + std::to_string(i) + "\"/>";
-    auto n = Ler(Nota(dets));
-    EXPECT_EQ(n->quantidadeItens, 1000);
+    for (int i = 1; i <= 1000; ++i) dets += "<det nItem=\"" + std::to_string(i) + "\"/>";
+    EXPECT_EQ(Ler(Nota(dets))->quantidadeItens, 1000);
+    std::string cem;
+    for (int i = 0; i < 100; ++i) cem += "<detPag><tPag>01</tPag><vPag>0.00</vPag></detPag>";
+    EXPECT_EQ(Ler(Nota("<pag>" + cem + "</pag>"))->quantidadePagamentos, 100);
+    const struct {
+        const char* nome;
+        std::string xml;
+    } recusados[] = {
+        {"1001 items", Nota(dets + "<det nItem=\"1001\"/>")},
+        {"101 payments in one pag", Nota("<pag>" + cem + "<detPag/></pag>")},
+        {"101 payments over two pag", Nota("<pag>" + cem + "</pag><pag><tPag>01</tPag></pag>")},
+        {"11 observations", Nota([] {
+             std::string obs;
+             for (int i = 0; i < 11; ++i) obs += "<obsFisco xCampo=\"c\"><xTexto>t</xTexto></obsFisco>";
+             return "<infAdic>" + obs + "</infAdic>";
+         }())},
+    };
+    for (const auto& r : recusados) {
+        NotaFiscalEletronicaSaida mais;
+        EXPECT_THROW(mais.Carregar(r.xml), Palvo::DocumentoFiscal::ConteudoNaoImpresso) << r.nome;
+    }
 }
 
 }  // namespace NFCeLeitura_test

@@ -89,9 +89,12 @@ TEST(TextosItens, BytesDeControleSaoBrancos) {
     }
 }
 
-// Codes of every length up to the layout's 60 on 80 mm (48 columns) and
-// 56 mm (32) paper, on the DANFE and the CF-e extract: the code is printed
-// whole, its last piece is followed by a blank or by the end of its line,
+// Codes of every length from one character to past the line (32, 42, 48,
+// 56 and 64 columns: 56 and 80 mm paper, fonts of 12 and 9 dots), on the
+// DANFE and the CF-e extract, in the one-line and the two-line layout: the
+// code is printed whole, its last piece and the other items' codes are
+// followed by a blank or by the end of their line (a code column that
+// filled its line to the last column glued the codes to their descriptions),
 // and the description is printed whole.
 TEST(TextosItens, CodigosLongosSeparadosDaDescricao) {
     const struct {
@@ -103,35 +106,52 @@ TEST(TextosItens, CodigosLongosSeparadosDaDescricao) {
         {Documento::CFe, documentos_teste::Texto("extrato_cfe_venda.xml"), "<cProd>0001</cProd>"},
     };
     const std::string descricao = "Descricao do produto vendido";
+    const struct {
+        int largura, fonte;
+    } papeis[] = {{576, 12}, {384, 12}, {512, 12}, {512, 9}, {576, 9}};
     for (const auto& b : bases) {
-        for (const int largura : {576, 384}) {
-            for (std::size_t n = 1; n <= 60; ++n) {
-                SCOPED_TRACE((b.documento == Documento::NFCe ? "NFC-e " : "CF-e ") + std::to_string(largura) +
-                             " dots, code of " + std::to_string(n));
-                const std::string codigo(n, 'Z');
-                std::string xml = Trocar(b.xml, b.cProd, "<cProd>" + codigo + "</cProd>");
-                xml = Trocar(xml, "<xProd>", "<xProd>" + descricao + " ");
-                impressao_teste::Pedido pedido;
-                pedido.documento = b.documento;
-                pedido.xml = xml;
-                pedido.largura = largura;
-                const impressao_teste::Impressao r = impressao_teste::Imprimir(pedido);
-                std::size_t zs = 0;
-                for (const std::string& l : r.linhas) {
-                    const std::size_t fim = l.find_last_of('Z');
-                    if (fim == std::string::npos) continue;
-                    zs += static_cast<std::size_t>(std::count(l.begin(), l.end(), 'Z'));
-                    EXPECT_TRUE(fim + 1 == l.size() || l[fim + 1] == ' ') << l;
+        for (const auto& papel : papeis) {
+            for (const int opcoes : {0, Palvo::DocumentoFiscal::Opcao::kForcarQuebraLinha}) {
+                const std::size_t colunas = static_cast<std::size_t>(papel.largura / papel.fonte);
+                for (std::size_t n = 1; n <= colunas + 4; ++n) {
+                    SCOPED_TRACE((b.documento == Documento::NFCe ? "NFC-e " : "CF-e ") +
+                                 std::to_string(papel.largura) + " dots of " + std::to_string(papel.fonte) +
+                                 (opcoes != 0 ? ", two lines" : "") + ", code of " + std::to_string(n));
+                    const std::string codigo(n, 'Z');
+                    std::string xml = Trocar(b.xml, b.cProd, "<cProd>" + codigo + "</cProd>");
+                    xml = Trocar(xml, "<xProd>", "<xProd>" + descricao + " ");
+                    impressao_teste::Pedido pedido;
+                    pedido.documento = b.documento;
+                    pedido.xml = xml;
+                    pedido.largura = papel.largura;
+                    pedido.larguraFonte = papel.fonte;
+                    pedido.opcoes = opcoes;
+                    const impressao_teste::Impressao r = impressao_teste::Imprimir(pedido);
+                    std::size_t zs = 0;
+                    for (const std::string& l : r.linhas) {
+                        const std::size_t fim = l.find_last_of('Z');
+                        if (fim == std::string::npos) continue;
+                        zs += static_cast<std::size_t>(std::count(l.begin(), l.end(), 'Z'));
+                        EXPECT_TRUE(fim + 1 == l.size() || l[fim + 1] == ' ') << l;
+                    }
+                    EXPECT_EQ(zs, n);
+                    // The code column is as wide as the longest code: the
+                    // other items' codes and the column's heading keep their
+                    // blank before the description too.
+                    for (const std::string& l : r.linhas)
+                        for (const char* palavra : {"Descricao", "Queijo", "P\xE3o", "Descri\xE7\xE3o"}) {
+                            const std::size_t em = l.find(palavra);
+                            EXPECT_TRUE(em == std::string::npos || em == 0 || l[em - 1] == ' ') << l;
+                        }
+                    // The description, wrapped in its column (a word wider
+                    // than the column cut), read without the blanks and the code.
+                    std::string texto;
+                    for (const std::string& l : r.linhas)
+                        for (const char c : l)
+                            if (c != ' ' && c != 'Z') texto += c;
+                    EXPECT_NE(texto.find("Descricaodoprodutovendido"), std::string::npos);
+                    EXPECT_TRUE(r.cortouNoFim);
                 }
-                EXPECT_EQ(zs, n);
-                // The description, wrapped in its column (a word wider
-                // than the column cut), read without the blanks and the code.
-                std::string texto;
-                for (const std::string& l : r.linhas)
-                    for (const char c : l)
-                        if (c != ' ' && c != 'Z') texto += c;
-                EXPECT_NE(texto.find("Descricaodoprodutovendido"), std::string::npos);
-                EXPECT_TRUE(r.cortouNoFim);
             }
         }
     }

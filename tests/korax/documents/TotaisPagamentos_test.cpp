@@ -133,8 +133,9 @@ TEST(TotaisImpressos, AsLinhasDeTotaisSomamOValorAPagar) {
 }
 
 // The note's total with charges besides discounts and other charges: each
-// stands on the paper, and the lines from the items' gross add up to the
-// amount to pay. The totals check passes each note.
+// stands on the paper under its own name (none folded into another, none
+// invented), and the lines from the items' gross add up to the amount to
+// pay. The totals check passes each note.
 TEST(TotaisImpressos, FreteSeguroESTNoDANFE) {
     const auto nota = [](const std::string& item1, const std::string& item3, const char* vNF,
                          const std::string& icmsTot) {
@@ -158,9 +159,14 @@ TEST(TotaisImpressos, FreteSeguroESTNoDANFE) {
          {total, "Frete R$                                   +5,00", "Valor a Pagar R$                           55,00"}},
         {"the ST's poverty fund and IPI, with the other charges",
          nota("", "", "51.50", "<vFCPST>1.00</vFCPST><vIPI>0.50</vIPI>"),
-         {total, "Acr\xE9scimo R$                               +1,50", "Valor a Pagar R$                           51,50"}},
+         {total, "FCP-ST R$                                  +1,00", "IPI R$                                     +0,50",
+          "Valor a Pagar R$                           51,50"}},
+        // Each charge of its own: imports, the IPI given back.
+        {"import tax and IPI given back", nota("", "", "53.25", "<vII>3.00</vII><vIPIDevol>0.25</vIPIDevol>"),
+         {total, "Imposto de importa\xE7\xE3o R$" "                   +3,00", "IPI devolvido R$                           +0,25",
+          "Valor a Pagar R$                           53,25"}},
         {"relieved ICMS taken off", nota("", "", "48.00", "<vICMSDeson>2.00</vICMSDeson>"),
-         {total, "Desconto R$                                -2,00", "Valor a Pagar R$                           48,00"}},
+         {total, "ICMS desonerado R$                         -2,00", "Valor a Pagar R$                           48,00"}},
         {"relieved ICMS not taken off", nota("", "", "50.00", "<vICMSDeson>2.00</vICMSDeson>"),
          {"Valor a Pagar R$                           50,00"}},
     };

@@ -119,9 +119,12 @@ TEST(XmlParser, EntitiesAreDecodedAfterConversion) {
 
 TEST(XmlParser, HostileReferencesAndAmpersands) {
     const Caso casos[] = {
-        // A character beyond Latin-1 is one '?', however long the digit
-        // run: it never wraps round to a byte.
-        {"beyond Latin-1", "<t>&#8364;&#x2013;&#255;&#x100;</t>", "E t\n  T ??\xFF?\n"},
+        // A reference names a Unicode character: one the page holds at 0x80
+        // to 0x9F is that byte, a C1 control a blank, any other beyond
+        // Latin-1 one '?', however long the digit run: it never wraps round
+        // to a byte.
+        {"beyond Latin-1", "<t>&#8364;&#x2013;&#255;&#x100;</t>", "E t\n  T \x80\x96\xFF?\n"},
+        {"C1 controls", "<t>a&#128;b&#x9F;c&#147;</t>", "E t\n  T a b c \n"},
         {"decimal run", "<t>&#99999999999999999999;</t>", "E t\n  T ?\n"},
         {"hexadecimal run", "<t>&#x141;&#xFFFFFFFFFFFFFF42;</t>", "E t\n  T ??\n"},
         {"reference at the very end", "<t>&#65</t>", "E t\n  T A\n"},

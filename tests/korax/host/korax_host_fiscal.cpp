@@ -5,6 +5,7 @@
 // the NFC-e QR hash is recomputed by python3's hashlib.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -57,12 +58,19 @@ const std::string kQRVenda = kChaveVenda + "|20261216101530|15.00||QRSIG";
 class HostFiscal : public host_teste::HostImpressora {
 protected:
     // The page the printer received up to its next cut, its symbols read by
-    // ZXingReader, in the order the reader finds them.
+    // ZXingReader, in the order the reader finds them; zbarimg's Code 128
+    // readings of it in code128Zbar.
     Simbolos Pagina()
     {
         const raster_test::Stream pagina = PaginaAteOCorte();
         const fs::path arquivo = pasta / ("pagina-" + std::to_string(++paginas) + ".bmp");
         raster_test::WriteBmp(arquivo.string(), pagina, 0, pagina.rows.size());
+        // zbarimg's reading of the same page: its Code 128 symbols.
+        std::istringstream zbar(Executar("/usr/bin/zbarimg -q --nodbus --raw -Sdisable -Scode128.enable '" +
+                                         arquivo.string() + "' 2>/dev/null"));
+        code128Zbar.clear();
+        for (std::string linha; std::getline(zbar, linha);)
+            code128Zbar.push_back(linha);
         Simbolos simbolos;
         const std::string comando = "/usr/bin/ZXingReader -1 -format QRCode,Code128 '" + arquivo.string() + "'";
         std::istringstream linhas(Executar(comando));
@@ -112,7 +120,21 @@ protected:
         EXPECT_NE(texto.find(std::string("&cIdToken=") + kIdCsc + "&"), std::string::npos);
     }
 
+    // The pieces of a key the decoders read, in the order of the key: the
+    // key when they are its pieces.
+    static std::string NaOrdemDaChave(std::vector<std::string> pedacos, const std::string& chave)
+    {
+        std::sort(pedacos.begin(), pedacos.end(), [&](const std::string& a, const std::string& b) {
+            return chave.find(a) < chave.find(b);
+        });
+        std::string junto;
+        for (const std::string& p : pedacos)
+            junto += p;
+        return junto;
+    }
+
     int paginas = 0;
+    std::vector<std::string> code128Zbar;
 };
 
 TEST_F(HostFiscal, CFeSaleFromAPathAndCancellationFromAText)
@@ -122,6 +144,9 @@ TEST_F(HostFiscal, CFeSaleFromAPathAndCancellationFromAText)
                                          nullptr, 0, 0),
               1);
     EXPECT_EQ(Pagina(), (Simbolos{{"Code128", kChaveVenda}, {"QRCode", kQRVenda}}));
+    // The key of digits, its 554 dots squeezed onto the 512 of the paper,
+    // reads in zbarimg too.
+    EXPECT_EQ(code128Zbar, std::vector<std::string>{kChaveVenda});
 
     const std::string cancelamento = Texto("cfe_cancelamento.xml");
     EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(cancelamento.c_str(), "", "", 1, "", "", 2, 9), 1);
@@ -307,8 +332,11 @@ TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
                 "<xNome><![CDATA[Emp\xC3\xB3rio ]]><![CDATA[Exemplo Ltda]]></xNome >")},
         {"NFC-e, blanks around the total", true, nota, Trocar(nota, "<vNF>50.00</vNF>", "<vNF>\n  50.00\n</vNF>")},
         {"NFC-e, a DOCTYPE", true, nota, Trocar(nota, "?>", "?>\n<!DOCTYPE NFe [\n<!ELEMENT NFe ANY>\n]>")},
-        {"NFC-e, a character Latin-1 lacks", true, Trocar(nota, "Volte sempre", "Volte sempre ?"),
-         Trocar(nota, "Volte sempre", "Volte sempre &#8364;")},
+        {"NFC-e, a character no page holds", true, Trocar(nota, "Volte sempre", "Volte sempre ?"),
+         Trocar(nota, "Volte sempre", "Volte sempre &#8594;")},
+        {"NFC-e, a character the page holds at 0x80 to 0x9F", true,
+         Trocar(nota, "Volte sempre", "Volte sempre \xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D"),
+         Trocar(nota, "Volte sempre", "Volte sempre &#8220;&#x20AC;&#8221;")},
         {"CF-e, an instruction between items and numbers with blanks", false, venda,
          Trocar(Trocar(Trocar(venda, "<det ", "<?pi?><det "), "<qCom>1.5000", "<qCom> 1.5000\t"),
                 "<vCFe>15.00", "<vCFe> 15.00 ")},
@@ -339,6 +367,72 @@ TEST_F(HostFiscal, DocumentsAsEmittersWriteThemPrintAsThePlainOnes)
             EXPECT_TRUE(Folha() == esperada) << c.nome;
         }
     }
+}
+
+// Keys and CNPJs with letters where an alphanumeric CNPJ stands: the CF-e
+// key's bar code, split where it does not fit the paper at its own module
+// width, reads as the key in ZXingReader and in zbarimg; the NFC-e's QR
+// code carries its key with the letters.
+TEST_F(HostFiscal, KeysAndCNPJsWithLettersPrintAndTheirBarCodesRead)
+{
+    Conectar();
+    const std::string chaveCFe = "35261212ABC34501DE35599000123450001230045676";
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML)(Caminho("cfe_venda_alfanumerica.xml").c_str(), nullptr, nullptr, 0, nullptr,
+                                         nullptr, 0, 0),
+              1);
+    const Simbolos simbolos = Pagina();
+    const std::vector<std::string> zxing = Textos(simbolos, "Code128");
+    EXPECT_GE(zxing.size(), 2u);
+    EXPECT_EQ(NaOrdemDaChave(zxing, chaveCFe), chaveCFe);
+    EXPECT_EQ(NaOrdemDaChave(code128Zbar, chaveCFe), chaveCFe);
+    EXPECT_EQ(Textos(simbolos, "QRCode"),
+              std::vector<std::string>{chaveCFe + "|20261216101530|15.00|7XZ4N8KR000195|QRSIG"});
+
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(Texto("nfce_alfanumerica.xml").c_str(), nullptr, nullptr, 0, kIdCsc,
+                                              kCsc, 0, 0, nullptr),
+              1);
+    const Simbolos nota = Pagina();
+    ASSERT_EQ(nota.size(), 1u);
+    ConferirQRCodeNFCe(nota[0].second, "chNFe=35261212ABC34501DE35650010000012341000012342&nVersao=100");
+}
+
+// A note whose own protocol does not authorise it (a denial, or the
+// protocol of another note) prints nothing and answers -27 with the reason
+// on standard output; one without protocol is a contingency note and prints.
+TEST_F(HostFiscal, ANoteItsProtocolDoesNotAuthorisePrintsNothing)
+{
+    Conectar();
+    const std::string nota = Texto("nfce_alfanumerica.xml");
+    const std::string chave = "35261212ABC34501DE35650010000012341000012342";
+    const struct {
+        const char* nome;
+        std::string xml;
+        std::string saida;
+    } casos[] = {
+        {"a denial", Trocar(Trocar(nota, "<cStat>100", "<cStat>302"), "Autorizado o uso da NF-e",
+                            "Uso Denegado: Irregularidade fiscal do destinat\xC3\xA1rio"),
+         "O protocolo do documento n\xE3o autoriza o seu uso: cStat 302 (Uso Denegado: Irregularidade fiscal do "
+         "destinat\xE1rio).\n\n"},
+        {"another note's protocol", Trocar(nota, "<chNFe>" + chave, "<chNFe>35261211111111000191650010000004561000004567"),
+         "O protocolo de autoriza\xE7\xE3o \xE9 da chave 35261211111111000191650010000004561000004567, n\xE3o da "
+         "chave do documento " + chave + ".\n\n"},
+    };
+    for (const auto& c : casos) {
+        ::testing::internal::CaptureStdout();
+        const int codigo =
+            EXPORT(VX693_iImprimirXML_NFCe)(c.xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.saida) << c.nome;
+        EXPECT_EQ(codigo, VX693_ERRO_GENERICO) << c.nome;
+    }
+    // Without its protocol: in contingency, printed. The printer's page is
+    // this note's, the refused ones sent nothing.
+    const std::size_t de = nota.find("<protNFe"), ate = nota.find("</protNFe>") + 10;
+    const std::string contingencia = nota.substr(0, de) + nota.substr(ate);
+    EXPECT_EQ(EXPORT(VX693_iImprimirXML_NFCe)(contingencia.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr),
+              1);
+    const Simbolos simbolos = Pagina();
+    ASSERT_EQ(simbolos.size(), 1u);
+    ConferirQRCodeNFCe(simbolos[0].second, "chNFe=" + chave + "&nVersao=100");
 }
 
 // A document that cannot be read whole, or whose amounts an amount cannot

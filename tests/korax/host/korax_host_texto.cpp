@@ -274,9 +274,12 @@ TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
 
 namespace {
 
-// Under the default UTF-8 character set, each character that Latin-1 lacks
-// prints as one "?", and a Latin-1 letter given in UTF-8 as itself; bytes
-// that are no UTF-8 (a host that sends Latin-1) keep their meaning.
+// Under the default UTF-8 character set a text prints through the printer's
+// ISO 8859-1 page: a Latin-1 letter given in UTF-8 as itself, the characters
+// the page holds at 0x80 to 0x9F (those of Windows-1252: euro, trade mark,
+// ellipsis, typographic quotes and dashes) as those bytes, a C1 control as a
+// blank, and each character no page holds as one "?"; bytes that are no
+// UTF-8 (a host that sends Latin-1) keep their meaning.
 TEST_F(HostTexto, CharactersLatin1LacksPrintAsOneQuestionMarkEach)
 {
     Conectar();
@@ -286,7 +289,11 @@ TEST_F(HostTexto, CharactersLatin1LacksPrintAsOneQuestionMarkEach)
         std::string igualA;
     };
     const Caso casos[] = {
-        {"euro, trade mark, ellipsis, a CJK letter", "\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA6\xE4\xB8\xAD\n", "????\n"},
+        {"euro, trade mark, ellipsis, quotes, dashes", "\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA6\xE2\x80\x9C"
+                                                        "x\xE2\x80\x9D\xE2\x80\x93\xE2\x80\x94\n",
+         "\x80\x99\x85\x93x\x94\x96\x97\n"},
+        {"a CJK letter, an arrow", "\xE4\xB8\xAD\xE2\x86\x92\n", "??\n"},
+        {"C1 controls", "a\xC2\x85" "b\xC2\x9B" "c\n", "a b c\n"},
         {"a Latin-1 letter in UTF-8", "a\xC3\xA7" "a\n", "a\xE7" "a\n"},
         {"Latin-1 bytes", "a\xE7" "a\n", "a\xE7" "a\n"},
     };
@@ -296,6 +303,8 @@ TEST_F(HostTexto, CharactersLatin1LacksPrintAsOneQuestionMarkEach)
         EXPECT_FALSE(Faixas(pagina).empty()) << c.nome;
         EXPECT_TRUE(MesmasLinhas(pagina.rows, esperado.rows)) << c.nome;
     }
+    // The page's own glyphs, not question marks.
+    EXPECT_FALSE(MesmasLinhas(Imprimir("\xE2\x82\xAC\xE2\x80\x9C\n").rows, Imprimir("??\n").rows));
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ TEST(DocumentoXML, ATextOrThePathOfARegularFile)
     std::string conteudo;
     const std::string caminho = Caminho("cfe_cancelamento.xml");
     const char* texto = caminho.c_str();
-    EXPECT_EQ(LerDocumentoXML(texto, conteudo), TipoXML::CFeCancelamento);
+    bool grande = true;
+    EXPECT_EQ(LerDocumentoXML(texto, conteudo, grande), TipoXML::CFeCancelamento);
+    EXPECT_FALSE(grande);
     EXPECT_EQ(texto, conteudo.c_str());
     EXPECT_EQ(conteudo, kCancelamento);
 
@@ -75,10 +77,37 @@ TEST(DocumentoXML, ATextOrThePathOfARegularFile)
     for (const char* nada : {"/nao/existe.xml", "/dev/null", "/dev/zero", KX_FIXTURES_DIR, cortado.c_str()}) {
         const char* t = nada;
         std::string lido;
-        EXPECT_EQ(LerDocumentoXML(t, lido), TipoXML::Nenhum) << nada;
+        bool g = true;
+        EXPECT_EQ(LerDocumentoXML(t, lido, g), TipoXML::Nenhum) << nada;
         EXPECT_EQ(t, nada);
+        EXPECT_FALSE(g) << nada;
     }
     std::remove(cortado.c_str());
+}
+
+// The bound holds by path and by text alike: a document of exactly the
+// bound is read, one byte more is refused without being read.
+TEST(DocumentoXML, AtMostTheBoundByPathAndByText)
+{
+    const std::string caminho =
+        (std::filesystem::temp_directory_path() / ("kx-limite-" + std::to_string(::getpid()) + ".xml")).string();
+    for (const std::size_t tamanho : {TamanhoMaximoDocumentoXML, TamanhoMaximoDocumentoXML + 1}) {
+        const bool demais = tamanho > TamanhoMaximoDocumentoXML;
+        const std::string documento = kCancelamento + std::string(tamanho - kCancelamento.size(), ' ');
+        EXPECT_EQ(DocumentoGrandeDemais(documento.c_str()), demais) << tamanho;
+        teste::Escrever(caminho, documento);
+        const char* texto = caminho.c_str();
+        std::string lido;
+        bool grande = !demais;
+        EXPECT_EQ(LerDocumentoXML(texto, lido, grande), demais ? TipoXML::Nenhum : TipoXML::CFeCancelamento)
+            << tamanho;
+        EXPECT_EQ(grande, demais) << tamanho;
+        if (demais) {
+            EXPECT_TRUE(lido.empty());
+        }
+    }
+    std::remove(caminho.c_str());
+    EXPECT_NE(MensagemDocumentoGrandeDemais().find("4 MiB"), std::string::npos);
 }
 
 class ServicoXMLTest : public teste::ServicosTest {
@@ -131,6 +160,12 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
     const std::string dezenove = "2026-12-16T10:15:32";
     const char* p = "135260000000777";
     const std::string faixa7 = "Parametro 7: O valor informado ";
+    // Documents of the bound and one byte past it, as texts and as files.
+    const std::string noLimite = kVenda + std::string(TamanhoMaximoDocumentoXML - kVenda.size(), ' ');
+    const std::string alemDoLimite = noLimite + " ";
+    teste::Escrever(Arquivo("no_limite.xml"), noLimite);
+    teste::Escrever(Arquivo("alem_do_limite.xml"), alemDoLimite);
+    const std::string grande = "Parametro 1: " + MensagemDocumentoGrandeDemais();
     const struct {
         const char* nome;
         std::string xml;
@@ -157,6 +192,11 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
          kIdCsc, kCsc, 0, 0, "Arquivo ou documento inválido!"},
         {"no infNFe under a root", "<nfeProc><infNFe/></nfeProc>", nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0,
          "Arquivo ou documento inválido!"},
+        {"a text of the bound", noLimite, nullptr, nullptr, 0, nullptr, nullptr, 0, 1, ""},
+        {"a text past the bound", alemDoLimite, nullptr, nullptr, 0, nullptr, nullptr, 0, -99, grande},
+        {"a file of the bound", Arquivo("no_limite.xml"), nullptr, nullptr, 0, nullptr, nullptr, 0, 1, ""},
+        {"a file past the bound", Arquivo("alem_do_limite.xml"), nullptr, nullptr, 0, nullptr, nullptr, 0, -99,
+         grande},
         {"p7 above 2", kVenda, nullptr, nullptr, 0, kIdCsc, kCsc, 3, -99,
          faixa7 + "3 está fora da faixa válida (0 a 2)."},
         {"p7 negative, compared unsigned", kNFCe, nullptr, nullptr, 0, kIdCsc, kCsc, -1, -99,
@@ -191,6 +231,20 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
         {"a total that fits beside items that take it past", Trocar(kVenda, "<vCFe>15.00", "<vCFe>92233720368547758.07"),
          nullptr, nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido",
          "A somat\xF3ria dos valores do documento excede o limite suportado.\n\n"},
+        // What the printout cannot carry whole fails it, with the reason.
+        {"more items than a printout holds",
+         Trocar(kVenda, "</det>", "</det>" + [] {
+             std::string dets;
+             for (int i = 2; i <= 1001; ++i)
+                 dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><vProd>0.00</vProd></prod></det>";
+             return dets;
+         }()),
+         nullptr, nullptr, 0, nullptr, nullptr, 0, -27, "Erro indefinido", "O documento tem mais de 1000 itens (det).\n\n"},
+        {"a note its protocol denies",
+         Trocar(Trocar(documentos_teste::Texto("nfce_alfanumerica.xml"), "<cStat>100", "<cStat>110"),
+                "Autorizado o uso da NF-e", "Uso Denegado"),
+         nullptr, nullptr, 0, kIdCsc, kCsc, 0, -27, "Erro indefinido",
+         "O protocolo do documento n\xE3o autoriza o seu uso: cStat 110 (Uso Denegado).\n\n"},
         {"an item value past it",
          Trocar(Trocar(Trocar(kVenda, "<vProd>15.00</vProd>", ""), "<vUnCom>10.00", "<vUnCom>9223372036854775"),
                 "<qCom>1.5000", "<qCom>100"),
@@ -213,7 +267,8 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
 // document's amounts are, and the change and the cash line that add it to
 // the document's amounts are checked sums: one that an amount cannot hold
 // fails the printout before anything is printed (each wrapped to a small or
-// negative amount and printed a wrong change).
+// negative amount and printed a wrong change). The lines come to the larger
+// of the amount paid and the document's payments, so none exceeds it.
 TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
 {
     // An item's discount above its value: the items' total is -50.00, but
@@ -229,20 +284,26 @@ TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
         const char* valorPago;
         int codigo;
         std::string saida;
+        const char* linha = nullptr;  // a payment or change line printed
     };
     const Caso casos[] = {
-        {"the largest amount paid", kNFCe, "92233720368547758,07", 1, ""},
+        {"the largest amount paid", kNFCe, "92233720368547758,07", 1, "", "92.233.720.368.547.708,07"},
         {"past the largest", kNFCe, "92233720368547758,08", -27,
          "O valor pago (92233720368547758,08) excede o limite suportado.\n\n"},
         {"the change of the largest, from the amount to pay", descontoAcimaDoValor, "92233720368547758,07", 1, ""},
-        {"cash line past the largest", dinheiroMaior, "92233720368547758,07", -27,
-         "O c\xE1lculo 100.00 + 92233720368547708.07 excede o limite suportado.\n\n"},
+        // The lines come to the amount paid: the cash line holds it less
+        // the card's 30.00, which an amount holds.
+        {"cash line of the largest amount paid", dinheiroMaior, "92233720368547758,07", 1, "",
+         "92.233.720.368.547.728,07"},
     };
     for (const Caso& c : casos) {
         impressora->Clear();
         const Resultado r = Imprimir(c.xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, c.valorPago);
         EXPECT_EQ(r.codigo, c.codigo) << c.nome;
         EXPECT_EQ(r.saida, c.saida) << c.nome;
+        if (c.linha != nullptr) {
+            EXPECT_TRUE(Imprimiu(c.linha)) << c.nome;
+        }
         if (c.codigo != 1) {
             EXPECT_EQ(r.mensagem, "Erro indefinido") << c.nome;
             EXPECT_EQ(impressora->Count("Cut"), 0) << c.nome;
@@ -293,6 +354,7 @@ TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)
     const RegistroEmissaoNFCe certo{TipoXML::NFCe, kCsc, kIdCsc, nullptr, nullptr, "55,00"};
     RegistroEmissaoNFCe outroTipo = certo;
     outroTipo.tipo = TipoXML::CFeVenda;
+    const std::string alemDoLimite = kVenda + std::string(TamanhoMaximoDocumentoXML + 1 - kVenda.size(), ' ');
     const struct {
         const char* nome;
         const char* xml;
@@ -313,6 +375,7 @@ TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)
         {"the size of a 32-bit record", kNFCe.c_str(), &certo, 24, ResultadoInterno::ParametroForaDaFaixa},
         {"the record of this build", kNFCe.c_str(), &certo, sizeof certo, ResultadoInterno::Sucesso},
         {"a CF-e takes no record", kVenda.c_str(), nullptr, 0, ResultadoInterno::Sucesso},
+        {"a text past the bound", alemDoLimite.c_str(), nullptr, 0, ResultadoInterno::ParametroForaDaFaixa},
     };
     for (const auto& c : casos)
         EXPECT_EQ(contexto->ImprimirDocumentoXML(c.xml, c.registro, c.tamanho, 0, 0), c.resultado) << c.nome;
@@ -333,11 +396,15 @@ TEST_F(ServicoXMLTest, APathNamesTheKeyInTheRecordAndSuccessDumpsTheXML)
     EXPECT_EQ(porTexto.registro.find("Chave de acesso"), std::string::npos);
     EXPECT_NE(porTexto.registro.find("\tXML:("), std::string::npos);
 
-    // A document without key by path adds no key line.
+    // A document without key by path adds no key line; the extract, which
+    // cannot print its key, prints nothing and says so.
     teste::Escrever(Arquivo("sem_chave.xml"),
                     Trocar(kVenda, "Id=\"CFe35261211111111000191590000123450000012345671\"", ""));
+    impressora->Clear();
     const Resultado semChave = Imprimir(Arquivo("sem_chave.xml").c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0);
-    EXPECT_EQ(semChave.codigo, 1);
+    EXPECT_EQ(semChave.codigo, -27);
+    EXPECT_NE(semChave.saida.find("chave de acesso"), std::string::npos) << semChave.saida;
+    EXPECT_TRUE(Textos().empty());
     EXPECT_EQ(semChave.registro.find("Chave de acesso"), std::string::npos);
 
     // The secrets of the NFC-e reach neither the record nor the output.

@@ -1,8 +1,9 @@
 // A data set read forward only, against the test server
-// ($KX_ODBC_CONNECTION) through the PostgreSQL driver reading by blocks, as
-// the report library connects: what it holds does not grow with the rows,
-// the server sends them a block at a time, and a failure part-way through
-// the rows raises rather than end them early.
+// ($KX_ODBC_CONNECTION) through a cursor the back-end declares on the server
+// and reads a block at a time, as the report library connects: what it
+// holds does not grow with the rows, the server sends them a block at a
+// time, and a failure part-way through the rows raises rather than end them
+// early, whatever block it comes in.
 #include <gtest/gtest.h>
 #include <sql.h>
 
@@ -21,7 +22,7 @@ namespace {
 using component::MakeComponent;
 using component::Variant;
 
-constexpr const char* kBlocos = "UseDeclareFetch=1;Fetch=1000";
+constexpr std::size_t kBloco = 1000;
 
 // Row n of a result of `linhas` rows, in the order the series makes them
 // (no sort, which would compute every row before the first): its number and
@@ -38,7 +39,9 @@ class DataSetServidor : public ::testing::Test {
     if (!cs) GTEST_SKIP() << "KX_ODBC_CONNECTION is not set";
     conexao_ = MakeComponent<DbConnection>(EngineKind::Ado);
     conexao_->SetConnectString(cs);
-    conexao_->driverSettings = kBlocos;
+    conexao_->serverCursorBlock = kBloco;
+    // The library's sessions speak Windows-1252, whatever the driver chose.
+    conexao_->SessionStart = [](Backend& b) { b.SetSession("SET client_encoding TO 'WIN1252'"); };
     ds_ = &component::Create<DbDataSet>(*conexao_, EngineKind::Ado);
     ds_->SetName("Query");
     ds_->SetConnection(conexao_.get());
@@ -117,8 +120,9 @@ TEST_F(DataSetServidor, ForwardOnlyEveryRowComesInOrderAndOneIsHeldWhateverTheSi
   EXPECT_GT(ds_->PeakHeld().bytes, 2500u * 100u);
 }
 
-// The driver holds a block too, not the result: half-way through, the
-// session's last statement on the server is a fetch from its cursor.
+// The back-end holds a block, not the result: half-way through, the
+// session's last statement on the server is a fetch of a block from the
+// cursor it declared.
 TEST_F(DataSetServidor, TheServerSendsTheRowsABlockAtATime) {
   const std::string pid = Sessao();
   ds_->uniDirectional = true;
@@ -126,25 +130,43 @@ TEST_F(DataSetServidor, TheServerSendsTheRowsABlockAtATime) {
   ds_->Open();
   for (int i = 0; i < 2500; ++i) ds_->Next();
   const std::string ultima = Valor("SELECT query FROM pg_stat_activity WHERE pid = " + pid);
-  EXPECT_EQ(ultima.rfind("fetch 1000 in ", 0), 0u) << ultima;
+  // (The driver puts each statement of a transaction under a savepoint of
+  // its own, in the same message.)
+  const std::size_t fetch = ultima.rfind("FETCH FORWARD 1000 FROM kx_cursor_");
+  ASSERT_NE(fetch, std::string::npos) << ultima;
+  EXPECT_EQ(ultima.find(';', fetch), std::string::npos) << ultima;
   for (; !ds_->Eof(); ds_->Next()) {
   }
   EXPECT_EQ(ds_->RecNo(), 5000u);
 }
 
 // A failure part-way through the rows raises from Next and leaves the data
-// set at its end; it never reads as an early end of the rows. A session
-// ended from outside is also told as a lost link, and the next statement
-// connects anew.
+// set at its end; it never reads as an early end of the rows, nor takes
+// the process down, in whichever block it comes: the first, the second, or
+// one far on. A session ended from outside is also told as a lost link,
+// and the next statement connects anew.
 TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd) {
+  // Row `n` of 200,000 computed by `valor`, the others plain.
+  auto na = [](long n, const std::string& valor) {
+    return "SELECT n, CASE WHEN n = " + std::to_string(n) + " THEN " + valor +
+           " ELSE 'x' END AS t FROM generate_series(1, 200000) AS n";
+  };
   const struct {
     const char* caso;
-    bool terminar;  // end the session from the second one at row 1,500
+    long linha;      // the row that fails (its block's rows before it are lost with it)
+    bool terminar;   // end the session from the second one at that row
+    bool tempo;      // under a statement time-out of 300 ms from the second block on
+    const char* estado;  // the SQLSTATE told
     std::string sql;
   } casos[] = {
-      {"the session ended by an operator", true, Consulta(100000)},
-      {"a row that cannot be computed", false,
-       "SELECT n, CAST(10 / (n - 4321) AS VARCHAR) AS t FROM generate_series(1, 100000) AS n"},
+      {"the session ended by an operator", 1500, true, false, "", Consulta(200000)},
+      {"a row that cannot be computed", 4321, false, false, "22012",
+       "SELECT n, CAST(10 / (n - 4321) AS VARCHAR) AS t FROM generate_series(1, 200000) AS n"},
+      {"a value Windows-1252 lacks, in the first row", 1, false, false, "22P05", na(1, "chr(9749)")},
+      {"the same at row 1,001", 1001, false, false, "22P05", na(1001, "'caf\xE9 ' || chr(9749)")},
+      {"the same at row 100,001", 100001, false, false, "22P05", na(100001, "chr(321)")},
+      {"a statement time-out at row 1,001", 1001, false, true, "57014",
+       na(1001, "CAST(pg_sleep(60) AS VARCHAR)")},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -152,21 +174,28 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
     const std::string pid = Sessao();
     ds_->uniDirectional = true;
     ds_->SQL().SetText(c.sql);
-    ds_->Open();
     long lidas = 0;
     bool falhou = false;
     try {
-      for (; !ds_->Eof(); ds_->Next()) {
+      for (ds_->Open(); !ds_->Eof(); ds_->Next()) {
         ++lidas;
-        if (c.terminar && lidas == 1500) Terminar(pid);
+        if (c.terminar && lidas == c.linha) Terminar(pid);
+        // The first block came whatever its time; the second must come
+        // within the time-out.
+        if (c.tempo && lidas == 1) (void)conexao_->Run(*ds_, nullptr, "SET statement_timeout = 300", {});
       }
     } catch (const DatabaseError& e) {
       falhou = true;
       EXPECT_EQ(e.ConnectionLost(), c.terminar) << e.what();
+      if (*c.estado) {
+        EXPECT_EQ(e.SqlState(), c.estado) << e.what();
+      }
     }
     EXPECT_TRUE(falhou) << lidas << " rows, then the end";
-    EXPECT_GE(lidas, 1500);
-    EXPECT_LT(lidas, 100000);
+    // The rows of the blocks before the failing one came, none after it.
+    EXPECT_GE(lidas, (c.linha - 1) / static_cast<long>(kBloco) * static_cast<long>(kBloco));
+    EXPECT_LT(lidas, c.terminar ? 200000 : c.linha);
+    if (c.tempo) (void)conexao_->Run(*ds_, nullptr, "SET statement_timeout = 0", {});
     EXPECT_TRUE(ds_->Eof());
     EXPECT_EQ(conexao_->ConnectionLost(), c.terminar);
     // The failed cursor is given up at once, not at the close.

@@ -150,6 +150,8 @@ int OpenHost(const std::string& path)
     return fd;
 }
 
+// Reads at most `want` bytes, so that what came after them stays on the line
+// for the next read, however late this reader is scheduled.
 std::string ReadFor(int fd, std::size_t want, int timeoutMs)
 {
     std::string got;
@@ -158,7 +160,7 @@ std::string ReadFor(int fd, std::size_t want, int timeoutMs)
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 10) > 0) {
             char buffer[256];
-            const ssize_t n = read(fd, buffer, sizeof buffer);
+            const ssize_t n = read(fd, buffer, std::min(sizeof buffer, want - got.size()));
             if (n <= 0)
                 break;
             got.append(buffer, static_cast<std::size_t>(n));
@@ -211,6 +213,8 @@ TEST(FakePrinterPty, SilentLateSplitAndStale)
     b.splitAfter = 1;
     b.splitPauseMs = 100;
     printer->SetBehaviour(b);
+    // Only lower bounds can be seen from here: a reader scheduled late finds
+    // both pieces waiting, so the pause shows in the whole answer's time.
     const auto start = std::chrono::steady_clock::now();
     WriteAll(host, "\x1dI\x43"s);
     EXPECT_EQ(ReadFor(host, 1, 5000), "_");
@@ -218,7 +222,7 @@ TEST(FakePrinterPty, SilentLateSplitAndStale)
     EXPECT_EQ(ReadFor(host, 5, 5000), "VX693");
     const auto all = std::chrono::steady_clock::now() - start;
     EXPECT_GE(first, std::chrono::milliseconds(140));
-    EXPECT_GE(all - first, std::chrono::milliseconds(80));
+    EXPECT_GE(all, std::chrono::milliseconds(240));
 
     // Each status byte by itself, spaced as Nagle's delay spaces them.
     b = {};

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the check digits of the sample fiscal documents: the access key
-(mod 11 over its 43 first digits), every CNPJ and every CPF.
+"""Checks the check digits of fiscal documents: the access key (mod 11 over
+its 43 first characters), every CNPJ and every CPF. Keys and CNPJs may hold
+capital letters where a CNPJ's first 12 characters stand: each character
+counts as its ASCII code less 48 (a digit its own value, "A" 17); the check
+digits are digits.
 
     verificar_digitos.py FILE.xml...
 
@@ -10,18 +13,21 @@ import sys
 import xml.etree.ElementTree as ET
 
 
-def mod11_chave(digitos):
-    soma = sum(int(c) * (2 + i % 8) for i, c in enumerate(reversed(digitos)))
-    resto = 11 - soma % 11
-    return 0 if resto >= 10 else resto
+def valor(c):
+    return ord(c) - 48
+
+
+def mod11(texto):
+    """Weights 2 to 9 from the right, round again; 0 where the sum leaves 0
+    or 1 over 11, else 11 less what it leaves."""
+    soma = sum(valor(c) * (2 + i % 8) for i, c in enumerate(reversed(texto)))
+    resto = soma % 11
+    return 0 if resto < 2 else 11 - resto
 
 
 def dv_cnpj(base):
-    pesos = [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]
-    d1 = sum(int(a) * b for a, b in zip(base, pesos)) % 11
-    d1 = 0 if d1 < 2 else 11 - d1
-    d2 = sum(int(a) * b for a, b in zip(base + str(d1), [6] + pesos)) % 11
-    d2 = 0 if d2 < 2 else 11 - d2
+    d1 = mod11(base)
+    d2 = mod11(base + str(d1))
     return f"{d1}{d2}"
 
 
@@ -42,12 +48,12 @@ def verificar(caminho):
         nome = local(elemento.tag)
         if nome in ("infCFe", "infNFe") and "Id" in elemento.attrib:
             chave = elemento.attrib["Id"][3:]
-            certo = re.fullmatch(r"\d{44}", chave) and mod11_chave(chave[:43]) == int(chave[43])
+            certo = re.fullmatch(r"[0-9A-Z]{43}\d", chave) and mod11(chave[:43]) == int(chave[43])
             print(f"{caminho}: chave {chave}: {'ok' if certo else 'ERRADA'}")
             erros += not certo
         texto = (elemento.text or "").strip()
         if nome == "CNPJ":
-            certo = re.fullmatch(r"\d{14}", texto) and dv_cnpj(texto[:12]) == texto[12:]
+            certo = re.fullmatch(r"[0-9A-Z]{12}\d{2}", texto) and dv_cnpj(texto[:12]) == texto[12:]
             print(f"{caminho}: CNPJ {texto}: {'ok' if certo else 'ERRADO'}")
             erros += not certo
         if nome == "CPF":
