@@ -70,14 +70,13 @@ endfunction()
 # headers the tests include most, compiled once per tree in place of once per
 # translation unit. Made once, in the folder of the tests, before the first
 # kx_gtest; all test programs share its flags, as reusing it requires.
-# Off by default with GCC 12 when the tests are compiled at -O2 (a build
-# type other than RelWithDebInfo, see kx_test_code_options): through a
-# precompiled header its optimiser reports libstdc++'s own string copies as
-# -Warray-bounds faults in the tests (false positives that the system-header
-# rule hides without one), a check that runs at -O2 only.
+# Off by default with GCC 12: through a precompiled header its optimiser
+# reports libstdc++'s own string copies as -Warray-bounds faults in the
+# tests, at -O1 as at -O2 (false positives that the system-header rule hides
+# when the same headers are read as text). It would save about a third of a
+# test unit's compile time.
 set(kx_pch_default ON)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
-   AND NOT CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set(kx_pch_default OFF)
 endif()
 option(KX_PRECOMPILE_HEADERS "Precompile the test framework's headers once per tree" ${kx_pch_default})

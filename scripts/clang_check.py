@@ -14,8 +14,8 @@ that what GCC does not see fails the run:
 
 Nothing is compiled to code: semantic analysis only, the preprocessor's and
 the analyses' work without the optimiser's, with each unit's own flags (the
-tree's, GCC's, which clang takes). The test programs' precompiled header is
-made once by clang too and taken by every unit that takes the tree's.
+tree's, GCC's, which clang takes). The test framework's header, which every
+test unit reads, is precompiled once for the units that share their flags.
 
     scripts/clang_check.py [-j JOBS] [BUILD-DIR]   (default build/release)
 
@@ -47,9 +47,12 @@ NOT_ANALYSED = ("tests", "bench")
 # Arguments of GCC's command that clang needs not (the outputs, the
 # precompiled header's own) or does not take; each with the number of words
 # it spans.
-DROPPED = {"-o": 2, "-c": 1, "-MD": 1, "-MMD": 1, "-MT": 2, "-MF": 2, "-MQ": 2, "-Winvalid-pch": 1,
-           "-x": 2, "-include": 2}
+DROPPED = {"-o": 2, "-c": 1, "-MD": 1, "-MMD": 1, "-MT": 2, "-MF": 2, "-MQ": 2, "-Winvalid-pch": 1, "-x": 2}
 PCH_HEADER = "cmake_pch.hxx"
+# What the test units all read first, and how many units must share their
+# flags for the precompiled header to pay for itself.
+TEST_FRAMEWORK = "gtest/gtest.h"
+PCH_UNITS = 8
 
 
 def words_of(entry):
@@ -77,6 +80,8 @@ def flags_of(entry):
         word = words[i]
         if word == "-include" and i + 1 < len(words) and words[i + 1].endswith(PCH_HEADER):
             header = words[i + 1]
+            i += 2
+            continue
         if word in DROPPED:
             i += DROPPED[word]
             continue
@@ -92,23 +97,29 @@ def compiler_of(entry):
     return "clang" if entry["file"].endswith(".c") else "clang++"
 
 
-def make_pch(entries, folder):
-    """clang's own precompiled header of each header GCC's units take
-    precompiled, made with the flags of the unit CMake makes GCC's with; by
-    the header's path. A header clang cannot precompile is left out, and its
-    users read it as text."""
-    made = {}
+def make_pch(entries, build, folder):
+    """clang's precompiled test framework for the test units: one for each
+    set of flags that many of them share (a precompiled header is taken only
+    with the flags it was made with), by those flags. Every test unit reads
+    the framework's header first; a set whose header does not build is left
+    out, and its units read the header as text."""
+    groups = {}
     for entry in entries:
-        if not entry["file"].endswith(PCH_HEADER + ".cxx"):
-            continue
-        flags, header = flags_of(entry)
-        if header is None:
+        if source_folder(entry, build) == "tests":
+            flags, _ = flags_of(entry)
+            groups.setdefault((compiler_of(entry), tuple(flags)), []).append(entry)
+    made = {}
+    for (compiler, flags), members in groups.items():
+        if compiler != "clang++" or len(members) < PCH_UNITS:
             continue
         pch = os.path.join(folder, "%d.pch" % len(made))
-        result = subprocess.run([compiler_of(entry)] + flags + COMMON[1:] + ["-x", "c++-header", header, "-o", pch],
-                                cwd=entry["directory"], capture_output=True, text=True)
+        header = os.path.join(folder, "%d.hpp" % len(made))
+        with open(header, "w") as f:
+            f.write("#include <%s>\n" % TEST_FRAMEWORK)
+        result = subprocess.run(["clang++"] + list(flags) + COMMON[1:] + ["-x", "c++-header", header, "-o", pch],
+                                cwd=members[0]["directory"], capture_output=True, text=True)
         if result.returncode == 0:
-            made[header] = pch
+            made[flags] = pch
         else:
             sys.stderr.write(result.stderr)
     return made
@@ -117,8 +128,10 @@ def make_pch(entries, folder):
 def clang_command(entry, build, pchs):
     flags, header = flags_of(entry)
     command = [compiler_of(entry)] + flags
+    if compiler_of(entry) == "clang++" and tuple(flags) in pchs and source_folder(entry, build) == "tests":
+        command += ["-include-pch", pchs[tuple(flags)]]
     if header is not None:
-        command += ["-include-pch", pchs[header]] if header in pchs else ["-include", header]
+        command += ["-include", header]
     command += COMMON
     if source_folder(entry, build) not in NOT_ANALYSED:
         command += THREAD_SAFETY
@@ -137,7 +150,7 @@ def main():
     start = time.time()
     failures = 0
     with tempfile.TemporaryDirectory(prefix="kx-clang-check.") as folder:
-        pchs = make_pch(entries, folder)
+        pchs = make_pch(entries, build, folder)
         units = [e for e in entries if not e["file"].endswith(PCH_HEADER + ".cxx")]
 
         def check(entry):
