@@ -27,7 +27,14 @@
  * (key, connection string) ever reaches those lines.
  *
  * The exports share one database connection and one report module: the
- * host calls them one at a time. */
+ * host calls them one at a time.
+ *
+ * Fork. The library works in the process that loaded it only: in a child
+ * of it (fork) every export answers -1 at once with a line "jov: Erro:
+ * <export> não gerado: este processo foi criado por fork ..." and touches
+ * nothing of the parent's connection; the child's exit closes nothing of
+ * it. A fork while another thread is in an export waits for that export
+ * to end. */
 #ifndef JOV_JOV_H
 #define JOV_JOV_H
 

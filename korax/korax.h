@@ -24,8 +24,16 @@
  * everything the call printed (at most 10 s after the print). A function
  * must not be called again from inside a call. The first call that needs a
  * printer finds it: the port and model of "CONVERSOR.ini" (read from the
- * process's current folder at load), or, with METODO_DE_COMUNICACAO
+ * session's folder: the process's current folder at load, which stays the
+ * folder of the settings, the log, the kept image and the dump file
+ * whatever the current folder becomes), or, with METODO_DE_COMUNICACAO
  * ETHERNET, the network printer of IP_E_PORTA.
+ *
+ * Fork. The library works in the process that loaded it only: in a child
+ * of it (fork) every function that returns a code answers 0 at once and
+ * writes one line "korax: Chamada recusada: ..." on standard error, and
+ * the child's exit ends nothing of the parent's session. A fork while
+ * another thread is in a call waits for that call to end.
  *
  * Texts. Every text argument is zero-terminated and only read, and may be
  * freed once the call returns. Texts to print are in the character set of
@@ -150,13 +158,15 @@ int KORAX_CHAMADA VX693_iImprimirImagem(const char* caminho);
 
 /* Loads a BMP image file and keeps it for VX693_iImprimirBMPMemoria; while
  * the printer reports no fault the file is also copied to
- * "VX693_iCarregarBMPMemoria.bmp" in the current folder, which a later
- * session prints when nothing was loaded.
+ * "VX693_iCarregarBMPMemoria.bmp" in the session's folder, which a later
+ * session prints when nothing was loaded; a symbolic link at that name is
+ * never written through (it is refused with a line on standard error and
+ * in the log).
  *   caminho  the file's path
  *   modo     0 or '0': black where a dot is darker than half grey;
  *            1 or '1': dithered (a black-and-white image stays as it is)
- * 1 when loaded; 0 when loaded but not copied (printer fault, or the copy
- * could not be written); -99 for a
+ * 1 when loaded; 0 when loaded but not copied (printer fault, a link at
+ * the file's name, or the copy could not be written); -99 for a
  * null or empty caminho or another modo; -8 when the file could not be
  * read as a BMP image. */
 int KORAX_CHAMADA VX693_iCarregarBMPMemoria(const char* caminho, int modo);

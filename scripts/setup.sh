@@ -11,6 +11,10 @@ packages=(
   # tests: independent decoders and real peers
   python3 postgresql odbc-postgresql ghostscript zxing-cpp-tools zbar-tools
   umockdev libxml2-utils libssl-dev python3-pil
+  # tests of files' access lists and extended attributes (setfacl, getfacl,
+  # setfattr, getfattr), and the pt_BR locale source the host-condition
+  # table compiles with localedef
+  acl attr locales
   # the zone files the time-zone tests name zones by
   tzdata
   # the free bitmap fonts the engine's glyph tables are generated from

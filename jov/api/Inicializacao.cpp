@@ -6,6 +6,7 @@
 #include "jov/base/Diario.hpp"
 #include "jov/reports/Jov00001.hpp"
 #include "jov/configuration/Srv_Registro.hpp"
+#include "platform/host/ClassicLocale.hpp"
 
 namespace jov {
 
@@ -22,6 +23,7 @@ Falha& Estado() {
 }  // namespace
 
 void IniciarUnidades() noexcept {
+  const platform::host::ClassicLocaleScope locale;
   Falha& f = Estado();
   f.falhou = false;
   f.mensagem.clear();

@@ -1,15 +1,23 @@
 // The exported functions. Each copies its texts and hands them to the
 // writer of the library's report data module: 0 when the file was written,
-// -1 otherwise. No exception leaves an export, and no two run at once.
+// -1 otherwise. No exception leaves an export, and no two run at once. Each
+// runs with the C library's classic locale on its thread, whatever locale
+// the host set (numbers in the report files and in what a database driver
+// converts); in a child (fork) of the process that loaded the library each
+// is refused.
 
 #include "jov/api/Jov.hpp"
 
 #include <string>
 
 #include "jov/api/Inicializacao.hpp"
+#include "jov/api/ProcessoFilho.hpp"
 #include "jov/base/Diario.hpp"
+#include "jov/base/TravaExportacoes.hpp"
 #include "jov/jov.h"  // the installed declarations must be these
 #include "jov/reports/Jov00001.hpp"
+#include "platform/host/ClassicLocale.hpp"
+#include "platform/host/ForkedChild.hpp"
 
 namespace {
 
@@ -21,8 +29,12 @@ std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
 template <class Escritor>
 std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
   try {
-    // One at a time: under the lock of the report data module.
-    const platform::LockGuard vez(jov::TravaRelatorios());
+    const platform::host::ClassicLocaleScope locale;
+    if (platform::host::InForkedChild()) {
+      jov::RegistrarErro(std::string(relatorio) + jov::kMensagemProcessoFilho);
+      return -1;
+    }
+    const jov::VezExportacao vez(jov::Exportacoes());
     jov::TdtmJOV* modulo = jov::ModuloRelatorios();
     if (jov::CargaFalhou() || !modulo) {
       jov::RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " +

@@ -65,6 +65,11 @@ std::string EscaparLinhaDiario(std::string_view mensagem) {
 void RegistrarErro(std::string_view mensagem) noexcept { Registrar(NivelDiario::Erro, mensagem); }
 void RegistrarAviso(std::string_view mensagem) noexcept { Registrar(NivelDiario::Aviso, mensagem); }
 
+// Held from the fork's first handler to its last, across functions, which
+// the analysis cannot follow.
+void TravarDiarioParaFork() noexcept NO_THREAD_SAFETY_ANALYSIS { Diario().mutex.lock(); }
+void LiberarDiarioAposFork() noexcept NO_THREAD_SAFETY_ANALYSIS { Diario().mutex.unlock(); }
+
 DestinoDiario DefinirDestinoDiario(DestinoDiario destino) {
   Estado& d = Diario();
   const platform::LockGuard trava(d.mutex);

@@ -26,6 +26,11 @@ void RegistrarAviso(std::string_view mensagem) noexcept;
 // as they are, so "não" and "AÇÃO" read as written; a backslash stays too.
 std::string EscaparLinhaDiario(std::string_view mensagem);
 
+// Across a fork of the process: the log's lock held, so that the child
+// finds it free (let go of in the parent and in the child).
+void TravarDiarioParaFork() noexcept;
+void LiberarDiarioAposFork() noexcept;
+
 // Where the records go, unescaped; an empty one restores the standard
 // error. Returns the one before (tests).
 using DestinoDiario = std::function<void(NivelDiario nivel, std::string_view mensagem)>;

@@ -310,11 +310,6 @@ TdtmJOV*& Instancia() {
 }
 }  // namespace
 
-platform::Mutex& TravaRelatorios() {
-  static platform::Mutex trava;
-  return trava;
-}
-
 TdtmJOV* ModuloRelatorios() { return Instancia(); }
 
 void CriarModuloRelatorios() {

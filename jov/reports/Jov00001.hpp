@@ -21,12 +21,12 @@
 #include "jov/reports/AssinaturaEAD.hpp"
 #include "jov/reports/FormularioRegistroPaf.hpp"
 #include "jov/reports/IdentificacaoRelatorio.hpp"
+#include "jov/base/TravaExportacoes.hpp"
 #include "jov/database/XDb.hpp"
 #include "jov/database/XSqlStorage.hpp"
 #include "platform/component/DateTime.hpp"
 #include "platform/data/ClientDataSet.hpp"
 #include "platform/data/DataLink.hpp"
-#include "platform/thread/ThreadSafety.hpp"
 
 namespace jov {
 
@@ -176,14 +176,11 @@ class TdtmJOV : public Component {
                           std::string_view DataFim, RegistrosRelatorio& registros);
 };
 
-// The lock of the library's instance: the exports share the instance, its
-// connections and its datasets, and the price lookup's, so they reach it
-// one at a time under this lock, whatever threads the host calls them from.
-platform::Mutex& TravaRelatorios();
 // The library's instance: made by CriarModuloRelatorios at load, before any
 // export, never freed (it, its connection and its data live as long as the
-// process).
-TdtmJOV* ModuloRelatorios() REQUIRES(TravaRelatorios());
+// process). The exports share it, its connections and its datasets, and the
+// price lookup's, so it is reached only under the exports' lock.
+TdtmJOV* ModuloRelatorios() REQUIRES(Exportacoes());
 void CriarModuloRelatorios();
 
 }  // namespace jov

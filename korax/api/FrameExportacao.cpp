@@ -1,5 +1,7 @@
 #include "korax/api/FrameExportacao.hpp"
 
+#include "korax/base/SaidaErro.hpp"
+
 namespace PALVO_KORAX {
 
 int RegistrarExcecaoAtual(EntradaLog& registro) noexcept
@@ -21,6 +23,8 @@ int RegistrarExcecaoAtual(EntradaLog& registro) noexcept
         return static_cast<int>(Retorno::Falso);
     }
 }
+
+void RecusarNoProcessoFilho() noexcept { Misc::EscreverErroPadrao(MensagemProcessoFilho); }
 
 void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept
 {

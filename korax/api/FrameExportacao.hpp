@@ -1,6 +1,8 @@
 // The frame of every exported function: API mutex, call record, parameter
 // checks, result codes, the final wait for the printer, and a catch-all so
-// that no exception reaches the host.
+// that no exception reaches the host. The whole call runs with the C
+// library's classic locale on its thread, whatever locale the host set; in
+// a child (fork) of the process that loaded the library it is refused.
 #pragma once
 
 #include <exception>
@@ -10,6 +12,8 @@
 #include "korax/base/EntradaLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/services/CodigosRetorno.hpp"
+#include "platform/host/ClassicLocale.hpp"
+#include "platform/host/ForkedChild.hpp"
 
 namespace PALVO_KORAX {
 
@@ -24,6 +28,13 @@ void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept REQUIRES(con
 
 inline constexpr int EsperaImpressaoMs = 10000;
 
+// The line an export writes on the standard error (after "korax: ") when
+// it is refused in a child of the process that loaded the library.
+inline constexpr const char* MensagemProcessoFilho =
+    "Chamada recusada: este processo foi criado por fork do processo que carregou a biblioteca; "
+    "a sessão, o log e as impressoras são daquele processo.";
+void RecusarNoProcessoFilho() noexcept;
+
 // Runs one export under the context's API mutex: `corpo(contexto, registro)`
 // builds the call text, checks the parameters, does the work and returns the
 // code it closed the record with. The body is a lambda that says what it
@@ -33,6 +44,13 @@ template <class Corpo>
     requires std::is_same_v<std::invoke_result_t<Corpo&, ContextoBiblioteca&, EntradaLog&>, CodigoExportacao>
 [[nodiscard]] int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
 {
+    const platform::host::ClassicLocaleScope locale;
+    // The child has the session's memory but none of its threads, and the
+    // printers' connections are its parent's: nothing of them is used.
+    if (platform::host::InForkedChild()) {
+        RecusarNoProcessoFilho();
+        return static_cast<int>(Retorno::Falso);
+    }
     try {
         platform::LockGuard trava(contexto.mutexApi);
         int codigo = static_cast<int>(Retorno::Falso);

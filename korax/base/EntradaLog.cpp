@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "korax/base/FluxoClassico.hpp"
 #include "korax/base/TextoLog.hpp"
 #include "platform/erro/TextoErroSistema.hpp"
 
@@ -34,7 +35,7 @@ EntradaLog::EntradaLog(RegistradorLog& registradorLog, int nivelInicial)
 }
 
 EntradaLog::EntradaLog(RegistradorLog* registradorLog, int nivelInicial)
-    : nivel(nivelInicial), texto(std::make_shared<std::ostringstream>()), registrador(registradorLog)
+    : nivel(nivelInicial), texto(std::make_shared<Misc::FluxoClassico>()), registrador(registradorLog)
 {
     if (registrador != nullptr)
         vaga = registrador->Reservar(horario);

@@ -6,10 +6,9 @@
 std::atomic<RegistradorLog*> RegistroGlobal{nullptr};
 
 RegistradorLog::RegistradorLog(std::string caminhoArquivo, int nivelInicial)
-    : nivel(nivelInicial),
-      caminho(std::move(caminhoArquivo)),
-      relogio([] { return std::chrono::system_clock::now(); })
+    : nivel(nivelInicial), relogio([] { return std::chrono::system_clock::now(); })
 {
+    DefinirCaminho(std::move(caminhoArquivo));
 }
 
 RegistradorLog::~RegistradorLog()
@@ -33,11 +32,26 @@ std::string RegistradorLog::NomeNivel() const
     }
 }
 
+void RegistradorLog::DefinirCaminho(platform::file::Folder base, std::string novo)
+{
+    std::lock_guard trava(mutex);
+    caminho = std::move(novo);
+    platform::file::PathParts partes = platform::file::SplitPath(caminho);
+    pasta = partes.folder == "." ? std::move(base) : platform::file::Folder::Open(partes.folder, base);
+    nome = std::move(partes.name);
+}
+
 bool RegistradorLog::AbrirArquivo()
 {
     std::lock_guard trava(mutex);
-    arquivo.SetPath(caminho);
+    arquivo.SetPath(pasta, nome);
     return arquivo.Open();
+}
+
+bool RegistradorLog::ArquivoLigacao() const
+{
+    std::lock_guard trava(mutex);
+    return arquivo.OpenStatus() == platform::file::FileError::SymbolicLink;
 }
 
 void RegistradorLog::FecharArquivo()
@@ -49,7 +63,7 @@ void RegistradorLog::FecharArquivo()
 bool RegistradorLog::Rotacionar()
 {
     std::lock_guard trava(mutex);
-    return platform::file::SharedAppendFile(caminho).CutBack(TamanhoMaximo, TamanhoMantido);
+    return platform::file::SharedAppendFile(pasta, nome).CutBack(TamanhoMaximo, TamanhoMantido);
 }
 
 std::string RegistradorLog::Horario() const
@@ -132,6 +146,14 @@ void RegistradorLog::EscreverDireto(const std::string& texto)
     std::lock_guard trava(mutex);
     // As in DescarregarTravado: a line the file did not take is lost.
     (void)arquivo.Append(texto);
+}
+
+void RegistradorLog::Abandonar()
+{
+    std::lock_guard trava(mutex);
+    pendentes.clear();
+    forcado = false;
+    arquivo.Close();
 }
 
 void RegistradorLog::Forcar()

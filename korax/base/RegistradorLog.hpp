@@ -7,7 +7,10 @@
 // Other processes may log into the same folder (two point-of-sale programs,
 // a program and its helper): the file is appended to and cut back through
 // platform::file::SharedAppendFile, whose lock every writer respects, so
-// that no process's records are lost to another's cut-back.
+// that no process's records are lost to another's cut-back. The file lies
+// in a folder held open since the session began, and it is never reached
+// through a symbolic link: a link at its name is refused (the records are
+// then dropped), and the file the link names is never written or cut.
 #pragma once
 
 #include <atomic>
@@ -46,15 +49,20 @@ public:
     int Nivel() const { return nivel.load(std::memory_order_relaxed); }
     void DefinirNivel(int novo) { nivel.store(novo, std::memory_order_relaxed); }
     const std::string& Caminho() const { return caminho; }
-    void DefinirCaminho(std::string novo) { caminho = std::move(novo); }
+    // The path as records and messages name it, the file in the process's
+    // current folder; with a folder, `novo` is taken in it.
+    void DefinirCaminho(std::string novo) { DefinirCaminho(platform::file::Folder(), std::move(novo)); }
+    void DefinirCaminho(platform::file::Folder pasta, std::string novo);
     void DefinirRelogio(Relogio novo) { relogio = std::move(novo); }
 
     // Name of the logger's own level: "Desligado" for 0, empty above 5.
     std::string NomeNivel() const;
 
     // Opens the file for appending (created when missing, close-on-exec);
-    // true when it is open.
+    // true when it is open. ArquivoLigacao: it was not, because a symbolic
+    // link stands at its name.
     bool AbrirArquivo();
+    bool ArquivoLigacao() const;
     // Closes the file; later records are dropped until it reopens.
     void FecharArquivo();
     // Cuts a file grown past TamanhoMaximo back to its last TamanhoMantido
@@ -82,6 +90,15 @@ public:
     // Writes text straight to the file, without a record around it.
     void EscreverDireto(const std::string& texto);
 
+    // Across a fork of the process: the queue's lock held, so that the
+    // child finds it free (let go of in the parent and in the child).
+    void TravarParaFork() { mutex.lock(); }
+    void LiberarAposFork() { mutex.unlock(); }
+    // In a child of the process whose session this is: the file and the
+    // queue are given up without a byte written, so that nothing of the
+    // child reaches the parent's log.
+    void Abandonar();
+
     // Every record in the queue, and every one taken before it empties, is
     // written whatever the logger's level.
     void Forcar();
@@ -103,6 +120,8 @@ private:
 
     std::atomic<int> nivel;
     std::string caminho;
+    platform::file::Folder pasta;  // of the file: caminho's folder taken in it
+    std::string nome;              // the file's name in pasta
     std::vector<Pendente> pendentes;
     Vaga proximaVaga = 0;
     platform::file::SharedAppendFile arquivo;

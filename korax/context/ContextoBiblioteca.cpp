@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <thread>
 
+#include "korax/base/ArquivoProprio.hpp"
+#include "korax/base/SaidaErro.hpp"
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
 #include "korax/documents/layout/ModeloDocumento.hpp"
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
+#include "platform/host/ClassicLocale.hpp"
+#include "platform/host/ForkedChild.hpp"
 
 namespace PALVO_KORAX {
 
@@ -49,6 +53,7 @@ ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
       configuracaoPadrao(kConfiguracaoPadrao),
       caminhoPrograma(std::move(caminhoProgramaHospedeiro))
 {
+    const platform::host::ClassicLocaleScope locale;
     // The settings warn from inside their load and save, which run in the
     // session's start or under the API mutex.
     configuracao.DefinirAviso(
@@ -83,6 +88,13 @@ ContextoBiblioteca::~ContextoBiblioteca() { EncerrarSessao(); }
 
 void ContextoBiblioteca::EncerrarSessao()
 {
+    // A child of the host (fork) has the session's memory but not its
+    // threads, and its printers' connections are the parent's.
+    if (platform::host::InForkedChild()) {
+        AbandonarNoFilho();
+        return;
+    }
+    const platform::host::ClassicLocaleScope locale;
     // A host that exits while another of its threads is in an export: that
     // export ends first, within its frame's bounds. Should it not, its
     // printers and the raster thread are left to it (the process is ending)
@@ -126,6 +138,17 @@ void ContextoBiblioteca::AbandonarImpressoras()
     (void)threadRaster.release();
 }
 
+std::vector<Palvo::Printer::Engine*> ContextoBiblioteca::Motores()
+{
+    std::vector<Palvo::Printer::Engine*> motores;
+    for (auto& impressora : impressorasRede)
+        if (Palvo::Printer::Engine* motor = MotorDe(impressora.get()))
+            motores.push_back(motor);
+    if (Palvo::Printer::Engine* motor = MotorDe(impressoraDetectada.get()))
+        motores.push_back(motor);
+    return motores;
+}
+
 void ContextoBiblioteca::EnviarRetidas()
 {
     if (ThreadRaster() == nullptr)
@@ -154,9 +177,15 @@ void ContextoBiblioteca::EnviarRetidas()
 
 void ContextoBiblioteca::IniciarSessao()
 {
+    // The process's current folder, opened once: every relative path of the
+    // session (the settings file, PASTA_LOG, the kept image) is taken in it,
+    // so a host that changes its folder later keeps its session's files
+    // where they were.
+    pastaSessao = platform::file::Folder::Open(".");
     CarregarConfiguracao();
-    registrador.DefinirCaminho(CaminhoArquivoLog(configuracao.pastaLog));
-    registrador.AbrirArquivo();
+    registrador.DefinirCaminho(pastaSessao, CaminhoArquivoLog(configuracao.pastaLog));
+    if (!registrador.AbrirArquivo() && registrador.ArquivoLigacao())
+        Misc::EscreverErroPadrao(Misc::MensagemLogLigacao(registrador.Caminho()));
     registrador.Rotacionar();
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
@@ -176,6 +205,7 @@ void ContextoBiblioteca::CarregarConfiguracao()
     // A missing file leaves the settings as they are (the defaults at first)
     // and creates nothing.
     configuracao.DefinirCaminho(CaminhoConfiguracao(configuracaoPadrao.pastaTrabalho));
+    configuracao.DefinirPasta(pastaSessao);
     (void)configuracao.Carregar();
     registrador.DefinirNivel(NivelRegistrador(configuracao.log));
 }

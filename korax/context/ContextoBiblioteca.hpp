@@ -29,6 +29,7 @@
 #include "korax/settings/ConfiguracaoPadrao.hpp"
 #include "korax/settings/DispositivoRede.hpp"
 #include "korax/settings/ParametrosDoArquivoInicializacao.hpp"
+#include "platform/file/Folder.hpp"
 #include "platform/process/Process.hpp"
 
 namespace Palvo::DocumentoFiscal {
@@ -117,6 +118,27 @@ public:
     // are counted in a line written whatever the log level.
     void EnviarRetidas() REQUIRES(mutexApi);
     void EncerrarImpressoras() REQUIRES(mutexApi);
+
+    // Across a fork of the process (the handlers the library registers):
+    // every lock the session holds across threads, in the lock order (the
+    // API mutex, the thread-creation mutex, each engine's band mutex, the
+    // raster thread's, each engine's device, activity and event-queue
+    // mutexes, the logger's), taken before the fork, so that no other
+    // thread is inside one as the process is copied, and let go of after,
+    // in the parent and in the child. The fork waits for an export another
+    // thread is in to end. The engines' and the logger's locks are not
+    // named here (a set known only at run time), and the handlers hold them
+    // all from one call to the other.
+    void TravarParaFork() ACQUIRE(mutexApi, mutexCriacaoThread);
+    void LiberarAposFork() RELEASE(mutexApi, mutexCriacaoThread);
+    // The session's end in a child of the process whose session this is:
+    // its printers, the raster thread (which the child does not have) and
+    // the log are the parent's, so nothing of them is sent, closed, waited
+    // for or written; they are kept as they are until the child ends. It
+    // takes no lock: the child's one thread is this one, and without the
+    // fork handlers (not registered) a lock may have been copied held by a
+    // thread the child does not have.
+    void AbandonarNoFilho() NO_THREAD_SAFETY_ANALYSIS;
 
     // The current printer, created on first use; never null once it
     // returns: a printer that cannot be made raises std::bad_alloc.
@@ -235,7 +257,7 @@ public:
     // Members, in the order in which they are built. Those that an export
     // reads or changes are guarded by the API mutex; those the session's
     // start writes once, before any export can run, and only reads after
-    // (inicioSessao, caminhoPrograma) are not, nor the logger, which has a
+    // (inicioSessao, pastaSessao, caminhoPrograma) are not, nor the logger, which has a
     // lock of its own for the raster thread's records.
     Palvo::Printer::RasterImage rasterGuardado GUARDED_BY(mutexApi);
     // "CONVERSOR.ini" and the parameter set read from it.
@@ -273,6 +295,11 @@ public:
     bool imprimindoCabecalho GUARDED_BY(mutexApi) = false;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao GUARDED_BY(mutexApi);
+    // The session's folder (the process's current folder as the session
+    // began), held open: "CONVERSOR.ini", the log's folder, the kept image
+    // and the dump file are reached from it, whatever folder the host
+    // changes to later.
+    platform::file::Folder pastaSessao;
     // The settings file's warnings met before the session banner.
     std::vector<std::string> avisosConfiguracao GUARDED_BY(mutexApi);
     bool sessaoRegistrada GUARDED_BY(mutexApi) = false;
@@ -289,6 +316,8 @@ public:
     std::int64_t momentoEstadoMs GUARDED_BY(mutexApi) = 0;  // monotonic ms of the last answer, 0: never
 
 private:
+    // The software printers of the session's printers.
+    std::vector<Palvo::Printer::Engine*> Motores() REQUIRES(mutexApi);
     // Makes the printer current and empties the status cache.
     void TornarAtual(Palvo::Printer::Driver* impressora) REQUIRES(mutexApi);
     // The font and code page that every newly connected printer receives.

@@ -111,7 +111,10 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::CriarImpressora(int 
     if (tipo != TipoTalma)
         CriarTickThread();
     const bool procurar = sondar && (configuracao.salvarIni || configuracao.porta.empty());
-    return fabrica->CriarLocal(tipo, porta, ThreadRaster(), procurar);
+    std::unique_ptr<Palvo::Printer::Driver> impressora = fabrica->CriarLocal(tipo, porta, ThreadRaster(), procurar);
+    if (impressora != nullptr)
+        impressora->SetDumpFolder(pastaSessao);
+    return impressora;
 }
 
 void ContextoBiblioteca::CriarTickThread()

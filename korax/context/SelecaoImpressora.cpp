@@ -80,6 +80,7 @@ bool ContextoBiblioteca::ConectarImpressoraRede(const std::string& endereco, con
         fabrica->CriarRede(ThreadRaster(), Palvo::Printer::EnderecoRede{endereco, porta});
     if (impressora == nullptr)
         return false;
+    impressora->SetDumpFolder(pastaSessao);
     if (impressora->modelName.empty() && impressoraAtual != nullptr) {
         // A new printer serves the raster thread from its construction on;
         // once it is gone, the current one is served again.

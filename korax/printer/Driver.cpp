@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "korax/base/ArquivoProprio.hpp"
 #include "platform/file/SharedAppendFile.hpp"
 
 namespace Palvo::Printer {
@@ -14,7 +15,7 @@ namespace {
 // PrintFormatted formats into a buffer of this size, terminator included.
 constexpr std::size_t kFormatBufferSize = 4095;
 
-// The dump file of AppendToDumpFile, in the current directory.
+// The dump file of AppendToDumpFile, in the dump folder.
 constexpr const char* kDumpFileName = "data.bin";
 
 // Doubling a size stops at this 0-based multiplier: eight doublings, past
@@ -191,9 +192,14 @@ bool Driver::WriteRawStream(const std::ostringstream& stream) { return WriteRawS
 bool Driver::WriteDirect(const void* data, int length) { return WriteRaw(data, length); }
 
 void Driver::AppendToDumpFile(const std::string& bytes) {
-    // Dropped silently when it cannot be written: a debugging aid only.
-    platform::file::SharedAppendFile file(kDumpFileName);
-    if (file.Open()) (void)file.Append(bytes);
+    // Dropped silently when it cannot be written (a debugging aid only),
+    // but for a link at its name, which is refused aloud.
+    platform::file::SharedAppendFile file(dumpFolder_, kDumpFileName);
+    if (file.Open()) {
+        (void)file.Append(bytes);
+    } else if (file.OpenStatus() == platform::file::FileError::SymbolicLink) {
+        Misc::RecusarLigacao(kDumpFileName);
+    }
 }
 
 // --- Status and identification ---------------------------------------------------

@@ -19,6 +19,7 @@
 #include "korax/printer/Specification.hpp"
 #include "korax/printer/Status.hpp"
 #include "korax/printer/image/RasterImage.hpp"
+#include "platform/file/Folder.hpp"
 
 class Bitmap;
 
@@ -145,6 +146,7 @@ public:
     virtual BarCodeCheck CheckBarcode(int system, const char* data, int length);
     virtual Driver& PrintTextStream(const std::ostringstream& stream);
     virtual Driver& PrintText(const std::string& text);
+    // Appends to "data.bin" in the dump folder; never through a link.
     virtual void AppendToDumpFile(const std::string& bytes);
     [[nodiscard]] virtual bool Write(const void* data, int length);
     [[nodiscard]] virtual bool WriteString(const std::string& text);
@@ -165,6 +167,10 @@ public:
     // The alignment work of PrintRasterAligned, align already resolved.
     void PrintRasterWithAlignment(int mode, unsigned width, unsigned height, const void* rows,
                                   int align);
+
+    // The folder of the dump file: the current folder unless given (the
+    // library gives each printer its session's folder).
+    void SetDumpFolder(platform::file::Folder folder) { dumpFolder_ = std::move(folder); }
 
     // The driver's own state, read by the layouts and the frame.
     int GetCodePage() const { return codePage; }
@@ -200,6 +206,8 @@ protected:
 private:
     // The capture target: appends to the capture buffer, reports success.
     [[nodiscard]] bool CaptureWrite(const void* data, int length);
+
+    platform::file::Folder dumpFolder_;
 };
 
 }  // namespace Palvo::Printer

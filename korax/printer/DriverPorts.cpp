@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "korax/base/FluxoClassico.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/ports/PortName.hpp"
 #include "korax/printer/ports/Socket.hpp"
@@ -26,7 +27,7 @@ std::string Driver::GetPortDescription() const {
     if (port == nullptr) return {};
     switch (port->GetType()) {
         case UART::kTypeSerial: {
-            std::ostringstream text;
+            Misc::FluxoClassico text;
             WritePortName(text, port->portNumber);
             return text.str();
         }

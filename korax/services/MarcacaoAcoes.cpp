@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "korax/base/FluxoClassico.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/pdf417/Pdf417Raster.hpp"
 
@@ -84,7 +85,7 @@ void ContextoBiblioteca::AcaoRepetirCaractere(const std::string& conteudo)
     // A font without width would give no bound at all: nothing is printed.
     if (fonte <= 0 || largura <= 0)
         return;
-    std::ostringstream linha;
+    Misc::FluxoClassico linha;
     linha << std::string(static_cast<std::size_t>(largura / fonte), conteudo.front());
     impressora.PrintTextStream(linha);
     // The row fills the line: a text after it starts the next line (the

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "korax/base/FluxoClassico.hpp"
 #include "korax/services/Marcacao.hpp"
 
 namespace PALVO_KORAX {
@@ -78,7 +79,12 @@ bool DescritorTag::Validar(std::string_view conteudo, std::ostream& erros) const
 
 bool DescritorTag::Validar(std::string_view conteudo) const
 {
-    return Validar(conteudo, std::cerr);
+    // Formatted apart and handed over as text: standard error's numbers
+    // would take whatever locale the host gave that stream.
+    Misc::FluxoClassico erros;
+    const bool valido = Validar(conteudo, erros);
+    std::cerr << erros.str() << std::flush;
+    return valido;
 }
 
 }  // namespace PALVO_KORAX

@@ -1,12 +1,17 @@
 // BMP image files: printed at once, or converted and kept in the context
-// (and copied to the image file in the current directory) for later.
+// (and copied to the image file in the session's folder) for later.
+
+#include <fcntl.h>
 
 #include <limits>
 #include <string>
 
+#include "korax/base/ArquivoProprio.hpp"
+#include "korax/base/SaidaErro.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 #include "korax/services/CodigosRetorno.hpp"
+#include "platform/file/FileStream.hpp"
 #include "platform/file/RegularFile.hpp"
 #include "platform/file/ReplaceFile.hpp"
 
@@ -20,6 +25,16 @@ constexpr int Brilho = 128;
 // The copy of the last image loaded into memory; it outlasts the session.
 constexpr const char* ArquivoImagemMemoria = "VX693_iCarregarBMPMemoria.bmp";
 constexpr const char* MensagemCopiaNaoGravada = "Falha ao gravar o arquivo VX693_iCarregarBMPMemoria.bmp.";
+
+// The kept image file of the session's folder, read back.
+bool CarregarImagemMemoria(const platform::file::Folder& pasta, Bitmap& imagem)
+{
+    platform::file::OpenedFile aberto = platform::file::OpenRegularFile(pasta, ArquivoImagemMemoria, O_RDONLY);
+    if (!aberto.Ok())
+        return false;
+    platform::file::FileStream arquivo(std::move(aberto.fd));
+    return imagem.Read(arquivo);
+}
 
 // Scaled down to the paper only when wider than it.
 int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
@@ -67,10 +82,23 @@ CodigoExportacao ContextoBiblioteca::CarregarBMPMemoria(const char* caminho, int
     if (VerificarEstadoImpressora(registro))
         return Retornar(registro, Retorno::Falso);
     // Written beside and renamed over the old copy, so that a failure
-    // leaves the previous image whole. A copy that could not be made would
-    // have a later session print the previous image: the call says so, and
-    // the raster stays kept for this one.
-    if (!copia.Ok() || !platform::file::ReplaceFile(ArquivoImagemMemoria, copia.text).Written()) {
+    // leaves the previous image whole; never through a link at its name,
+    // which could make the image overwrite any file the host's user may
+    // write. A copy that could not be made would have a later session print
+    // the previous image: the call says so, and the raster stays kept for
+    // this one.
+    const platform::file::ReplaceResult gravado =
+        copia.Ok() ? platform::file::ReplaceFile(pastaSessao, ArquivoImagemMemoria, copia.text,
+                                                 platform::file::Links::Refuse)
+                   : platform::file::ReplaceResult{};
+    if (gravado.how == platform::file::Replacement::SymbolicLink) {
+        const std::string mensagem = Misc::MensagemLigacaoRecusada(ArquivoImagemMemoria);
+        Misc::EscreverErroPadrao(mensagem);
+        registrador.Forcar();
+        registro.DefinirFalha(mensagem);
+        return Retornar(registro, Retorno::Falso);
+    }
+    if (!gravado.Written()) {
         registro.DefinirFalha(MensagemCopiaNaoGravada);
         return Retornar(registro, Retorno::Falso);
     }
@@ -81,7 +109,7 @@ CodigoExportacao ContextoBiblioteca::ImprimirBMPMemoria(EntradaLog& registro)
 {
     if (rasterGuardado.width == 0) {
         Bitmap imagem;
-        if (imagem.Load(ArquivoImagemMemoria)) {
+        if (CarregarImagemMemoria(pastaSessao, imagem)) {
             const int larguraImpressao = ImpressoraAtual()->GetPrintableWidth();
             const int opcoes = Opcao::kThresholdOnlyBlackAndWhite | Opcao::kThreshold |
                                OpcoesLargura(imagem, larguraImpressao);

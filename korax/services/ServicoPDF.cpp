@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <locale>
 #include <sstream>
 
 #include "korax/context/ContextoBiblioteca.hpp"
@@ -221,6 +222,7 @@ ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog
     for (std::size_t i = 0; i < paginas.size(); ++i) {
         Bitmap pagina;
         std::istringstream dados{std::string(paginas[i])};
+        dados.imbue(std::locale::classic());
         if (!pagina.Read(dados))
             continue;  // an empty raster prints nothing
         ++lidas;

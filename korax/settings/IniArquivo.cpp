@@ -7,6 +7,7 @@
 #include "korax/settings/IniDocumento.hpp"
 #include "korax/settings/IniFormato.hpp"
 #include "platform/erro/TextoErroSistema.hpp"
+#include "platform/file/ExclusiveFile.hpp"
 #include "platform/file/RegularFile.hpp"
 
 namespace Misc::ArquivoINI {
@@ -33,33 +34,62 @@ std::string MensagemGravacaoGrandeDemais(const std::string& caminho, std::size_t
          " que podem ser lidos, e foi mantido como estava.";
 }
 
+std::string MensagemTravado(const std::string& caminho) {
+  return "O arquivo de configuração '" + caminho + "' ficou travado por outro processo por mais de " +
+         std::to_string(INIFileBase::kEsperaTrava.count() / 1000) + " s e não foi lido nem gravado.";
+}
+
 }  // namespace
 
-// The file for the passes of one load or save.
+// The file for the passes of one load or save: held under the file's lock
+// from its reading to the end of its rewrite.
 class INIFileBase::Transacao {
  public:
-  explicit Transacao(std::optional<std::string> lido) : original(std::move(lido)) {
+  explicit Transacao(const INIFileBase& ini)
+      : trava(ini.pasta_, ini.caminho_, kEsperaTrava), original(ini.LerArquivo(trava)) {
     if (original) documento.emplace(*original);
   }
   Transacao(const Transacao&) = delete;
   Transacao& operator=(const Transacao&) = delete;
+  platform::file::ExclusiveFile trava;
   std::optional<std::string> original;  // nullopt: the file could not be read
   std::optional<Documento> documento;   // over `original`
 };
 
 INIFileBase::INIFileBase(std::string caminho) : caminho_(std::move(caminho)) {}
 
-bool INIFileBase::ArquivoExiste() const { return platform::file::OpenRegularFile(caminho_, O_RDONLY).Ok(); }
+bool INIFileBase::ArquivoExiste() const {
+  return platform::file::OpenRegularFile(pasta_, caminho_, O_RDONLY).Ok();
+}
 
-std::optional<std::string> INIFileBase::LerArquivo() const {
-  platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho_, kTamanhoMaximo);
+std::optional<std::string> INIFileBase::LerArquivo(const platform::file::ExclusiveFile& trava) const {
+  using platform::file::LockState;
+  switch (trava.State()) {
+    case LockState::Missing:
+      return std::nullopt;
+    case LockState::TimedOut:
+      Avisar(MensagemTravado(caminho_));
+      return std::nullopt;
+    case LockState::Unlockable:
+      // A file system that takes no lock, or a file this process may not
+      // open: read as it is (a reading that cannot be done fails below).
+      break;
+    case LockState::Held:
+      if (trava.ReadFd() < 0) return std::nullopt;  // may be written, not read
+      break;
+  }
+  platform::file::WholeFile lido = trava.ReadFd() >= 0
+                                       ? platform::file::ReadWholeFile(trava.ReadFd(), kTamanhoMaximo)
+                                       : platform::file::ReadWholeFile(pasta_, caminho_, kTamanhoMaximo);
   if (lido.status == platform::file::FileError::TooLarge) Avisar(MensagemGrandeDemais(caminho_));
   if (!lido.Ok()) return std::nullopt;
   return std::move(lido.text);
 }
 
 platform::file::ReplaceResult INIFileBase::GravarArquivo(const std::string& conteudo) {
-  return platform::file::ReplaceFile(caminho_, conteudo);
+  // A symbolic link in the file's place is followed: its target is the
+  // settings file.
+  return platform::file::ReplaceFile(pasta_, caminho_, conteudo, platform::file::Links::Follow);
 }
 
 bool INIFileBase::Gravar(const std::string& conteudo) {
@@ -89,7 +119,7 @@ bool INIFileBase::IguaisNomes(std::string_view a, std::string_view b) const {
 
 bool INIFileBase::Executar(Modo modo, bool& gravou) {
   recusadoPorTamanho_ = false;
-  Transacao transacao(LerArquivo());
+  Transacao transacao(*this);
 
   // Whatever PercorrerChaves throws, the engine leaves the transaction and
   // writes nothing.
@@ -147,7 +177,7 @@ bool INIFileBase::SelecionarSecao(const std::string& secao) {
 bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave, bool gravar) {
   if (transacao_ == nullptr) {
     // A pass on its own, outside a load or a save: its own reading and write.
-    Transacao transacao(LerArquivo());
+    Transacao transacao(*this);
     transacao_ = &transacao;
     struct Saida {
       INIFileBase& ini;

@@ -19,9 +19,18 @@
 // every file the engine writes reads back. Why a file was left as it was
 // (the process may not write it, a write failed, the new text would be too
 // large to read back, the file is too large to be a settings file and was
-// read as missing) is said to the receiver of DefinirAviso, in a text that
-// names the file.
+// read as missing, another process held it locked too long) is said to the
+// receiver of DefinirAviso, in a text that names the file.
+//
+// The file is named in a folder (DefinirPasta; the process's current folder
+// unless one is given), so that a session keeps the file of the folder it
+// began in. Other processes may read and save the same file (two point-of-
+// sale programs, a program and its helper): every load or save holds the
+// file's lock (platform::file::ExclusiveFile) from its reading until its new
+// text is in place, so that no reading sees another's rewrite part-way and
+// no final file mixes two.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
@@ -30,7 +39,12 @@
 
 #include "korax/settings/EnumeracoesConfiguracao.hpp"
 #include "korax/settings/IniChave.hpp"
+#include "platform/file/Folder.hpp"
 #include "platform/file/ReplaceFile.hpp"
+
+namespace platform::file {
+class ExclusiveFile;
+}
 
 namespace Misc::ArquivoINI {
 
@@ -42,6 +56,9 @@ class INIFileBase {
   // missing, and none larger is written. A settings file is a few
   // kilobytes.
   static constexpr std::size_t kTamanhoMaximo = std::size_t{4} << 20;
+  // The longest a load or save waits for another process's hold of the
+  // file; one holds it for a read and a write of a few kilobytes.
+  static constexpr std::chrono::milliseconds kEsperaTrava{10000};
 
   using Aviso = std::function<void(const std::string& mensagem)>;
 
@@ -52,6 +69,9 @@ class INIFileBase {
 
   const std::string& Caminho() const { return caminho_; }
   void DefinirCaminho(std::string caminho) { caminho_ = std::move(caminho); }
+  // The folder the path is taken in.
+  void DefinirPasta(platform::file::Folder pasta) { pasta_ = std::move(pasta); }
+  const platform::file::Folder& Pasta() const { return pasta_; }
   // Where the engine says why it left the file as it was; nothing is said
   // without a receiver.
   void DefinirAviso(Aviso aviso) { aviso_ = std::move(aviso); }
@@ -114,14 +134,16 @@ class INIFileBase {
 
   // The declaration in one mode, over one reading of the file.
   bool Executar(Modo modo, bool& gravou);
-  // The file's bytes; nullopt when it cannot be read or is too large.
-  std::optional<std::string> LerArquivo() const;
+  // The file's bytes from the locked file; nullopt when it cannot be read
+  // or is too large.
+  std::optional<std::string> LerArquivo(const platform::file::ExclusiveFile& trava) const;
   // GravarArquivo, and the word to the receiver when the file was left as
   // it was.
   bool Gravar(const std::string& conteudo);
   void Avisar(const std::string& mensagem) const;
 
   std::string caminho_;
+  platform::file::Folder pasta_;
   Aviso aviso_;
   std::string secaoAtual_;
   bool sensivelCaixa_ = false;

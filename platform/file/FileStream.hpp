@@ -7,10 +7,13 @@
 // write is handed to the system as it comes, so a flush is never needed for
 // the bytes to be in the file). Seeking works from the start, the current
 // position and the end, as on a file stream. The stream owns the descriptor.
+// It formats and reads numbers as the classic locale does, whatever global
+// locale the process has.
 
 #include <cstddef>
 #include <ios>
 #include <istream>
+#include <locale>
 #include <memory>
 #include <streambuf>
 
@@ -44,7 +47,10 @@ class DescriptorBuffer : public std::streambuf {
 
 class FileStream : public std::iostream {
  public:
-  explicit FileStream(Descriptor fd) : std::iostream(nullptr), buffer_(std::move(fd)) { rdbuf(&buffer_); }
+  explicit FileStream(Descriptor fd) : std::iostream(nullptr), buffer_(std::move(fd)) {
+    rdbuf(&buffer_);
+    imbue(std::locale::classic());
+  }
 
   // See DescriptorBuffer::Close; a failure also sets the stream's failbit.
   [[nodiscard]] bool Close() {

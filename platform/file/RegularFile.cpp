@@ -27,18 +27,30 @@ WholeFile Unread(FileError status, int error) {
 }  // namespace
 
 OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t createMode) {
+  return OpenRegularFile(Folder(), path, flags, createMode);
+}
+
+OpenedFile OpenRegularFile(const Folder& folder, const std::string& name, int flags, mode_t createMode) {
+  const bool noLinks = (flags & O_NOFOLLOW) != 0;
   struct stat named {};
-  if (::stat(path.c_str(), &named) != 0) {
+  if (::fstatat(folder.Fd(), name.c_str(), &named, noLinks ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
     // A file O_CREAT may make is looked at once it is opened.
-    const int error = errno;
+    const int error = folder.Ok() ? errno : folder.Error();
     if (error != ENOENT || (flags & O_CREAT) == 0)
       return Refused(error == ENOENT || error == ENOTDIR ? FileError::NotFound : FileError::Failed, error);
+  } else if (noLinks && S_ISLNK(named.st_mode)) {
+    return Refused(FileError::SymbolicLink, ELOOP);
   } else if (!S_ISREG(named.st_mode)) {
     return Refused(FileError::NotRegular, EINVAL);
   }
   OpenedFile r;
-  r.fd.Reset(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode));
-  if (!r.fd) return Refused(errno == ENOENT ? FileError::NotFound : FileError::Failed, errno);
+  r.fd.Reset(::openat(folder.Fd(), name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode));
+  if (!r.fd) {
+    const int error = errno;
+    // A link put at the name since the look.
+    if (noLinks && error == ELOOP) return Refused(FileError::SymbolicLink, error);
+    return Refused(error == ENOENT ? FileError::NotFound : FileError::Failed, error);
+  }
   if (::fstat(r.fd.Get(), &r.info) != 0) return Refused(FileError::Failed, errno);
   if (!S_ISREG(r.info.st_mode)) return Refused(FileError::NotRegular, EINVAL);
   const int status = ::fcntl(r.fd.Get(), F_GETFL);
@@ -48,7 +60,11 @@ OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t createMode
 }
 
 WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-  OpenedFile opened = OpenRegularFile(path, O_RDONLY);
+  return ReadWholeFile(Folder(), path, maxBytes);
+}
+
+WholeFile ReadWholeFile(const Folder& folder, const std::string& name, std::size_t maxBytes) {
+  OpenedFile opened = OpenRegularFile(folder, name, O_RDONLY);
   if (!opened.Ok()) return Unread(opened.status, opened.error);
   return ReadWholeFile(opened.fd.Get(), maxBytes);
 }

@@ -8,8 +8,13 @@
 // come. The open itself never waits (O_NONBLOCK), never takes a controlling
 // terminal (O_NOCTTY) and is close-on-exec, and what was opened is checked
 // again, so that nothing put in the file's place between the two looks is
-// read or written. A symbolic link is followed: what counts is the file it
-// names.
+// read or written. A symbolic link is followed (what counts is the file it
+// names) unless the flags hold O_NOFOLLOW: then a link at the name is
+// refused (SymbolicLink) and the file it names is never touched, as a file
+// the program writes on its own must be.
+//
+// A name is taken in a Folder (Folder.hpp): the process's current folder
+// unless one is given.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -18,6 +23,7 @@
 #include <string>
 
 #include "platform/file/Descriptor.hpp"
+#include "platform/file/Folder.hpp"
 
 namespace platform::file {
 
@@ -26,6 +32,7 @@ enum class FileError {
   NotFound,    // nothing at the path (or a folder of it is missing)
   NotRegular,  // a folder, FIFO, socket or device: never opened
   TooLarge,    // larger than the bound the reader gave
+  SymbolicLink,  // a link at the name, and O_NOFOLLOW asked for none
   Failed,      // the system refused (see `error`: EACCES, EIO...)
 };
 
@@ -41,6 +48,9 @@ struct [[nodiscard]] OpenedFile {
 // O_CREAT...); `createMode` less the umask for a file O_CREAT makes. The
 // descriptor is in blocking mode again once checked.
 [[nodiscard]] OpenedFile OpenRegularFile(const std::string& path, int flags, mode_t createMode = 0666);
+// The same for `name` in `folder` (an absolute name ignores the folder).
+[[nodiscard]] OpenedFile OpenRegularFile(const Folder& folder, const std::string& name, int flags,
+                                         mode_t createMode = 0666);
 
 struct [[nodiscard]] WholeFile {
   std::string text;
@@ -53,6 +63,7 @@ struct [[nodiscard]] WholeFile {
 // larger file (or one that grows past the bound while it is read) gives
 // TooLarge and no text, and is never read to its end.
 [[nodiscard]] WholeFile ReadWholeFile(const std::string& path, std::size_t maxBytes);
+[[nodiscard]] WholeFile ReadWholeFile(const Folder& folder, const std::string& name, std::size_t maxBytes);
 
 // The same from an open descriptor, read from its start.
 [[nodiscard]] WholeFile ReadWholeFile(int fd, std::size_t maxBytes);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/file/RegularFile.hpp"
 #include "platform/file/ReplaceFile.hpp"
 
 namespace platform::file {
@@ -42,10 +41,11 @@ class Locked {
   bool held_;
 };
 
-bool SameFile(int fd, const std::string& path) {
+// The name, not followed, still names the open file.
+bool SameFile(int fd, const Folder& folder, const std::string& path) {
   struct stat opened {}, named {};
-  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
+  return ::fstat(fd, &opened) == 0 && ::fstatat(folder.Fd(), path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -53,13 +53,18 @@ bool SameFile(int fd, const std::string& path) {
 SharedAppendFile::SharedAppendFile(std::string path, mode_t createMode)
     : path_(std::move(path)), createMode_(createMode) {}
 
+SharedAppendFile::SharedAppendFile(Folder folder, std::string path, mode_t createMode)
+    : folder_(std::move(folder)), path_(std::move(path)), createMode_(createMode) {}
+
 bool SharedAppendFile::Open() {
-  OpenedFile opened = OpenRegularFile(path_, O_WRONLY | O_APPEND | O_CREAT, createMode_);
+  OpenedFile opened = OpenRegularFile(folder_, path_, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, createMode_);
+  openStatus_ = opened.status;
+  openError_ = opened.error;
   fd_ = std::move(opened.fd);
   return fd_.Valid();
 }
 
-bool SharedAppendFile::Current() const { return SameFile(fd_.Get(), path_); }
+bool SharedAppendFile::Current() const { return SameFile(fd_.Get(), folder_, path_); }
 
 bool SharedAppendFile::Append(std::string_view bytes) {
   if (!fd_) return false;
@@ -90,13 +95,13 @@ bool SharedAppendFile::Append(std::string_view bytes) {
 
 bool SharedAppendFile::CutBack(std::uintmax_t limit, std::uintmax_t keep) {
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-    OpenedFile file = OpenRegularFile(path_, O_RDONLY);
+    OpenedFile file = OpenRegularFile(folder_, path_, O_RDONLY | O_NOFOLLOW);
     if (!file.Ok()) return false;
     const Locked lock(file.fd.Get(), LOCK_EX);
     if (!lock.Held()) return false;
     // Another writer cut it back while we waited for the lock: the size
     // that counts is the new file's.
-    if (!SameFile(file.fd.Get(), path_)) continue;
+    if (!SameFile(file.fd.Get(), folder_, path_)) continue;
     struct stat info {};
     if (::fstat(file.fd.Get(), &info) != 0) return false;
     const auto size = static_cast<std::uintmax_t>(info.st_size);
@@ -115,7 +120,7 @@ bool SharedAppendFile::CutBack(std::uintmax_t limit, std::uintmax_t keep) {
     // From the first line break on; a tail without one keeps nothing.
     const std::size_t lineFeed = tail.find('\n');
     tail.erase(0, lineFeed == std::string::npos ? tail.size() : lineFeed + 1);
-    return ReplaceFile(path_, tail).Written();
+    return ReplaceFile(folder_, path_, tail, Links::Refuse).Written();
   }
   return false;
 }

@@ -9,6 +9,11 @@
 // file than the one it holds open (cut back, or removed, by someone else)
 // opens the path again before it writes, so its records go where the
 // others' go. Every descriptor is close-on-exec.
+//
+// The file is one the program writes on its own (a log, a dump): it is never
+// reached through a symbolic link. A link at its name is refused by Open, by
+// the reopening and by the cut-back, and the file it names is never
+// written, cut or created.
 
 #include <sys/types.h>
 
@@ -17,20 +22,31 @@
 #include <string_view>
 
 #include "platform/file/Descriptor.hpp"
+#include "platform/file/Folder.hpp"
+#include "platform/file/RegularFile.hpp"
 
 namespace platform::file {
 
 class SharedAppendFile {
  public:
+  // `path` in `folder` (the current folder unless given).
   explicit SharedAppendFile(std::string path = {}, mode_t createMode = 0666);
+  SharedAppendFile(Folder folder, std::string path, mode_t createMode = 0666);
 
   const std::string& Path() const { return path_; }
   // Takes effect at the next Open.
   void SetPath(std::string path) { path_ = std::move(path); }
+  void SetPath(Folder folder, std::string path) {
+    folder_ = std::move(folder);
+    path_ = std::move(path);
+  }
 
   // Opens the regular file for appending, creating it when missing; false
-  // when it cannot be opened (then every Append is dropped until it is).
+  // when it cannot be opened (then every Append is dropped until it is),
+  // and OpenStatus() says why (SymbolicLink for a link at the name).
   [[nodiscard]] bool Open();
+  [[nodiscard]] FileError OpenStatus() const { return openStatus_; }
+  [[nodiscard]] int OpenError() const { return openError_; }
   void Close() { fd_.Reset(); }
   [[nodiscard]] bool IsOpen() const { return fd_.Valid(); }
 
@@ -49,9 +65,12 @@ class SharedAppendFile {
   // The path names the open file still.
   [[nodiscard]] bool Current() const;
 
+  Folder folder_;
   std::string path_;
   mode_t createMode_;
   Descriptor fd_;
+  FileError openStatus_ = FileError::None;
+  int openError_ = 0;
 };
 
 }  // namespace platform::file

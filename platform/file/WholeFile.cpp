@@ -88,15 +88,19 @@ std::optional<pid_t> TemporaryFileWriter(std::string_view name) {
 }
 
 WholeFileWriter::WholeFileWriter(const std::string& path, mode_t createMode, std::optional<mode_t> mode,
-                                 const std::function<void(int fd)>& prepare) {
+                                 const std::function<void(int fd)>& prepare)
+    : WholeFileWriter(Folder(), path, createMode, mode, prepare) {}
+
+WholeFileWriter::WholeFileWriter(const Folder& base, const std::string& path, mode_t createMode,
+                                 std::optional<mode_t> mode, const std::function<void(int fd)>& prepare) {
   // In the target's folder, so the rename stays in one file system. The
   // names are taken relative to the folder, so the temporary's name, which
   // may be longer than the target's, never makes a path too long.
-  const std::size_t slash = path.rfind('/');
-  folderPath_ = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-  name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  PathParts parts = SplitPath(path);
+  folderPath_ = std::move(parts.folder);
+  name_ = std::move(parts.name);
   // O_PATH: a folder one may write in but not list is a folder still.
-  folder_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  folder_ = ::openat(base.Fd(), folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) Fail(errno);
   try {
     RemoveLeftovers(folder_);
@@ -186,7 +190,12 @@ void WriteWholeFile(const std::string& path, std::string_view text, mode_t creat
 
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode,
                     const std::function<void(int fd)>& prepare) {
-  WholeFileWriter file(path, createMode, std::nullopt, prepare);
+  WriteWholeFile(Folder(), path, text, createMode, prepare);
+}
+
+void WriteWholeFile(const Folder& folder, const std::string& name, std::string_view text, mode_t createMode,
+                    const std::function<void(int fd)>& prepare) {
+  WholeFileWriter file(folder, name, createMode, std::nullopt, prepare);
   file.Write(text);
   file.Commit();
 }

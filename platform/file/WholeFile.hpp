@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file/Folder.hpp"
+
 namespace platform::file {
 
 // A whole file written as its text is made: the temporary is opened beside
@@ -42,6 +44,9 @@ class WholeFileWriter {
  public:
   explicit WholeFileWriter(const std::string& path, mode_t createMode = 0666, std::optional<mode_t> mode = std::nullopt,
                            const std::function<void(int fd)>& prepare = {});
+  // The same for `name` in `folder` (its folder part taken in it).
+  WholeFileWriter(const Folder& folder, const std::string& name, mode_t createMode = 0666,
+                  std::optional<mode_t> mode = std::nullopt, const std::function<void(int fd)>& prepare = {});
   ~WholeFileWriter();
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
@@ -49,7 +54,9 @@ class WholeFileWriter {
   void Write(std::string_view text);
   // What was written so far is in the temporary.
   void Flush();
-  // The temporary's path: the target's folder and the temporary's name.
+  // The temporary's path: the target's folder and the temporary's name
+  // (as the path it was made from names that folder: for a writer made in
+  // a Folder, relative to it).
   [[nodiscard]] std::string TemporaryPath() const;
   // Flushes, syncs and renames the temporary over the target, then syncs
   // the folder, so that the new text is the target's on disk too. Nothing
@@ -72,6 +79,8 @@ void WriteWholeFile(const std::string& path, std::string_view text, mode_t creat
 
 // The same, with `prepare` run on the new file before a byte is written.
 void WriteWholeFile(const std::string& path, std::string_view text, mode_t createMode,
+                    const std::function<void(int fd)>& prepare);
+void WriteWholeFile(const Folder& folder, const std::string& name, std::string_view text, mode_t createMode,
                     const std::function<void(int fd)>& prepare);
 
 // The writing process named by a temporary file's name ".wholefile.PID.N";

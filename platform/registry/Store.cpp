@@ -60,6 +60,7 @@ std::optional<Hive> FileStore::Load() const {
       throw RegistryError("O arquivo do registro n\xE3o \xE9 um arquivo comum: " + path_);
     case file::FileError::TooLarge:
       throw RegistryError("O arquivo do registro tem mais de " + std::to_string(kMaxFileBytes) + " bytes: " + path_);
+    case file::FileError::SymbolicLink:  // only a reader that refuses links meets one
     case file::FileError::Failed:
       break;
   }

@@ -61,8 +61,8 @@ CASES = [
      "bool F() { platform::LockGuard l(Contexto.mutexApi); return ListaDispositivos.empty(); }"),
     ("jov's report data module without its lock",
      "bool F() { return jov::ModuloRelatorios() != nullptr; }",
-     "calling function 'ModuloRelatorios' requires holding mutex 'TravaRelatorios()'",
-     "bool F() { platform::LockGuard l(jov::TravaRelatorios()); return jov::ModuloRelatorios() != nullptr; }"),
+     "calling function 'ModuloRelatorios' requires holding mutex 'Exportacoes()'",
+     "bool F() { const jov::VezExportacao l(jov::Exportacoes()); return jov::ModuloRelatorios() != nullptr; }"),
     # GCC 12 lets this one through: the result of a virtual call, whose
     # type (bool) is not [[nodiscard]] itself.
     ("a virtual call's result dropped",

@@ -1,6 +1,6 @@
 #include "korax/documents/format/FluxoImpressora.hpp"
 
-#include <sstream>
+#include "korax/base/FluxoClassico.hpp"
 
 namespace Palvo::Printer {
 
@@ -8,7 +8,7 @@ namespace {
 
 template <class T>
 Driver& Imprimir(Driver& impressora, const T& operando) {
-    std::ostringstream fluxo;
+    Misc::FluxoClassico fluxo;
     fluxo << operando;
     return impressora.PrintTextStream(fluxo);
 }

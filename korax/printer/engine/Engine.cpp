@@ -408,6 +408,18 @@ std::string Engine::GetPortDescription() const { return device_->GetPortDescript
 const char* Engine::GetModelName() const { return device_->GetModelName(); }
 int Engine::GetDevicePortType() const { return device_->GetPortType(); }
 
+void Engine::LockForFork() {
+    line_.LockForFork();
+    activityMutex_.lock();
+    band_.Events().LockForFork();
+}
+
+void Engine::UnlockAfterFork() {
+    band_.Events().UnlockAfterFork();
+    activityMutex_.unlock();
+    line_.UnlockAfterFork();
+}
+
 void Engine::Activate() {
     if (thread_) thread_->Activate(this);
 }

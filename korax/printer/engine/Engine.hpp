@@ -11,7 +11,8 @@
 // Lock order (declared on the mutexes, ACQUIRED_BEFORE / ACQUIRED_AFTER):
 // the library context's API mutex and its raster-thread creation mutex,
 // then the band mutex, then the TickThread mutex, then the device mutex (the
-// output line's), then the activity mutex, then the event-queue mutex.
+// output line's), then the activity mutex, then the event-queue mutex
+// (IsIdle takes the event queue's inside the activity mutex).
 //
 // The output line (OutputLine.hpp) sends the finished rows to the device in
 // bursts and serialises the device operations with them; the engine feeds it
@@ -151,6 +152,17 @@ public:
     void SetUpsideDown(bool on) override;
     void BeginMacro() override;
     void SetUnderline(bool on) override;
+
+    // --- Across a fork of the process ------------------------------------
+    // Every lock of the engine held while the process forks, so that the
+    // child finds none held by a thread it does not have: the band mutex
+    // before the raster thread's (LockBandForFork), the device, activity
+    // and event-queue mutexes after it (LockForFork), as the lock order
+    // has them; let go of in the reverse order in the parent and the child.
+    void LockBandForFork() ACQUIRE(bandMutex_) { bandMutex_.lock(); }
+    void UnlockBandAfterFork() RELEASE(bandMutex_) { bandMutex_.unlock(); }
+    void LockForFork() ACQUIRE(line_.mutex_, activityMutex_, band_.Events().mutex_);
+    void UnlockAfterFork() RELEASE(line_.mutex_, activityMutex_, band_.Events().mutex_);
 
     // --- Driver operations answered by the engine ----------------------
     void Activate() override;

@@ -67,6 +67,10 @@ public:
         events_.clear();
     }
 
+    // Held across a fork of the process (Engine::LockForFork).
+    void LockForFork() ACQUIRE(mutex_) { mutex_.lock(); }
+    void UnlockAfterFork() RELEASE(mutex_) { mutex_.unlock(); }
+
 private:
     // The engine names the mutex to declare the lock order.
     friend class Engine;

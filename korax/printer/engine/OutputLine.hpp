@@ -105,6 +105,10 @@ public:
         platform::LockGuard lock_;
     };
 
+    // Held across a fork of the process (Engine::LockForFork).
+    void LockForFork() ACQUIRE(mutex_) { mutex_.lock(); }
+    void UnlockAfterFork() RELEASE(mutex_) { mutex_.unlock(); }
+
     // A forwarded device operation: the device mutex held and the port open
     // for its length, the port released at its end. Ready() is false when a
     // burst stayed part-way for the device wait: the operation must not

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "korax/printer/engine/Engine.hpp"
+#include "platform/host/ClassicLocale.hpp"
 
 namespace Palvo::Printer {
 
@@ -11,6 +12,9 @@ TickThread::TickThread() : thread_([this] { Run(); }) {}
 TickThread::~TickThread() { Stop(); }
 
 void TickThread::Run() {
+    // What the thread formats (a record of a failed connection) is the
+    // same whatever locale the host set.
+    platform::host::UseClassicLocaleInThisThread();
     while (!stop_.load(std::memory_order_acquire)) {
         {
             platform::LockGuard lock(mutex_);

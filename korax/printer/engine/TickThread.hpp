@@ -30,6 +30,12 @@ public:
     void Activate(Engine* engine);
     void Deactivate(Engine* engine);
     Engine* Current();
+
+    // Held across a fork of the process, between the engines' band mutexes
+    // and their device mutexes (Engine::LockForFork): the thread is then
+    // between two ticks.
+    void LockForFork() ACQUIRE(mutex_) { mutex_.lock(); }
+    void UnlockAfterFork() RELEASE(mutex_) { mutex_.unlock(); }
     // Whether the thread still serves engine: it is the current one and the
     // thread has not been told to stop. Takes no lock; the renderer's waits
     // use it to end when nothing will drain the band any more.

@@ -1,6 +1,7 @@
 // The file primitives over every kind of thing a path may name (regular
-// file, FIFO, device, folder, nothing), a file past the read bound, a link
-// planted at a temporary's name, and a file replaced under a writer.
+// file, FIFO, device, folder, nothing), a file past the read bound, the
+// attributes a replacement keeps, a link planted at a temporary's name, and
+// a file replaced under a writer.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -8,14 +9,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/file/Folder.hpp"
 #include "platform/file/RegularFile.hpp"
 #include "platform/file/ReplaceFile.hpp"
 #include "platform/file/SharedAppendFile.hpp"
@@ -112,8 +116,12 @@ TEST_F(FilePrimitives, EachKindOfPath) {
     }
     EXPECT_EQ(fs::is_symlink(p), k.link);
 
+    // A file appended to is never reached through a link.
     SharedAppendFile log(p.string());
-    EXPECT_EQ(log.Open(), k.open != FileError::NotRegular);
+    EXPECT_EQ(log.Open(), k.open != FileError::NotRegular && !k.link);
+    if (k.link) {
+      EXPECT_EQ(log.OpenStatus(), FileError::SymbolicLink);
+    }
     if (log.IsOpen()) {
       EXPECT_TRUE(log.Append("R\n"));
       EXPECT_EQ(Read(p), "U2\nR\n");
@@ -169,6 +177,65 @@ TEST_F(FilePrimitives, ReplacementKeepsModeAndLinks) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // no temporary left
 
   EXPECT_EQ(ReplaceFile((dir_ / "no/folder.ini").string(), "x").how, Replacement::Failed);
+}
+
+// A tool's standard output and its exit code, as one text.
+std::string RunTool(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return "popen failed";
+  char block[512];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, p)) > 0;) out.append(block, n);
+  return out + "exit " + std::to_string(::pclose(p));
+}
+
+// A replacement by a rename keeps every extended attribute of the file,
+// its access control list among them, as getfattr and getfacl read them:
+// the old file's are set on the new one, and those the new file was given
+// by its folder's default list go.
+TEST_F(FilePrimitives, ReplacementKeepsAttributesAndAccessList) {
+  struct Case {
+    const char* label;
+    std::vector<const char*> onFile;  // commands run on the file (its path follows each)
+    const char* onFolder;             // a command run on the folder then
+  };
+  const Case cases[] = {
+      {"a user attribute", {"setfattr -n user.kx.origem -v caixa-3"}, ""},
+      {"an access list", {"setfacl -m u:nobody:rw,g:nogroup:r,m::rw"}, ""},
+      {"both", {"setfacl -m u:nobody:r", "setfattr -n user.kx.origem -v caixa-3"}, ""},
+      {"none, in a folder with a default list", {}, "setfacl -d -m u:nobody:rwx"},
+      {"another list than the folder's default", {"setfacl -m u:nobody:r"}, "setfacl -d -m u:daemon:rw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = dir_ / (std::string("c") + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    const fs::path file = folder / "CONVERSOR.ini";
+    Write(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    for (const char* command : c.onFile) {
+      ASSERT_EQ(RunTool(std::string(command) + " '" + file.string() + "'"), "exit 0");
+    }
+    // The folder's default list comes after the file was made: the new
+    // file gets it, the old one has not.
+    if (*c.onFolder != '\0') {
+      ASSERT_EQ(RunTool(std::string(c.onFolder) + " '" + folder.string() + "'"), "exit 0");
+    }
+    const std::string attributes = "getfattr --absolute-names -d -m - -e hex '" + file.string() + "'";
+    const std::string list = "getfacl --absolute-names -p '" + file.string() + "'";
+    const std::string attributesBefore = RunTool(attributes), listBefore = RunTool(list);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    EXPECT_EQ(ReplaceFile(Folder::Open(folder.string()), "CONVERSOR.ini", "new").how, Replacement::Replaced);
+    EXPECT_EQ(Read(file), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file took its place
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(RunTool(attributes), attributesBefore);
+    EXPECT_EQ(RunTool(list), listBefore);
+  }
 }
 
 // Links planted at the names a temporary may take (the fixed name of old,
