@@ -2,11 +2,15 @@
  *
  * Return codes. Every function but VX693_vx693DLL and SetType returns an
  * int; the log's call record ("log.txt") writes the code and its name:
- *     1   "TRUE"    success
+ *     1   "TRUE"    success: all of what the call was asked to print was
+ *                   sent to the printer, whole
  *     0   "FALSE"   refused or failed: the printer reports a fault (no
  *                   paper, cover open, off-line, cutter or mechanism error),
- *                   the device did not answer, something was not found, or
- *                   the function does nothing here (see each function)
+ *                   the device did not answer, something was not found, part
+ *                   of what was asked was not printed (the call record says
+ *                   "Impressão incompleta: " and what, from LOG 1 up; the
+ *                   rest was printed), or the function does nothing here
+ *                   (see each function)
  *   -99   VX693_ERRO_PARAMETRO_INVALIDO      a parameter is null, empty or
  *                                            out of range
  *    -8   VX693_ERRO_FALHA_ABERTURA_ARQUIVO  a file could not be opened
@@ -81,8 +85,10 @@ int KORAX_CHAMADA VX693_eBuscarPortaVelocidade(void);
  * port is closed by itself after 5 s). Always 1. */
 int KORAX_CHAMADA VX693_fecharPorta(void);
 
-/* Opens the cash drawer (pin 0, 300 ms on, 500 ms off). Always 1, whatever
- * the printer answered. */
+/* Opens the cash drawer (pin 0, 300 ms on, 500 ms off). 1 when the pulse
+ * was sent to the printer; 0 when it could not be (the printer stopped
+ * taking bytes in the middle of a print, or the link failed), and the call
+ * record says so. */
 int KORAX_CHAMADA VX693_iAcionarGaveta(void);
 
 /* Reads the printer's status now and writes one answer into saida.
@@ -98,14 +104,18 @@ int KORAX_CHAMADA VX693_iAcionarGaveta(void);
  *   formato  0 or '0': saida gets the digit "0" or "1"; 1 or '1': saida
  *            gets the text above (ASCII)
  *   saida    KORAX_TAMANHO_SAIDA bytes
- * 1 when answered; 0 when the printer did not answer; -99 for a null
- * saida, a tipo outside 1..8 or another formato. */
+ * 1 when the printer answered; 0 when no printer answered (none found,
+ * a refused or lost link, a printer that is silent or off): no state is
+ * then given, saida is left empty and the call record says "Falha na
+ * atualização do estado em tempo - real!"; -99 for a null saida, a tipo
+ * outside 1..8 or another formato. */
 int KORAX_CHAMADA VX693_rConsultaStatusImpressora(int tipo, int formato, char* saida);
 
 /* Writes the drawer's state into saida (KORAX_TAMANHO_SAIDA bytes): "1"
  * "Gaveta fechada", "0" "Gaveta aberta", as kind 7 of
- * VX693_rConsultaStatusImpressora. 1; 0 when the printer did
- * not answer; -99 for a null saida. */
+ * VX693_rConsultaStatusImpressora. 1 when the printer answered; 0 when no
+ * printer answered (saida is then not written; the call record says
+ * "Falhou a atualização do estado em tempo-real!"); -99 for a null saida. */
 int KORAX_CHAMADA VX693_rStatusGaveta(char* saida);
 
 /* Does nothing. Always 1 (its record names no code). */
@@ -134,8 +144,10 @@ int KORAX_CHAMADA VX693_ConsultaNumeroSerie(char* saida);
  *   texto    the text, in the CONJUNTO_CARACTERES character set; null: 0
  *   tamanho  how many bytes of texto to print; 0 or negative: up to its
  *            zero byte (never past it)
- * 1 when printed (a tag whose content is refused does nothing and says so
- * on standard error), 0 when refused. */
+ * 1 when printed whole; 0 when refused, or when part of it was not printed
+ * (a tag whose content is refused, which also says why on standard error;
+ * a symbol or picture that does not fit; characters past the line's end):
+ * the rest is printed, and the call record says what was not. */
 int KORAX_CHAMADA VX693_iImprimirTexto(const char* texto, int tamanho);
 
 /* Prints a text file whole, with its markup, as VX693_iImprimirTexto does.
@@ -144,13 +156,16 @@ int KORAX_CHAMADA VX693_iImprimirTexto(const char* texto, int tamanho);
 int KORAX_CHAMADA VX693_iImprimirArquivo(const char* caminho);
 
 /* Prints a BMP image file; a path that holds ".pdf" (lower case, anywhere)
- * is printed as a PDF document instead, page by page (rendered by gs).
+ * is printed as a PDF document instead, every page scaled to the paper's
+ * printable width (rendered by gs, each page a file of its own).
  * The printer's state is checked first (after the null check).
- * 1 when printed; 0 for a printer fault, a missing renderer or a PDF of
- * which no page could be read; -99 for a null caminho, or an empty one;
- * -8 when the file could not be opened or is no BMP image; -27 when
- * rendering the PDF failed or passed its time (60 s) or size (64 MiB)
- * bound. */
+ * 1 when printed whole; 0 for a printer fault, a missing renderer, a PDF of
+ * which no page could be read, or a page that stopped reading while the
+ * document printed; -99 for a null caminho, or an empty one; -8 when the
+ * file could not be opened or is no BMP image; -27, with nothing of the
+ * document printed, when the renderer did not end well (an exit status, a
+ * signal, a page missing or unreadable) or passed its time (60 s) or its
+ * bound on the page files (64 MiB in all). */
 int KORAX_CHAMADA VX693_iImprimirBMP(const char* caminho);
 
 /* Prints a BMP image file (never as a PDF). Codes as VX693_iImprimirBMP. */
@@ -182,9 +197,12 @@ int KORAX_CHAMADA VX693_iImprimirBMPMemoria(void);
  * printout). The printer takes only sizes below 16. Always 1. */
 int KORAX_CHAMADA VX693_setSize_Qrcode(int tamanho);
 
-/* Prints a QR code of dadosQR with texto, with its markup, beside it.
- * 1 when printed; 0 when the printer reports a fault or dadosQR does not
- * fit a QR code; -99 when either text is null. */
+/* Prints a QR code of dadosQR with texto, with its markup, beside it (under
+ * it when the room beside the symbol holds fewer than 8 characters).
+ * 1 when printed; 0, with nothing printed, when the printer reports a
+ * fault, dadosQR does not fit a QR code, or the symbol at the module size
+ * of VX693_setSize_Qrcode is wider than the paper; -99 when either text is
+ * null. */
 int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const char* texto);
 
 /* ---- Fiscal documents ----

@@ -24,6 +24,18 @@ int RegistrarExcecaoAtual(EntradaLog& registro) noexcept
     }
 }
 
+int ConcluirDescartes(const Misc::RegistroDescartes& descartes, EntradaLog& registro, int codigo)
+{
+    if (descartes.Vazio())
+        return codigo;
+    if (codigo != static_cast<int>(Retorno::Verdadeiro)) {
+        registro.Texto() << descartes.Mensagem() << '\n';
+        return codigo;
+    }
+    registro.DefinirFalha(descartes.Mensagem());
+    return Retornar(registro, Retorno::Falso).Valor();
+}
+
 void RecusarNoProcessoFilho() noexcept { Misc::EscreverErroPadrao(MensagemProcessoFilho); }
 
 void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept

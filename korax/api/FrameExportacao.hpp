@@ -28,6 +28,11 @@ void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept REQUIRES(con
 
 inline constexpr int EsperaImpressaoMs = 10000;
 
+// What the call left off the paper fails it: a call that would answer 1
+// answers 0 "FALSE" with the drops' message at level 3; a call that failed
+// already keeps its code and gets the message in its text. Returns the code.
+[[nodiscard]] int ConcluirDescartes(const Misc::RegistroDescartes& descartes, EntradaLog& registro, int codigo);
+
 // The line an export writes on the standard error (after "korax: ") when
 // it is refused in a child of the process that loaded the library.
 inline constexpr const char* MensagemProcessoFilho =
@@ -56,6 +61,11 @@ template <class Corpo>
         int codigo = static_cast<int>(Retorno::Falso);
         {
             EntradaLog registro = AbrirRastro(contexto.registrador);
+            // What the call leaves off the paper is the call's, on whichever
+            // printer is current now or becomes current during it.
+            contexto.descartes.Limpar();
+            if (contexto.impressoraAtual != nullptr)
+                contexto.impressoraAtual->SetDropLog(&contexto.descartes);
             try {
                 // Called by name: written as corpo(...), the analysis of
                 // this compiler takes the closure for the lambda's first
@@ -64,6 +74,7 @@ template <class Corpo>
             } catch (...) {
                 codigo = RegistrarExcecaoAtual(registro);
             }
+            codigo = ConcluirDescartes(contexto.descartes, registro, codigo);
         }
         AguardarImpressoraAtual(contexto);
         return codigo;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "korax/base/Descarte.hpp"
 #include "korax/base/EntradaLog.hpp"
 #include "platform/thread/ThreadSafety.hpp"
 #include "korax/context/FabricaImpressora.hpp"
@@ -34,6 +35,7 @@
 
 namespace Palvo::DocumentoFiscal {
 struct ParametrosImpressao;
+struct SaidaTexto;
 }
 
 namespace PALVO_KORAX {
@@ -206,8 +208,9 @@ public:
     [[nodiscard]] ResultadoInterno ImprimirPDF(const char* caminho, EntradaLog& registro) REQUIRES(mutexApi);
     [[nodiscard]] ResultadoInterno ImprimirArquivoImagem(const char* caminho, EntradaLog& registro)
         REQUIRES(mutexApi);
-    // QRCodeNaoGerado, printing nothing, when the data (not empty) fits no
-    // QR code.
+    // Prints nothing, neither symbol nor text: QRCodeNaoGerado when the data
+    // (not empty) fits no QR code, QRCodeMaisLargoQueOPapel when the symbol
+    // is wider than the paper.
     [[nodiscard]] ResultadoInterno ImprimirQRCodeTextoDireita(const char* dadosQR, const char* texto)
         REQUIRES(mutexApi);
     // The logo at the left and the text beside it; null: the CABECALHO setting.
@@ -218,6 +221,12 @@ public:
     void ImprimirTextoQuebrado(const char* texto, unsigned tamanho) REQUIRES(mutexApi);
     // One line feed when a line is pending.
     void FinalizarLinhaPendente() REQUIRES(mutexApi);
+    // Text a tag prints (a tab, blanks, a row): into the line layout of the
+    // fiscal document whose text is interpreted, else the literal-text sink.
+    void ImprimirTextoMarcacao(const std::string& texto) REQUIRES(mutexApi);
+    // Ends the line in progress, the fiscal document's inside one of its
+    // texts; false when no line was in progress.
+    bool FinalizarLinhaMarcacao() REQUIRES(mutexApi);
     // Named actions of the markup tags.
     void AcaoTabulacao(const std::string& conteudo) REQUIRES(mutexApi);
     void AcaoLinhaHorizontal() REQUIRES(mutexApi);
@@ -270,6 +279,11 @@ public:
     platform::Mutex mutexApi;
     int tamanhoModuloQR GUARDED_BY(mutexApi) = 0;
     int larguraPendente GUARDED_BY(mutexApi) = 0;
+    // What the current call left off the paper: the frame empties it before
+    // the call's work and turns what it holds into the call's failure. Every
+    // printer the context hands out records into it, so it is built before
+    // the printers and outlives them.
+    Misc::RegistroDescartes descartes GUARDED_BY(mutexApi);
     // The raster thread comes with the printers: it is created before the
     // first printer object (under mutexCriacaoThread) and stopped by
     // EncerrarImpressoras.
@@ -293,6 +307,9 @@ public:
     // True while a header is printed: a header text holding the header tag
     // (the CABECALHO setting among them) prints no header inside itself.
     bool imprimindoCabecalho GUARDED_BY(mutexApi) = false;
+    // The fiscal document whose text the markup interprets
+    // (FiltrarTextoComMarcacao); null outside one.
+    const Palvo::DocumentoFiscal::SaidaTexto* saidaFiscal GUARDED_BY(mutexApi) = nullptr;
     std::string inicioSessao;
     ConfiguracaoPadrao configuracaoPadrao GUARDED_BY(mutexApi);
     // The session's folder (the process's current folder as the session

@@ -28,8 +28,11 @@ bool DeteccaoAutomatica(const ConfiguracaoPadrao& padrao)
 
 Palvo::Printer::Driver* ContextoBiblioteca::ImpressoraAtual()
 {
-    if (impressoraAtual != nullptr)
+    if (impressoraAtual != nullptr) {
+        // However it became current, what it drops is the call's.
+        impressoraAtual->SetDropLog(&descartes);
         return impressoraAtual;
+    }
     if (configuracao.metodoComunicacao == MetodoComunicacao::ETHERNET && !configuracao.ipEPorta.empty()) {
         const std::string& texto = configuracao.ipEPorta;
         const std::size_t separador = texto.find(':');

@@ -23,6 +23,8 @@ enum class [[nodiscard]] ResultadoInterno : int {
     PDFSemPaginas = 27,
     // The data of a QR code with text beside it fits no QR code.
     QRCodeNaoGerado = 28,
+    // The QR code with text beside it is wider than the paper.
+    QRCodeMaisLargoQueOPapel = 29,
 };
 
 }  // namespace PALVO_KORAX

@@ -36,6 +36,8 @@ std::int64_t AgoraMs()
 void ContextoBiblioteca::TornarAtual(Palvo::Printer::Driver* impressora)
 {
     impressoraAtual = impressora;
+    if (impressoraAtual != nullptr)
+        impressoraAtual->SetDropLog(&descartes);
     estadoGuardado = Palvo::Printer::Status{};
     momentoEstadoMs = 0;
 }

@@ -154,6 +154,8 @@ void Driver::PrintFormatted(const char* format, ...) {
     const std::size_t length =
         static_cast<std::size_t>(needed) < sizeof buffer ? static_cast<std::size_t>(needed)
                                                          : sizeof buffer - 1;
+    if (length < static_cast<std::size_t>(needed))
+        Drop(Misc::Descarte::TextoFormatadoCortado, std::to_string(needed - length) + " caracteres");
     PrintText(std::string(buffer, length));
 }
 

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
+#include "korax/base/Descarte.hpp"
 #include "korax/printer/BarCodePrintSettings.hpp"
 #include "korax/printer/PrinterID.hpp"
 #include "korax/printer/Properties.hpp"
@@ -184,6 +186,17 @@ public:
     int GetQRFeed() const { return qrFeed; }
     const BarCodePrintSettings& GetBarCodePrintSettings() const { return barcodeSettings; }
 
+    // --- What the printer leaves off the paper ---------------------------
+    // Every operation that skips, cuts or refuses content records it here,
+    // and only here: in the list the library gives the printer for the call
+    // (null: the printer's own list again), or, for a part of a printer
+    // object (the engine of a virtual printer, the model driver inside the
+    // engine), in the list of the whole object.
+    void SetDropLog(Misc::RegistroDescartes* log) { dropLog_ = log != nullptr ? log : &ownDrops_; }
+    void ShareDropsOf(Driver& whole) { dropOwner_ = &whole; }
+    Misc::RegistroDescartes& Drops() const { return dropOwner_ != nullptr ? dropOwner_->Drops() : *dropLog_; }
+    void Drop(Misc::Descarte place, std::string_view detail = {}) const { Drops().Registrar(place, detail); }
+
 protected:
     // The write callback: a member bound to this driver, dispatched
     // virtually, so the subclass's WriteRaw receives the bytes.
@@ -208,6 +221,10 @@ private:
     [[nodiscard]] bool CaptureWrite(const void* data, int length);
 
     platform::file::Folder dumpFolder_;
+
+    mutable Misc::RegistroDescartes ownDrops_;
+    Misc::RegistroDescartes* dropLog_ = &ownDrops_;
+    Driver* dropOwner_ = nullptr;
 };
 
 }  // namespace Palvo::Printer

@@ -8,9 +8,10 @@
 namespace Palvo::Printer {
 
 void Driver::PrintBarcode(int system, const char* data, int length) {
-    if (data == nullptr || length <= 0) return;
     StandardBarCodePrinter printer(*this);
-    printer.Generate(system, &barcodeSettings, data, static_cast<unsigned>(length));
+    // A symbol left off (no data, data the system refuses, too wide) is
+    // recorded by the printer.
+    (void)printer.Generate(system, &barcodeSettings, data, length > 0 ? static_cast<unsigned>(length) : 0u);
 }
 
 BarCodeCheck Driver::CheckBarcode(int system, const char* data, int length) {

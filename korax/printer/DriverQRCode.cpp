@@ -38,6 +38,10 @@ void Driver::PrintQRCode(const QRCodeSettings& settings) {
 void Driver::PrintStoredQRCode() {
     if (qrSettings.data.empty()) return;
     RasterImage raster = QRCodeToRaster(qrSettings);
+    if (raster.IsEmpty()) {
+        Drop(Misc::Descarte::QRCodeAlemDaCapacidade);
+        return;
+    }
     FeedDots(static_cast<unsigned>(qrFeed));
     if (qrSettings.moduleSize >= 2 && qrSettings.moduleSize % 2 == 0) {
         // Half the dots at double size: the printed size is unchanged and the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "korax/printer/Driver.hpp"
 
@@ -11,8 +12,14 @@ namespace Palvo::Printer {
 namespace {
 
 // The dotted rule is drawn in a buffer of this size; rows that would not fit
-// are not drawn.
+// are not drawn, and are a drop.
 constexpr std::size_t kRuleBufferSize = 2048;
+
+// How many dots wide a raster prints in a GS v 0 mode: modes 1 and 3
+// double every dot across.
+long long PrintedWidth(int mode, unsigned width) {
+    return static_cast<long long>(width) * ((mode & 1) != 0 ? 2 : 1);
+}
 
 enum Alignment : int { kCurrent = -1, kLeft = 0, kCentre = 1, kRight = 2 };
 
@@ -30,13 +37,16 @@ void Driver::PrintRasterWithAlignment(int mode, unsigned width, unsigned height,
     // for the time of the image and both are put back after it.
     const int savedJustification = justification;
     SetJustification(kLeft);
+    // Placed by the width it prints at, so that an image printed at double
+    // size lands where it would at single size.
     const int margin = leftMargin;
     const long long dots = dotsPerLine;
-    if (static_cast<long long>(width) + margin < dots) {
+    const long long printed = PrintedWidth(mode, width);
+    if (printed + margin < dots) {
         if (align == kCentre)
-            SetLeftMargin(static_cast<int>(margin + (dots - margin - width) / 2));
+            SetLeftMargin(static_cast<int>(margin + (dots - margin - printed) / 2));
         else if (align == kRight)
-            SetLeftMargin(static_cast<int>(dots - width));
+            SetLeftMargin(static_cast<int>(dots - printed));
     }
     PrintRasterImage(mode, width, height, rows);
     SetLeftMargin(margin);
@@ -63,6 +73,8 @@ void Driver::PrintHorizontalLine(unsigned fromDot, unsigned toDot, unsigned thic
             if (column % 2 == rows % 2) row[column / 8] |= static_cast<std::uint8_t>(0x80u >> (column % 8));
         ++rows;
     }
+    if (rows < thickness && bytesPerRow > 0)
+        Drop(Misc::Descarte::ReguaMaisGrossaQueOQuadro, std::to_string(thickness - rows) + " linhas");
     if (rows > 0)
         PrintRasterAligned(0, static_cast<unsigned>(bytesPerRow * 8), rows, buffer.data(), kLeft);
 }

@@ -37,8 +37,11 @@ RasterImage Driver::ImageToRaster(Bitmap image, int options, int brightness) con
             image.Dither(brightness);
     }
 
-    // Wider images are cut at the right.
+    // Wider images are cut at the right, and the cut is a drop.
     const std::uint32_t width = std::min<std::uint32_t>(image.Width(), printable);
+    if (width < image.Width())
+        Drop(Misc::Descarte::ImagemCortadaNaLargura,
+             std::to_string(image.Width() - width) + " de " + std::to_string(image.Width()) + " pontos");
     const std::uint32_t height = image.Height();
     const std::uint32_t paddedWidth = RoundUpTo8(width);
     const std::uint32_t paddedHeight = RoundUpTo8(height);

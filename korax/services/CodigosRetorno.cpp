@@ -53,6 +53,7 @@ CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& re
     case ResultadoInterno::RenderizadorAusente:
     case ResultadoInterno::PDFSemPaginas:
     case ResultadoInterno::QRCodeNaoGerado:
+    case ResultadoInterno::QRCodeMaisLargoQueOPapel:
         break;
     }
     return Retornar(registro, Retorno::Falso);

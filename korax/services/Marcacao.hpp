@@ -16,6 +16,10 @@
 
 #include "korax/context/ContextoBiblioteca.hpp"
 
+namespace Palvo::DocumentoFiscal {
+struct SaidaTexto;
+}
+
 namespace PALVO_KORAX {
 
 // What a tag's content must be.
@@ -60,11 +64,14 @@ const std::array<DescritorTag, QuantidadeTags>& TabelaTags();
 unsigned ValorDecimal(std::string_view digitos);
 
 // The text filter of the fiscal printouts: interprets the text, handing each
-// literal run to `saida` as a text while the tags act on the printer. The
-// text comes from the document, so only the formatting tags act: no tag of
-// a fiscal document reads a file, prints a picture or a symbol, cuts the
-// paper or changes a setting of the printer.
+// literal run to `saida` as a text while the tags act on the printer; a tag
+// that prints text (a tab, blanks, a row) prints it through `saida` too, and
+// one that starts a line of its own (an alignment, a row, a line feed, a
+// rule) ends the line of the document's layout through it. The text comes
+// from the document, so only the formatting tags act: no tag of a fiscal
+// document reads a file, prints a picture or a symbol, cuts the paper or
+// changes a setting of the printer.
 void FiltrarTextoComMarcacao(ContextoBiblioteca& contexto, const std::string& texto,
-                             const std::function<void(std::string)>& saida) REQUIRES(contexto.mutexApi);
+                             const Palvo::DocumentoFiscal::SaidaTexto& saida) REQUIRES(contexto.mutexApi);
 
 }  // namespace PALVO_KORAX

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "korax/context/ContextoBiblioteca.hpp"
+#include "korax/documents/layout/ParametrosImpressao.hpp"
 #include "korax/services/Marcacao.hpp"
 #include "korax/services/SaidaTexto.hpp"
 
@@ -44,6 +45,15 @@ std::optional<TagEncontrada> ReconhecerTag(std::string_view resto, TagsAtivas at
 
 // No content is open.
 constexpr std::size_t SemConteudo = std::string_view::npos;
+
+// "<name>", as a drop names the tag.
+std::string NomeEntreSinais(std::string_view nome)
+{
+    std::string texto = "<";
+    texto.append(nome);
+    texto += '>';
+    return texto;
+}
 
 std::string Fechamento(std::string_view nome)
 {
@@ -97,8 +107,10 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
                 // The content runs verbatim up to the closing tag; without
                 // one, nothing after the opening tag is printed.
                 const std::size_t fim = bytes.find(Fechamento(tag.nome), posicao);
-                if (fim == std::string_view::npos)
+                if (fim == std::string_view::npos) {
+                    descartes.Registrar(Misc::Descarte::MarcacaoSemFechamento, NomeEntreSinais(tag.nome));
                     return;
+                }
                 literal = fim - posicao;
                 posicao = fim;
             }
@@ -118,6 +130,8 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
                     tag.aoTexto(*this, conteudo);
                 if (tag.aoNumero != nullptr)
                     tag.aoNumero(*this, static_cast<int>(ValorDecimal(conteudo)));
+            } else {
+                descartes.Registrar(Misc::Descarte::ConteudoMarcacaoRecusado, NomeEntreSinais(tag.nome));
             }
         } else {
             entregarLiteral();
@@ -131,8 +145,17 @@ void ContextoBiblioteca::InterpretarMarcacao(const char* texto, std::size_t tama
 }
 
 void FiltrarTextoComMarcacao(ContextoBiblioteca& contexto, const std::string& texto,
-                             const std::function<void(std::string)>& saida)
+                             const Palvo::DocumentoFiscal::SaidaTexto& saida)
 {
+    // The tags that print text or end lines do so through the document's
+    // layout for as long as its text is interpreted.
+    const Palvo::DocumentoFiscal::SaidaTexto* anterior = contexto.saidaFiscal;
+    contexto.saidaFiscal = &saida;
+    struct Restaurar {
+        ContextoBiblioteca& contexto;
+        const Palvo::DocumentoFiscal::SaidaTexto* anterior;
+        ~Restaurar() { contexto.saidaFiscal = anterior; }
+    } restaurar{contexto, anterior};
     contexto.InterpretarMarcacao(
         texto.data(), texto.size(),
         [&](const char* trecho, unsigned tamanho) { saida(std::string(trecho, tamanho)); },

@@ -11,6 +11,7 @@
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/QRCodeRaster.hpp"
 #include "korax/printer/barcode/BarCodeGenerator.hpp"
+#include "korax/services/CodigosRetorno.hpp"
 #include "korax/services/Marcacao.hpp"
 
 namespace PALVO_KORAX {
@@ -43,9 +44,15 @@ constexpr std::array<const char*, Palvo::Printer::kBarCodeSystems> TagDoSistema{
     "upc-a", "", "ean13", "ean8", "code39", "i2of5", "codabar", "code93", "code128",
 };
 
+std::string Marca(std::string_view nome)
+{
+    return "<" + std::string(nome) + ">";
+}
+
 // A symbol too wide for the paper (which the printer would drop) is refused
-// like a content that breaks a tag's rules: nothing is printed. Data the
-// symbology refuses is left to the printer, which prints nothing.
+// like a content that breaks a tag's rules: nothing is printed, and the
+// call fails. Data the symbology refuses is left to the printer, which
+// prints nothing and records it.
 template <int sistema>
 void CodigoBarras(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c.mutexApi)
 {
@@ -54,6 +61,7 @@ void CodigoBarras(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c
         Palvo::Printer::BarCodeCheck::kTooWide) {
         std::cerr << "Erro tag '<" << TagDoSistema[sistema] << ">': O código de barras excede a largura do papel."
                   << std::endl;
+        c.descartes.Registrar(Misc::Descarte::CodigoBarrasMaisLargoQueOPapel, Marca(TagDoSistema[sistema]));
         return;
     }
     impressora.PrintBarcodeString(sistema, conteudo);
@@ -64,6 +72,7 @@ void Intercalado2de5(ContextoBiblioteca& c, const std::string& conteudo) REQUIRE
 {
     if (conteudo.size() % 2 != 0) {
         std::cerr << "Erro tag '<i2of5>': Requer número par de dígitos." << std::endl;
+        c.descartes.Registrar(Misc::Descarte::CodigoBarrasDigitosImpares);
         return;
     }
     CodigoBarras<Sistema::Itf>(c, conteudo);
@@ -77,6 +86,7 @@ void CodigoQR(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c.mut
     qr.data = conteudo;
     if (Palvo::Printer::QRCodeToRaster(qr).IsEmpty()) {
         std::cerr << "Erro tag '<qrcode>': Os dados excedem a capacidade do QR Code." << std::endl;
+        c.descartes.Registrar(Misc::Descarte::QRCodeAlemDaCapacidade, "<qrcode>");
         return;
     }
     Impressora(c).StoreQRData(conteudo);
@@ -86,8 +96,26 @@ void CodigoQR(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c.mut
 
 void Alinhar(ContextoBiblioteca& c, int justificacao) REQUIRES(c.mutexApi)
 {
-    c.FinalizarLinhaPendente();
+    (void)c.FinalizarLinhaMarcacao();  // with or without a line, the alignment starts the next
     Impressora(c).SetJustification(justificacao);
+}
+
+// One line feed: the line in progress, or an empty one.
+void AvancarLinha(ContextoBiblioteca& c) REQUIRES(c.mutexApi)
+{
+    if (c.saidaFiscal == nullptr || !c.FinalizarLinhaMarcacao())
+        Impressora(c).FeedLines(1);
+    c.larguraPendente = 0;
+}
+
+// n line feeds, the first ending the line in progress.
+void AvancarLinhas(ContextoBiblioteca& c, int n) REQUIRES(c.mutexApi)
+{
+    const bool emCurso = c.saidaFiscal != nullptr && c.FinalizarLinhaMarcacao();
+    const unsigned linhas = static_cast<unsigned>(n) - (emCurso ? 1u : 0u);
+    if (linhas > 0)
+        Impressora(c).FeedLines(linhas);
+    c.larguraPendente = 0;
 }
 
 void ImprimirTexto(ContextoBiblioteca& c, const std::string& texto) REQUIRES(c.mutexApi)
@@ -154,11 +182,7 @@ constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
     Formata({Livre, "ad", [](C& c) COM_SESSAO { Alinhar(c, 2); }, [](C& c) COM_SESSAO { Alinhar(c, 0); }}),
     Formata({Livre, "ce", [](C& c) COM_SESSAO { Alinhar(c, 1); }, [](C& c) COM_SESSAO { Alinhar(c, 0); }}),
     // 10: opening only
-    Formata({Livre, "l",
-     [](C& c) COM_SESSAO {
-         Impressora(c).FeedLines(1);
-         c.larguraPendente = 0;
-     }}),
+    Formata({Livre, "l", AvancarLinha}),
     // 11-17: content tags
     {.regras = Livre, .nome = "gui", .aoTexto = [](C& c, T) COM_SESSAO {
          Impressora(c).Cut(CorteMarcacao);
@@ -166,7 +190,8 @@ constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
      }},
     {.regras = Livre, .nome = "ibmp", .aoTexto = [](C& c, T caminho) COM_SESSAO {
          EntradaLog semRegistro(nullptr, NivelLog::Rastro);
-         (void)c.ImprimirArquivoImagem(caminho.c_str(), semRegistro);
+         if (c.ImprimirArquivoImagem(caminho.c_str(), semRegistro) != ResultadoInterno::Sucesso)
+             c.descartes.Registrar(Misc::Descarte::ImagemMarcacaoIlegivel, caminho);
      }},
     Formata({.regras = Livre, .nome = "tb", .aoTexto = [](C& c, T conteudo) COM_SESSAO { c.AcaoTabulacao(conteudo); }}),
     Formata({.regras = Livre, .nome = "mg", .aoTexto = [](C&, T) {}}),
@@ -199,12 +224,9 @@ constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
     Formata({.regras = Numero(0, 255), .nome = "cespl", .aoNumero = [](C& c, int valor) COM_SESSAO {
          Impressora(c).SetLineSpacing(static_cast<unsigned>(valor / 2));
      }}),
-    Formata({.regras = Numero(1, 255), .nome = "sl", .aoNumero = [](C& c, int valor) COM_SESSAO {
-         Impressora(c).FeedLines(static_cast<unsigned>(valor));
-         c.larguraPendente = 0;
-     }}),
+    Formata({.regras = Numero(1, 255), .nome = "sl", .aoNumero = AvancarLinhas}),
     Formata({.regras = Numero(1, 255), .nome = "sp", .aoNumero = [](C& c, int valor) COM_SESSAO {
-         ImprimirTexto(c, std::string(static_cast<std::size_t>(valor), ' '));
+         c.ImprimirTextoMarcacao(std::string(static_cast<std::size_t>(valor), ' '));
      }}),
     {.regras = Numero(1, 255), .nome = "altbarras", .aoNumero = [](C& c, int valor) COM_SESSAO {
          Impressora(c).SetBarcodeHeight(static_cast<unsigned>(valor));

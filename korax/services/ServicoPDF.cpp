@@ -1,5 +1,5 @@
-// PDF printing: the renderer turns every page into a BMP image, each page
-// is scaled to the paper and printed as a raster.
+// PDF printing: the renderer writes every page as a BMP file of its own,
+// each page is read in bands, scaled to the paper and printed as rasters.
 
 #include "korax/services/ServicoPDF.hpp"
 
@@ -10,11 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <locale>
-#include <sstream>
+#include <filesystem>
 
 #include "korax/context/ContextoBiblioteca.hpp"
-#include "korax/printer/image/Bitmap.hpp"
+#include "korax/printer/image/MonoBitmapFile.hpp"
 #include "korax/services/CodigosRetorno.hpp"
 #include "platform/file/RegularFile.hpp"
 #include "platform/process/Process.hpp"
@@ -24,35 +23,80 @@ namespace PALVO_KORAX {
 namespace {
 
 constexpr const char* RenderizadorPadrao = "/usr/bin/gs";
-constexpr int Brilho = 128;
+// Rows of a page read and printed at a time: the page is never held whole.
+constexpr std::uint32_t LinhasPorFaixa = 256;
 
-std::string MarcaPagina(int n)
+// The renderer's output file pattern for the pages in the folder: "%d" is
+// its page number, so a "%" of the folder's own is written "%%"; and the
+// name never begins with "|" or "%", which would name a pipe or a device.
+std::string PadraoPaginas(const std::string& pasta)
 {
-    return "Page " + std::to_string(n) + "\n";
-}
-
-// Where the first BMP file header of a page's text starts: "BM", the file
-// size (4 bytes), the two reserved words (4 zero bytes). Text holds no zero
-// bytes, so a message is never taken for it.
-std::size_t InicioImagem(std::string_view texto)
-{
-    constexpr std::size_t Reservados = 6;
-    constexpr std::string_view Zeros("\0\0\0\0", 4);
-    for (std::size_t inicio = texto.find("BM"); inicio != std::string_view::npos;
-         inicio = texto.find("BM", inicio + 1)) {
-        if (texto.substr(inicio + std::min(Reservados, texto.size() - inicio), Zeros.size()) == Zeros)
-            return inicio;
+    std::string padrao = pasta.empty() || pasta.front() != '/' ? "./" : "";
+    for (char c : pasta) {
+        padrao += c;
+        if (c == '%')
+            padrao += '%';
     }
-    return std::string_view::npos;
+    return padrao + "/%d.bmp";
 }
 
-// The file size field of a BMP file header; 0 when the header is cut short.
-std::size_t TamanhoArquivoBMP(std::string_view arquivo)
+// n for a file named "n.bmp" (n from 1, without leading zeros); 0 for any
+// other name.
+unsigned long NumeroPagina(const std::string& nome)
 {
-    if (arquivo.size() < 6)
+    constexpr std::string_view Extensao = ".bmp";
+    if (nome.size() <= Extensao.size() || nome.compare(nome.size() - Extensao.size(), Extensao.size(), Extensao) != 0)
         return 0;
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(arquivo[i])); };
-    return byte(2) | byte(3) << 8 | byte(4) << 16 | byte(5) << 24;
+    const std::string_view digitos(nome.data(), nome.size() - Extensao.size());
+    if (digitos.size() > 9 || digitos.front() == '0')
+        return 0;
+    unsigned long n = 0;
+    for (char c : digitos) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return n;
+}
+
+// The rows of the page as printed `largura` dots wide, up to the last one
+// that holds a dot; 0 when none does, or the page cannot be read.
+std::uint64_t LinhasAteUltimoPonto(Palvo::Printer::MonoBitmapFile& pagina, std::uint32_t largura)
+{
+    const std::uint64_t linhas = pagina.ScaledHeight(largura);
+    std::uint64_t ate = 0;
+    for (std::uint64_t primeira = 0; primeira < linhas; primeira += LinhasPorFaixa) {
+        Palvo::Printer::RasterImage faixa(largura,
+                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(LinhasPorFaixa, linhas - primeira)));
+        if (!pagina.ReadScaled(primeira, faixa))
+            return 0;
+        const std::size_t porLinha = faixa.BytesPerRow();
+        for (std::uint32_t r = 0; r < faixa.height; ++r) {
+            const auto linha = faixa.bits.begin() + static_cast<std::ptrdiff_t>(r * porLinha);
+            if (std::any_of(linha, linha + static_cast<std::ptrdiff_t>(porLinha), [](std::uint8_t b) { return b != 0; }))
+                ate = primeira + r + 1;
+        }
+    }
+    return ate;
+}
+
+// One page scaled to the printable width, band by band; the last page
+// without the rows at its foot that hold no dot (and not at all when it
+// holds none). False when the page could not be read.
+bool ImprimirPaginaPDF(Palvo::Printer::Driver& impressora, Palvo::Printer::MonoBitmapFile& pagina,
+                       std::uint32_t largura, bool ultima)
+{
+    if (largura == 0)
+        return false;
+    const std::uint64_t linhas = ultima ? LinhasAteUltimoPonto(pagina, largura) : pagina.ScaledHeight(largura);
+    for (std::uint64_t primeira = 0; primeira < linhas; primeira += LinhasPorFaixa) {
+        Palvo::Printer::RasterImage faixa(largura,
+                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(LinhasPorFaixa, linhas - primeira)));
+        if (!pagina.ReadScaled(primeira, faixa))
+            return false;
+        impressora.PrintRaster(0, faixa, -1);
+    }
+    return true;
 }
 
 // Up to `maximo` bytes from the start of the open file, whatever has been
@@ -83,10 +127,12 @@ std::string CaminhoRenderizadorPDF()
     return variavel != nullptr && *variavel != '\0' ? std::string(variavel) : std::string(RenderizadorPadrao);
 }
 
-std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao)
+std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
+                                                   const std::string& pasta)
 {
     return {
         programa,
+        "-q",
         "-dNOPAUSE",
         "-dBATCH",
         "-dSAFER",
@@ -97,7 +143,7 @@ std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, 
         "-dTextAlphaBits=4",
         "-dGraphicsAlphaBits=4",
         "-r" + std::to_string(resolucao),
-        "-sOutputFile=%stdout",
+        "-sOutputFile=" + PadraoPaginas(pasta),
         // The document through the PDF interpreter, whatever its content:
         // a file name would let the renderer choose by the content.
         "-c",
@@ -105,13 +151,16 @@ std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, 
     };
 }
 
-platform::ProcessSetup AmbienteRenderizadorPDF(int documento)
+platform::ProcessSetup AmbienteRenderizadorPDF(int documento, const platform::TemporaryFolder& pasta,
+                                               std::size_t limite)
 {
     platform::ProcessSetup ambiente;
     ambiente.input = documento;
     // Under -dSAFER the renderer may read and write its temporary folder:
-    // one of its own, empty, holds nothing of the host's.
-    ambiente.ownTemporaryFolder = true;
+    // one of its own, empty, holds nothing of the host's, and its pages are
+    // the only files it writes.
+    ambiente.temporaryFolder = &pasta;
+    ambiente.temporaryFolderCap = limite;
     // Options the renderer reads from its environment before its arguments
     // (permissions among them) are not the library's.
     ambiente.unset = {"GS_OPTIONS"};
@@ -123,63 +172,66 @@ bool CabecalhoPDF(std::string_view inicio)
     return inicio.substr(0, AlcanceCabecalhoPDF).find("%PDF-") != std::string_view::npos;
 }
 
-std::vector<std::string_view> PaginasPDF(std::string_view saida)
+std::string TextoFimRenderizador(const platform::ProcessLimits& limites, const platform::ProcessResult& execucao,
+                                 unsigned long pagina)
 {
-    constexpr std::size_t TamanhoCabecalhoArquivo = 14;
-    std::vector<std::string_view> paginas;
-    std::size_t cursor = 0;
-    for (int n = 1;; ++n) {
-        // Between two images there is only text: the marks are looked for
-        // there, never in an image.
-        const std::string_view resto = saida.substr(cursor);
-        const std::size_t imagem = InicioImagem(resto);
-        const std::string_view texto = resto.substr(0, imagem);
-        const std::string marca = MarcaPagina(n);
-        const std::size_t posicao = texto.find(marca);
-        if (posicao == std::string_view::npos)
-            return paginas;
-        const std::size_t proxima = texto.find(MarcaPagina(n + 1), posicao + marca.size());
-        if (imagem == std::string_view::npos || proxima != std::string_view::npos) {
-            paginas.emplace_back();  // a mark without its image
-            cursor += proxima != std::string_view::npos ? proxima : texto.size();
-            continue;
-        }
-        const std::string_view arquivo = resto.substr(imagem);
-        const std::size_t tamanho = TamanhoArquivoBMP(arquivo);
-        if (tamanho < TamanhoCabecalhoArquivo || tamanho > arquivo.size()) {
-            paginas.push_back(arquivo);
-            return paginas;
-        }
-        paginas.push_back(arquivo.substr(0, tamanho));
-        cursor += imagem + tamanho;
-    }
-}
-
-std::string TextoLimitesRenderizador(const platform::ProcessLimits& limites, platform::ProcessOutcome resultado)
-{
-    const std::string inicio = "A impressão do PDF foi interrompida: ";
-    if (resultado == platform::ProcessOutcome::TimedOut) {
+    const std::string inicio(InicioInterrupcaoPDF);
+    switch (execucao.outcome) {
+    case platform::ProcessOutcome::TimedOut: {
         const auto ms = limites.timeLimit.count();
         return inicio + "o renderizador não terminou em " +
                (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s." : std::to_string(ms) + " ms.");
     }
-    constexpr std::size_t MiB = std::size_t{1} << 20;
-    const std::size_t cap = limites.outputCap;
-    return inicio + "a saída do renderizador passou de " +
-           (cap % MiB == 0 ? std::to_string(cap / MiB) + " MiB." : std::to_string(cap) + " bytes.");
+    case platform::ProcessOutcome::OutputCapReached: {
+        constexpr std::size_t MiB = std::size_t{1} << 20;
+        const std::size_t cap = limites.outputCap;
+        return inicio + "a saída do renderizador passou de " +
+               (cap % MiB == 0 ? std::to_string(cap / MiB) + " MiB" : std::to_string(cap) + " bytes") +
+               (pagina != 0 ? " na página " + std::to_string(pagina) + "." : ".");
+    }
+    case platform::ProcessOutcome::NotStarted: return inicio + "o renderizador não pôde ser iniciado.";
+    case platform::ProcessOutcome::Finished: break;
+    }
+    if (execucao.signal != 0)
+        return inicio + "o renderizador foi encerrado pelo sinal " + std::to_string(execucao.signal) + ".";
+    if (execucao.exitStatus != 0)
+        return inicio + "o renderizador terminou com o código " + std::to_string(execucao.exitStatus) + ".";
+    return {};
 }
 
-bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster)
+unsigned long UltimaPaginaRenderizada(const std::string& pasta)
 {
-    const std::size_t porLinha = raster.BytesPerRow();
-    const std::size_t usados = std::min(raster.bits.size(), porLinha * raster.height);
-    std::size_t ate = usados;  // bytes up to the last one with a dot
-    while (ate > 0 && raster.bits[ate - 1] == 0)
-        --ate;
-    if (ate == 0 || porLinha == 0)
+    unsigned long ultima = 0;
+    std::error_code erro;
+    for (std::filesystem::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro))
+        ultima = std::max(ultima, NumeroPagina(it->path().filename().string()));
+    return ultima;
+}
+
+bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& paginas, std::string& falha)
+{
+    // Page numbers, then their paths in order: the folder lists its files
+    // in no order of its own.
+    std::vector<unsigned long> numeros;
+    std::error_code erro;
+    for (std::filesystem::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
+        if (const unsigned long n = NumeroPagina(it->path().filename().string()); n != 0)
+            numeros.push_back(n);
+    }
+    std::sort(numeros.begin(), numeros.end());
+    paginas.clear();
+    for (std::size_t i = 0; i < numeros.size(); ++i) {
+        if (numeros[i] != i + 1) {
+            falha = std::string(InicioInterrupcaoPDF) + "falta a página " + std::to_string(i + 1) +
+                    " do renderizador.";
+            return false;
+        }
+        paginas.push_back(pasta + "/" + std::to_string(i + 1) + ".bmp");
+    }
+    if (erro) {
+        falha = std::string(InicioInterrupcaoPDF) + "a pasta do renderizador não pôde ser lida.";
         return false;
-    raster.height = static_cast<std::uint32_t>((ate + porLinha - 1) / porLinha);
-    raster.bits.resize(porLinha * raster.height);
+    }
     return true;
 }
 
@@ -203,44 +255,53 @@ ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog
     if (!documento.Ok() || !LerInicio(documento.fd.Get(), AlcanceCabecalhoPDF, inicio) || !CabecalhoPDF(inicio))
         return ResultadoInterno::FalhaAberturaArquivo;
 
-    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
-    const std::vector<std::string> argumentos = ArgumentosRenderizadorPDF(renderizador, impressora.GetResolution());
-    std::string saida;
-    const platform::ProcessResult execucao = platform::RunProcess(argumentos, saida, limitesRenderizadorPDF,
-                                                                  AmbienteRenderizadorPDF(documento.fd.Get()));
-    // A renderer stopped at the time limit or the output cap rendered only
-    // part of the document: nothing of it is printed, and the record says
-    // which bound stopped it.
-    if (execucao.outcome == platform::ProcessOutcome::TimedOut ||
-        execucao.outcome == platform::ProcessOutcome::OutputCapReached)
-        registro.Texto() << TextoLimitesRenderizador(limitesRenderizadorPDF, execucao.outcome) << '\n';
-    if (execucao.outcome != platform::ProcessOutcome::Finished)
+    // Nothing of the document is printed unless the renderer ended well and
+    // every page it wrote reads as a picture: a failure says what happened
+    // in the call record and gives -27.
+    const auto interromper = [&](const std::string& linha) {
+        registro.Texto() << linha << '\n';
         return ResultadoInterno::ErroIndefinidoServico;
+    };
+    Palvo::Printer::Driver& impressora = *ImpressoraAtual();
+    platform::TemporaryFolder pasta;
+    if (!pasta.Make())
+        return interromper(std::string(InicioInterrupcaoPDF) + "a pasta do renderizador não pôde ser criada.");
+    const std::vector<std::string> argumentos =
+        ArgumentosRenderizadorPDF(renderizador, impressora.GetResolution(), pasta.Path());
+    std::string mensagens;  // what it says is not the document's pages
+    const platform::ProcessResult execucao =
+        platform::RunProcess(argumentos, mensagens, limitesRenderizadorPDF,
+                             AmbienteRenderizadorPDF(documento.fd.Get(), pasta, limitesRenderizadorPDF.outputCap));
+    if (const std::string falha = TextoFimRenderizador(limitesRenderizadorPDF, execucao,
+                                                       UltimaPaginaRenderizada(pasta.Path()));
+        !falha.empty())
+        return interromper(falha);
 
-    const std::vector<std::string_view> paginas = PaginasPDF(saida);
-    std::size_t lidas = 0;
-    for (std::size_t i = 0; i < paginas.size(); ++i) {
-        Bitmap pagina;
-        std::istringstream dados{std::string(paginas[i])};
-        dados.imbue(std::locale::classic());
-        if (!pagina.Read(dados))
-            continue;  // an empty raster prints nothing
-        ++lidas;
-        Palvo::Printer::RasterImage raster = impressora.ImageToRaster(
-            std::move(pagina),
-            Palvo::Printer::RasterOption::kScaleToPrintableWidth | Palvo::Printer::RasterOption::kThreshold,
-            Brilho);
-        if (i + 1 == paginas.size() && !AparaLinhasEmBranco(raster))
-            continue;
-        if (raster.IsEmpty())
-            continue;
-        impressora.PrintRaster(0, raster, -1);
-    }
+    std::vector<std::string> paginas;
+    std::string falha;
+    if (!PaginasRenderizadas(pasta.Path(), paginas, falha))
+        return interromper(falha);
     // A document of which nothing could be read was not printed: the host
     // must not take it for printed.
-    if (lidas == 0) {
+    if (paginas.empty()) {
         registro.DefinirFalha(MensagemPDFSemPaginas);
         return ResultadoPDFSemPaginas;
+    }
+    for (std::size_t i = 0; i < paginas.size(); ++i) {
+        Palvo::Printer::MonoBitmapFile imagem;
+        const platform::file::OpenedFile arquivo = platform::file::OpenRegularFile(paginas[i], O_RDONLY | O_NOFOLLOW);
+        if (!arquivo.Ok() || imagem.Open(arquivo.fd.Get()) != Palvo::Printer::MonoBitmapFile::Error::kNone)
+            return interromper(std::string(InicioInterrupcaoPDF) + "a página " + std::to_string(i + 1) +
+                               " do renderizador não é uma imagem que se leia.");
+    }
+
+    const auto largura = static_cast<std::uint32_t>(std::max(impressora.GetPrintableWidth(), 0));
+    for (std::size_t i = 0; i < paginas.size(); ++i) {
+        Palvo::Printer::MonoBitmapFile imagem;
+        const platform::file::OpenedFile arquivo = platform::file::OpenRegularFile(paginas[i], O_RDONLY | O_NOFOLLOW);
+        if (!arquivo.Ok() || imagem.Open(arquivo.fd.Get()) != Palvo::Printer::MonoBitmapFile::Error::kNone ||
+            !ImprimirPaginaPDF(impressora, imagem, largura, i + 1 == paginas.size()))
+            descartes.Registrar(Misc::Descarte::PaginaPDFIlegivel, std::to_string(i + 1));
     }
     return ResultadoInterno::Sucesso;
 }

@@ -1,5 +1,5 @@
-// PDF documents, rendered page by page by the Ghostscript console program
-// as one-bit BMP images on its standard output.
+// PDF documents, rendered page by page by the Ghostscript console program,
+// each page a one-bit BMP file of its own in a private folder.
 #pragma once
 
 #include <string>
@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "korax/context/ResultadoInterno.hpp"
-#include "korax/printer/image/RasterImage.hpp"
 #include "platform/process/Process.hpp"
 
 namespace PALVO_KORAX {
 
 // Internal results of ContextoBiblioteca::ImprimirPDF (both give 0 "FALSE"):
-// the renderer is missing; no page of its output read as an image (a file
-// it refused, or output of another form), with MensagemPDFSemPaginas on the
-// call record.
+// the renderer is missing; it ended well and wrote no page (a document
+// without pages, or one it refused), with MensagemPDFSemPaginas on the call
+// record.
 inline constexpr ResultadoInterno ResultadoRenderizadorAusente = ResultadoInterno::RenderizadorAusente;
 inline constexpr ResultadoInterno ResultadoPDFSemPaginas = ResultadoInterno::PDFSemPaginas;
 inline constexpr const char* MensagemPDFSemPaginas = "Nenhuma página do documento PDF foi lida.";
@@ -30,12 +29,17 @@ std::string CaminhoRenderizadorPDF();
 inline constexpr const char* DocumentoRenderizadorPDF = "/dev/fd/3";
 
 // The renderer's argument vector, one argument per element: under -dSAFER
-// it may read the document only, and reads it with its PDF interpreter.
-std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao);
+// it may read the document only, reads it with its PDF interpreter, and
+// writes page n as the file "n.bmp" of `pasta` (its temporary folder), and
+// no message on its standard output.
+std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
+                                                   const std::string& pasta);
 
-// Where the renderer's own files go and what it must not inherit: a
-// temporary folder of its own, and none of the host's options for it.
-platform::ProcessSetup AmbienteRenderizadorPDF(int documento);
+// Where the renderer's own files go and what it must not inherit: the
+// temporary folder of its own, which its pages may fill up to `limite`
+// bytes, and none of the host's options for it.
+platform::ProcessSetup AmbienteRenderizadorPDF(int documento, const platform::TemporaryFolder& pasta,
+                                               std::size_t limite);
 
 // True when the bytes hold "%PDF-" within their first 1,024, as PDF readers
 // look for the header. The renderer picks its interpreter from the content,
@@ -43,23 +47,26 @@ platform::ProcessSetup AmbienteRenderizadorPDF(int documento);
 bool CabecalhoPDF(std::string_view inicio);
 inline constexpr std::size_t AlcanceCabecalhoPDF = 1024;
 
-// The page images of the renderer's output, in page order. Page n begins
-// with its mark "Page n\n"; the renderer may write messages after it
-// ("Loading font Helvetica (or substitute) from ..."), text without zero
-// bytes, so the image starts at the first BMP file header ("BM", the file
-// size, four zero bytes) and takes the size its header gives. The next mark
-// is looked for after the image only, so that no image content is taken for
-// a mark. A page whose mark is followed by the next mark and no image has an
-// empty image; an image whose size runs past the output keeps what there is
-// and ends the cut. Nothing before the first mark counts.
-std::vector<std::string_view> PaginasPDF(std::string_view saida);
+// Every message of a PDF that stopped before anything of it was printed
+// begins so.
+inline constexpr std::string_view InicioInterrupcaoPDF = "A impressão do PDF foi interrompida: ";
 
-// The line of the call record that says which bound stopped the renderer
-// (outcome TimedOut or OutputCapReached), with the bound's value: "60 s" or
-// "300 ms", "64 MiB" or "1000 bytes".
-std::string TextoLimitesRenderizador(const platform::ProcessLimits& limites, platform::ProcessOutcome resultado);
+// Why the renderer's run gives no pages to print, as the line of the call
+// record says it: a bound that stopped it (outcome TimedOut or
+// OutputCapReached, with the bound's value, "60 s" or "300 ms", "64 MiB" or
+// "1000 bytes", and for the cap the page it was writing, `pagina`, when not
+// 0), a signal, an exit status other than 0, or a renderer that could not
+// start. Empty for a run that ended well.
+std::string TextoFimRenderizador(const platform::ProcessLimits& limites, const platform::ProcessResult& execucao,
+                                 unsigned long pagina = 0);
 
-// Removes the rows at the bottom that hold no dot; false when no row does.
-bool AparaLinhasEmBranco(Palvo::Printer::RasterImage& raster);
+// The pages in the folder, in page order: the files "1.bmp" to "n.bmp" the
+// renderer wrote, whatever else is there. False, with the line of the call
+// record, when a page is missing between them.
+bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& paginas, std::string& falha);
+
+// The highest page number among the folder's files "n.bmp" (0 for none):
+// the page the renderer was writing when it stopped.
+unsigned long UltimaPaginaRenderizada(const std::string& pasta);
 
 }  // namespace PALVO_KORAX

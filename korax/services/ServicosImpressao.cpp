@@ -196,7 +196,7 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
         // formatting tags active, while the printout runs in this call.
         auto filtro = [this](const std::string& trecho, const Palvo::DocumentoFiscal::SaidaTexto& saida)
                           REQUIRES(mutexApi) {
-            FiltrarTextoComMarcacao(*this, trecho, [&saida](std::string literal) { saida(literal); });
+            FiltrarTextoComMarcacao(*this, trecho, saida);
         };
         ParametrosImpressao parametros(
             cabecalho, c.simboloMoeda.c_str(), 0, perfil.fontePadrao - 8, perfil.fontePadrao - 8, c.larguraBobina,

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ namespace platform {
 namespace {
 
 using file::Descriptor;
+
+// How often the bound of a child's temporary folder is checked.
+constexpr long long kFolderCheckMs = 20;
 
 class SpawnActions {
  public:
@@ -55,31 +59,6 @@ class SpawnAttributes {
   bool ok_ = false;
 };
 
-// A folder made empty and private (mkdtemp gives mode 0700) and removed,
-// with whatever it holds, when the owner goes.
-class TemporaryFolder {
- public:
-  TemporaryFolder() = default;
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  bool Make() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base != nullptr && *base != '\0' ? std::string(base) : std::string("/tmp")) +
-                          "/korax-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return false;
-    path_ = pattern;
-    return true;
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The caller's environment with the setup's changes, as the child gets it.
 std::vector<std::string> ChildEnvironment(const ProcessSetup& setup, const std::string& temporaryFolder) {
   std::vector<std::pair<std::string, std::string>> set = setup.set;
@@ -99,38 +78,74 @@ std::vector<std::string> ChildEnvironment(const ProcessSetup& setup, const std::
   return environment;
 }
 
-int ExitStatusOf(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+// The result's exit status and signal from a wait status.
+void SetEnd(ProcessResult& result, int status) {
+  result.signal = 0;
+  if (WIFEXITED(status)) {
+    result.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.exitStatus = 128 + result.signal;
+  } else {
+    result.exitStatus = -1;
+  }
 }
 
 // Waits for the child, retrying on signals; the child is always reaped.
-int Reap(pid_t pid) {
+void Reap(pid_t pid, ProcessResult& result) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      result.exitStatus = -1;
+      result.signal = 0;
+      return;
+    }
   }
-  return ExitStatusOf(status);
+  SetEnd(result, status);
 }
 
-// Waits for the child until the deadline; false when it is still running.
-// A program that closed its output may go on running: the time limit holds
-// for it as well.
+// The bytes of the regular files in the folder, its subfolders' too; the
+// child may be writing them meanwhile, so what cannot be read counts 0.
+std::uintmax_t FolderBytes(const std::string& folder) {
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) {
+      const std::uintmax_t size = it->file_size(ignored);
+      if (!ignored) total += size;
+    }
+  }
+  return total;
+}
+
+// What a child's temporary folder may hold; no bound when cap is 0. A
+// folder that holds the cap has reached it: a file the size limit stopped
+// at the cap cannot be told from one that ended there.
+struct FolderBound {
+  const std::string& folder;
+  std::size_t cap;
+  bool Passed() const { return cap != 0 && FolderBytes(folder) >= cap; }
+};
+
+// Waits for the child until the deadline, or until its folder passes its
+// bound; false when it is still running then. A program that closed its
+// output may go on running: both bounds hold for it as well.
 template <class Clock>
-bool ReapBefore(pid_t pid, typename Clock::time_point deadline, int& exitStatus) {
+bool ReapBefore(pid_t pid, typename Clock::time_point deadline, const FolderBound& bound, ProcessResult& result) {
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) {
-      exitStatus = ExitStatusOf(status);
+      SetEnd(result, status);
       return true;
     }
     if (done < 0 && errno != EINTR) {
-      exitStatus = -1;  // already reaped elsewhere (SIGCHLD ignored)
+      result.exitStatus = -1;  // already reaped elsewhere (SIGCHLD ignored)
       return true;
     }
-    if (Clock::now() >= deadline) return false;
+    if (Clock::now() >= deadline || bound.Passed()) return false;
     ::usleep(2000);
   }
 }
@@ -161,6 +176,21 @@ bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWr
 
 }  // namespace
 
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+bool TemporaryFolder::Make() {
+  if (!path_.empty()) return true;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      (base != nullptr && *base != '\0' ? std::string(base) : std::string("/tmp")) + "/korax-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return false;
+  path_ = pattern;
+  return true;
+}
+
 ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
                          const ProcessLimits& limits, const ProcessSetup& setup) {
   ProcessResult result;
@@ -170,7 +200,9 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
   // Declared first, so that it is removed only after the child is reaped.
   TemporaryFolder temporary;
   if (setup.ownTemporaryFolder && !temporary.Make()) return result;
-  std::vector<std::string> environment = ChildEnvironment(setup, temporary.Path());
+  const std::string& folder = setup.temporaryFolder != nullptr ? setup.temporaryFolder->Path() : temporary.Path();
+  if (setup.temporaryFolder != nullptr && folder.empty()) return result;
+  std::vector<std::string> environment = ChildEnvironment(setup, folder);
   std::vector<char*> envp;
   envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -198,6 +230,15 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
   // The child holds the only write end now. A close that reports an error
   // has still released the descriptor; nothing was written through it.
   (void)writeEnd.Close();
+  const std::size_t folderCap = folder.empty() ? 0 : setup.temporaryFolderCap;
+  const FolderBound bound{folder, folderCap};
+  if (folderCap != 0) {
+    // No file of the child's past the cap: a write beyond it fails and
+    // raises SIGXFSZ. Set once the child runs (posix_spawn cannot), which is
+    // long before a program gets to write its output.
+    const rlimit limit{static_cast<rlim_t>(folderCap), static_cast<rlim_t>(folderCap)};
+    (void)::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);  // the folder's own check below still holds
+  }
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + limits.timeLimit;
@@ -210,8 +251,13 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
       result.outcome = ProcessOutcome::TimedOut;
       break;
     }
+    if (bound.Passed()) {
+      result.outcome = ProcessOutcome::OutputCapReached;
+      break;
+    }
     pollfd p{readEnd.Get(), POLLIN, 0};
-    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    const long long wait = folderCap != 0 ? kFolderCheckMs : 1000;
+    int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), wait)));
     if (ready < 0) {
       if (errno == EINTR) continue;
       result.outcome = ProcessOutcome::TimedOut;  // cannot wait: treat as hung
@@ -235,14 +281,17 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
   }
 
   (void)readEnd.Close();  // only read from: no write to lose
-  if (result.outcome == ProcessOutcome::Finished &&
-      !ReapBefore<Clock>(pid, deadline, result.exitStatus)) {
-    result.outcome = ProcessOutcome::TimedOut;
-  }
+  if (result.outcome == ProcessOutcome::Finished && !ReapBefore<Clock>(pid, deadline, bound, result))
+    result.outcome = bound.Passed() ? ProcessOutcome::OutputCapReached : ProcessOutcome::TimedOut;
   if (result.outcome != ProcessOutcome::Finished) {
     ::kill(-pid, SIGKILL);
-    result.exitStatus = Reap(pid);
+    Reap(pid, result);
   }
+  // A file the cap stopped: the cap's outcome, not the signal's; and a
+  // child that wrote past the bound and ended before a check saw it.
+  if (result.outcome == ProcessOutcome::Finished && folderCap != 0 &&
+      (result.signal == SIGXFSZ || bound.Passed()))
+    result.outcome = ProcessOutcome::OutputCapReached;
   return result;
 }
 

@@ -35,6 +35,25 @@ struct [[nodiscard]] ProcessResult {
   // Exit code when the program exited, 128 + signal number when a signal
   // ended it, -1 when it never ran.
   int exitStatus = -1;
+  // The signal that ended the program, 0 when it exited (or never ran).
+  int signal = 0;
+};
+
+// A private folder (mode 0700) made empty in $TMPDIR (else /tmp), removed
+// with whatever it holds when its owner goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() = default;
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder();
+  // False when no folder could be made.
+  [[nodiscard]] bool Make();
+  // Empty until Make succeeded.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // What the child gets beyond its standard descriptors.
@@ -53,6 +72,18 @@ struct ProcessSetup {
   // the child is reaped. A folder that cannot be made leaves the program
   // not started.
   bool ownTemporaryFolder = false;
+  // Or the caller's folder (made, and removed when the caller is done with
+  // it): the child's temporary folder all the same, kept after the child
+  // so that the caller reads what the child wrote there.
+  const TemporaryFolder* temporaryFolder = nullptr;
+  // What the child's temporary folder may hold, all its files together, in
+  // bytes (0: no bound): less than this. Checked while it runs (at least
+  // every 20 ms) and once it ended; a folder that reaches it stops the
+  // child as at the output cap (outcome OutputCapReached, also when the
+  // child ended by itself). From right after its start no file of the
+  // child's grows past it either (its file size limit), so that a runaway
+  // file is stopped at once.
+  std::size_t temporaryFolderCap = 0;
 };
 
 inline constexpr int kInputDescriptor = 3;

@@ -8,8 +8,10 @@ using namespace PALVO_KORAX;
 
 namespace {
 
-// The QR code with text beside it whose data fits no QR code.
+// The QR code with text beside it whose data fits no QR code, or that is
+// wider than the paper.
 constexpr const char* MensagemQRCodeNaoGerado = "Não foi possível gerar o QR Code.";
+constexpr const char* MensagemQRCodeMaisLargo = "O QR Code é mais largo que o papel.";
 
 // Record limits of cut texts.
 constexpr int LimiteTexto = 22;
@@ -126,6 +128,8 @@ KORAX_EXPORTA int VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
         registro.DespejoHex("Texto recebido:", texto, static_cast<unsigned>(std::strlen(texto)));
         if (resultado == ResultadoInterno::QRCodeNaoGerado)
             registro.DefinirFalha(MensagemQRCodeNaoGerado);
+        else if (resultado == ResultadoInterno::QRCodeMaisLargoQueOPapel)
+            registro.DefinirFalha(MensagemQRCodeMaisLargo);
         return CodigoRetornoInterno(resultado, registro);
     });
 }

@@ -116,7 +116,9 @@ bool ImpressaoDocumento::CaracterQuebra(char c) {
 void ImpressaoDocumento::ImprimirQuebrandoLinhas(const std::string& texto) {
     const int largura = Impressora().GetCharacterWidth();
     const unsigned c = largura > 0 ? static_cast<unsigned>(largura) : 0u;
-    if (larguraColuna < c || texto.empty()) return;
+    if (texto.empty()) return;
+    // A column that holds no character of this size holds none of the text.
+    if (larguraColuna < c) return Impressora().Drop(Misc::Descarte::TextoMaisLargoQueAColuna);
     const std::size_t n = texto.size();
     std::size_t inicio = 0;
     while (inicio < n) {
@@ -312,10 +314,15 @@ void ImpressaoDocumento::ImprimirTexto(const std::string& texto) {
     // The filter hands the text over in pieces, one for each run between
     // two tags: "Normal <b>negrito</b>" keeps its blank before the tag.
     if (filtroTexto)
-        filtroTexto(texto, [this](const std::string& pedaco) {
-            ImprimirQuebrandoLinhas(pedaco);
-            ManterBrancosFinais(pedaco);
-        });
+        filtroTexto(texto, SaidaTexto{[this](const std::string& pedaco) {
+                                          ImprimirQuebrandoLinhas(pedaco);
+                                          ManterBrancosFinais(pedaco);
+                                      },
+                                      [this] {
+                                          const bool emCurso = cursorLinha != 0;
+                                          FinalizarLinhaPendente();
+                                          return emCurso;
+                                      }});
     else
         ImprimirQuebrandoLinhas(texto);
     RestaurarModos();

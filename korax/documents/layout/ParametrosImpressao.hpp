@@ -37,8 +37,18 @@ struct ParametrosCabecalho {
     ParametrosCabecalho(std::string caminho, int colunas, unsigned brilho, int tamanho);
 };
 
-// A sink for the literal pieces a text filter hands on.
-using SaidaTexto = std::function<void(const std::string&)>;
+// Where a text filter hands on what it finds: the literal pieces, to the
+// printout's own line layout, and the end of the line in progress, which a
+// tag asks for where what it prints takes a line of its own (an alignment,
+// a row of a repeated character, a line feed), so that the layout and the
+// printer's line never part.
+struct SaidaTexto {
+    std::function<void(const std::string&)> texto;
+    // Ends the line in progress; false when no line was in progress.
+    std::function<bool()> finalizarLinha;
+
+    void operator()(const std::string& pedaco) const { texto(pedaco); }
+};
 // A text filter: called with a text and the sink.
 using FiltroTexto = std::function<void(const std::string&, const SaidaTexto&)>;
 

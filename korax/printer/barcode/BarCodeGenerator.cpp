@@ -32,11 +32,11 @@ bool BarCodeGenerator::Generate(int system, const BarCodePrintSettings* settings
     static_cast<BarCodePrintSettings&>(*this) = settings ? *settings : BarCodePrintSettings::Defaults();
     system_ = system;
     x_ = 0;
-    if (!data || length == 0) {
+    if (!data || length == 0 || !EncodeBarCode(system, *this, std::string_view(data, length), symbol_)) {
         symbol_.Clear();
+        Drop(Misc::Descarte::CodigoBarrasRecusado);
         return false;
     }
-    if (!EncodeBarCode(system, *this, std::string_view(data, length), symbol_)) return false;
     return Print();
 }
 

@@ -17,6 +17,7 @@
 
 #include <string_view>
 
+#include "korax/base/Descarte.hpp"
 #include "korax/printer/BarCodePrintSettings.hpp"
 #include "korax/printer/barcode/BarCodeSymbol.hpp"
 
@@ -36,7 +37,7 @@ public:
 
     // Copies the settings (the defaults when null), clears the modules and
     // encodes; false for no data, a system outside 0-8 or data the system
-    // refuses, otherwise the result of Print.
+    // refuses (each a drop of the printer's), otherwise the result of Print.
     bool Generate(int system, const BarCodePrintSettings* settings, const char* data, unsigned length);
     // The same encoding and the printer's own room decision, with nothing
     // drawn and the device left as it was.
@@ -51,10 +52,14 @@ public:
     const BarCodePrintSettings& Settings() const { return *this; }
 
 protected:
+    // Draws the encoded symbol; false, after recording the drop through
+    // Drop, when it does not fit.
     virtual bool Print() = 0;
     // What Print would do with the encoded symbol: kPrints, kTooWide, or
     // kRefused for settings it cannot draw with.
     virtual BarCodeCheck Room() const = 0;
+    // Records, in the list of the printer drawn on, a symbol left off.
+    virtual void Drop(Misc::Descarte why) const = 0;
 
     BarCodeSymbol symbol_;
     int system_ = 0;

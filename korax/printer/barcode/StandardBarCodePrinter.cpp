@@ -18,10 +18,15 @@ BarCodeCheck StandardBarCodePrinter::Room() const {
     return DrawnWidth() > 0 ? BarCodeCheck::kPrints : BarCodeCheck::kTooWide;
 }
 
+void StandardBarCodePrinter::Drop(Misc::Descarte why) const { device_.Drop(why); }
+
 bool StandardBarCodePrinter::Print() {
     const int count = symbol_.moduleCount;
     const long width = DrawnWidth();
-    if (width <= 0) return false;
+    if (width <= 0) {
+        Drop(Misc::Descarte::CodigoBarrasMaisLargoQueOPapel);
+        return false;
+    }
     RasterImage row(static_cast<std::uint32_t>(count), 1);
     for (int i = 0; i < count; ++i)
         if (symbol_.Module(i)) row.SetDot(static_cast<std::uint32_t>(i), 0);

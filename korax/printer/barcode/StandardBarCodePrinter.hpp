@@ -16,6 +16,7 @@ public:
 protected:
     bool Print() override;
     BarCodeCheck Room() const override;
+    void Drop(Misc::Descarte why) const override;
 
 private:
     // The width the symbol is drawn at: its modules times the module width,

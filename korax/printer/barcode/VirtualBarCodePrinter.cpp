@@ -86,6 +86,8 @@ BarCodeCheck VirtualBarCodePrinter::Room() const {
     return place.fits ? BarCodeCheck::kPrints : BarCodeCheck::kTooWide;
 }
 
+void VirtualBarCodePrinter::Drop(Misc::Descarte why) const { engine_.Drop(why); }
+
 bool VirtualBarCodePrinter::Print() {
     // The pending line goes out first, so that what it changes on the way
     // (a right-aligned tail returns to left justification) is kept.
@@ -95,6 +97,7 @@ bool VirtualBarCodePrinter::Print() {
     const Placement place = Place();
     if (!place.fits) {
         engine_.SetPrintSettings(saved);
+        Drop(Misc::Descarte::CodigoBarrasMaisLargoQueOPapel);
         return false;
     }
     if (place.resample) {
@@ -120,7 +123,7 @@ bool VirtualBarCodePrinter::Print() {
 
     for (int remaining = height; remaining > 0; remaining -= kChunkRows) {
         const int rows = std::min(remaining, kChunkRows);
-        if (!engine_.HasRoomFor(static_cast<unsigned>(rows))) continue;
+        if (!engine_.HasRoomFor(static_cast<unsigned>(rows), Misc::Descarte::CodigoBarrasSemEspaco)) continue;
         const std::uint32_t at = engine_.WritePosition() - engine_.WriteColumn() + static_cast<std::uint32_t>(x_);
         GlyphImage bars{static_cast<std::uint32_t>(symbol_.moduleCount), 1,
                         static_cast<std::uint8_t>((m - 1) | ((rows - 1) << 4)), symbol_.modules.data(), at};
@@ -160,7 +163,8 @@ void VirtualBarCodePrinter::DrawText(int where) {
                      system_ == static_cast<int>(BarCodeSystem::Ean13) ? 1 : 0;
     const int trail = system_ == static_cast<int>(BarCodeSystem::UpcA) ? 1 : 0;
     const long count = length - lead - trail;
-    if (count <= 0 || area <= 0 || area / count < f - 1) return;
+    // A text wider than the bars under or over which it stands is left out.
+    if (count <= 0 || area <= 0 || area / count < f - 1) return Drop(Misc::Descarte::TextoCodigoBarrasOmitido);
 
     if (upcEan) DrawGuardExtension(where, hm, slot);
     engine_.ResetLine();
@@ -169,7 +173,7 @@ void VirtualBarCodePrinter::DrawText(int where) {
     const long band = static_cast<long>(engine_.BandWidth());
     auto put = [&](long column, char ch) {
         const unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte >= 128 || column < 0 || column >= band) return;
+        if (byte >= 128 || column < 0 || column >= band) return Drop(Misc::Descarte::TextoCodigoBarrasOmitido);
         engine_.SetWriteColumn(static_cast<std::uint32_t>(column));
         // Bit 15: the glyph of the byte itself, never a code-page map's or a
         // user-defined one.
@@ -214,7 +218,7 @@ void VirtualBarCodePrinter::DrawGuardExtension(int where, int heightMultiplier, 
         if (std::find(std::begin(guards), std::end(guards), encoded) != std::end(guards))
             row[static_cast<std::size_t>(i) / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
     }
-    if (!engine_.HasRoomFor(static_cast<unsigned>(lineRows))) return;
+    if (!engine_.HasRoomFor(static_cast<unsigned>(lineRows), Misc::Descarte::CodigoBarrasSemEspaco)) return;
     const std::uint32_t band = engine_.BandWidth();
     const std::uint32_t top = engine_.WritePosition() - engine_.WriteColumn() + static_cast<std::uint32_t>(x_);
     const std::uint32_t ring = band * engine_.RingRows();

@@ -26,6 +26,7 @@ public:
 protected:
     bool Print() override;
     BarCodeCheck Room() const override;
+    void Drop(Misc::Descarte why) const override;
 
 private:
     // Where the symbol goes in the band: whether it fits, its left edge, and

@@ -260,7 +260,7 @@ void Engine::FeedDots(unsigned n) {
     ReturnToLeftMargin();
     while (n > 0) {
         unsigned step = std::min(n, 24u);
-        if (!HasRoomFor(step)) break;
+        if (!HasRoomFor(step, Misc::Descarte::AvancoSemEspaco)) break;
         band_.SetWritePosition(band_.Advance(WritePosition(), step));
         n -= step;
         TrackPageEnd();
@@ -281,12 +281,12 @@ void Engine::Cut(int flags) {
 // The image data is not taken from the argument: it follows in the stream.
 void Engine::DefineNVImage(int n, unsigned width, unsigned height, const void*) {
     EndMacro();
-    if (n < 0 || n > 7) return;
+    if (n < 0 || n > 7) return Drop(Misc::Descarte::ImagemGuardadaRecusada);
     DefineNVImageFromStream(n, width, height);
 }
 
 void Engine::PrintNVImage(int n, int mode) {
-    if (n < 0 || n > 7 || nvImages_[n].byteCount == 0) return;
+    if (n < 0 || n > 7 || nvImages_[n].byteCount == 0) return Drop(Misc::Descarte::ImagemGuardadaAusente);
     NVImage& img = nvImages_[n];
     PrintRasterImage(mode, img.width, img.height, img.data.data());
 }
@@ -302,9 +302,14 @@ void Engine::RecoverFromError() {
     if (use.Ready()) device_->RecoverFromError();
 }
 
+// A pulse the printer does not take now (it stopped reading, the link is
+// down) is not sent later: it is a drop.
 void Engine::OpenDrawer(int pin, int onMs, int offMs) {
     DeviceUse use(line_);
-    if (use.Ready()) device_->OpenDrawer(pin, onMs, offMs);
+    if (use.Ready())
+        device_->OpenDrawer(pin, onMs, offMs);
+    else
+        Drop(Misc::Descarte::PulsoGavetaNaoEnviado);
 }
 
 void Engine::SelectPeripheral(int n) {
@@ -337,12 +342,13 @@ bool Engine::PollStatus() {
     return UpdateDeviceStatus(use);
 }
 
-// A read that fails leaves the device's off-line status, which is copied.
+// Whether the printer answered: a status no printer gave is no status. A
+// read that fails leaves the device's off-line status, which is copied.
 bool Engine::ReadStatus(Status& out) {
     DeviceUse use(line_);
-    UpdateDeviceStatus(use);
+    const bool answered = UpdateDeviceStatus(use);
     out = static_cast<const Status&>(*device_);
-    return true;
+    return answered;
 }
 
 // No device access: the last status and whether the printer answered.

@@ -216,7 +216,11 @@ public:
     // The Code 128 escapes of GS k 73 data ({A, {B, {C, {S, {1..{4, {{)
     // turned into symbol values; other systems' data is returned as it is.
     static std::string ParseCode128Escapes(int system, const std::string& text);
-    bool HasRoomFor(unsigned rows);
+    // Room for so many rows past the write row, waiting while the printer
+    // takes rows; false when none will come (a row taller than the ring, a
+    // full page, the thread stopped), after recording `lost`, which names
+    // what the caller then leaves out.
+    [[nodiscard]] bool HasRoomFor(unsigned rows, Misc::Descarte lost);
     void ClearBandRows(uint32_t from, uint32_t to) { band_.ClearRows(from, to); }
     void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
     bool IsIdle() const { return band_.IsIdle(); }
@@ -427,6 +431,9 @@ public:
     template <class... Args>
     explicit TEngine(TickThread* thread, Args&&... modelArgs)
         : M(std::forward<Args>(modelArgs)...), Engine(static_cast<M*>(this), nullptr) {
+        // What the model driver cannot send (a drawer pulse) counts as the
+        // engine's drop.
+        static_cast<M&>(*this).ShareDropsOf(static_cast<Engine&>(*this));
         if constexpr (requires(const M& m) { m.StatusTimeout(); }) SetDeviceWait(M::StatusTimeout());
         SetTickThread(thread);
         Engine::Activate();

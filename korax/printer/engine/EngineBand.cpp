@@ -70,16 +70,20 @@ void Engine::WaitBriefly() {
     clock_.Sleep(1);
 }
 
-bool Engine::HasRoomFor(unsigned rows) {
-    if (rows + 1 >= band_.Rows()) return false;
+bool Engine::HasRoomFor(unsigned rows, Misc::Descarte lost) {
+    const auto none = [&] {
+        Drop(lost);
+        return false;
+    };
+    if (rows + 1 >= band_.Rows()) return none();
     for (;;) {
         int64_t free = int64_t(ReadPosition() / band_.Width()) - int64_t(WriteRow());
         if (free <= 0) free += band_.Rows();
         if (free > int64_t(rows)) return true;
-        if (pageMode && ReadPosition() == PageStart()) return false;
+        if (pageMode && ReadPosition() == PageStart()) return none();
         // Nothing will make room once the session has stopped the thread or
         // this engine is no longer served: give up rather than hang.
-        if (thread_ && !thread_->Serves(this)) return false;
+        if (thread_ && !thread_->Serves(this)) return none();
         // A printer that takes nothing (cover open, paper out, a link lost)
         // would hold the caller until it reads again: the rows are kept in
         // a longer ring instead, and go when it does.
@@ -89,7 +93,7 @@ bool Engine::HasRoomFor(unsigned rows) {
         uint32_t before = ReadPosition();
         WaitBriefly();
         // Without a raster thread an output that moved nothing never will.
-        if (!thread_ && ReadPosition() == before) return false;
+        if (!thread_ && ReadPosition() == before) return none();
     }
 }
 

@@ -11,9 +11,10 @@ void Engine::PrintBarcodeText(int system, const std::string& text) {
 }
 
 void Engine::PrintBarcode(int system, const char* data, int length) {
-    if (!data || length <= 0) return;
     VirtualBarCodePrinter printer(*this);
-    printer.Generate(system, &barcodeSettings, data, static_cast<unsigned>(length));
+    // A symbol left off (no data, data the system refuses, too wide) is
+    // recorded by the printer.
+    (void)printer.Generate(system, &barcodeSettings, data, length > 0 ? static_cast<unsigned>(length) : 0u);
 }
 
 BarCodeCheck Engine::CheckBarcode(int system, const char* data, int length) {

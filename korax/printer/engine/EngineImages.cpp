@@ -1,6 +1,7 @@
 // Raster images (GS v) and bit images (ESC *): receiving the data group by
 // group and drawing each group into the band.
 #include <algorithm>
+#include <string>
 
 #include "korax/printer/engine/Engine.hpp"
 
@@ -19,13 +20,22 @@ void Engine::BeginRasterImage(int mode, unsigned width, unsigned height) { Start
 
 bool Engine::StartImage(int mode, unsigned width, unsigned height) {
     int kind = mode & (kRasterKind | kBitImageKind);
-    if (kind == (kRasterKind | kBitImageKind) || width > band_.Width()) return false;
     bool bitImage = kind ? kind == kBitImageKind : (mode & 0xFF) > 3;
-    if (bitImage && height != 8 && height != 24) return false;
+    if (kind == (kRasterKind | kBitImageKind) || (bitImage && height != 8 && height != 24)) {
+        Drop(Misc::Descarte::ImagemNaoEnviada);
+        return false;
+    }
     uint8_t multipliers = 0;
     if (!kind) {
         int m = mode & 0xFF;
         multipliers = uint8_t((m & 1) | ((m / 2 % 3) << 4));
+    }
+    // Measured as it prints: a doubled width takes twice the dots.
+    const uint64_t printedWidth = uint64_t(width) * ((multipliers & 15) + 1);
+    if (printedWidth > band_.Width()) {
+        Drop(Misc::Descarte::ImagemMaisLargaQueOPapel,
+             std::to_string(printedWidth) + " de " + std::to_string(band_.Width()) + " pontos");
+        return false;
     }
     image_ = ImageReceiver{};
     image_.width = width;
@@ -43,6 +53,11 @@ bool Engine::StartImage(int mode, unsigned width, unsigned height) {
     image_.group.assign(image_.groupBytes, 0);
     if (glyphCount_ > 0) PrintLine();
     image_.startColumn = WriteColumn();
+    // From a margin or a position too far right for its width, the columns
+    // past the edge are lost.
+    if (image_.startColumn + printedWidth > band_.Width())
+        Drop(Misc::Descarte::ImagemAlemDaBorda,
+             std::to_string(image_.startColumn + printedWidth - band_.Width()) + " pontos");
     CollectData(image_.byteCount, &Engine::OnImageData);
     return true;
 }
@@ -83,7 +98,7 @@ void Engine::DrawImageGroup() {
     }
     uint32_t scaledRows = g.rows * hm;
     tallestHeight_ = std::max<int32_t>(tallestHeight_, static_cast<int32_t>(scaledRows));
-    if (!HasRoomFor(scaledRows)) return;
+    if (!HasRoomFor(scaledRows, Misc::Descarte::ImagemSemEspaco)) return;
     g.position = WritePosition();  // where the wait for room left the band
     DrawGlyph(g);
     uint64_t right = uint64_t(image_.startColumn) + uint64_t(image_.width) * wm;

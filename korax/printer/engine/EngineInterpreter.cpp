@@ -156,6 +156,7 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
         if (p[0] > 7) {
             // No such image: its data is dropped all the same.
             EndMacro();
+            Drop(Misc::Descarte::ImagemGuardadaRecusada);
             SkipData(8ull * Word(p + 1) * Word(p + 3));
         } else {
             DefineNVImageFromStream(p[0], 8ull * Word(p + 1), 8ull * Word(p + 3));
@@ -198,7 +199,12 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
         unsigned height = unsigned(Word(p + 4));
         uint64_t bytes = uint64_t(Word(p + 2)) * height;
         // A refused image's data is dropped, never read as text and commands.
-        if (p[1] >= 4 || !StartImage(p[1], width, height)) SkipData(bytes);
+        if (p[1] >= 4) {
+            Drop(Misc::Descarte::ImagemNaoEnviada);
+            SkipData(bytes);
+        } else if (!StartImage(p[1], width, height)) {
+            SkipData(bytes);
+        }
         break;
     }
     case Command::kAbsolutePosition: SetAbsolutePosition(Word(p)); break;
@@ -212,7 +218,10 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
         case 1: mode = 5, height = 8; break;
         case 32: mode = 6, height = 24; break;
         case 33: mode = 7, height = 24; break;
-        default: return;
+        // No such density: as on the printer, the command is ignored (its
+        // size is unknown, so what follows is read as usual), and the
+        // image is not printed.
+        default: return Drop(Misc::Descarte::ImagemNaoEnviada);
         }
         unsigned width = unsigned(Word(p + 1));
         if (!StartImage(mode, width, unsigned(height))) SkipData(uint64_t(width) * height / 8);
@@ -332,7 +341,13 @@ std::string Engine::ParseCode128Escapes(int system, const std::string& text) {
 // --- QR commands --------------------------------------------------------------
 
 void Engine::BeginQRCommand(unsigned length) {
-    if (length < 3 || length > 8192) return;
+    // The block is the command's whatever its length: a refused one is
+    // skipped, never read as text and commands.
+    if (length < 3 || length > 8192) {
+        Drop(Misc::Descarte::ComandoQRRecusado);
+        SkipData(length);
+        return;
+    }
     qrBlock_.clear();
     qrLength_ = length;
     CollectData(length, &Engine::OnQRCommand);
@@ -389,6 +404,7 @@ void Engine::DefineNVImageFromStream(int n, uint64_t width, uint64_t height) {
     // An image wider than the band or larger than any receipt could hold
     // is refused, and its data is dropped.
     if (width > band_.Width() || height > band_.Rows() || bytes > kMaxNVImageBytes) {
+        Drop(Misc::Descarte::ImagemGuardadaRecusada);
         SkipData(bytes);
         return;
     }

@@ -48,9 +48,11 @@ void Engine::PutCharacter(int c) {
     }
     const EngineFont& font = Fonts::Slot(style & TextStyle::kFontMask);
     int index = c & ~0x8000;
+    // The callers give a byte, or a byte with bit 15 (bar-code text): every
+    // one has its glyph index.
     if (index < 0 || index >= Fonts::kGlyphIndexes) return;
     bool wrap = printFlags & PrintFlag::kAutoLineWrap;
-    if (lineFull_ && !wrap) return;
+    if (lineFull_ && !wrap) return Drop(Misc::Descarte::CaractereAlemDaLinha);
     if (c >= 128 && glyphMap_ && !(c & 0x8000)) index = glyphMap_->map[c - 128] + 128;
     const GlyphEntry* glyph = nullptr;
     if ((printFlags & PrintFlag::kUserCharacters) && c >= 32 && c <= 127) glyph = font.User(c);
@@ -67,7 +69,7 @@ void Engine::PutCharacter(int c) {
         }
         if (x + advance > edgeRight || glyphCount_ >= kMaxPendingGlyphs) {
             lineFull_ = true;
-            return;
+            return Drop(Misc::Descarte::CaractereAlemDaLinha);
         }
     }
     int hm = HeightMultiplier(style);
@@ -109,7 +111,7 @@ bool Engine::LayoutLine() {
         ResetLine();
         return true;
     }
-    if (!HasRoomFor(static_cast<unsigned>(std::max(tallestHeight_, lineSpacing)))) {
+    if (!HasRoomFor(static_cast<unsigned>(std::max(tallestHeight_, lineSpacing)), Misc::Descarte::LinhaSemEspaco)) {
         ResetLine();
         return false;
     }
@@ -218,10 +220,11 @@ void Engine::DefineUserCharacter(int code, int width, int heightBytes, const voi
 
 void Engine::PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
                                  const std::uint8_t* pattern) {
-    if (!pattern || x0 > band_.Width() || x0 > x1 || y0 > y1) return;
+    if (!pattern || x0 > band_.Width() || x0 > x1 || y0 > y1) return Drop(Misc::Descarte::GraficoColunasRecusado);
+    if (y1 > band_.Rows() - 1 || x1 > band_.Width() - 1) Drop(Misc::Descarte::GraficoColunasRecusado);
     y1 = std::min(y1, band_.Rows() - 1);
     x1 = std::min(x1, band_.Width() - 1);
-    if (!HasRoomFor(y1 + 1)) return;
+    if (!HasRoomFor(y1 + 1, Misc::Descarte::GraficoColunasRecusado)) return;
     uint32_t base = band_.RowStart(WritePosition());
     for (unsigned y = y0; y < y1; ++y) {
         const uint8_t* p = pattern + 3 * ((y - y0) % 24);

@@ -144,6 +144,9 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
         next = band_.Advance(read, n);
         device_.SetAbsolutePosition(0);
         const uint32_t slice = device_.linesPerRasterCommand > 0 ? uint32_t(device_.linesPerRasterCommand) : n;
+        // Mode 0 at the band's width (a paper's, far below the command's
+        // 65535 bytes a row) is always sent whole: this thread runs outside
+        // every call's frame, so it must never be the one to drop.
         for (uint32_t done = 0; done < n; done += slice) {
             const uint32_t k = std::min(slice, n - done);
             device_.PrintRasterImage(0, width, k, bits + size_t(done) * (width / 8));

@@ -76,8 +76,11 @@ void EscPOS::FeedDots(unsigned dots) {
     if (!bytes.empty()) Send(bytes);
 }
 
-// Times in units of 2 ms.
-void EscPOS::OpenDrawer(int pin, int onMs, int offMs) { SendRaw(Bytes({ESC, 'p', pin, onMs / 2, offMs / 2})); }
+// Times in units of 2 ms. A pulse that did not go whole to the port (none
+// open, the write cut short) is a drop.
+void EscPOS::OpenDrawer(int pin, int onMs, int offMs) {
+    if (!WriteRawString(Bytes({ESC, 'p', pin, onMs / 2, offMs / 2}))) Drop(Misc::Descarte::PulsoGavetaNaoEnviado);
+}
 
 void EscPOS::Initialize() {
     Driver::Initialize();
@@ -88,22 +91,36 @@ void EscPOS::PrintPageData() { Send(Bytes({ESC, FF})); }
 
 // The printer draws the symbol. Its length travels in one byte, so longer
 // data (which no system accepts) would leave bytes to be read as commands:
-// nothing is sent then.
+// nothing is sent then, and that is a drop.
 void EscPOS::PrintBarcode(int system, const char* data, int length) {
-    if (!data || length < 1 || length > 255) return;
+    if (!data || length < 1 || length > 255) return Drop(Misc::Descarte::CodigoBarrasNaoEnviado);
     Send(Bytes({GS, 'k', 65 + system, length}) + std::string(data, static_cast<std::size_t>(length)));
 }
 
 void EscPOS::PrintNVImage(int n, int mode) { Send(Bytes({FS, 'p', n, mode})); }
 
 // Rows follow only a header that was sent: without one they would be read as
-// text and commands.
+// text and commands. The header holds the width in bytes and the height in
+// rows in 16 bits each: a taller image goes as several, one under the
+// other, so that no row is read as text; a wider one has no header.
 void EscPOS::PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) {
-    if (mode < 0 || mode > 3) return;
-    BeginRasterImage(mode, width, height);
-    const std::size_t size = static_cast<std::size_t>(height) * ((static_cast<std::size_t>(width) + 7) / 8);
-    // As the commands' bytes (Send): the port reports a write it did not take.
-    if (rows && size > 0) (void)Write(rows, static_cast<int>(size));
+    constexpr unsigned kMaxRows = 0xFFFF;
+    constexpr std::size_t kMaxRowBytes = 0xFFFF;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    if (mode < 0 || mode > 3 || rowBytes > kMaxRowBytes) return Drop(Misc::Descarte::ImagemNaoEnviada);
+    const auto* next = static_cast<const unsigned char*>(rows);
+    do {
+        const unsigned slice = std::min(height, kMaxRows);
+        BeginRasterImage(mode, width, slice);
+        const std::size_t size = static_cast<std::size_t>(slice) * rowBytes;
+        if (next && size > 0) {
+            // As the commands' bytes (Send): the port reports a write it
+            // did not take.
+            (void)Write(next, static_cast<int>(size));
+            next += size;
+        }
+        height -= slice;
+    } while (height > 0);
 }
 
 bool EscPOS::WaitUntilPrinted(int timeoutMs) {
@@ -126,7 +143,7 @@ void EscPOS::PrintBitImage(int mode, int width, const void* data) {
         case 5: m = 1; break;
         case 6: m = 32; size *= 3; break;
         case 7: m = 33; size *= 3; break;
-        default: return;
+        default: return Drop(Misc::Descarte::ImagemNaoEnviada);
     }
     std::string bytes = Bytes({ESC, '*', m}) + Word(width);
     if (data) bytes.append(static_cast<const char*>(data), size);
@@ -245,8 +262,10 @@ void EscPOS::SetQRModuleSize(unsigned size) { Send(Bytes({GS, '(', 'k', 3, 0, 49
 void EscPOS::SetQRErrorLevel(unsigned level) { Send(Bytes({GS, '(', 'k', 3, 0, 49, 69, 48 + level})); }
 void EscPOS::PrintStoredQRCode() { Send(Bytes({GS, '(', 'k', 3, 0, 49, 81, 48, 0, 0, 10})); }
 
+// More than the largest symbol holds has no command. Empty data is stored
+// too, so that no symbol stored before prints in its place.
 void EscPOS::StoreQRData(const std::string& data) {
-    if (data.empty() || data.size() > 7089) return;
+    if (data.size() > 7089) return Drop(Misc::Descarte::QRCodeNaoEnviado);
     Send(Bytes({GS, '(', 'k'}) + Word(static_cast<long long>(data.size()) + 3) + Bytes({49, 80, 48}) + data);
 }
 

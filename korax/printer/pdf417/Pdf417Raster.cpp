@@ -54,7 +54,10 @@ bool Pdf417ToRaster(const Pdf417Request& request, RasterImage& out) {
 
 bool Driver::PrintPdf417(const Pdf417Request& request) {
     RasterImage raster;
-    if (!Pdf417ToRaster(request, raster)) return false;
+    if (!Pdf417ToRaster(request, raster)) {
+        Drop(Misc::Descarte::PDF417AlemDaCapacidade);
+        return false;
+    }
     const auto feed = static_cast<unsigned>(request.rowHeight * request.scale);
     FeedDots(feed);
     PrintRaster(0, raster, -1);

@@ -21,6 +21,7 @@ VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool
     identificationTimeout = kOwnQueries.identificationTimeout;
     readSlice = kOwnQueries.readSlice;
     CopyFromEngine();
+    static_cast<Engine&>(engine_).ShareDropsOf(*this);
 }
 
 template <class M>
@@ -33,6 +34,7 @@ VirtualPrinter<M>::VirtualPrinter(TickThread* thread, EnderecoRede address)
     identificationTimeout = kOwnQueries.identificationTimeout;
     readSlice = kOwnQueries.readSlice;
     CopyFromEngine();
+    static_cast<Engine&>(engine_).ShareDropsOf(*this);
 }
 
 // The engine goes first (it leaves the thread), then the model driver with

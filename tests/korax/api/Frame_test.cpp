@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
@@ -232,6 +233,67 @@ TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
     ASSERT_EQ(impressora.Count("WaitUntilPrinted"), 1u);
     EXPECT_EQ(impressora.Find("WaitUntilPrinted")->args, std::vector<long long>{10000});
     EXPECT_EQ(UltimoRegistro(), "  Rastro    VX693_fecharPorta(). Retorno = 1 (TRUE). ");
+}
+
+// What a call left off the paper fails it: a call that would answer 1
+// answers 0 "FALSE" at level 3 with the message of what was not printed; a
+// call that failed already keeps its code and its message, and gets the
+// drops in its text. Each call starts with none.
+TEST_F(FrameTest, ADropFailsTheCallThatWouldSucceed)
+{
+    using Misc::Descarte;
+    test_support::RecordingDriver impressora;
+    contexto->impressoraAtual = &impressora;
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<Descarte, std::string>> descartes;
+        int resultado;  // what the body answers
+        int codigo;
+        const char* registro;
+        const char* texto;  // in the record's text, when not null
+    } casos[] = {
+        {"nothing dropped", {}, 1, 1, "  Rastro    VX693_teste(). Retorno = 1 (TRUE). ", nullptr},
+        {"one drop", {{Descarte::CaractereAlemDaLinha, "\x01"}}, 1, 0,
+         " *Falha     VX693_teste(). Impress\xC3\xA3o incompleta: caracteres al\xC3\xA9m do fim da linha: \\x01. "
+         "Retorno = 0 (FALSE). ",
+         nullptr},
+        {"a place twice and another",
+         {{Descarte::ImagemAlemDaBorda, ""}, {Descarte::PulsoGavetaNaoEnviado, ""}, {Descarte::ImagemAlemDaBorda, "x"}},
+         1, 0,
+         " *Falha     VX693_teste(). Impress\xC3\xA3o incompleta: parte de imagem al\xC3\xA9m da borda direita do papel "
+         "(2 vezes); pulso da gaveta, que a impressora n\xC3\xA3o recebeu. Retorno = 0 (FALSE). ",
+         nullptr},
+        {"a call that failed already", {{Descarte::PaginaPDFIlegivel, "2"}}, -27, -27,
+         " *Erro      VX693_teste(). Erro indefinido Retorno = -27 (VX693_ERRO_GENERICO). ",
+         "\tImpress\xC3\xA3o incompleta: p\xC3\xA1gina de PDF que deixou de se ler: 2."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int codigo = ExecutarExportacao(*contexto, [&](ContextoBiblioteca& c, EntradaLog& registro) {
+            registro.IniciarChamada("VX693_teste", 0);
+            // Through the printer, as a print path drops: the current
+            // printer records into the call's context.
+            for (const auto& [local, detalhe] : caso.descartes)
+                c.ImpressoraAtual()->Drop(local, detalhe);
+            if (caso.resultado == -27)
+                return CodigoRetornoInterno(ResultadoInterno::ErroIndefinidoServico, registro);
+            return Retornar(registro, static_cast<Retorno>(caso.resultado));
+        });
+        EXPECT_EQ(codigo, caso.codigo);
+        EXPECT_EQ(UltimoRegistro(), caso.registro);
+        if (caso.texto != nullptr) {
+            std::ifstream arquivo("log.txt", std::ios::binary);
+            std::string log((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+            EXPECT_NE(log.find(std::string(caso.texto) + "\n"), std::string::npos) << log;
+        }
+    }
+    // The drops were the calls' own: the next call starts clean.
+    EXPECT_EQ(ExecutarExportacao(*contexto,
+                                 [](ContextoBiblioteca&, EntradaLog& registro) {
+                                     registro.IniciarChamada("VX693_teste", 0);
+                                     return Retornar(registro, Retorno::Verdadeiro);
+                                 }),
+              1);
 }
 
 TEST(FrameParametros, RefusalsCarryPositionAndDetail)

@@ -7,11 +7,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/korax/host/HostBiblioteca.hpp"
+#include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 
 using fake_printer::FakePrinter;
@@ -87,9 +90,10 @@ TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
     EXPECT_STREQ(saida, "Impressora operacional");
     // Back to the local printer: none answers in this folder.
     EXPECT_EQ(EXPORT(VX693_Set_Dispositivo)(0), 0);
-    // Its status is read as off-line, not the network printer's cached one.
-    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
-    EXPECT_STREQ(saida, "Impressora em falha");
+    // No status is read: not the network printer's cached one, and no
+    // state that no printer gave.
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 0);
+    EXPECT_STREQ(saida, "");
     Descarregar();
 
     EXPECT_TRUE(TemRegistro(" *Erro      VX693_setIP_Porta(\"127.0.0.1\"). Nenhum dispositivo de rede foi previamente "
@@ -139,6 +143,118 @@ TEST_F(HostDispositivos, DrawerPulseReachesThePrinterAsAskedFor)
     EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 1);
     const std::string pulso("\x1Bp\x00\x96\xFA", 5);  // ESC p 0 150 250
     EXPECT_TRUE(impressora->WaitForBytes(pulso, 5000)) << impressora->Received().size();
+}
+
+// A drawer pulse asked for while the printer has stopped reading in the
+// middle of a print cannot be sent: the call answers 0 and says so. Once the
+// printer reads again the next pulse goes, and answers 1.
+TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
+{
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
+                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+    ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    // It stops reading once the print is under way (its cover opened).
+    fake_printer::Behaviour parada;
+    parada.stallMs = 60000;
+    parada.stallAfterBytes = 48 * 1024;
+    impressora->SetBehaviour(parada);
+    std::string texto;
+    for (int i = 0; i < 300; ++i)
+        texto += "Linha " + std::to_string(i) + " de um texto longo\n";
+    texto += "<gui></gui>";
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(texto.c_str(), 0), 1);  // its rows are kept for the printer
+    ASSERT_TRUE(impressora->Stalling());
+    EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 0);
+    fake_printer::Behaviour deNovo;  // the stall ends now
+    deNovo.stallMs = 1;
+    impressora->SetBehaviour(deNovo);
+    ASSERT_TRUE(impressora->WaitForStallEnd(1, 10000));
+    // The print arrives whole, up to its cut.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (raster_test::Read(impressora->Received()).cutsAfterRow.empty() && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(raster_test::Read(impressora->Received()).cutsAfterRow.empty());
+    impressora->ClearReceived();
+    EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 1);
+    EXPECT_TRUE(impressora->WaitForBytes(std::string("\x1Bp\x00\x96\xFA", 5), 10000));
+    Descarregar();
+    EXPECT_TRUE(TemRegistro(" *Falha     VX693_iAcionarGaveta(). Impress\xC3\xA3o incompleta: pulso da gaveta, que a "
+                            "impressora n\xC3\xA3o recebeu. Retorno = 0 (FALSE). "));
+    EXPECT_TRUE(TemRegistro("  Rastro    VX693_iAcionarGaveta(). Retorno = 1 (TRUE). "));
+}
+
+// The status exports answer only what a printer said: with no printer
+// found (no settings, no serial printer), a network port that refuses the
+// connection, a printer that never answers, or one switched off after it
+// answered, the status kinds answer 0 "FALSE" with the level-3 record and
+// an empty output, and no state such as "Papel Ok" or "Gaveta fechada".
+TEST_F(HostDispositivos, StatusExportsAnswerFalseWhenNoPrinterAnswered)
+{
+    struct Caso {
+        const char* nome;
+        std::function<std::unique_ptr<FakePrinter>(std::string& ini)> preparar;
+    };
+    const auto rede = [](const std::string& endereco) {
+        return std::string("[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = ") + endereco + "\r\n";
+    };
+    const Caso casos[] = {
+        {"no printer found", [](std::string&) { return std::unique_ptr<FakePrinter>(); }},
+        {"a port that refuses",
+         [&](std::string& ini) {
+             const std::string endereco = FakePrinter::OnLoopback(Replies::VX693())->Address();  // closed at once
+             ini = rede(endereco);
+             return std::unique_ptr<FakePrinter>();
+         }},
+        {"a printer that never answers",
+         [&](std::string& ini) {
+             fake_printer::Behaviour mudo;
+             mudo.silent = true;
+             auto impressora = FakePrinter::OnLoopback(Replies::VX693(), mudo);
+             ini = rede(impressora->Address());
+             return impressora;
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string ini;
+        auto impressora = c.preparar(ini);
+        Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + ini);
+        Carregar();
+        char saida[KORAX_TAMANHO_SAIDA];
+        // The kinds of a general state, the paper, the cover and the drawer
+        // (a silent printer takes its whole time-out for each).
+        for (int tipo : {1, 3, 5, 7}) {
+            std::strcpy(saida, "antes");
+            EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(tipo, 1, saida), 0) << tipo;
+            EXPECT_STREQ(saida, "") << tipo;
+        }
+        EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 0);
+        Descarregar();
+        EXPECT_TRUE(RegistroTermina("Falha na atualiza\xC3\xA7\xC3\xA3o do estado em tempo - real! Retorno = 0 (FALSE). "));
+        EXPECT_TRUE(RegistroTermina("Falhou a atualiza\xC3\xA7\xC3\xA3o do estado em tempo-real! Retorno = 0 (FALSE). "));
+        EXPECT_FALSE(RegistroTermina("Retorno = 1 (TRUE). "));
+        fs::remove(pasta / "log.txt");
+    }
+
+    // A printer that answered, then is switched off: its states are no
+    // longer given.
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + rede(impressora->Address()));
+    Carregar();
+    char saida[KORAX_TAMANHO_SAIDA];
+    ASSERT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(3, 1, saida), 1);
+    EXPECT_STREQ(saida, "Papel Ok");
+    impressora.reset();
+    // Past the 100 ms in which the library answers from its status cache.
+    const auto validade = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    while (std::chrono::steady_clock::now() < validade)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(3, 1, saida), 0);
+    EXPECT_STREQ(saida, "");
+    EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 0);
 }
 
 TEST_F(HostDispositivos, SettingsExportsChangeOnlyTheirLineOfTheFile)

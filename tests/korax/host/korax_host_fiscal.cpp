@@ -461,4 +461,53 @@ TEST_F(HostFiscal, ADocumentThatCannotBeReadWholePrintsNothing)
     EXPECT_NE(log.find("Arquivo ou documento inv\xC3\xA1lido! Retorno = 0 (FALSE)."), std::string::npos) << log;
 }
 
+// The alignment tags in a fiscal text (the observations of a CF-e printed
+// with INFO_DETALHE_VENDA) act on the paper: the line they hold is centred
+// or ends at the right edge, the same line the plain text prints at the
+// left; nothing of the text is lost.
+TEST_F(HostFiscal, AlignmentTagsInAFiscalTextAlignTheirLine)
+{
+    Conectar("[SAT]\r\n   INFO_DETALHE_VENDA = 1\r\n");
+    const std::string venda = Texto("extrato_cfe_venda.xml");
+    const auto folha = [&](const std::string& infCpl) {
+        std::string xml = venda;
+        xml.replace(xml.find("<infAdic>"), 9, "<infAdic><infCpl>" + infCpl + "</infCpl>");
+        EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(xml.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0), 1);
+        return Folha();
+    };
+    const auto simples = folha("WWWWWWWW");
+    struct Caso {
+        const char* tag;
+        int lado;  // 1 centred, 2 right
+    } casos[] = {{"ce", 1}, {"ad", 2}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tag);
+        const std::string abre = std::string("&lt;") + c.tag + "&gt;", fecha = std::string("&lt;/") + c.tag + "&gt;";
+        const auto alinhada = folha(abre + "WWWWWWWW" + fecha);
+        ASSERT_EQ(alinhada.size(), simples.size()) << "the same lines";
+        // The rows of that line: where the two pages differ.
+        std::size_t x0 = SIZE_MAX, x1 = 0, x0Simples = SIZE_MAX, linhas = 0;
+        for (std::size_t y = 0; y < simples.size(); ++y) {
+            if (alinhada[y] == simples[y])
+                continue;
+            ++linhas;
+            for (std::size_t x = 0; x < alinhada[y].size(); ++x) {
+                if (alinhada[y][x]) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+                if (simples[y][x])
+                    x0Simples = std::min(x0Simples, x);
+            }
+        }
+        ASSERT_GT(linhas, 0u);
+        EXPECT_LT(x0Simples, 24u) << "the plain line starts at the left";
+        const std::size_t largura = x1 - x0 + 1;
+        if (c.lado == 1)
+            EXPECT_LE(std::labs(static_cast<long>(x0) - static_cast<long>(512 - largura) / 2), 12) << x0;
+        else
+            EXPECT_GE(x1, 512u - 12) << x1;
+    }
+}
+
 }  // namespace

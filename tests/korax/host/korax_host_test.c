@@ -245,12 +245,13 @@ static int TesteRegistros(const char* caminho)
              ponteiro);
     CASO(EXPORT(VX693_rConsultaStatusImpressora)(1, 2, buffer), VX693_ERRO_PARAMETRO_INVALIDO, r2);
     /* Accepted checks reach the printer: detection finds none (no port
-     * opens in this folder) and keeps the VX693 of the last resort, whose
-     * status reads as off-line (the drawer flag clear). */
+     * opens in this folder) and keeps the VX693 of the last resort, which
+     * does not answer: no state is given that no printer said. */
     snprintf(r3, sizeof r3,
-             "  Rastro    VX693_rConsultaStatusImpressora(7, 49, %s). Estado: 'Gaveta fechada'. Retorno = 1 (TRUE). ",
+             " *Falha     VX693_rConsultaStatusImpressora(7, 49, %s). Falha na atualiza\xC3\xA7\xC3\xA3o do estado em "
+             "tempo - real! Retorno = 0 (FALSE). ",
              ponteiro);
-    CASO(EXPORT(VX693_rConsultaStatusImpressora)(7, '1', buffer), 1, r3);
+    CASO(EXPORT(VX693_rConsultaStatusImpressora)(7, '1', buffer), 0, r3);
     REGISTRO(" *Falha     Nenhuma impressora foi detectada! ");
     CASO(EXPORT(VX693_regCodePageAutomatico)("x"), VX693_ERRO_PARAMETRO_INVALIDO,
          " *Erro      VX693_regCodePageAutomatico(\"x\"). Parametro 1: O valor informado 'x' est\xC3\xA1 fora da "

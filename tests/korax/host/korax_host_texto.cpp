@@ -4,6 +4,10 @@
 // with pages printed as references in the same session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,11 +67,12 @@ std::vector<Faixa> Faixas(const raster_test::Stream& pagina, std::size_t deColun
 class HostTexto : public host_teste::HostImpressora {
 protected:
     // Prints the text with a cut after it and returns the page the printer
-    // received up to that cut.
-    raster_test::Stream Imprimir(const std::string& texto)
+    // received up to that cut; the call answers `resultado` (0 when part of
+    // the text is refused: the rest prints, and the call says it failed).
+    raster_test::Stream Imprimir(const std::string& texto, int resultado = 1)
     {
         const std::string comCorte = texto + "<gui></gui>";
-        EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1) << texto;
+        EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), resultado) << texto;
         return Pagina();
     }
     // Without what came after the cut.
@@ -141,7 +146,7 @@ TEST_F(HostTexto, QRCodeDataThatDoesNotFitIsRefused)
     EXPECT_EQ(Faixas(Imprimir("x\n")).size(), referencia.size());
 
     ::testing::internal::CaptureStderr();
-    const raster_test::Stream pagina = Imprimir("<qrcode>" + dados + "</qrcode>x\n");
+    const raster_test::Stream pagina = Imprimir("<qrcode>" + dados + "</qrcode>x\n", 0);
     const std::string erros = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(erros, "Erro tag '<qrcode>': Os dados excedem a capacidade do QR Code.\n");
     const std::vector<Faixa> faixas = Faixas(pagina);
@@ -181,7 +186,7 @@ TEST_F(HostTexto, PDF417ThatDoesNotFitThePaperIsRefused)
     };
     for (const Caso& c : casos) {
         ::testing::internal::CaptureStderr();
-        const raster_test::Stream pagina = Imprimir("<pdf>" + c.dados + "</pdf>x\n");
+        const raster_test::Stream pagina = Imprimir("<pdf>" + c.dados + "</pdf>x\n", 0);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.erro) << c.dados.size();
         EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows)) << c.dados.size();
     }
@@ -221,7 +226,7 @@ TEST_F(HostTexto, OneDimensionalBarCodesThatDoNotFitThePaperAreRefused)
         EXPECT_GE(Faixas(simbolo).size(), 1u);
 
         ::testing::internal::CaptureStderr();
-        const raster_test::Stream pagina = Imprimir(abre + c.passa + fecha + "x\n");
+        const raster_test::Stream pagina = Imprimir(abre + c.passa + fecha + "x\n", 0);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "Erro tag '<" + std::string(c.tag) + ">': O c\xC3\xB3" "digo de barras excede a largura do papel.\n");
         EXPECT_TRUE(MesmasLinhas(pagina.rows, referencia.rows));
@@ -305,6 +310,207 @@ TEST_F(HostTexto, CharactersLatin1LacksPrintAsOneQuestionMarkEach)
     }
     // The page's own glyphs, not question marks.
     EXPECT_FALSE(MesmasLinhas(Imprimir("\xE2\x82\xAC\xE2\x80\x9C\n").rows, Imprimir("??\n").rows));
+}
+
+}  // namespace
+
+namespace {
+
+std::string SaidaDe(const std::string& comando)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(comando.c_str(), "r"), ::pclose);
+    std::string saida;
+    if (!pipe)
+        return saida;
+    char bloco[4096];
+    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, pipe.get())) > 0;)
+        saida.append(bloco, n);
+    return saida;
+}
+
+// The box of the page's ink: its first and last column and row.
+struct Caixa {
+    std::size_t x0 = SIZE_MAX, x1 = 0, y0 = SIZE_MAX, y1 = 0;
+    std::size_t Largura() const { return x0 == SIZE_MAX ? 0 : x1 - x0 + 1; }
+};
+
+Caixa CaixaDaTinta(const raster_test::Stream& pagina)
+{
+    Caixa caixa;
+    for (std::size_t y = 0; y < pagina.rows.size(); ++y)
+        for (std::size_t x = 0; x < pagina.rows[y].size(); ++x)
+            if (pagina.rows[y][x]) {
+                caixa.x0 = std::min(caixa.x0, x);
+                caixa.x1 = std::max(caixa.x1, x);
+                caixa.y0 = std::min(caixa.y0, y);
+                caixa.y1 = std::max(caixa.y1, y);
+            }
+    return caixa;
+}
+
+// A QR code at every module size the settings allow (TAMANHO_QRCODE and
+// VX693_setSize_Qrcode, 1 to 16: the even ones printed as a halved raster
+// at double size), at the left, centred and right, by the tags and by
+// ESC a in the text: the whole symbol lands inside the paper's 512 dots,
+// where its alignment puts it (centred within one dot), and ZXingReader and
+// zbarimg read it from the paper.
+TEST_F(HostTexto, AQRCodeAtEveryModuleSizeLandsWhereItsAlignmentPutsItAndDecodes)
+{
+    Conectar();
+    const std::string dados = "https://www.exemplo.com.br/nfce?p=3520";
+    struct Alinhamento {
+        const char* nome;
+        std::string antes, depois;
+        int lado;  // 0 left, 1 centre, 2 right
+    } alinhamentos[] = {
+        {"left", "", "", 0},
+        {"<ce>", "<ce>", "</ce>", 1},
+        {"<ad>", "<ad>", "</ad>", 2},
+        {"ESC a 1", "\x1B" "a1", "\x1B" "a0", 1},
+        {"ESC a 2", "\x1B" "a2", "\x1B" "a0", 2},
+    };
+    const std::string arquivo = (pasta / "qr.bmp").string();
+    for (int modulo = 1; modulo <= 16; ++modulo) {
+        ASSERT_EQ(EXPORT(VX693_setSize_Qrcode)(modulo), 1);
+        std::size_t largura = 0;  // as printed at the left
+        for (const Alinhamento& a : alinhamentos) {
+            SCOPED_TRACE("module " + std::to_string(modulo) + ", " + a.nome);
+            const raster_test::Stream pagina = Imprimir(a.antes + "<qrcode>" + dados + "</qrcode>" + a.depois);
+            const Caixa caixa = CaixaDaTinta(pagina);
+            ASSERT_GT(caixa.Largura(), 0u);
+            if (a.lado == 0) {
+                largura = caixa.Largura();
+                EXPECT_EQ(caixa.x0, 0u);
+            }
+            EXPECT_EQ(caixa.Largura(), largura) << "the whole symbol";
+            EXPECT_EQ(caixa.y1 - caixa.y0 + 1, largura) << "square";
+            if (a.lado == 1) {
+                const long esperado = static_cast<long>(512 - largura) / 2;
+                EXPECT_LE(std::labs(static_cast<long>(caixa.x0) - esperado), 1) << caixa.x0;
+            }
+            if (a.lado == 2) {
+                EXPECT_EQ(caixa.x1, 511u);
+            }
+            // The symbol with a quiet zone, as the paper's margin gives it.
+            test_support::WriteFile(arquivo, test_support::OneBitBmp(
+                                                 512, static_cast<unsigned>(caixa.y1 - caixa.y0 + 1),
+                                                 [&](unsigned x, unsigned y) { return pagina.rows[caixa.y0 + y][x]; },
+                                                 {2, 32, test_support::RowOrder::TopDown}));
+            EXPECT_EQ(raster_test::DecodeQR(arquivo), dados);
+            EXPECT_EQ(SaidaDe("/usr/bin/zbarimg -q --raw --nodbus '" + arquivo + "' 2>/dev/null"), dados + "\n");
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The header beside logos up to the paper's width and wider (scaled down to
+// it): where the room beside the logo holds 8 characters the text stands
+// there, else it goes under the logo; it is never lost, never printed over
+// the logo, and no blank paper is fed after it.
+TEST_F(HostTexto, TheHeaderTextStandsBesideTheLogoOrUnderIt)
+{
+    struct Caso {
+        unsigned largura;   // the logo's, in the file
+        bool aoLado;        // the text beside it
+    } casos[] = {
+        // The default font is 9 dots wide: 8 characters need 72 dots after
+        // the one-character gap beside the logo.
+        {96, true}, {430, true}, {440, false}, {495, false}, {500, false}, {512, false}, {700, false},
+    };
+    constexpr unsigned altura = 100;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.largura);
+        test_support::WriteFile((pasta / "logo.bmp").string(),
+                                test_support::OneBitBmp(c.largura, altura, [](unsigned, unsigned) { return true; }));
+        Conectar("[BOBINA_56MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n"
+                 "[BOBINA_80MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n");
+        const raster_test::Stream pagina = Imprimir("<cabecalho>AB\nCD</cabecalho>");
+        const unsigned largura = std::min(c.largura, 512u);
+        const unsigned alturaImpressa = c.largura > 512 ? altura * 512 / c.largura : altura;
+        // The logo whole at the left, from the first row.
+        ASSERT_GE(pagina.rows.size(), alturaImpressa);
+        bool logoInteiro = true;
+        for (unsigned y = 0; y < alturaImpressa; ++y)
+            for (unsigned x = 0; x < largura; ++x)
+                logoInteiro = logoInteiro && pagina.rows[y][x];
+        EXPECT_TRUE(logoInteiro);
+        // Both lines of text: right of the logo within its height, or under it.
+        raster_test::Stream fora = pagina;
+        for (unsigned y = 0; y < alturaImpressa && y < fora.rows.size(); ++y)
+            std::fill(fora.rows[y].begin(), fora.rows[y].begin() + largura, false);
+        const std::vector<Faixa> texto = Faixas(fora);
+        ASSERT_EQ(texto.size(), 2u);
+        for (const Faixa& f : texto) {
+            if (c.aoLado) {
+                EXPECT_GT(f.primeiraColuna, largura);
+                EXPECT_LE(f.primeiraLinha + f.linhas.size(), alturaImpressa);
+            } else {
+                EXPECT_GE(f.primeiraLinha, alturaImpressa);
+            }
+        }
+        // No paper fed after the text but the rest of the header's page
+        // (ALTURA_CABECALHO, 200 dots) and the feed before the cut.
+        const std::size_t fim = texto.back().primeiraLinha + texto.back().linhas.size();
+        EXPECT_LE(pagina.rows.size(), std::max<std::size_t>(200, fim) + 120) << fim;
+        Descarregar();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// VX693_iImprimeQRCode_TextoDireita with a symbol wider than the paper
+// (2,900 bytes at module 3: 531 dots on the VX693's 512) prints nothing,
+// the text neither, and answers 0 with the reason; a symbol that leaves
+// less than 8 characters beside it has its text under it, whole, and both
+// read from the paper.
+TEST_F(HostTexto, AQRCodeWithTextIsWholeOrRefused)
+{
+    Conectar();
+    const std::vector<Faixa> referencia = Faixas(Imprimir("x\n"));
+    ASSERT_EQ(EXPORT(VX693_setSize_Qrcode)(3), 1);
+    const std::string largo(2900, 'a');
+    EXPECT_EQ(EXPORT(VX693_iImprimeQRCode_TextoDireita)(largo.c_str(), "texto ao lado"), 0);
+    EXPECT_EQ(Faixas(Imprimir("x\n")).size(), referencia.size()) << "nothing of the symbol nor of its text";
+
+    // 113 or more modules at 4 dots: more than 432 of the 512, less than
+    // 72 dots (8 characters of 9) beside it.
+    ASSERT_EQ(EXPORT(VX693_setSize_Qrcode)(4), 1);
+    const std::string dados(1200, 'b');
+    EXPECT_EQ(EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), "texto embaixo"), 1);
+    const raster_test::Stream pagina = Imprimir("");
+    const std::vector<Faixa> faixas = Faixas(pagina);
+    ASSERT_EQ(faixas.size(), 2u) << "the symbol, then one line of text under it";
+    raster_test::Stream simbolo = pagina;
+    simbolo.rows.assign(faixas[0].linhas.begin(), faixas[0].linhas.end());
+    const Caixa caixa = CaixaDaTinta(simbolo);
+    EXPECT_GT(caixa.Largura(), 432u);
+    EXPECT_EQ(caixa.Largura(), faixas[0].linhas.size()) << "square: nothing beside it";
+    EXPECT_GT(faixas[1].primeiraLinha, faixas[0].primeiraLinha + faixas[0].linhas.size());
+    const std::string arquivo = (pasta / "qr-texto.bmp").string();
+    test_support::WriteFile(arquivo, test_support::OneBitBmp(
+                                         512, static_cast<unsigned>(faixas[0].linhas.size()),
+                                         [&](unsigned x, unsigned y) { return faixas[0].linhas[y][x]; },
+                                         {2, 32, test_support::RowOrder::TopDown}));
+    EXPECT_EQ(raster_test::DecodeQR(arquivo), dados);
+    // The text is the text printed alone, at the left.
+    const std::vector<Faixa> sozinho = Faixas(Imprimir("texto embaixo\n"));
+    ASSERT_EQ(sozinho.size(), 1u);
+    EXPECT_TRUE(MesmasLinhas(faixas[1].linhas, sozinho[0].linhas));
+
+    Descarregar();
+    const std::string fim = "O QR Code \xC3\xA9 mais largo que o papel. Retorno = 0 (FALSE). ";
+    std::istringstream log(host_teste::Ler(pasta / "log.txt"));
+    std::string registro;
+    for (std::string linha; std::getline(log, linha);)
+        if (linha.size() > fim.size() && linha.compare(linha.size() - fim.size(), fim.size(), fim) == 0)
+            registro = linha;
+    ASSERT_FALSE(registro.empty());
+    EXPECT_EQ(registro.substr(24, 11), " *Falha    ") << registro;
 }
 
 }  // namespace

@@ -151,8 +151,10 @@ TEST(BarCodeSymbols, OverlongSymbolIsCutAt8192Modules) {
 
 struct RecordingGenerator : Palvo::Printer::BarCodeGenerator {
     int printed = 0;
+    mutable Misc::RegistroDescartes drops;
     bool Print() override { return ++printed, true; }
     Palvo::Printer::BarCodeCheck Room() const override { return Palvo::Printer::BarCodeCheck::kPrints; }
+    void Drop(Misc::Descarte why) const override { drops.Registrar(why); }
 };
 
 TEST(BarCodeGenerator, SettingsDefaultAndRefusalsDoNotPrint) {
@@ -166,6 +168,8 @@ TEST(BarCodeGenerator, SettingsDefaultAndRefusalsDoNotPrint) {
     EXPECT_FALSE(g.Generate(12, nullptr, "1", 1));
     EXPECT_FALSE(g.Generate(5, nullptr, "1x", 2));
     EXPECT_EQ(g.printed, 2);
+    // Each refusal is the printer's drop.
+    EXPECT_EQ(g.drops.Vezes(Misc::Descarte::CodigoBarrasRecusado), 3u);
 
     g.AppendModules(0xA000, 3);  // the three highest bits, most significant first
     EXPECT_EQ(g.ModuleCount(), 3);

@@ -85,8 +85,8 @@ TEST(EngineInterpreter, CommandEdgeCases) {
         {"GS f digit 1", "\x1d" "f1", -1, -1, 1, 0},
         {"GS f 6 ignored", "\x1d" "f6", -1, -1, 1, 0},
         {"GS k length 0, then text", B("\x1dkI\x00" "AB"), -1, -1, -1, 2},
-        {"GS ( k length 2 is not collected", B("\x1d(k\x02\x00" "AB"), -1, -1, -1, 2},
-        {"GS ( k length 9000 is not collected", B("\x1d(k\x28\x23" "AB"), -1, -1, -1, 2},
+        {"GS ( k length 2 is skipped with its bytes", B("\x1d(k\x02\x00" "ABCD"), -1, -1, -1, 2},
+        {"GS ( k length 9000 is skipped with its bytes", B("\x1d(k\x28\x23" "AB"), -1, -1, -1, 0},
         {"GS V with another byte leaves text", "\x1dVxAB", -1, -1, -1, 2},
         {"CR and HT are dropped", "\r\tA", -1, -1, -1, 1},
     };

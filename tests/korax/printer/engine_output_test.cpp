@@ -87,10 +87,11 @@ struct Bench {
     }
 };
 
-// A device operation's status read, and how long it took on the test clock.
-int64_t ReadStatusTimed(Engine& engine, Status& status) {
+// A device operation's status read, and how long it took on the test clock;
+// `answered`: whether the printer is expected to have answered it.
+int64_t ReadStatusTimed(Engine& engine, Status& status, bool answered) {
     const int64_t start = testNow.load();
-    EXPECT_TRUE(engine.ReadStatus(status));
+    EXPECT_EQ(engine.ReadStatus(status), answered);
     return testNow.load() - start;
 }
 
@@ -164,10 +165,11 @@ TEST(EngineOutput, ADeviceOperationNeverWritesIntoAPartWayBurst) {
     b.port.room = 0;  // the printer stops reading
     const std::string before = b.port.sent;
     Status status;
-    ASSERT_TRUE(b.engine.ReadStatus(status));
+    EXPECT_FALSE(b.engine.ReadStatus(status)) << "no printer answered";
     EXPECT_EQ(status.flags, Palvo::Printer::StatusFlag::kOffline);
     b.engine.OpenDrawer(0, 100, 100);
     EXPECT_EQ(b.port.sent, before) << "a command went into the middle of the burst";
+    EXPECT_EQ(b.engine.Drops().Vezes(Misc::Descarte::PulsoGavetaNaoEnviado), 1u) << "the pulse was not sent";
 
     b.port.room = SIZE_MAX;
     b.Drain();
@@ -226,7 +228,7 @@ TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
         b.port.lookMs = c.lookMs;
         const std::string before = b.port.sent;
         Status status;
-        const int64_t spent = ReadStatusTimed(b.engine, status);
+        const int64_t spent = ReadStatusTimed(b.engine, status, c.ready);
         if (c.ready) {
             EXPECT_EQ(status.flags, 0);
             EXPECT_GT(spent, 50) << "the device wait bounds the whole wait";
@@ -271,7 +273,7 @@ TEST(EngineOutput, OnlyBytesHeldOnThisSideHoldADeviceOperation) {
         const std::string firstBurst = b.port.sent;
         ASSERT_GT(firstBurst.size(), 40u);
         Status status;
-        const int64_t spent = ReadStatusTimed(b.engine, status);
+        const int64_t spent = ReadStatusTimed(b.engine, status, c.ready);
         if (c.ready) {
             EXPECT_EQ(status.flags, 0);
             EXPECT_EQ(b.port.sent, firstBurst + query);

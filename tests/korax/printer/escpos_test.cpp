@@ -125,7 +125,7 @@ TEST_F(EscPos, EveryCommandAsItsBytes) {
          B({0x1D, '(', 'k', 3, 0, 49, 81, 48, 0, 0, 10})},
         {"StoreQRData 3", [](auto& p) { p.StoreQRData("abc"); },
          B({0x1D, '(', 'k', 6, 0, 49, 80, 48, 'a', 'b', 'c'})},
-        {"StoreQRData empty", [](auto& p) { p.StoreQRData(""); }, ""},
+        {"StoreQRData empty", [](auto& p) { p.StoreQRData(""); }, B({0x1D, '(', 'k', 3, 0, 49, 80, 48})},
         {"StoreQRData 7090", [](auto& p) { p.StoreQRData(std::string(7090, 'x')); }, ""},
         {"SetCodePage 9", [](auto& p) { EXPECT_FALSE(p.SetCodePage(9)); }, ""},
         {"SetCodePage 25", [](auto& p) { EXPECT_TRUE(p.SetCodePage(25)); }, B({0x1B, 't', 255})},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korax/documents/layout/ParametrosImpressao.hpp"
 #include "tests/korax/services/ServicosTeste.hpp"
 
 using namespace PALVO_KORAX;
@@ -153,6 +154,18 @@ TEST_F(MarcacaoTest, TagsBecomeDriverCallsAndRefusalsGoToStandardError)
     }
 }
 
+// What the document's layout is handed: each literal piece, and FimLinha
+// where a line in progress is ended (the collector has always one).
+constexpr const char* FimLinha = "<fim de linha>";
+Palvo::DocumentoFiscal::SaidaTexto Coletar(std::vector<std::string>& trechos)
+{
+    return {[&trechos](const std::string& trecho) { trechos.push_back(trecho); },
+            [&trechos] {
+                trechos.push_back(FimLinha);
+                return true;
+            }};
+}
+
 TEST_F(MarcacaoTest, TheSinkReceivesEveryRunEvenEmptyOnes)
 {
     std::vector<std::string> trechos;
@@ -164,7 +177,7 @@ TEST_F(MarcacaoTest, TheSinkReceivesEveryRunEvenEmptyOnes)
     EXPECT_EQ(Chamadas(), "SetEmphasized(1) SetEmphasized(0)");
 
     trechos.clear();
-    FiltrarTextoComMarcacao(*contexto, "<s>sub</s>linha", [&](std::string trecho) { trechos.push_back(trecho); });
+    FiltrarTextoComMarcacao(*contexto, "<s>sub</s>linha", Coletar(trechos));
     EXPECT_EQ(trechos, (std::vector<std::string>{"", "sub", "linha"}));
 }
 
@@ -179,9 +192,13 @@ TEST_F(MarcacaoTest, InADocumentsTextOnlyFormattingTagsAct)
         std::vector<std::string> trechos;
         const char* chamadas;
     } casos[] = {
-        {"<b>a</b><ce>b</ce>", {"", "a", "", "b", ""}, "SetEmphasized(1) SetEmphasized(0) SetJustification(1) "
-                                                        "SetJustification(0)"},
-        {"x<l>y<sp>2</sp>", {"x", "y", ""}, "FeedLines(1) PrintText(\"  \")"},
+        // The tags that take a line of their own end the document's line
+        // in progress, and print what they print through its layout.
+        {"<b>a</b><ce>b</ce>", {"", "a", "", FimLinha, "b", FimLinha, ""},
+         "SetEmphasized(1) SetEmphasized(0) SetJustification(1) SetJustification(0)"},
+        {"x<l>y<sp>2</sp>", {"x", FimLinha, "y", "  ", ""}, ""},
+        {"x<tc>=</tc>y", {"x", FimLinha, std::string(10, '='), FimLinha, "y"}, ""},
+        {"x<tb>t</tb><sl>2</sl>", {"x", "\tt", "", FimLinha, ""}, "FeedLines(1)"},
         {"<gui></gui>", {"<gui></gui>"}, ""},
         {imagem, {imagem}, ""},
         {"<qrcode>https://outro.exemplo</qrcode>", {"<qrcode>https://outro.exemplo</qrcode>"}, ""},
@@ -198,7 +215,7 @@ TEST_F(MarcacaoTest, InADocumentsTextOnlyFormattingTagsAct)
     for (const auto& caso : casos) {
         impressora->Clear();
         std::vector<std::string> trechos;
-        FiltrarTextoComMarcacao(*contexto, caso.texto, [&](std::string trecho) { trechos.push_back(trecho); });
+        FiltrarTextoComMarcacao(*contexto, caso.texto, Coletar(trechos));
         EXPECT_EQ(trechos, caso.trechos) << caso.texto;
         EXPECT_EQ(Chamadas(), caso.chamadas) << caso.texto;
     }
@@ -236,8 +253,9 @@ TEST_F(MarcacaoTest, WithoutAutomaticEnterThePendingLineStays)
     contexto->configuracao.enterAutomatico = false;
     EXPECT_EQ(Interpretar("abc").first, "PrintText(\"abc\")");
     EXPECT_EQ(contexto->larguraPendente, 36);
-    // The repeated character does not end it either; its row fills the line.
-    EXPECT_EQ(Interpretar("<tc>*</tc>").first, "PrintTextStream(\"**********\")");
+    // The repeated character's row is a line of its own: the pending line
+    // ends before it, or the row would run past the paper's edge.
+    EXPECT_EQ(Interpretar("<tc>*</tc>").first, "FeedLines(1) PrintTextStream(\"**********\")");
     EXPECT_EQ(contexto->larguraPendente, 126);
 }
 

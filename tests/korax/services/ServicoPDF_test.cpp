@@ -1,7 +1,8 @@
 // PDF printing through the real renderer (Debian's gs): only a regular file
 // that is a PDF reaches it, in a sandbox that reads that file only; pages
-// taken from its output by their own size, printed as rasters, the last one
-// trimmed; the renderer missing or not runnable.
+// taken from the files it writes, scaled to the paper and printed in bands,
+// the last one trimmed; nothing printed when it did not end well, is
+// missing or not runnable.
 #include "korax/services/ServicoPDF.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,23 +62,37 @@ std::string Fluxo(const std::string& dicionario, const std::string& dados)
            "\nendstream";
 }
 
-// A PDF as simple report generators write it: the standard font Helvetica
-// named but not embedded, one content stream a page of 144 x 72 points.
-std::string PdfSemFonteEmbutida(const std::vector<std::string>& conteudos)
+// A page of a PDF: its size in points, its content stream, and what else
+// its dictionary holds.
+struct PaginaPdf {
+    double largura, altura;
+    std::string conteudo;
+    std::string extra = "";
+};
+
+// A PDF of those pages. A font named (a name in PDF's form, "/Helvetica")
+// is the font /F1 of every page, named but not embedded, as simple report
+// generators write it.
+std::string PdfDePaginas(const std::vector<PaginaPdf>& paginas, const std::string& fonte = "")
 {
     std::vector<std::string> objetos{"<< /Type /Catalog /Pages 2 0 R >>"};
-    const std::size_t fonte = 3 + 2 * conteudos.size();
+    const std::size_t objetoFonte = 3 + 2 * paginas.size();
     std::string filhos;
-    for (std::size_t i = 0; i < conteudos.size(); ++i)
+    for (std::size_t i = 0; i < paginas.size(); ++i)
         filhos += (i ? " " : "") + std::to_string(3 + 2 * i) + " 0 R";
-    objetos.push_back("<< /Type /Pages /Kids [" + filhos + "] /Count " + std::to_string(conteudos.size()) + " >>");
-    for (std::size_t i = 0; i < conteudos.size(); ++i) {
-        objetos.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 72] /Resources << /Font << /F1 " +
-                          std::to_string(fonte) + " 0 R >> >> /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
-        objetos.push_back("<< /Length " + std::to_string(conteudos[i].size()) + " >>\nstream\n" + conteudos[i] +
-                          "\nendstream");
+    objetos.push_back("<< /Type /Pages /Kids [" + filhos + "] /Count " + std::to_string(paginas.size()) + " >>");
+    for (std::size_t i = 0; i < paginas.size(); ++i) {
+        const PaginaPdf& pagina = paginas[i];
+        char caixa[80];
+        std::snprintf(caixa, sizeof caixa, "[0 0 %.2f %.2f]", pagina.largura, pagina.altura);
+        const std::string recursos =
+            fonte.empty() ? "" : " /Resources << /Font << /F1 " + std::to_string(objetoFonte) + " 0 R >> >>";
+        objetos.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(caixa) + recursos + " " +
+                          pagina.extra + " /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
+        objetos.push_back(Fluxo("", pagina.conteudo));
     }
-    objetos.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    if (!fonte.empty())
+        objetos.push_back("<< /Type /Font /Subtype /Type1 /BaseFont " + fonte + " >>");
     return Pdf(objetos);
 }
 
@@ -180,7 +196,8 @@ protected:
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
         return static_cast<int>(contexto->ImprimirPDF(caminho.c_str(), registro));
     }
-    // The page rasters as they reached the printer.
+    // The rasters as they reached the printer, one a band of a page (a page
+    // of up to 256 rows is one band).
     std::vector<Palvo::Printer::RasterImage> Paginas() const
     {
         std::vector<Palvo::Printer::RasterImage> paginas;
@@ -193,6 +210,38 @@ protected:
             paginas.push_back(raster);
         }
         return paginas;
+    }
+    // Every band one under the other, as on the paper.
+    Palvo::Printer::RasterImage Papel() const
+    {
+        const auto faixas = Paginas();
+        std::uint32_t altura = 0;
+        for (const auto& faixa : faixas)
+            altura += faixa.height;
+        Palvo::Printer::RasterImage papel(faixas.empty() ? 0 : faixas[0].width, altura);
+        for (const auto& faixa : faixas)
+            EXPECT_EQ(faixa.width, papel.width);
+        papel.bits.clear();
+        for (const auto& faixa : faixas)
+            papel.bits.insert(papel.bits.end(), faixa.bits.begin(), faixa.bits.end());
+        return papel;
+    }
+    // The call's result and its record's text (the log at its most detailed
+    // level, so that the record is formatted).
+    std::pair<int, std::string> ImprimirComRegistro(const std::string& caminho)
+    {
+        contexto->registrador.DefinirNivel(NivelLog::Depurar);
+        EntradaLog registro(contexto->registrador, NivelLog::Rastro);
+        const int resultado = static_cast<int>(contexto->ImprimirPDF(caminho.c_str(), registro));
+        return {resultado, registro.Formatar()};
+    }
+    // A renderer of its own: a shell script that may call gs.
+    std::string Renderizador(const std::string& nome, const std::string& corpo)
+    {
+        const std::string programa = Arquivo(nome);
+        teste::Escrever(programa, "#!/bin/sh\n" + corpo);
+        ::chmod(programa.c_str(), 0755);
+        return programa;
     }
 };
 
@@ -334,10 +383,38 @@ TEST_F(ServicoPDFTest, ARealPDFReadsNoOtherFile)
     }
 }
 
-// A page image may hold any bytes, the next page's mark among them: pages
-// are taken by the size their own headers give.
-TEST_F(ServicoPDFTest, APageWhoseImageHoldsTheNextPagesMarkPrintsBoth)
+// The pages are the renderer's page files, so nothing the document names
+// adds or removes one: not a font named as the renderer's page mark would
+// read ("Page 2" and a line feed), and not an image whose samples hold it.
+TEST_F(ServicoPDFTest, WhatTheDocumentNamesNeitherAddsNorRemovesAPage)
 {
+    const std::vector<PaginaPdf> cinco(5, PaginaPdf{144, 72, std::string(TextoNaFonte) + "\n" + Retangulo});
+    const struct {
+        const char* nome;
+        std::string fonte;
+        std::vector<PaginaPdf> paginas;
+    } casos[] = {
+        {"a standard font that is not embedded", "/Helvetica", {{144, 72, TextoNaFonte}}},
+        {"only the second page loads the font", "/Helvetica", {{144, 72, Retangulo}, {144, 72, TextoNaFonte}}},
+        {"a font named as the page mark", "/Page#202#0A", cinco},
+        {"a font named as the banner", "/Processing#20pages#201#20through#205.#0APage#201#0A", cinco},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        impressora->Clear();
+        teste::Escrever(Arquivo("relatorio.pdf"), PdfDePaginas(caso.paginas, caso.fonte));
+        ASSERT_EQ(Imprimir(Arquivo("relatorio.pdf")), 0);
+        const auto paginas = Paginas();
+        ASSERT_EQ(paginas.size(), caso.paginas.size());
+        for (const auto& pagina : paginas) {
+            EXPECT_EQ(pagina.width, 406u);
+            EXPECT_TRUE(Tinta(pagina, 0, pagina.width));
+        }
+        // Every page but the last whole: 72 points are 203 rows.
+        for (std::size_t i = 0; i + 1 < paginas.size(); ++i)
+            EXPECT_EQ(paginas[i].height, 203u);
+    }
+
     NovoContexto({.resolution = 72, .printableWidth = 56});
     const std::string marca = "Page 2\n";
     std::string complemento;
@@ -347,11 +424,11 @@ TEST_F(ServicoPDFTest, APageWhoseImageHoldsTheNextPagesMarkPrintsBoth)
         const char* nome;
         std::string amostras;
         std::string linha;  // the image row as the page holds it
-    } casos[] = {
+    } imagens[] = {
         {"the mark in the image", complemento, marca},
         {"its inverse", marca, complemento},
     };
-    for (const Caso& caso : casos) {
+    for (const Caso& caso : imagens) {
         SCOPED_TRACE(caso.nome);
         impressora->Clear();
         teste::Escrever(Arquivo("imagem.pdf"), PdfComImagem(caso.amostras));
@@ -365,31 +442,102 @@ TEST_F(ServicoPDFTest, APageWhoseImageHoldsTheNextPagesMarkPrintsBoth)
     }
 }
 
-// The renderer tells which font it loads between a page's mark and its
-// image: the page still prints, also when only a later page loads one.
-TEST_F(ServicoPDFTest, PagesWithAStandardFontThatIsNotEmbeddedPrint)
+// Every page is printed at the printable width, whatever its size, read and
+// printed a band of at most 256 rows at a time: the rows of a page of W x H
+// dots are 576 * H / W. Each page is marked by a stripe across its top and
+// a block at its bottom right corner.
+TEST_F(ServicoPDFTest, EveryPageIsScaledToThePrintableWidthWhateverItsSize)
 {
-    const struct {
-        const char* nome;
-        std::vector<std::string> conteudos;
-    } casos[] = {
-        {"one page of text", {TextoNaFonte}},
-        {"the second page loads the font", {Retangulo, TextoNaFonte}},
+    NovoContexto({.resolution = 203, .printableWidth = 576});
+    const auto marcada = [](double largura, double altura, const std::string& extra = "") {
+        char conteudo[200];
+        std::snprintf(conteudo, sizeof conteudo, "0 %.2f %.2f %.2f re f %.2f 0 %.2f %.2f re f", altura * 0.95,
+                      largura, altura * 0.05, largura * 0.9, largura * 0.1, altura * 0.05);
+        return PaginaPdf{largura, altura, conteudo, extra};
     };
-    for (const auto& caso : casos) {
+    const PaginaPdf a4 = marcada(595, 842);
+    const double mm = 72 / 25.4;
+    struct Caso {
+        const char* nome;
+        std::vector<PaginaPdf> paginas;
+        std::vector<double> escalas;  // each page's size in points to the size it is rendered at
+    } casos[] = {
+        {"an A0 page between two A4 pages", {a4, marcada(2384, 3370), a4}, {1, 1, 1}},
+        {"an 80 mm x 5 m strip", {marcada(80 * mm, 5000 * mm)}, {1}},
+        {"a page with a large /UserUnit", {marcada(144, 72, "/UserUnit 20")}, {20}},
+        {"a 58 mm x 4 m page, narrower than the paper", {marcada(58 * mm, 4000 * mm)}, {1}},
+    };
+    for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         impressora->Clear();
-        teste::Escrever(Arquivo("relatorio.pdf"), PdfSemFonteEmbutida(caso.conteudos));
-        ASSERT_EQ(Imprimir(Arquivo("relatorio.pdf")), 0);
-        const auto paginas = Paginas();
-        ASSERT_EQ(paginas.size(), caso.conteudos.size());
-        for (const auto& pagina : paginas) {
-            bool tinta = false;
-            for (unsigned y = 0; y < pagina.height && !tinta; ++y)
-                for (unsigned x = 0; x < pagina.width && !tinta; ++x)
-                    tinta = pagina.Dot(x, y);
-            EXPECT_TRUE(tinta);
+        teste::Escrever(Arquivo("grande.pdf"), PdfDePaginas(caso.paginas));
+        ASSERT_EQ(Imprimir(Arquivo("grande.pdf")), 0);
+        for (const auto& faixa : Paginas())
+            EXPECT_LE(faixa.height, 256u);
+        const auto papel = Papel();
+        ASSERT_EQ(papel.width, 576u);
+        double inicio = 0;
+        for (std::size_t i = 0; i < caso.paginas.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            const double pontos = 203.0 / 72 * caso.escalas[i];
+            const double largura = std::round(caso.paginas[i].largura * pontos);
+            const double altura = std::round(caso.paginas[i].altura * pontos);
+            const double linhas = 576 * altura / largura;
+            const auto linha = [&](double fracao) { return static_cast<unsigned>(inicio + linhas * fracao); };
+            EXPECT_TRUE(papel.Dot(0, linha(0.02)));
+            EXPECT_TRUE(papel.Dot(575, linha(0.02)));
+            EXPECT_FALSE(papel.Dot(0, linha(0.5)));
+            EXPECT_TRUE(papel.Dot(575, linha(0.98)));
+            EXPECT_FALSE(papel.Dot(20, linha(0.98)));
+            inicio += std::floor(linhas);
         }
+        EXPECT_NEAR(papel.height, inicio, 2.0 * caso.paginas.size());
+    }
+}
+
+// A renderer that did not end well leaves pages that are not the whole
+// document, or none: nothing of it is printed, the call gives -27 (internal
+// 13), and the record says what happened.
+TEST_F(ServicoPDFTest, ARendererThatDidNotEndWellPrintsNothing)
+{
+    const std::vector<PaginaPdf> tres{{144, 72, Retangulo}, {144, 72, Retangulo}, {144, 72, Retangulo}};
+    teste::Escrever(Arquivo("tres.pdf"), PdfDePaginas(tres));
+    teste::Escrever(Arquivo("altura-zero.pdf"),
+                    PdfDePaginas({{144, 72, Retangulo}, {144, 0, Retangulo}, {144, 72, Retangulo}}));
+    const std::string gs = std::string(Ghostscript) + " \"$@\"";
+    struct Caso {
+        const char* nome;
+        const char* documento;
+        std::string renderizador;
+        std::string texto;
+    } casos[] = {
+        {"a page it cannot render (zero height)", "altura-zero.pdf", Ghostscript,
+         "o renderizador terminou com o c\xC3\xB3" "digo 1."},
+        {"killed by a signal after page 2", "tres.pdf",
+         Renderizador("morto", gs + "\nrm -f \"$TMPDIR/3.bmp\"\nkill -KILL $$\n"),
+         "o renderizador foi encerrado pelo sinal 9."},
+        {"all pages, then an exit status of 3", "tres.pdf", Renderizador("codigo", gs + "\nexit 3\n"),
+         "o renderizador terminou com o c\xC3\xB3" "digo 3."},
+        {"a page missing between two", "tres.pdf", Renderizador("sem-2", gs + " && rm \"$TMPDIR/2.bmp\"\n"),
+         "falta a p\xC3\xA1gina 2 do renderizador."},
+        {"a page that is not a picture", "tres.pdf",
+         Renderizador("texto-2", gs + " && echo x > \"$TMPDIR/2.bmp\"\n"),
+         "a p\xC3\xA1gina 2 do renderizador n\xC3\xA3o \xC3\xA9 uma imagem que se leia."},
+        {"a page of another depth", "tres.pdf",
+         Renderizador("cinza-3", gs + " && " + Ghostscript +
+                                     " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bmpgray -r20 -sOutputFile=\"$TMPDIR/3.bmp\" "
+                                     "-c showpage\n"),
+         "a p\xC3\xA1gina 3 do renderizador n\xC3\xA3o \xC3\xA9 uma imagem que se leia."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        impressora->Clear();
+        Ambiente renderizador("KORAX_GS", caso.renderizador);
+        const auto [resultado, texto] = ImprimirComRegistro(Arquivo(caso.documento));
+        EXPECT_EQ(resultado, 13);
+        EXPECT_NE(texto.find("\n\tA impress\xC3\xA3o do PDF foi interrompida: " + caso.texto + "\n"), std::string::npos)
+            << texto;
+        EXPECT_EQ(impressora->Count("PrintRasterImage"), 0u);
     }
 }
 
@@ -408,6 +556,16 @@ TEST_F(ServicoPDFTest, WhatTheRendererRefusesIsNotReportedAsPrinted)
         EXPECT_EQ(registro.Mensagem(), "Nenhuma página do documento PDF foi lida.");
     }
     EXPECT_EQ(impressora->Count("PrintRaster"), 0u);
+}
+
+// A last page without a dot is not printed; the pages before it are, whole.
+TEST_F(ServicoPDFTest, ABlankLastPageIsNotPrinted)
+{
+    teste::Escrever(Arquivo("branca.pdf"), PdfDePaginas({{144, 72, Retangulo}, {144, 72, ""}}));
+    ASSERT_EQ(Imprimir(Arquivo("branca.pdf")), 0);
+    const auto paginas = Paginas();
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_EQ(paginas[0].height, 203u);
 }
 
 TEST_F(ServicoPDFTest, AMissingRendererIsLoggedWhateverTheLevel)
@@ -430,29 +588,40 @@ TEST_F(ServicoPDFTest, AMissingRendererIsLoggedWhateverTheLevel)
     teste::Escrever(Arquivo("nao-executavel"), "#!/bin/sh\n");
     ::chmod(Arquivo("nao-executavel").c_str(), 0644);
     Ambiente gs("KORAX_GS", Arquivo("nao-executavel"));
-    EXPECT_EQ(Imprimir(Arquivo("doc.pdf")), 13);
+    const auto [resultado, texto] = ImprimirComRegistro(Arquivo("doc.pdf"));
+    EXPECT_EQ(resultado, 13);
+    EXPECT_NE(texto.find("foi interrompida: o renderizador n\xC3\xA3o p\xC3\xB4" "de ser iniciado."), std::string::npos)
+        << texto;
 }
 
-// The renderer is stopped at its output cap (64 MiB) or its time limit
-// (60 s); nothing of the document is printed and the call record says
-// which bound stopped it. Small bounds stand in for a document of some
-// hundred pages.
+// The renderer is stopped at its bound on the page files (64 MiB, all pages
+// together) or at its time limit (60 s); nothing of the document is printed
+// and the call record says which bound stopped it, and at the page files'
+// bound on which page. Small bounds stand in for a document of some hundred
+// pages.
 TEST_F(ServicoPDFTest, TheRecordSaysWhichBoundStoppedTheRenderer)
 {
     EXPECT_EQ(contexto->limitesRenderizadorPDF.outputCap, std::size_t{64} << 20);
     EXPECT_EQ(contexto->limitesRenderizadorPDF.timeLimit, std::chrono::seconds(60));
     teste::Escrever(Arquivo("lento"), "#!/bin/sh\nexec sleep 30\n");
     ::chmod(Arquivo("lento").c_str(), 0755);
+    // An A4 page at 203 dpi is a file of about 500 kB, an A0 page of 8 MB.
+    const PaginaPdf a4{595, 842, Retangulo};
+    teste::Escrever(Arquivo("a0.pdf"), PdfDePaginas({a4, {2384, 3370, Retangulo}, a4}));
     struct Caso {
         const char* nome;
+        const char* documento;
         std::string renderizador;
         platform::ProcessLimits limites;
         const char* texto;
     } casos[] = {
-        // A real page of gs is some kilobytes.
-        {"output cap", Ghostscript, {std::chrono::seconds(60), 1000},
-         "A impress\xC3\xA3o do PDF foi interrompida: a sa\xC3\xAD" "da do renderizador passou de 1000 bytes.\n"},
-        {"time limit", Arquivo("lento"), {std::chrono::milliseconds(300), std::size_t{64} << 20},
+        {"a page beyond the bound", "a0.pdf", Ghostscript, {std::chrono::seconds(60), std::size_t{2} << 20},
+         "A impress\xC3\xA3o do PDF foi interrompida: a sa\xC3\xAD" "da do renderizador passou de 2 MiB na "
+         "p\xC3\xA1gina 2.\n"},
+        {"the first page beyond it", "doc.pdf", Ghostscript, {std::chrono::seconds(60), 1000},
+         "A impress\xC3\xA3o do PDF foi interrompida: a sa\xC3\xAD" "da do renderizador passou de 1000 bytes na "
+         "p\xC3\xA1gina 1.\n"},
+        {"time limit", "doc.pdf", Arquivo("lento"), {std::chrono::milliseconds(300), std::size_t{64} << 20},
          "A impress\xC3\xA3o do PDF foi interrompida: o renderizador n\xC3\xA3o terminou em 300 ms.\n"},
     };
     contexto->registrador.DefinirNivel(NivelLog::Depurar);
@@ -462,15 +631,20 @@ TEST_F(ServicoPDFTest, TheRecordSaysWhichBoundStoppedTheRenderer)
         Ambiente gs("KORAX_GS", c.renderizador);
         contexto->limitesRenderizadorPDF = c.limites;
         EntradaLog registro(contexto->registrador, NivelLog::Rastro);
-        EXPECT_EQ(contexto->ImprimirPDF(Arquivo("doc.pdf").c_str(), registro), ResultadoInterno::ErroIndefinidoServico);
+        EXPECT_EQ(contexto->ImprimirPDF(Arquivo(c.documento).c_str(), registro), ResultadoInterno::ErroIndefinidoServico);
         const std::string texto = registro.Formatar();
         EXPECT_NE(texto.find(std::string("\n\t") + c.texto), std::string::npos) << texto;
         EXPECT_EQ(impressora->Count("PrintRaster"), 0u);
     }
     // The bounds of production, as the record and the README give them.
-    EXPECT_EQ(TextoLimitesRenderizador(platform::ProcessLimits{}, platform::ProcessOutcome::OutputCapReached),
+    const auto fim = [](platform::ProcessOutcome outcome) {
+        platform::ProcessResult execucao;
+        execucao.outcome = outcome;
+        return TextoFimRenderizador(platform::ProcessLimits{}, execucao);
+    };
+    EXPECT_EQ(fim(platform::ProcessOutcome::OutputCapReached),
               "A impress\xC3\xA3o do PDF foi interrompida: a sa\xC3\xAD" "da do renderizador passou de 64 MiB.");
-    EXPECT_EQ(TextoLimitesRenderizador(platform::ProcessLimits{}, platform::ProcessOutcome::TimedOut),
+    EXPECT_EQ(fim(platform::ProcessOutcome::TimedOut),
               "A impress\xC3\xA3o do PDF foi interrompida: o renderizador n\xC3\xA3o terminou em 60 s.");
 }
 
@@ -482,57 +656,66 @@ TEST(RenderizadorPDF, IsFoundThroughItsVariable)
     }
     Ambiente gs("KORAX_GS", "/opt/gs/bin/gs");
     EXPECT_EQ(CaminhoRenderizadorPDF(), "/opt/gs/bin/gs");
-    const auto argumentos = ArgumentosRenderizadorPDF("/opt/gs/bin/gs", 180);
-    EXPECT_EQ(argumentos,
-              (std::vector<std::string>{"/opt/gs/bin/gs", "-dNOPAUSE", "-dBATCH", "-dSAFER",
-                                        "--permit-file-read=/dev/fd/3", "-sDEVICE=bmpmono", "-dBitsPerSample=1",
-                                        "-dTextFormat=1", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r180",
-                                        "-sOutputFile=%stdout", "-c", "(/dev/fd/3) (r) file runpdf"}));
-}
-
-// A BMP file of `tamanho` bytes in all as its header gives it, the rest
-// filled with `recheio` (which may hold anything, marks among them).
-std::string Imagem(std::uint32_t tamanho, const std::string& recheio = "")
-{
-    std::string bmp = "BM";
-    for (int i = 0; i < 4; ++i)
-        bmp += static_cast<char>(tamanho >> (8 * i));
-    bmp += std::string(4, '\0');
-    bmp += recheio;
-    bmp.resize(std::max<std::size_t>(bmp.size(), tamanho), 'x');
-    return bmp;
-}
-
-TEST(PaginasPDF, PagesAreTakenByTheSizeTheirHeadersGive)
-{
-    using V = std::vector<std::string>;
-    const std::string a = Imagem(20, "Page 2\n");
-    const std::string b = Imagem(24, "Page 3\nPage 2\n");
-    const std::string mensagem = "Loading font Helvetica (or substitute) from /usr/share/BMfonts/n019003l.pfb\n";
-    struct Caso {
-        const char* nome;
-        std::string saida;
-        V paginas;
+    const auto argumentos = [](const std::string& pasta) { return ArgumentosRenderizadorPDF("/opt/gs/bin/gs", 180, pasta); };
+    const std::vector<std::string> inicio{"/opt/gs/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                          "--permit-file-read=/dev/fd/3", "-sDEVICE=bmpmono", "-dBitsPerSample=1",
+                                          "-dTextFormat=1", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r180"};
+    // The page files' pattern: the folder's own "%" doubled, and never a
+    // name the renderer takes for a pipe or a device.
+    const struct {
+        const char* pasta;
+        const char* saida;
     } casos[] = {
-        {"no mark", "sem marcas" + a, V{}},
-        {"nothing", "", V{}},
-        {"two pages after the banner", "Processing pages 1 through 2.\nPage 1\n" + a + "Page 2\n" + b, V{a, b}},
-        {"a mark inside an image", "Page 1\n" + a + "Page 2\n" + a, V{a, a}},
-        {"messages before an image", "Page 1\n" + mensagem + a + "Page 2\n" + mensagem + "BMP\n" + b, V{a, b}},
-        {"a mark without its image", "Page 1\nPage 2\n" + b, V{"", b}},
-        {"a last mark without its image", "Page 1\n" + a + "Page 2\n", V{a, ""}},
-        {"a later page's mark before the first", "Page 2\nxPage 1\n" + a, V{a}},
-        {"pages out of order end the cut", "Page 1\n" + a + "Page 3\n" + b, V{a}},
-        {"an image cut short keeps what there is", "Page 1\n" + a + "Page 2\n" + b.substr(0, 18), V{a, b.substr(0, 18)}},
-        {"a size below the file header ends the cut", "Page 1\n" + Imagem(6) + "Page 2\n" + a,
-         V{Imagem(6) + "Page 2\n" + a}},
-        {"a header cut short", "Page 1\nBM\x14\x00", V{""}},
-        {"page 10 is not page 1", "Page 10\n" + a, V{}},
+        {"/tmp/korax-pdf-a1B2c3", "-sOutputFile=/tmp/korax-pdf-a1B2c3/%d.bmp"},
+        {"/tmp/100%d/x", "-sOutputFile=/tmp/100%%d/x/%d.bmp"},
+        {"|pasta", "-sOutputFile=./|pasta/%d.bmp"},
+        {"%pipe%x", "-sOutputFile=./%%pipe%%x/%d.bmp"},
     };
     for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.pasta);
+        std::vector<std::string> esperados = inicio;
+        esperados.insert(esperados.end(), {caso.saida, "-c", "(/dev/fd/3) (r) file runpdf"});
+        EXPECT_EQ(argumentos(caso.pasta), esperados);
+    }
+}
+
+// The pages are the files "1.bmp" to "n.bmp" in number order; other names
+// are not pages, and a gap stops the print.
+TEST(PaginasPDF, PagesAreTheRenderersNumberedFiles)
+{
+    using V = std::vector<std::string>;
+    struct Caso {
+        const char* nome;
+        V arquivos;
+        V paginas;  // in order; empty with `falha` for a gap
+        const char* falha;
+        unsigned long ultima;
+    } casos[] = {
+        {"none", {}, {}, "", 0},
+        {"three", {"2.bmp", "3.bmp", "1.bmp"}, {"1.bmp", "2.bmp", "3.bmp"}, "", 3},
+        {"ten sort by number", {"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp", "6.bmp", "7.bmp", "8.bmp", "9.bmp", "10.bmp"},
+         {"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp", "6.bmp", "7.bmp", "8.bmp", "9.bmp", "10.bmp"}, "", 10},
+        {"other names are not pages", {"1.bmp", "01.bmp", "2.BMP", "x.bmp", ".bmp", "2.bmp.tmp", "2"}, {"1.bmp"}, "", 1},
+        {"a gap", {"1.bmp", "3.bmp"}, {}, "A impress\xC3\xA3o do PDF foi interrompida: falta a p\xC3\xA1gina 2 do renderizador.", 3},
+        {"no first page", {"2.bmp"}, {}, "A impress\xC3\xA3o do PDF foi interrompida: falta a p\xC3\xA1gina 1 do renderizador.", 2},
+    };
+    for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const auto paginas = PaginasPDF(caso.saida);
-        EXPECT_EQ(V(paginas.begin(), paginas.end()), caso.paginas);
+        platform::TemporaryFolder pasta;
+        ASSERT_TRUE(pasta.Make());
+        for (const std::string& nome : caso.arquivos)
+            teste::Escrever(pasta.Path() + "/" + nome, "BM");
+        V paginas;
+        std::string falha;
+        EXPECT_EQ(PaginasRenderizadas(pasta.Path(), paginas, falha), *caso.falha == '\0');
+        EXPECT_EQ(falha, caso.falha);
+        V esperadas;
+        for (const std::string& nome : caso.paginas)
+            esperadas.push_back(pasta.Path() + "/" + nome);
+        if (*caso.falha == '\0') {
+            EXPECT_EQ(paginas, esperadas);
+        }
+        EXPECT_EQ(UltimaPaginaRenderizada(pasta.Path()), caso.ultima);
     }
 }
 
@@ -553,29 +736,6 @@ TEST(PaginasPDF, APDFHeaderCountsWithinTheFirst1024Bytes)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.inicio.substr(0, 20));
         EXPECT_EQ(CabecalhoPDF(caso.inicio), caso.pdf);
-    }
-}
-
-TEST(PaginasPDF, BlankRowsAtTheBottomAreTrimmed)
-{
-    struct Caso {
-        std::uint32_t largura, altura;
-        std::vector<std::pair<unsigned, unsigned>> pontos;
-        bool imprime;
-        std::uint32_t alturaFinal;
-    } casos[] = {
-        {16, 5, {{0, 0}}, true, 1},
-        {16, 5, {{15, 2}}, true, 3},
-        {9, 4, {{8, 3}}, true, 4},
-        {16, 5, {}, false, 5},
-        {10, 3, {{0, 0}, {9, 1}}, true, 2},
-    };
-    for (const auto& caso : casos) {
-        Palvo::Printer::RasterImage raster(caso.largura, caso.altura);
-        for (auto [x, y] : caso.pontos)
-            raster.SetDot(x, y);
-        EXPECT_EQ(AparaLinhasEmBranco(raster), caso.imprime);
-        EXPECT_EQ(raster.height, caso.alturaFinal);
     }
 }
 

@@ -528,3 +528,53 @@ TEST_F(ServicoXMLTest, BlanksBeforeATagInADocumentsTextAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+// Every tag that acts in a fiscal document's text, inside the observations
+// of a CF-e (INFO_DETALHE_VENDA), with text before and after it: the text
+// after the tag is on the paper, on the line the tag leaves it (a tag that
+// ends the line leaves the blank after it at the next line's start, as the
+// text has it).
+TEST_F(ServicoXMLTest, NoTagInAFiscalTextLosesTheTextAfterIt)
+{
+    teste::Escrever(Arquivo("CONVERSOR.ini"), "[SAT]\r\n   INFO_DETALHE_VENDA = 1\r\n");
+    const std::string regua(48, '*');
+    struct Caso {
+        const char* tag;
+        std::string infCpl;  // as the XML writes it
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {"b", "AAAA &lt;b&gt;x&lt;/b&gt; ZZZZ fim", {"AAAA x ZZZZ fim"}},
+        {"c", "AAAA &lt;c&gt;x&lt;/c&gt; ZZZZ fim", {"AAAA x ZZZZ fim"}},
+        {"s", "AAAA &lt;s&gt;x&lt;/s&gt; ZZZZ fim", {"AAAA x ZZZZ fim"}},
+        {"e", "AAAA &lt;e&gt;x&lt;/e&gt; ZZZZ fim", {"AAAA x ZZZZ fim"}},
+        {"da", "AAAA &lt;da&gt;x&lt;/da&gt; ZZZZ fim", {"AAAA x ZZZZ fim"}},
+        {"xl", "AAAA &lt;xl&gt;x&lt;/xl&gt; ZZZZ fim", {"AAAA x ZZZZ fim"}},
+        {"n", "AAAA &lt;n&gt;ZZZZ fim", {"AAAA ZZZZ fim"}},
+        {"ad", "AAAA &lt;ad&gt;x&lt;/ad&gt; ZZZZ fim", {"AAAA", "x", " ZZZZ fim"}},
+        {"ce", "AAAA &lt;ce&gt;x&lt;/ce&gt; ZZZZ fim", {"AAAA", "x", " ZZZZ fim"}},
+        {"l", "AAAA &lt;l&gt; ZZZZ fim", {"AAAA", " ZZZZ fim"}},
+        {"tb", "AAAA &lt;tb&gt;x&lt;/tb&gt; ZZZZ fim", {"AAAA \tx ZZZZ fim"}},
+        {"mg", "AAAA &lt;mg&gt;x&lt;/mg&gt; ZZZZ fim", {"AAAA  ZZZZ fim"}},
+        {"ln", "AAAA &lt;ln&gt;&lt;/ln&gt; ZZZZ fim", {"AAAA", " ZZZZ fim"}},
+        {"tc", "AAAA &lt;tc&gt;*&lt;/tc&gt; ZZZZ fim", {"AAAA", regua, " ZZZZ fim"}},
+        {"cespl", "AAAA &lt;cespl&gt;60&lt;/cespl&gt; ZZZZ fim", {"AAAA  ZZZZ fim"}},
+        {"sl", "AAAA &lt;sl&gt;2&lt;/sl&gt; ZZZZ fim", {"AAAA", "", " ZZZZ fim"}},
+        {"sp", "AAAA &lt;sp&gt;3&lt;/sp&gt;ZZZZ fim", {"AAAA    ZZZZ fim"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tag);
+        impressora->Clear();
+        const std::string xml = Trocar(kVenda, "<infAdic>", "<infAdic><infCpl>" + c.infCpl + "</infCpl>");
+        ASSERT_EQ(Imprimir(xml.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0).codigo, 1);
+        const std::vector<std::string> papel = test_support::Imprimido(*impressora, 12).Linhas();
+        const auto inicio = std::find_if(papel.begin(), papel.end(),
+                                         [](const std::string& l) { return l.rfind("AAAA", 0) == 0; });
+        ASSERT_NE(inicio, papel.end());
+        const std::vector<std::string> linhas(inicio, std::min(papel.end(), inicio + static_cast<long>(c.linhas.size())));
+        EXPECT_EQ(linhas, c.linhas);
+    }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/process/Process.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,13 +131,14 @@ TEST(RunProcess, TheInputDescriptorIsTheChildsThird) {
   ProcessSetup setup;
   setup.input = fd;
   std::string out;
-  const auto r = RunProcess(
-      Shell("cat /dev/fd/3; ls /proc/$$/fd | sort -n | tr '\\n' ' '"), out, {}, setup);
+  // No pipeline in the shell: its own pipes would be among the listed
+  // descriptors while the next command of the pipeline starts.
+  const auto r = RunProcess(Shell("cat /dev/fd/3; ls /proc/$$/fd"), out, {}, setup);
   ::close(fd);
   ::close(other);
   std::filesystem::remove_all(folder);
   EXPECT_EQ(r.outcome, ProcessOutcome::Finished);
-  EXPECT_EQ(out, "first\n0 1 2 3 ");
+  EXPECT_EQ(out, "first\n0\n1\n2\n3\n");
 }
 
 TEST(RunProcess, TheEnvironmentTakesTheSetupsChanges) {
@@ -204,6 +206,74 @@ TEST(RunProcess, ATemporaryFolderThatCannotBeMadeStartsNothing) {
   if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
   EXPECT_EQ(r.outcome, ProcessOutcome::NotStarted);
   EXPECT_EQ(out, "");
+}
+
+// A folder the caller made: the child's temporary folder all the same, kept
+// with what the child wrote until the caller is done with it, and bounded:
+// one file that reaches the bound (which stops at it), or all of them
+// together, whether the child is still writing or has ended, is as the
+// output cap.
+TEST(RunProcess, ACallersTemporaryFolderIsKeptAndItsBoundHolds) {
+  struct Case {
+    const char* name;
+    const char* script;
+    ProcessOutcome outcome;
+  } cases[] = {
+      {"within the bound", "head -c 60000 /dev/zero > \"$TMPDIR/1\"; head -c 30000 /dev/zero > \"$TMPDIR/2\"",
+       ProcessOutcome::Finished},
+      {"one file past it", "head -c 200000 /dev/zero > \"$TMPDIR/1\"; exit 0", ProcessOutcome::OutputCapReached},
+      {"all files past it, the child still running",
+       "for i in 1 2 3 4; do head -c 40000 /dev/zero > \"$TMPDIR/$i\"; done; sleep 20",
+       ProcessOutcome::OutputCapReached},
+      {"all files past it, the child ended at once",
+       "for i in 1 2 3 4; do head -c 40000 /dev/zero > \"$TMPDIR/$i\"; done", ProcessOutcome::OutputCapReached},
+      {"in a subfolder", "mkdir \"$TMPDIR/d\"; for i in 1 2 3; do head -c 50000 /dev/zero > \"$TMPDIR/d/$i\"; done",
+       ProcessOutcome::OutputCapReached},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path;
+    {
+      platform::TemporaryFolder folder;
+      ASSERT_TRUE(folder.Make());
+      path = folder.Path();
+      ProcessSetup setup;
+      setup.temporaryFolder = &folder;
+      setup.temporaryFolderCap = 100000;
+      std::string out;
+      const auto r = RunProcess(Shell(std::string("echo \"$TMPDIR\"; ") + c.script), out, {}, setup);
+      EXPECT_EQ(r.outcome, c.outcome);
+      if (c.outcome == ProcessOutcome::Finished) {  // a stopped child's output may be unread
+        EXPECT_EQ(out, path + "\n");
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(std::filesystem::file_size(path + "/1"), 60000u);
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "removed with its owner";
+  }
+}
+
+// A child that a signal ended has not ended well: the result names the
+// signal apart from an exit status of the same number.
+TEST(RunProcess, TheSignalThatEndedTheChildIsReported) {
+  struct Case {
+    const char* script;
+    int signal;
+    int exitStatus;
+  } cases[] = {
+      {"kill -TERM $$", SIGTERM, 128 + SIGTERM},
+      {"kill -KILL $$", SIGKILL, 128 + SIGKILL},
+      {"exit 137", 0, 137},
+      {"exit 0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string out;
+    const auto r = RunProcess(Shell(c.script), out);
+    EXPECT_EQ(r.outcome, ProcessOutcome::Finished);
+    EXPECT_EQ(r.signal, c.signal);
+    EXPECT_EQ(r.exitStatus, c.exitStatus);
+  }
 }
 
 }  // namespace

@@ -102,10 +102,11 @@ struct Printer {
         fake->ClearReceived();
         fake->SetBehaviour(behaviour);
     }
-    // A status call as the frame makes it: the flags it reads.
-    int StatusFlags() {
+    // A status call as the frame makes it: the flags it reads, and whether
+    // the printer answered it as expected.
+    int StatusFlags(bool answered = true) {
         Status status;
-        EXPECT_TRUE(vp->ReadStatus(status));
+        EXPECT_EQ(vp->ReadStatus(status), answered);
         return status.flags;
     }
     std::string dir;
@@ -310,7 +311,7 @@ class StoppedPrinter : public ::testing::TestWithParam<Line> {};
 // backs up), one that goes away in the middle of a print (its
 // pseudo-terminal removed, its TCP port refusing), one that answers no
 // more though it reads every byte. The status calls made once the frame's
-// wait for a print has ended read off line.
+// wait for a print has ended read off line, and say no printer answered.
 TEST_P(StoppedPrinter, ReadsOffline) {
     struct Case {
         const char* name;
@@ -341,7 +342,7 @@ TEST_P(StoppedPrinter, ReadsOffline) {
             ASSERT_TRUE(WaitFor([&] { return p.fake->HungUp(); }, 10000));
         }
         for (int call = 0; call < 2; ++call)
-            EXPECT_NE(p.StatusFlags() & StatusFlag::kOffline, 0) << "call " << call;
+            EXPECT_NE(p.StatusFlags(false) & StatusFlag::kOffline, 0) << "call " << call;
     }
 }
 
