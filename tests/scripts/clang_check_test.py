@@ -55,6 +55,10 @@ CASES = [
      "reading variable 'larguraPendente' requires holding mutex 'b.mutexApi'",
      "int F(ContextoBiblioteca& a, ContextoBiblioteca&) { return ExecutarExportacao(a,"
      " [&](ContextoBiblioteca& c, EntradaLog& r) REQUIRES(c.mutexApi) { return RetornarNumero(r, c.larguraPendente); }); }"),
+    ("the call's drop record read without the API mutex",
+     "bool F(ContextoBiblioteca& c) { return c.descartes.Vazio(); }",
+     "reading variable 'descartes' requires holding mutex 'c.mutexApi'",
+     "bool F(ContextoBiblioteca& c) { platform::LockGuard l(c.mutexApi); return c.descartes.Vazio(); }"),
     ("the host's device list outside an export",
      "bool F() { return ListaDispositivos.empty(); }",
      "reading variable 'ListaDispositivos' requires holding mutex 'Contexto.mutexApi'",
