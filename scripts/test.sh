@@ -9,10 +9,11 @@
 # result and a lock misused or taken out of order as errors). No test is run
 # a second time: one that fails now and then has found a fault. The include
 # check comes first: an include that points up fails the run before
-# anything is built.
+# anything is built, and so does a README table that lists a file twice.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check_layers.sh
+scripts/check_readmes.sh
 scripts/setup.sh
 
 jobs=$(nproc)
