@@ -4,12 +4,16 @@
  *
  * What the library needs on the machine (read once, when it is loaded):
  *   the registry file, REGEDIT4 text ($JOV_REGISTRY, default
- *   /etc/jov/registry.reg), with the enciphered connection strings; the
+ *   /etc/jov/registry.reg; created, without connections, when missing),
+ *   with the enciphered connection strings (made with jov_cifra); the
  *   cipher key file ($JOV_KEY_FILE, default set at build time,
- *   /etc/jov/cipher.key); for signed files, libsign_bema.so on the
- *   system's library path and the EAD key file ($JOV_EAD_KEY_FILE, default
- *   /etc/jov/ead.key). Key files must be regular files readable by their
- *   owner only, owned by root or by the host's user.
+ *   /etc/jov/cipher.key); for signed files, libsign_bema.so, looked for in
+ *   the absolute folders of LD_LIBRARY_PATH, then in the loader's cache,
+ *   never in the current folder, and the EAD key file ($JOV_EAD_KEY_FILE,
+ *   default /etc/jov/ead.key). Key files must be regular files readable by
+ *   their owner only, owned by root or by the host's user. docs/jov.md of
+ *   the source tree gives the registry's values, the tables and columns
+ *   each report reads, and a worked example from an empty database.
  *
  * Every argument is a zero-terminated single-byte (Windows-1252) text,
  * only read; a null pointer reads as an empty text. Dates are "dd/mm/aaaa"
@@ -20,14 +24,16 @@
  * existing file of that name is replaced.
  *
  * Result: 0 when the file was written (signed, or left unsigned when the
- * signing library or its key is missing), -1 otherwise. Why a file was not
+ * signing library or its key is missing), -1 otherwise (also when the
+ * signing library ran and did not sign the file). Why a file was not
  * written or not signed is written to the host's standard error as one
  * line "jov: Erro: ..." (or "jov: Aviso: ..."), in Windows-1252; after a
  * failed load every export answers -1 with such a line too. No secret
  * (key, connection string) ever reaches those lines.
  *
- * The exports share one database connection and one report module: the
- * host calls them one at a time.
+ * The exports share one database connection and one report module: they
+ * may be called from any thread, and run one at a time (a call waits for
+ * the one in progress).
  *
  * Fork. The library works in the process that loaded it only: in a child
  * of it (fork) every export answers -1 at once with a line "jov: Erro:

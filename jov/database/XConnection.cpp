@@ -18,10 +18,21 @@ constexpr std::string_view kCoreLab = "CORELAB";
 constexpr std::string_view kOracle = "ORACLE";
 constexpr std::string_view kPostgreSQL = "POSTGRESQL";
 
-// The library's texts are Windows-1252, and PostgreSQL's driver would
-// otherwise talk UTF-8 (its own choice, over the role's setting): set at
-// every connect, after whatever the connection string's settings did.
-constexpr std::string_view kSessaoWin1252 = "SET client_encoding TO 'WIN1252'";
+// What the library's reading relies on in a session, set at every connect,
+// after whatever the connection string's settings did, each with the words
+// its refusal fails the connection with. The library's texts are
+// Windows-1252, and PostgreSQL's driver would otherwise talk UTF-8 (its own
+// choice, over the role's setting). The driver reads the dates the server
+// writes as ISO's year-month-day: in another style it takes them for other
+// days, silently. Only the style of output: the order of day and month the
+// server reads in a text is the site's.
+struct AjusteSessao {
+  std::string_view comando, recusa;
+};
+constexpr AjusteSessao kAjustesSessao[] = {
+    {"SET client_encoding TO 'WIN1252'", "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: "},
+    {"SET DateStyle TO 'ISO'", "A sess\xE3o do PostgreSQL recusou as datas no formato ISO: "},
+};
 // A query read forward goes through a server cursor of the library's own,
 // a block of rows a statement, so that a report reading forward holds one
 // block however long its period. Not the driver's own server cursor
@@ -30,7 +41,11 @@ constexpr std::string_view kSessaoWin1252 = "SET client_encoding TO 'WIN1252'";
 // the encoding lacks, a time-out, the session ended); a statement of the
 // library's that fails is only a statement that failed.
 constexpr std::size_t kLinhasPorBloco = 1000;
-constexpr std::string_view kSessaoRecusouWin1252 = "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: ";
+// ...and that cursor is turned off, since a site's data source or
+// connection string may turn it on (UseDeclareFetch, or its short key B6):
+// then every statement read whole goes through it too. Added after the
+// connection string, whose last word on a key is the driver's.
+constexpr std::string_view kSemCursorDoDriver = "UseDeclareFetch=0";
 // Date-times with a time zone are read, compared and cut to days in the
 // session's zone: the host's, the shop's, whatever the server's own is.
 // The zone goes as a bound value, never into the statement's text.
@@ -88,12 +103,14 @@ void TXConnection::CreateInnerConnection() {
   c.MatchMissingCommand = [] { return SqlMonitorEnabled(); };
   if (IsPostgreSQL(type_)) {
     c.serverCursorBlock = kLinhasPorBloco;
+    c.driverSettings = std::string(kSemCursorDoDriver);
     c.SessionStart = [](platform::data::Backend& b) {
-      try {
-        b.SetSession(kSessaoWin1252);
-      } catch (const DatabaseError& e) {
-        throw DatabaseError(std::string(kSessaoRecusouWin1252) + e.what(), e.SqlState(), e.NativeError(),
-                            e.ConnectionLost());
+      for (const AjusteSessao& a : kAjustesSessao) {
+        try {
+          b.SetSession(a.comando);
+        } catch (const DatabaseError& e) {
+          throw DatabaseError(std::string(a.recusa) + e.what(), e.SqlState(), e.NativeError(), e.ConnectionLost());
+        }
       }
       const std::optional<std::string> fuso = platform::component::HostTimeZone();
       if (!fuso) throw DatabaseError(std::string(kFusoNaoIdentificado));

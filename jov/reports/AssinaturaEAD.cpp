@@ -1,10 +1,15 @@
 #include "jov/reports/AssinaturaEAD.hpp"
 
+#include <crypto++/sha.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string.h>
@@ -16,6 +21,8 @@
 #include "jov/base/Diario.hpp"
 #include "platform/component/ConvertError.hpp"
 #include "platform/component/FloatText.hpp"
+#include "platform/erro/TextoErroSistema.hpp"
+#include "platform/file/RegularFile.hpp"
 
 namespace jov {
 
@@ -40,27 +47,51 @@ std::string NaoAssinado(std::string_view motivo, std::string_view caminho) {
   return std::string(motivo) + "; arquivo n\xE3o assinado: " + std::string(caminho);
 }
 
-// The file's size, or -1 when it cannot be read.
-long long Tamanho(const std::string& caminho) {
-  struct stat st {};
-  return ::stat(caminho.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
 // A signature line is a few hundred characters; more than this is no line.
 constexpr long long kMaiorAssinatura = 64 * 1024;
 
-// Whether the bytes the signer appended, from `inicio` to the file's end,
-// are one whole line: at least one character, then CR LF, no line break
-// before it.
-bool LinhaInteira(const std::string& caminho, long long inicio, long long fim) {
-  const long long tamanho = fim - inicio;
-  if (tamanho < 3 || tamanho > kMaiorAssinatura) return false;
-  std::ifstream in(caminho, std::ios::binary);
-  if (!in.seekg(inicio)) return false;
-  std::string linha(static_cast<std::size_t>(tamanho), '\0');
-  if (!in.read(linha.data(), tamanho) || in.gcount() != tamanho) return false;
-  return linha.ends_with("\r\n") && linha.find_first_of("\r\n") == linha.size() - 2;
+using Resumo = std::array<CryptoPP::byte, CryptoPP::SHA256::DIGESTSIZE>;
+
+// The first `tamanho` bytes of the open file, read in blocks into
+// `resumo`, and what follows them up to `fim` into `resto` (at most
+// kMaiorAssinatura bytes). False when the file gives fewer.
+bool Ler(int fd, long long tamanho, long long fim, Resumo& resumo, std::string* resto) {
+  CryptoPP::SHA256 sha;
+  std::vector<char> bloco(64 * 1024);
+  for (long long lido = 0; lido < fim;) {
+    const long long quer = std::min<long long>(static_cast<long long>(bloco.size()),
+                                               (lido < tamanho ? tamanho : fim) - lido);
+    const ssize_t n = ::pread(fd, bloco.data(), static_cast<std::size_t>(quer), static_cast<off_t>(lido));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (lido < tamanho) sha.Update(reinterpret_cast<const CryptoPP::byte*>(bloco.data()), static_cast<std::size_t>(n));
+    else resto->append(bloco.data(), static_cast<std::size_t>(n));
+    lido += n;
+  }
+  sha.Final(resumo.data());
+  return true;
 }
+
+// Whether the bytes the signer appended are one whole line of text: at
+// least one character, no control byte, then CR LF.
+bool LinhaInteira(std::string_view linha) {
+  if (linha.size() < 3 || !linha.ends_with("\r\n")) return false;
+  for (const char c : linha.substr(0, linha.size() - 2)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
+// The report as it was handed to the signer: its descriptor (kept open
+// while the signer runs, so that its mode can be given back whatever the
+// signer did to it), size, digest and mode.
+struct Entregue {
+  platform::file::Descriptor fd;
+  long long tamanho = 0;
+  Resumo resumo{};
+  mode_t modo = 0;
+};
 
 std::string Resposta(std::int32_t resposta) { return " (generateEAD respondeu " + std::to_string(resposta) + ")"; }
 
@@ -116,29 +147,65 @@ ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_vi
     RegistrarErro(NaoAssinado(e.what(), noDiario));
     return ResultadoAssinatura::SemAssinador;
   }
+  // The report as it goes to the signer: a regular file at the path itself
+  // (never through a link), read whole once into its digest.
+  Entregue entregue;
+  {
+    platform::file::OpenedFile aberto = platform::file::OpenRegularFile(caminho, O_RDONLY | O_NOFOLLOW);
+    if (!aberto.Ok() && aberto.status == platform::file::FileError::NotFound) {
+      RegistrarErro(NaoAssinado("Arquivo a assinar n\xE3o encontrado", noDiario));
+      return ResultadoAssinatura::Falhou;
+    }
+    entregue.tamanho = aberto.Ok() ? static_cast<long long>(aberto.info.st_size) : 0;
+    if (!aberto.Ok() || !Ler(aberto.fd.Get(), entregue.tamanho, entregue.tamanho, entregue.resumo, nullptr)) {
+      RegistrarErro(NaoAssinado("Arquivo a assinar n\xE3o p\xF4" "de ser lido: " +
+                                    platform::TextoErroSistemaLatin1(aberto.Ok() ? EIO : aberto.error),
+                                noDiario));
+      return ResultadoAssinatura::Falhou;
+    }
+    entregue.modo = aberto.info.st_mode & 07777;
+    entregue.fd = std::move(aberto.fd);
+  }
   Buffer arquivo(caminho), primeira(chave->primeira.Texto()), segunda(chave->segunda.Texto()), buffer(saida);
   const auto generateEAD = reinterpret_cast<GenerateEAD>(funcoes[kGenerateEAD]);
-  const long long antes = Tamanho(caminho);
-  if (antes < 0) {
-    RegistrarErro(NaoAssinado("Arquivo a assinar n\xE3o encontrado", noDiario));
-    return ResultadoAssinatura::Falhou;
-  }
   const std::int32_t resposta = generateEAD(arquivo.Dados(), primeira.Dados(), segunda.Dados(), buffer.Dados(), numeroModo);
   // The signature record is appended in place; the answer is not read.
-  const long long depois = Tamanho(caminho);
   // Whatever went wrong, the file is not what the report wrote signed.
   auto falhou = [&](const std::string& como) {
     RegistrarErro(NaoAssinado("Biblioteca de assinatura " + como + Resposta(resposta), noDiario));
     return ResultadoAssinatura::Falhou;
   };
-  if (depois < 0) return falhou("removeu o arquivo");
+  // The report keeps the mode it was written with: given back to the file
+  // handed over (a signer that changed it in place), and below to a file
+  // the signer wrote anew in its place.
+  (void)::fchmod(entregue.fd.Get(), entregue.modo);  // an error shows on the file found at the path
+  platform::file::OpenedFile assinado = platform::file::OpenRegularFile(caminho, O_RDONLY | O_NOFOLLOW);
+  if (!assinado.Ok()) {
+    switch (assinado.status) {
+      case platform::file::FileError::NotFound: return falhou("removeu o arquivo");
+      case platform::file::FileError::NotRegular: return falhou("p\xF4s no lugar do arquivo o que n\xE3o \xE9 um arquivo");
+      default:
+        if (assinado.error == ELOOP) return falhou("p\xF4s um link no lugar do arquivo");
+        return falhou("deixou o arquivo ileg\xEDvel (" + platform::TextoErroSistemaLatin1(assinado.error) + ")");
+    }
+  }
+  if ((assinado.info.st_mode & 07777) != entregue.modo && ::fchmod(assinado.fd.Get(), entregue.modo) != 0)
+    return falhou("mudou o modo do arquivo, que n\xE3o lhe p\xF4" "de ser devolvido (" +
+                  platform::TextoErroSistemaLatin1(errno) + ")");
+  const long long antes = entregue.tamanho, depois = static_cast<long long>(assinado.info.st_size);
   if (depois == 0 && antes > 0) return falhou("esvaziou o arquivo");
   if (depois < antes)
     return falhou("encurtou o arquivo de " + std::to_string(antes) + " para " + std::to_string(depois) + " bytes");
   if (depois == antes) return falhou("n\xE3o alterou o tamanho do arquivo");
-  if (!LinhaInteira(caminho, antes, depois))
-    return falhou("acrescentou ao arquivo " + std::to_string(depois - antes) +
-                  " bytes que n\xE3o s\xE3o uma linha de assinatura inteira");
+  const std::string naoLinha = "acrescentou ao arquivo " + std::to_string(depois - antes) +
+                               " bytes que n\xE3o s\xE3o uma linha de assinatura inteira";
+  if (depois - antes > kMaiorAssinatura) return falhou(naoLinha);
+  Resumo resumo{};
+  std::string linha;
+  if (!Ler(assinado.fd.Get(), antes, depois, resumo, &linha))
+    return falhou("deixou o arquivo ileg\xEDvel (" + platform::TextoErroSistemaLatin1(EIO) + ")");
+  if (resumo != entregue.resumo) return falhou("alterou o conte\xFA" "do do arquivo");
+  if (!LinhaInteira(linha)) return falhou(naoLinha);
   return ResultadoAssinatura::Assinado;
 }
 

@@ -6,15 +6,19 @@
 // current folder (AssinaturaEADBiblioteca.hpp). It is loaded again at every
 // signature and never unloaded. Its answer to generateEAD has no agreed
 // meaning: what counts is what it did to the file, whatever it answered.
-// The file was signed when generateEAD appended one whole line to it (at
-// least one character, then CR LF, and no line break before that).
+// The file was signed when, after generateEAD, a regular file at the path
+// (not a link) holds the report's bytes as they were handed over, then one
+// whole line of text of at most 64 KiB: at least one character, no control
+// byte, then CR LF. In place or written anew, the signed file keeps the
+// mode the report had.
 //
 // A missing library, a missing entry point or a missing or malformed EAD
 // key file (ChaveEADArquivo.hpp) leaves the file unsigned: the report is
 // still written. A generateEAD that left the file's size as it was, removed
-// the file, emptied or shortened it, or appended anything but one whole
-// line, failed: the report is not written. Either way the reason is logged
-// at error level.
+// the file, put a link or anything but a file in its place, emptied,
+// shortened or changed it, or appended anything but one whole line, failed:
+// the report is not written. Either way the reason is logged at error
+// level.
 
 #include <string>
 #include <string_view>

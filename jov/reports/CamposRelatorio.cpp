@@ -88,7 +88,8 @@ std::string CampoNumero(std::string_view campo, std::string_view texto, std::siz
 std::string NumeroInscricao(std::string_view texto) {
   std::string r;
   for (const char c : texto)
-    if (c != '.' && c != '/' && c != '-' && c != ' ' && (c != '0' || !r.empty())) r.push_back(c);
+    if (c != '.' && c != '/' && c != '-' && c != ' ' && (c != '0' || !r.empty()))
+      r.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   return r;
 }
 

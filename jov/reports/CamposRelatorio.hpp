@@ -62,8 +62,10 @@ std::string CampoNumero(std::string_view campo, std::string_view texto, std::siz
 
 // A customer's tax number (CPF or CNPJ) in the one form that all the forms
 // a shop stores it in share: without its mask ('.', '/', '-'), its blanks
-// and its leading zeros. "111.444.777-35", "00011144477735" and
-// "11144477735 " are all "11144477735". The sales query compares its
+// and its leading zeros, its letters (the alphanumeric CNPJ's, capitals by
+// its rule) in capitals. "111.444.777-35", "00011144477735" and
+// "11144477735 " are all "11144477735"; "12.abc.345/01de-35" is
+// "12ABC34501DE35". The sales query compares its
 // column in the same form (SqlRelatorios.hpp), so the two must change
 // together.
 std::string NumeroInscricao(std::string_view texto);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
+#include <optional>
+#include <utility>
 
 #include "jov/reports/CamposRelatorio.hpp"
 #include "jov/reports/Jov00001.hpp"
@@ -79,7 +80,11 @@ std::function<void(TXQuery&)> ParametrosVendas(std::string_view CdFilial, std::s
   return [=](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));
     q.ParamByName("P_MESANO").SetAsString(std::string(MesAno));
-    q.ParamByName("P_NRINSCRCONS").SetAsString(NumeroInscricao(CpfCnpj));
+    // Marked in front, as the query marks the stored number, so that a
+    // number of no digits ("000", a mask alone) is compared as a text,
+    // never as the empty one the server may hold as NULL; an empty request
+    // stays empty and finds no one.
+    q.ParamByName("P_NRINSCRCONS").SetAsString(CpfCnpj.empty() ? std::string() : "#" + NumeroInscricao(CpfCnpj));
     q.ParamByName("P_TNRINSCRCONS").SetAsString(std::string(CpfCnpj));
   };
 }
@@ -96,34 +101,44 @@ bool TdtmJOV::GerarVendasCPFCNPJ(std::string_view CdFilial, std::string_view Cpf
   dt::DateTime mes;
   if (!ArgumentosConferidos("VendasCPFCNPJ", [&] { mes = MesDoArgumento("MesAno", MesAno); })) return false;
   return EscreverRelatorio("VendasCPFCNPJ", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {
-    // Read forward: the query's rows are written as they come.
+    // Read forward: the query gives one row per customer, every stored form
+    // of the number together, in the file's order, and each Z4 is written
+    // as its row comes.
     platform::data::DbDataSet& vendas = AbrirAdiante(*adqVendaCPFCNPJ, ParametrosVendas(CdFilial, MesAno, CpfCnpj));
     // One period and one generation time for every Z4 of the file.
     const std::string periodo = DataAAAAMMDD(FirstDayOfMonth(mes)) + DataAAAAMMDD(LastDayOfMonth(mes));
     const dt::DateTime agora = relogio();
     const std::string geracao = DataAAAAMMDD(agora) + HoraHHMMSS(agora);
 
-    // One customer per number: the forms a shop stores one number in (with
-    // its mask, without it, with zeros in front, with a blank after it) are
-    // one customer, whose sales add up in one Z4, in ascending order of the
-    // written number. The rows are one per stored form, so few.
-    std::map<std::string, Decimal> totais;
-    for (; !vendas.Eof(); vendas.Next()) {
-      const std::string numero = CampoInscricao("NRINSCRCONS", vendas.FieldByName("NRINSCRCONS").AsString(), 14);
-      const dt::Variant& valor = vendas.FieldByName("TOTAL").Value();
-      const Decimal total = valor.IsNull() ? Decimal{} : LerDecimal(valor.DecimalText());
-      auto [lugar, novo] = totais.try_emplace(numero, total);
-      if (!novo) lugar->second = Somar(lugar->second, total);
-    }
-    vendas.Close();
-
     r.AdicionarIdentificacao('Z', NomePaf, VersaoPaf);
-    for (const auto& [numero, total] : totais)
-      r.Adicionar("Z4" + numero + CampoValor("TOTAL", "#.00", dt::Variant::Decimal(TextoDecimal(total)), 14) + periodo +
+    std::size_t contagem = 0;
+    // The customer of the rows read so far whose Z4 is not yet written: a
+    // row whose number is written as the one before it (a server whose own
+    // form of the number differs from the writer's) adds to that customer.
+    std::optional<std::pair<std::string, Decimal>> pendente;
+    auto escrever = [&] {
+      if (!pendente) return;
+      r.Adicionar("Z4" + pendente->first +
+                      CampoValor("TOTAL", "#.00", dt::Variant::Decimal(TextoDecimal(pendente->second)), 14) + periodo +
                       geracao,
                   kZ4);
-    r.Adicionar("Z9" + AlinharDireita(kCnpjSoftwareHouse, 14) + std::string(14, ' ') +
-                    CampoContagem("Z9", totais.size(), 6),
+      ++contagem;
+      pendente.reset();
+    };
+    for (; !vendas.Eof(); vendas.Next()) {
+      std::string numero = CampoInscricao("NRINSCRCONS", vendas.FieldByName("NRINSCRCONS").AsString(), 14);
+      const dt::Variant& valor = vendas.FieldByName("TOTAL").Value();
+      const Decimal total = valor.IsNull() ? Decimal{} : LerDecimal(valor.DecimalText());
+      if (pendente && pendente->first == numero) {
+        pendente->second = Somar(pendente->second, total);
+        continue;
+      }
+      escrever();
+      pendente.emplace(std::move(numero), total);
+    }
+    escrever();
+    vendas.Close();
+    r.Adicionar("Z9" + AlinharDireita(kCnpjSoftwareHouse, 14) + std::string(14, ' ') + CampoContagem("Z9", contagem, 6),
                 kZ9);
     return true;
   });

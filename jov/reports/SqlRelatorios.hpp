@@ -34,54 +34,70 @@ inline constexpr std::string_view kArqEmpresa =
 
 // ------------------------------------------------- sales by customer
 
-// One customer asked alone is every stored form of the number: the column
-// is compared without its mask ('.', '/', '-'), its blanks and its leading
-// zeros, against P_NRINSCRCONS in that form already (NumeroInscricao of
-// CamposRelatorio.hpp). The rows stay one per stored form; the writer adds
-// up the forms of one number.
+// One customer is every stored form of the number: the column taken
+// without its mask ('.', '/', '-'), its blanks and its leading zeros, its
+// letters (the alphanumeric CNPJ's) in capitals (NumeroInscricao of
+// CamposRelatorio.hpp, which P_NRINSCRCONS comes in already, so the two
+// must change together; SQL Server's UPPER, under a collation that
+// compares without case anyway), one row per customer in that form, in the order of the number as the file writes it (zeros in front
+// up to 14), so that the writer writes each as it comes. Both sides of the
+// customer's test carry a '#' in front: a number of no digits is then a
+// text of one mark, which Oracle does not take for NULL.
+
+#define JOV_MINUSCULAS "abcdefghijklmnopqrstuvwxyz"
+#define JOV_MAIUSCULAS "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
 inline constexpr std::string_view kVendaCPFCNPJ_MSSQL =
-    "SELECT V.NRINSCRCONS,\r\n"
-    "       SUM((IV.QTPRODVEND * IV.VRUNITVEND) + ISNULL(IV.VRACRITVEND, 0) - ISNULL(IV.VRDESITVEND, 0)) AS TOTAL\r\n"
-    "FROM VENDA V\r\n"
-    "JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
-    "CROSS APPLY (SELECT REPLACE(REPLACE(REPLACE(REPLACE(V.NRINSCRCONS, '.', ''), '/', ''), '-', ''), ' ', '')"
-    " AS NR) N\r\n"
-    "WHERE RIGHT(CONVERT(VARCHAR(10), V.DTENTRVENDA, 103), 7) = :P_MESANO\r\n"
-    "  AND (SUBSTRING(N.NR, PATINDEX('%[^0]%', N.NR + '.'), LEN(N.NR) + 1) = :P_NRINSCRCONS"
-    " OR :P_TNRINSCRCONS = 'T')\r\n"
-    "  AND V.NRINSCRCONS <> ''\r\n"
-    "  AND V.CDFILIAL = :P_CDFILIAL\r\n"
-    "  AND V.IDSITUVENDA = 'O'\r\n"
-    "GROUP BY V.NRINSCRCONS\r\n"
-    "ORDER BY V.NRINSCRCONS";
+    "SELECT N.NR AS NRINSCRCONS, SUM(N.VALOR) AS TOTAL\r\n"
+    "FROM (SELECT SUBSTRING(M.NR, PATINDEX('%[^0]%', M.NR + '.'), LEN(M.NR) + 1) AS NR,\r\n"
+    "             (IV.QTPRODVEND * IV.VRUNITVEND) + ISNULL(IV.VRACRITVEND, 0) - ISNULL(IV.VRDESITVEND, 0) AS VALOR\r\n"
+    "      FROM VENDA V\r\n"
+    "      JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA"
+    " AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
+    "      CROSS APPLY (SELECT UPPER(REPLACE(REPLACE(REPLACE(REPLACE(V.NRINSCRCONS, '.', ''), '/', ''), '-', ''), ' ', ''))"
+    " AS NR) M\r\n"
+    "      WHERE RIGHT(CONVERT(VARCHAR(10), V.DTENTRVENDA, 103), 7) = :P_MESANO\r\n"
+    "        AND V.NRINSCRCONS <> ''\r\n"
+    "        AND V.CDFILIAL = :P_CDFILIAL\r\n"
+    "        AND V.IDSITUVENDA = 'O') N\r\n"
+    "WHERE '#' + N.NR = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T'\r\n"
+    "GROUP BY N.NR\r\n"
+    "ORDER BY RIGHT(REPLICATE('0', 14) + N.NR, 14)";
 
+// An empty text is NULL on Oracle: a number of zeros alone is the NULL
+// group, written as 14 zeros, first.
 inline constexpr std::string_view kVendaCPFCNPJ_ORACLE =
-    "SELECT V.NRINSCRCONS,\r\n"
-    "       SUM((IV.QTPRODVEND * IV.VRUNITVEND) + NVL(IV.VRACRITVEND, 0) - NVL(IV.VRDESITVEND, 0)) AS TOTAL\r\n"
-    "FROM VENDA V\r\n"
-    "JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
-    "WHERE TO_CHAR(V.DTENTRVENDA, 'MM/YYYY') = :P_MESANO\r\n"
-    "  AND (LTRIM(TRANSLATE(V.NRINSCRCONS, '0./- ', '0'), '0') = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T')\r\n"
-    "  AND V.NRINSCRCONS IS NOT NULL\r\n"
-    "  AND V.CDFILIAL = :P_CDFILIAL\r\n"
-    "  AND V.IDSITUVENDA = 'O'\r\n"
-    "GROUP BY V.NRINSCRCONS\r\n"
-    "ORDER BY V.NRINSCRCONS";
+    "SELECT N.NR AS NRINSCRCONS, SUM(N.VALOR) AS TOTAL\r\n"
+    "FROM (SELECT LTRIM(TRANSLATE(V.NRINSCRCONS, '" JOV_MINUSCULAS "./- ', '" JOV_MAIUSCULAS "'), '0') AS NR,\r\n"
+    "             (IV.QTPRODVEND * IV.VRUNITVEND) + NVL(IV.VRACRITVEND, 0) - NVL(IV.VRDESITVEND, 0) AS VALOR\r\n"
+    "      FROM VENDA V\r\n"
+    "      JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA"
+    " AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
+    "      WHERE TO_CHAR(V.DTENTRVENDA, 'MM/YYYY') = :P_MESANO\r\n"
+    "        AND V.NRINSCRCONS IS NOT NULL\r\n"
+    "        AND V.CDFILIAL = :P_CDFILIAL\r\n"
+    "        AND V.IDSITUVENDA = 'O') N\r\n"
+    "WHERE '#' || N.NR = :P_NRINSCRCONS OR :P_TNRINSCRCONS = 'T'\r\n"
+    "GROUP BY N.NR\r\n"
+    "ORDER BY LPAD(NVL(N.NR, '0'), 14, '0')";
 
 inline constexpr std::string_view kVendaCPFCNPJ_POSTGRESQL =
-    "SELECT V.NRINSCRCONS,\r\n"
-    "       SUM((IV.QTPRODVEND * IV.VRUNITVEND) + COALESCE(IV.VRACRITVEND, 0) - COALESCE(IV.VRDESITVEND, 0)) AS TOTAL\r\n"
-    "FROM VENDA V\r\n"
-    "JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
-    "WHERE TO_CHAR(V.DTENTRVENDA, 'MM/YYYY') = CAST(:P_MESANO AS VARCHAR)\r\n"
-    "  AND (LTRIM(TRANSLATE(V.NRINSCRCONS, './- ', ''), '0') = CAST(:P_NRINSCRCONS AS VARCHAR)"
-    " OR CAST(:P_TNRINSCRCONS AS VARCHAR) = 'T')\r\n"
-    "  AND V.NRINSCRCONS <> ''\r\n"
-    "  AND V.CDFILIAL = CAST(:P_CDFILIAL AS VARCHAR)\r\n"
-    "  AND V.IDSITUVENDA = 'O'\r\n"
-    "GROUP BY V.NRINSCRCONS\r\n"
-    "ORDER BY V.NRINSCRCONS";
+    "SELECT N.NR AS NRINSCRCONS, SUM(N.VALOR) AS TOTAL\r\n"
+    "FROM (SELECT LTRIM(TRANSLATE(V.NRINSCRCONS, '" JOV_MINUSCULAS "./- ', '" JOV_MAIUSCULAS "'), '0') AS NR,\r\n"
+    "             (IV.QTPRODVEND * IV.VRUNITVEND) + COALESCE(IV.VRACRITVEND, 0) - COALESCE(IV.VRDESITVEND, 0)"
+    " AS VALOR\r\n"
+    "      FROM VENDA V\r\n"
+    "      JOIN ITEMVENDA IV ON IV.CDFILIAL = V.CDFILIAL AND IV.CDCAIXA = V.CDCAIXA"
+    " AND IV.NRSEQVENDA = V.NRSEQVENDA\r\n"
+    "      WHERE TO_CHAR(V.DTENTRVENDA, 'MM/YYYY') = CAST(:P_MESANO AS VARCHAR)\r\n"
+    "        AND V.NRINSCRCONS <> ''\r\n"
+    "        AND V.CDFILIAL = CAST(:P_CDFILIAL AS VARCHAR)\r\n"
+    "        AND V.IDSITUVENDA = 'O') N\r\n"
+    "WHERE '#' || N.NR = CAST(:P_NRINSCRCONS AS VARCHAR) OR CAST(:P_TNRINSCRCONS AS VARCHAR) = 'T'\r\n"
+    "GROUP BY N.NR\r\n"
+    "ORDER BY LPAD(N.NR, 14, '0')";
+#undef JOV_MAIUSCULAS
+#undef JOV_MINUSCULAS
 
 // ----------------------------------------------- external requisitions
 

@@ -195,6 +195,7 @@ void EntradaLog::ParametroInvalido(int posicao, const std::string& detalhe)
 {
     nivel = NivelLog::Erro;
     DefinirMensagem("Parametro " + std::to_string(posicao) + ": " + detalhe);
+    parametroRecusado = true;
 }
 
 void EntradaLog::DefinirFalha(const std::string& textoFalha)

@@ -45,6 +45,8 @@ public:
     EntradaLog& ParametroValor(const std::string& formatado);
     // Level 2, message "Parametro " + posição + ": " + detalhe.
     void ParametroInvalido(int posicao, const std::string& detalhe);
+    // Whether ParametroInvalido has named a refused parameter.
+    bool ParametroRecusado() const { return parametroRecusado; }
     // Level 3 and the message.
     void DefinirFalha(const std::string& texto);
     void DefinirMensagem(const std::string& texto);
@@ -76,6 +78,7 @@ private:
     std::string final;
     int parametrosRestantes = 0;
     bool mensagemDefinida = false;
+    bool parametroRecusado = false;
     int linha = -1;
     RegistradorLog* registrador;
     RegistradorLog::Vaga vaga = 0;

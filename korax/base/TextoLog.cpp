@@ -109,3 +109,15 @@ std::string MensagemForaDaFaixaCaractere(char valor, char minimo, char maximo)
     return "O valor informado " + CaractereEntreApostrofos(valor) + " está fora da faixa válida (" +
            CaractereEntreApostrofos(minimo) + " a " + CaractereEntreApostrofos(maximo) + ").";
 }
+
+std::string MensagemForaDaFaixaTexto(std::string_view valor, std::string_view minimo, std::string_view maximo)
+{
+    return "O valor informado '" + TextoEscapado(valor) + "' está fora da faixa válida (" + std::string(minimo) +
+           " a " + std::string(maximo) + ").";
+}
+
+std::string MensagemTamanhoMinimo(std::size_t tamanho, std::size_t minimo)
+{
+    return "O tamanho informado " + std::to_string(tamanho) + " é menor que o mínimo (" + std::to_string(minimo) +
+           ").";
+}

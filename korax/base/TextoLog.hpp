@@ -42,3 +42,10 @@ std::string MensagemConfiguracaoGrandeDemais();
 std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo);
 // The same with the character and the bounds between apostrophes.
 std::string MensagemForaDaFaixaCaractere(char valor, char minimo, char maximo);
+// The same for a number given as text that is no number of the range: the
+// text as given, escaped as TextoEscapado does, between apostrophes, and the
+// bounds as they are written.
+std::string MensagemForaDaFaixaTexto(std::string_view valor, std::string_view minimo, std::string_view maximo);
+// A text shorter than its least length: "O tamanho informado " + tamanho +
+// " é menor que o mínimo (" + mínimo + ")."
+std::string MensagemTamanhoMinimo(std::size_t tamanho, std::size_t minimo);

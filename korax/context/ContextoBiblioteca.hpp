@@ -248,15 +248,18 @@ public:
     // settings, builds the print parameters and prints the document of the
     // text (the emission record only for an NFC-e, with its size). An
     // exception while the document is read or printed writes its text to
-    // the standard output and gives ErroIndefinido. The last argument is
-    // not read.
+    // the standard output and gives ErroIndefinido. The fifth argument is
+    // not read. A refused parameter is named in the record.
     [[nodiscard]] ResultadoInterno ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao,
-                                                        unsigned tamanho, int opcoesNFCe, int) REQUIRES(mutexApi);
-    // The checks of the emission record, then the DANFE.
+                                                        unsigned tamanho, int opcoesNFCe, int, EntradaLog& registro)
+        REQUIRES(mutexApi);
+    // The checks of the emission record, then the DANFE. A refused
+    // parameter of the export (protocol date, CSC, amount paid) is named in
+    // the record by its position.
     [[nodiscard]] ResultadoInterno ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao,
                                                 unsigned tamanho, int opcoesNFCe,
-                                                Palvo::DocumentoFiscal::ParametrosImpressao parametros)
-        REQUIRES(mutexApi);
+                                                Palvo::DocumentoFiscal::ParametrosImpressao parametros,
+                                                EntradaLog& registro) REQUIRES(mutexApi);
     // The sale or the cancellation extract, by the kind TipoDocumentoXML
     // gave the text.
     [[nodiscard]] ResultadoInterno ImprimirCFe(const char* xml, int tipo,

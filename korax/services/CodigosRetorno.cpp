@@ -1,5 +1,7 @@
 #include "korax/services/CodigosRetorno.hpp"
 
+#include <stdexcept>
+
 namespace PALVO_KORAX {
 
 const char* NomeRetorno(Retorno codigo)
@@ -30,6 +32,13 @@ CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::
     return Retornar(registro, codigo);
 }
 
+ResultadoInterno RecusarParametroServico(EntradaLog& registro, ResultadoInterno resultado, int posicao,
+                                         const std::string& detalhe)
+{
+    registro.ParametroInvalido(posicao, detalhe);
+    return resultado;
+}
+
 CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& registro)
 {
     switch (resultado) {
@@ -40,6 +49,9 @@ CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& re
     case ResultadoInterno::ParametroNulo:
     case ResultadoInterno::ParametroVazio:
     case ResultadoInterno::TipoDocumentoDiferente:
+        if (!registro.ParametroRecusado())
+            throw std::logic_error("resultado de parâmetro " + std::to_string(static_cast<int>(resultado)) +
+                                   " sem o parâmetro recusado");
         registro.DefinirNivel(NivelLog::Erro);
         return Retornar(registro, Retorno::ParametroInvalido);
     case ResultadoInterno::FalhaAberturaArquivo:

@@ -54,8 +54,19 @@ CodigoExportacao RetornarNumero(EntradaLog& registro, int numero);
 CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe,
                                   Retorno codigo = Retorno::ParametroInvalido);
 
+// A print service's refusal of a parameter: writes "Parametro n: detail"
+// into the call record (n the export's position of the parameter) and
+// gives the internal result (ParametroForaDaFaixa to
+// TipoDocumentoDiferente) to hand back. Services refuse parameters only
+// through it, so that every -99 names its parameter.
+ResultadoInterno RecusarParametroServico(EntradaLog& registro, ResultadoInterno resultado, int posicao,
+                                         const std::string& detalhe);
+
 // Maps an internal result to the export code and closes the record: the one
-// way from a service's result to what the host receives.
+// way from a service's result to what the host receives. A parameter result
+// whose record names no refused parameter is a fault of the library, not of
+// the host's argument: it raises std::logic_error, which the export's frame
+// reports as an internal failure.
 CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& registro);
 
 }  // namespace PALVO_KORAX

@@ -8,6 +8,7 @@
 
 #include "korax/base/ArquivoProprio.hpp"
 #include "korax/base/SaidaErro.hpp"
+#include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 #include "korax/services/CodigosRetorno.hpp"
@@ -46,12 +47,12 @@ int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
 
 }  // namespace
 
-ResultadoInterno ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog&)
+ResultadoInterno ContextoBiblioteca::ImprimirArquivoImagem(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
-        return ResultadoInterno::ParametroNulo;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, 1, MensagemPonteiroNulo());
     if (*caminho == '\0')
-        return ResultadoInterno::ParametroVazio;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroVazio, 1, MensagemCampoVazio());
     Bitmap imagem;
     if (!imagem.Load(caminho))
         return ResultadoInterno::FalhaAberturaArquivo;

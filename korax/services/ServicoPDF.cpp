@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/printer/image/MonoBitmapFile.hpp"
 #include "korax/services/CodigosRetorno.hpp"
@@ -238,7 +239,7 @@ bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& pag
 ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
-        return ResultadoInterno::ParametroNulo;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, 1, MensagemPonteiroNulo());
     const std::string renderizador = CaminhoRenderizadorPDF();
     if (!platform::file::OpenRegularFile(renderizador, O_RDONLY).Ok()) {
         EntradaLog aviso = AbrirExcecao(registrador);

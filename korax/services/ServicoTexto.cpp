@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
 #include "korax/services/CodigosRetorno.hpp"
 #include "platform/file/RegularFile.hpp"
@@ -12,7 +13,7 @@ namespace PALVO_KORAX {
 CodigoExportacao ContextoBiblioteca::ImprimirArquivoTexto(const char* caminho, EntradaLog& registro, std::string& conteudo)
 {
     if (caminho == nullptr)
-        return Retornar(registro, Retorno::ParametroInvalido);
+        return RecusarParametro(registro, 1, MensagemPonteiroNulo());
     // Only a regular file is a text file: a folder, a FIFO without a writer
     // or a device like /dev/zero is a file that cannot be opened (the call
     // holds the API lock; it must neither wait for ever nor read without end).

@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "korax/base/LeituraNumero.hpp"
+#include "korax/base/NumeroBrasileiro.hpp"
 #include "korax/base/Texto.hpp"
 #include "korax/base/TextoLog.hpp"
 #include "korax/context/ContextoBiblioteca.hpp"
@@ -49,65 +53,35 @@ std::string Digitos(const char* texto, std::initializer_list<std::size_t> posico
     return digitos;
 }
 
-bool SoDigitos(std::string_view texto)
+// The positions of the exports' parameters that the emission record
+// carries.
+constexpr int PosicaoDocumento = 1;
+constexpr int PosicaoDataHora = 3;
+constexpr int PosicaoIdCsc = 5;
+constexpr int PosicaoCsc = 6;
+constexpr int PosicaoValorPago = 9;
+
+// The amount the host says the consumer paid, in the forms of
+// Misc::LerNumero with two decimals; an empty text is no amount, as null
+// is. Nothing for any other text: a misread amount would print a wrong
+// change as a good one.
+std::optional<Palvo::DocumentoFiscal::A2> LerValorPago(const char* texto)
 {
-    return !texto.empty() && texto.find_first_not_of("0123456789") == std::string_view::npos;
+    if (*texto == '\0')
+        return Palvo::DocumentoFiscal::A2();
+    const std::optional<std::int64_t> centesimos = Misc::LerNumero(texto, 2);
+    if (!centesimos)
+        return std::nullopt;
+    return Palvo::DocumentoFiscal::A2::Bruto(*centesimos);
 }
 
-// Digits, or digits grouped by points in threes after a first group of one
-// to three ("1.234.567").
-bool ParteInteira(std::string_view texto, bool agrupavel)
+// The bounds of an amount paid, as the range message writes them.
+std::string MensagemValorPago(const char* texto)
 {
-    if (SoDigitos(texto))
-        return true;
-    if (!agrupavel)
-        return false;
-    const std::size_t primeiro = texto.find('.');
-    if (primeiro == 0 || primeiro > 3 || !SoDigitos(texto.substr(0, primeiro)))
-        return false;
-    for (std::size_t p = primeiro; p < texto.size(); p += 4)
-        if (texto[p] != '.' || !SoDigitos(texto.substr(p + 1, 3)) || texto.size() - p < 4)
-            return false;
-    return true;
-}
-
-// The amount the host says the consumer paid, in the forms a host writes
-// it: "1234,56", "1.234,56" (points grouping the thousands, before a
-// decimal comma only), "1234.56" or a whole "1234", with one or two
-// decimals and blanks around; a text of blanks only is 0, as no text is.
-// Any other text (a sign, letters, a currency symbol, two decimal marks, a
-// point before three digits, which may group thousands or mark decimals)
-// throws std::runtime_error: a misread amount would print a wrong change
-// as a good one. ValorForaDoLimite for an amount too large.
-Palvo::DocumentoFiscal::A2 LerValorPago(const char* texto)
-{
-    std::string_view v = texto;
-    constexpr std::string_view brancos = " \t";
-    const std::size_t inicio = v.find_first_not_of(brancos);
-    if (inicio == std::string_view::npos)
-        return {};
-    v = v.substr(inicio, v.find_last_not_of(brancos) - inicio + 1);
-
-    const std::size_t marca = v.find_last_of(v.find(',') != std::string_view::npos ? "," : ".");
-    const std::string_view inteira = v.substr(0, marca);
-    const std::string_view decimais = marca == std::string_view::npos ? std::string_view() : v.substr(marca + 1);
-    const bool virgula = marca != std::string_view::npos && v[marca] == ',';
-    const bool valido = ParteInteira(inteira, virgula) &&
-                        (marca == std::string_view::npos ||
-                         (SoDigitos(decimais) && decimais.size() <= 2));
-    if (!valido)
-        throw std::runtime_error(std::string("O valor pago (") + texto + ") n\xE3o \xE9 um valor v\xE1lido.\n");
-    std::string normal;
-    for (const char c : inteira)
-        if (c != '.')
-            normal += c;
-    if (!decimais.empty())
-        normal += "." + std::string(decimais);
-    const auto pago = Palvo::DocumentoFiscal::A2::LerSeCouber(normal);
-    if (!pago)
-        throw Palvo::DocumentoFiscal::ValorForaDoLimite(std::string("O valor pago (") + texto +
-                                                        ") excede o limite suportado.\n");
-    return *pago;
+    return MensagemForaDaFaixaTexto(
+        texto, "0,00",
+        Misc::FormatarNumeroBrasileiro(
+            Palvo::DocumentoFiscal::A2::Bruto(std::numeric_limits<std::int64_t>::max()).Texto(), 2));
 }
 
 }  // namespace
@@ -158,9 +132,9 @@ CodigoExportacao ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* x
     ResultadoInterno resultado;
     if (tipo == TipoXML::NFCe) {
         const RegistroEmissaoNFCe emissao{TipoXML::NFCe, csc, idCsc, protocolo, dataHoraProtocolo, valorPago};
-        resultado = ImprimirDocumentoXML(texto, &emissao, sizeof emissao, opcoesNFCe, 0);
+        resultado = ImprimirDocumentoXML(texto, &emissao, sizeof emissao, opcoesNFCe, 0, registro);
     } else {
-        resultado = ImprimirDocumentoXML(texto, nullptr, 0, opcoesNFCe, 0);
+        resultado = ImprimirDocumentoXML(texto, nullptr, 0, opcoesNFCe, 0, registro);
     }
     deslocamentoTexto = 0;
     if (resultado == ResultadoInterno::Sucesso) {
@@ -171,14 +145,21 @@ CodigoExportacao ContextoBiblioteca::ImprimirDocumentoXMLExportado(const char* x
 }
 
 ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const RegistroEmissaoNFCe* emissao,
-                                                          unsigned tamanho, int opcoesNFCe, int)
+                                                          unsigned tamanho, int opcoesNFCe, int, EntradaLog& registro)
 {
-    if (xml == nullptr || (emissao == nullptr && tamanho != 0))
+    if (xml == nullptr)
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, PosicaoDocumento,
+                                       MensagemPonteiroNulo());
+    // The record is the library's own, built by the export: a fault in it is
+    // no parameter of the host's.
+    if (emissao == nullptr && tamanho != 0)
         return ResultadoInterno::ParametroNulo;
     if (*xml == '\0')
-        return ResultadoInterno::ParametroVazio;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroVazio, PosicaoDocumento,
+                                       MensagemCampoVazio());
     if (DocumentoGrandeDemais(xml))
-        return ResultadoInterno::ParametroForaDaFaixa;
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroForaDaFaixa, PosicaoDocumento,
+                                       MensagemDocumentoGrandeDemais());
     // A settings file changed since the last printout takes effect now; a
     // missing one leaves the settings as they are.
     (void)configuracao.Carregar();
@@ -212,7 +193,7 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
         if (emissao != nullptr && tamanho > TamanhoTipo && emissao->tipo != tipo)
             return ResultadoInterno::TipoDocumentoDiferente;
         if (tipo == TipoXML::NFCe)
-            return ImprimirNFCe(xml, emissao, tamanho, opcoesNFCe, parametros);
+            return ImprimirNFCe(xml, emissao, tamanho, opcoesNFCe, parametros, registro);
         return ImprimirCFe(xml, tipo, parametros);
     } catch (const std::exception& erro) {
         std::printf("%s\n", erro.what());
@@ -222,7 +203,8 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
 }
 
 ResultadoInterno ContextoBiblioteca::ImprimirNFCe(const char* xml, const RegistroEmissaoNFCe* emissao,
-                                                  unsigned tamanho, int opcoesNFCe, ParametrosImpressao parametros)
+                                                  unsigned tamanho, int opcoesNFCe, ParametrosImpressao parametros,
+                                                  EntradaLog& registro)
 {
     if (emissao == nullptr)
         return ResultadoInterno::ParametroNulo;
@@ -237,27 +219,41 @@ ResultadoInterno ContextoBiblioteca::ImprimirNFCe(const char* xml, const Registr
     if (emissao->protocolo != nullptr && *emissao->protocolo != '\0') {
         const char* dataHora = emissao->dataHoraProtocolo;
         if (dataHora == nullptr)
-            return ResultadoInterno::ParametroNulo;
+            return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, PosicaoDataHora,
+                                           MensagemPonteiroNulo());
         if (*dataHora == '\0')
-            return ResultadoInterno::ParametroVazio;
+            return RecusarParametroServico(registro, ResultadoInterno::ParametroVazio, PosicaoDataHora,
+                                           MensagemCampoVazio());
         if (std::strlen(dataHora) < TamanhoDataHora)
-            return ResultadoInterno::ParametroForaDaFaixa;
+            return RecusarParametroServico(registro, ResultadoInterno::ParametroForaDaFaixa, PosicaoDataHora,
+                                           MensagemTamanhoMinimo(std::strlen(dataHora), TamanhoDataHora));
         protocolo.nProt = emissao->protocolo;
         protocolo.dataRecebimento = Digitos(dataHora, {0, 2, 5, 8});
         protocolo.horaRecebimento = Digitos(dataHora, {11, 14, 17});
     }
 
-    if (emissao->idCsc == nullptr || emissao->csc == nullptr)
-        return ResultadoInterno::ParametroNulo;
-    if (std::strlen(emissao->idCsc) < TamanhoMinimoIdCsc || *emissao->csc == '\0')
-        return ResultadoInterno::ParametroForaDaFaixa;
+    if (emissao->idCsc == nullptr)
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, PosicaoIdCsc,
+                                       MensagemPonteiroNulo());
+    if (emissao->csc == nullptr)
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroNulo, PosicaoCsc, MensagemPonteiroNulo());
+    // The length of a secret is no secret.
+    if (std::strlen(emissao->idCsc) < TamanhoMinimoIdCsc)
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroForaDaFaixa, PosicaoIdCsc,
+                                       MensagemTamanhoMinimo(std::strlen(emissao->idCsc), TamanhoMinimoIdCsc));
+    if (*emissao->csc == '\0')
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroForaDaFaixa, PosicaoCsc,
+                                       MensagemCampoVazio());
+    std::optional<Palvo::DocumentoFiscal::A2> pago = Palvo::DocumentoFiscal::A2();
+    if (emissao->valorPago != nullptr && !(pago = LerValorPago(emissao->valorPago)))
+        return RecusarParametroServico(registro, ResultadoInterno::ParametroForaDaFaixa, PosicaoValorPago,
+                                       MensagemValorPago(emissao->valorPago));
 
     // The record wipes its copies of the two secrets when it ends.
     Palvo::NFCe::ParametrosEmissaoDANFE danfe;
     danfe.csc = emissao->csc;
     danfe.idCsc = emissao->idCsc;
-    if (emissao->valorPago != nullptr)
-        danfe.valorPago = LerValorPago(emissao->valorPago);
+    danfe.valorPago = *pago;
     danfe.situacao = (opcoesNFCe & OpcaoNFCe::Cancelada) != 0  ? Palvo::NFCe::Situacao::kCancelado
                      : (opcoesNFCe & OpcaoNFCe::SemItens) != 0 ? Palvo::NFCe::Situacao::kSemItens
                                                                : Palvo::NFCe::Situacao::kCompleto;

@@ -3,7 +3,12 @@
 # then builds hosts against it as a user would, and runs them: for each
 # library a host linked by name (header and library found through
 # pkg-config), built as C and as C++ under every standard with -pedantic
-# and warnings as errors, and a host that loads it with dlopen.
+# and warnings as errors, and a host that loads it with dlopen; then the
+# two example hosts of examples/: korax's prints a receipt on the installed
+# printer simulator, whose page is read back by an independent QR decoder,
+# and jov's runs the worked example of docs/jov.md, every step as the page
+# writes it, from an empty database of a server of its own to three signed
+# report files.
 #   install_test.sh BUILD_DIR C_COMPILER CXX_COMPILER SOURCE_DIR [SANITIZERS]
 # SANITIZERS: those the tree was built with; the hosts need their runtime.
 set -euo pipefail
@@ -13,8 +18,18 @@ cxx=${3:?C++ compiler}
 source=${4:?folder of the host sources}
 sanitize=${5:-}
 
+root=$(cd "$source/../.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The database server's folder: outside $work, which only its owner may
+# enter, as the server runs as the postgres user.
+pgdir=$(mktemp -d /tmp/kx-install-pg.XXXXXX)
+simulador=""
+limpar() {
+  if [[ -n $simulador ]]; then kill "$simulador" 2>/dev/null || true; fi
+  if [[ -d $pgdir/data ]]; then (cd / && bash "$root/scripts/postgres.sh" stop "$pgdir"); fi
+  rm -rf "$work" "$pgdir"
+}
+trap limpar EXIT
 prefix=$work/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -24,14 +39,25 @@ for f in lib/libkorax.so lib/libkorax.so.3 lib/libjov.so lib/libjov.so.3 include
          lib/pkgconfig/korax.pc lib/pkgconfig/jov.pc; do
   [[ -f $prefix/$f ]] || fail "$f is not installed"
 done
-for f in bin/kx_mopra bin/korax_printer_sim; do
+for f in bin/kx_mopra bin/korax_printer_sim bin/jov_cifra; do
   [[ -x $prefix/$f ]] || fail "$f is not installed as a program"
 done
+manual=$("$prefix/bin/jov_cifra" --help) || fail "jov_cifra --help failed"
+[[ $manual == "JOV_CIFRA(1)"*SYNOPSIS*OPTIONS*FILES*"EXIT STATUS"* ]] || fail "jov_cifra --help: $manual"
 soname() { readelf -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p'; }
 needs() { readelf -d "$1" | grep -q "NEEDED.*\[$2\]"; }
+# The version node named after a SONAME: libkorax.so.3 gives LIBKORAX_3.
+node_of() { local base=${1%%.so.*}; base=${base#lib}; echo "LIB${base^^}_${1##*.so.}"; }
 for lib in korax jov; do
-  [[ $(soname "$prefix/lib/lib$lib.so") == "lib$lib.so.3" ]] ||
-    fail "lib$lib.so has SONAME '$(soname "$prefix/lib/lib$lib.so")'"
+  file=$prefix/lib/lib$lib.so
+  [[ $(soname "$file") == "lib$lib.so.3" ]] || fail "lib$lib.so has SONAME '$(soname "$file")'"
+  node=$(node_of "$(soname "$file")")
+  # The one version it defines besides the file's own, and every export in it.
+  defined=$(readelf -V "$file" | sed -n '/\.gnu\.version_d/,/^$/{/Flags: none/s/.*Name: //p}')
+  [[ $defined == "$node" ]] || fail "lib$lib.so defines the versions '$defined', not $node"
+  outside=$(readelf --dyn-syms -W "$file" | awk '$4 == "FUNC" && $5 == "GLOBAL" && $7 != "UND" {print $8}' |
+            grep -v "@@$node\$" || true)
+  [[ -z $outside ]] || fail "lib$lib.so exports outside $node: $outside"
 done
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -66,6 +92,9 @@ build_by_name() {
       "${flags[@]}" -o "$work/${lib}_host_$std" || fail "the $lib C++ host does not build as $std"
   done
   needs "$work/${lib}_host_c99" "lib$lib\.so\.3" || fail "the $lib host does not need lib$lib.so.3"
+  # It records the node of each export it uses.
+  readelf -V "$work/${lib}_host_c99" | grep -A1 "File: lib$lib\.so\.3" | grep -q "Name: $(node_of "lib$lib.so.3")" ||
+    fail "the $lib host does not need the version $(node_of "lib$lib.so.3")"
   read -r -a flags <<<"$(pkg-config --cflags "$lib")"
   "$cc" -std=c99 -pedantic -Wall -Wextra -Werror "${san[@]}" "$source/${lib}_dlopen.c" "${flags[@]}" -ldl \
     -o "$work/${lib}_dlopen" || fail "the $lib dlopen host does not build"
@@ -97,4 +126,75 @@ done
 run "$work/jov_dlopen" "jov loaded by dlopen answered"
 LC_ALL=C grep -aq '^jov: Erro: RegistroPaf n.o gerado: ' "$work/stderr.txt" ||
   fail "jov loaded by dlopen did not say why it refused: $(cat "$work/stderr.txt")"
-echo "installed into $prefix; hosts by name (C ${c_standards[*]}, C++ ${cxx_standards[*]}) and by dlopen ran"
+
+# ---- examples/korax_exemplo.c: a receipt on the installed printer simulator.
+mkdir "$work/korax_exemplo"
+cd "$work/korax_exemplo"
+read -r -a flags <<<"$(pkg-config --cflags --libs korax)"
+"$cc" -std=c99 -pedantic -Wall -Wextra -Werror "${san[@]}" "$root/examples/korax_exemplo.c" "${flags[@]}" \
+  -o korax_exemplo || fail "examples/korax_exemplo.c does not build"
+# The simulator runs until told to stop: one that ended at the cut would be
+# gone before the example's last status query.
+"$prefix/bin/korax_printer_sim" --port-file sim.port --seconds 120 --output "$PWD/pagina-%d.bmp" \
+  >sim.txt 2>&1 &
+simulador=$!
+# The port file is written whole once the simulator listens; it is there,
+# or the simulator has ended, within its own bound.
+while [[ ! -s sim.port ]] && kill -0 "$simulador" 2>/dev/null; do sleep 0.05; done
+[[ -s sim.port ]] || fail "the printer simulator did not start: $(cat sim.txt)"
+saida=$(LD_LIBRARY_PATH=$prefix/lib ./korax_exemplo "127.0.0.1:$(cat sim.port)" 2>erros.txt) ||
+  fail "korax_exemplo failed: $saida $(cat erros.txt)"
+[[ $saida == $'model: VX693\nstate: Impressora operacional\nprinted' ]] || fail "korax_exemplo said: $saida"
+# Stopping, the simulator writes every page it was sent, cut or not.
+kill -TERM "$simulador"
+wait "$simulador" || fail "the printer simulator failed: $(cat sim.txt)"
+simulador=""
+[[ -f pagina-1.bmp ]] || fail "no page was printed: $(cat sim.txt)"
+ZXingReader pagina-1.bmp | grep -qx 'Text: *"https://exemplo.com.br/recibo/1"' ||
+  fail "the receipt's QR code does not read back: $(ZXingReader pagina-1.bmp)"
+
+# ---- docs/jov.md's worked example, on a server of its own whose role has
+# no date style or encoding of its own: the library needs neither.
+cd / # the server runs as the postgres user, who may not enter $work
+eval "$(bash "$root/scripts/postgres.sh" start "$pgdir")"
+psql -X -q -v ON_ERROR_STOP=1 -h "$KX_PG_HOST" -p "$KX_PG_PORT" -U postgres -d postgres -c "ALTER ROLE kx RESET ALL"
+# The software house's key texts: two lines of 256 hexadecimal digits.
+ead() { od -An -tx1 -N128 /dev/urandom | tr -d ' \n'; echo; }
+{ ead; ead; } >"$work/chave-ead.txt"
+# The page's first block names these; the test gives them its own values.
+ajustes=(PREFIX EXEMPLOS PASTA ASSINADOR CHAVE_EAD PGHOST PGPORT PGDATABASE PGUSER)
+pagina=$root/docs/jov.md
+passos() { # the sh blocks of the example's section; "settings": only that block, else all others
+  awk -v quais="$1" '/^## /{secao = ($0 ~ /^## A worked example/)}
+    secao && /^```sh/ {bloco = 1; ajuste = ($0 ~ /settings/); next}
+    bloco && /^```/ {bloco = 0; next}
+    bloco && ((quais == "settings") == ajuste) {print}' "$pagina"
+}
+nomes=$(passos settings | grep -o '\b[A-Z_]*=' | tr -d '=' | sort | tr '\n' ' ')
+[[ $nomes == "$(printf '%s\n' "${ajustes[@]}" | sort | tr '\n' ' ')" ]] ||
+  fail "docs/jov.md's example names the settings '$nomes', not ${ajustes[*]}"
+{
+  echo 'set -euo pipefail'
+  printf 'PREFIX=%q\nEXEMPLOS=%q\nPASTA=%q\nASSINADOR=%q\nCHAVE_EAD=%q\n' "$prefix" "$root/examples" \
+    "$work/jov_exemplo" "$build/tests/jov/assinatura_completa" "$work/chave-ead.txt"
+  printf 'export PGHOST=%q PGPORT=%q PGDATABASE=%q PGUSER=%q\n' "$KX_PG_HOST" "$KX_PG_PORT" "$KX_PG_DATABASE" "$KX_PG_USER"
+  # The host is built as this tree's libraries were (their sanitizers).
+  printf 'cc() { command %q' "$cc"
+  ((${#san[@]} == 0)) || printf ' %q' "${san[@]}"
+  printf ' "$@"; }\n'
+  passos steps
+} >"$work/exemplo_jov.sh"
+saida=$(cd "$work" && bash exemplo_jov.sh 2>"$work/exemplo_jov.err") ||
+  fail "docs/jov.md's example failed: $saida $(cat "$work/exemplo_jov.err")"
+paf=$work/jov_exemplo/paf
+[[ $saida == "written: $paf/vendas.txt $paf/registro.txt $paf/requisicoes.txt"* ]] ||
+  fail "docs/jov.md's example said: $saida"
+# Each file holds its records and ends in the stand-in signer's record.
+for arquivo in vendas.txt:Z1 registro.txt:U1 requisicoes.txt:W1; do
+  texto=$(tr -d '\r' <"$paf/${arquivo%%:*}")
+  [[ $texto == "${arquivo##*:}45678901000123"* && $texto == *$'\n'EADSIMULADA ]] ||
+    fail "$arquivo of docs/jov.md's example: $texto"
+done
+[[ ! -s $work/exemplo_jov.err ]] || fail "docs/jov.md's example wrote on standard error: $(cat "$work/exemplo_jov.err")"
+echo "installed into $prefix; hosts by name (C ${c_standards[*]}, C++ ${cxx_standards[*]}) and by dlopen ran;" \
+  "examples/korax_exemplo.c printed, docs/jov.md's example wrote three signed reports"

@@ -1,5 +1,6 @@
 // The host's network devices and the switch between printers.
 #include "korax/api/exports/Exportacao.hpp"
+#include "korax/base/LeituraNumero.hpp"
 
 using namespace PALVO_KORAX;
 
@@ -9,6 +10,9 @@ namespace {
 constexpr const char* PortaEnderecoPadrao = "6000";
 // Port type of a network printer (Driver::GetPortType).
 constexpr int PortaRede = 2;
+// The TCP ports a printer can listen on.
+constexpr long long PortaMinima = 1;
+constexpr long long PortaMaxima = 65535;
 
 bool IndiceDeLista(int indice) REQUIRES(Contexto.mutexApi)
 {
@@ -33,6 +37,13 @@ KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
         registro.IniciarChamada("VX693_setIP_Porta", 1).ParametroTexto(enderecoPorta);
         if (enderecoPorta == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
+        const std::string texto = enderecoPorta;
+        const std::size_t separador = texto.rfind(':');
+        const std::string porta = separador == std::string::npos ? PortaEnderecoPadrao : texto.substr(separador + 1);
+        const std::optional<std::int64_t> numero = Misc::LerNumero(porta, 0);
+        if (!numero || *numero < PortaMinima || *numero > PortaMaxima)
+            return RecusarParametro(registro, 1,
+                                    MensagemForaDaFaixaTexto(porta, TextoInteiro(PortaMinima), TextoInteiro(PortaMaxima)));
         const bool redeAtual =
             Contexto.impressoraAtual != nullptr && Contexto.impressoraAtual->GetPortType() == PortaRede;
         if (!redeAtual && !IndiceDeLista(IndiceDispositivo)) {
@@ -40,11 +51,9 @@ KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
             registro.DefinirMensagem("Nenhum dispositivo de rede foi previamente selecionado!");
             return Retornar(registro, Retorno::Falso);
         }
-        const std::string texto = enderecoPorta;
-        const std::size_t separador = texto.rfind(':');
         DispositivoRede dispositivo;
         dispositivo.enderecoIp = texto.substr(0, separador);
-        dispositivo.porta = separador == std::string::npos ? PortaEnderecoPadrao : texto.substr(separador + 1);
+        dispositivo.porta = porta;
         const bool selecionado = Contexto.SelecionarDispositivoRede(dispositivo);
         if (IndiceDeLista(IndiceDispositivo))
             ListaDispositivos[static_cast<std::size_t>(IndiceDispositivo) - 1] = dispositivo;

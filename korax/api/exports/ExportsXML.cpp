@@ -33,14 +33,8 @@ int ImprimirXML(const char* nome, int limite, const char* xml, const char* proto
                              : Contexto.ImprimirDocumentoXMLExportado(xml, protocolo, dataHora, opcaoDANFE, idCsc,
                                                                       csc, opcaoExibicao,
                                                                       comValorPago ? valorPago : nullptr, registro);
-        if (codigo == Retorno::ParametroInvalido) {
-            if (idCsc == nullptr)
-                registro.ParametroInvalido(5, MensagemPonteiroNulo());
-            else if (csc == nullptr)
-                registro.ParametroInvalido(6, MensagemPonteiroNulo());
-        } else if (codigo == Retorno::Verdadeiro) {
+        if (codigo == Retorno::Verdadeiro)
             AguardarImpressoraAtual(Contexto);
-        }
         return codigo;
     });
 }

@@ -35,7 +35,9 @@ TEST(Biblioteca, ExportsExactlyTheThreeReportFunctions) {
     if (ss >> address >> type >> name) names.insert(name);
   }
   ASSERT_EQ(::pclose(p), 0);
-  EXPECT_EQ(names, (std::set<std::string>{"RegistroPaf", "RequisicaoExterna", "VendasCPFCNPJ"}));
+  // Each in the version node of the SONAME, beside the node's own symbol.
+  EXPECT_EQ(names, (std::set<std::string>{"LIBJOV_3", "RegistroPaf@@LIBJOV_3", "RequisicaoExterna@@LIBJOV_3",
+                                          "VendasCPFCNPJ@@LIBJOV_3"}));
 }
 
 class CargaTest : public ::testing::Test {

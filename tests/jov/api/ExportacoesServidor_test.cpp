@@ -47,8 +47,12 @@ class ExportacoesServidor : public ::testing::Test {
     fs::create_directories(dir_ / "relatorios");
     cifra_ = Escrever("cipher.key", Ler(KX_FIXTURES_DIR "/jov/chave_teste.key"));
     ead_ = Escrever("ead.key", std::string(256, 'c') + "\n" + std::string(256, '7') + "\n");
-    // The connection string as an installation stores it.
-    const std::string plano = Escrever("plano.txt", banco_->StringConexao());
+    GuardarConexao(banco_->StringConexao());
+    pasta_ = (dir_ / "relatorios").string() + "/";
+  }
+  // The registry with the connection string as an installation stores it.
+  void GuardarConexao(const std::string& conexao) {
+    const std::string plano = Escrever("plano.txt", conexao);
     const teste::Saida guardado = teste::Executar({JOV_CIFRA_TOOL, cifra_}, {}, {}, plano);
     ASSERT_EQ(guardado.status, 0) << guardado.texto;
     std::string valor = guardado.texto;
@@ -56,7 +60,6 @@ class ExportacoesServidor : public ::testing::Test {
     registro_ = Escrever("registry.reg",
                          "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n"
                          "\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"POSTGRESQL\"\n\"StringConex\"=\"" + valor + "\"\n");
-    pasta_ = (dir_ / "relatorios").string() + "/";
   }
   std::string Escrever(std::string_view nome, std::string_view texto) {
     const std::string p = (dir_ / nome).string();
@@ -221,10 +224,10 @@ TEST_F(ExportacoesServidor, TheSignatureIsReadFromTheFileAndALongFileName) {
   EXPECT_EQ(w.substr(w.size() - 13), "EADSIMULADA\r\n");
 }
 
-// A signer that cut the report, removed it or appended anything but one
-// whole signature line did not sign it: the export answers -1 and says
-// what the signer did, the file of an earlier run keeps its name, and no
-// temporary is left.
+// A signer that cut the report, removed it, changed it or appended
+// anything but one whole signature line did not sign it: the export
+// answers -1 and says what the signer did, the file of an earlier run
+// keeps its name, and no temporary is left.
 TEST_F(ExportacoesServidor, AReportTheSignerSpoiltFailsAndTheEarlierFileStays) {
   const std::size_t tamanho = Ler(KX_FIXTURES_DIR "/jov/relatorios/requisicao_externa_0001.txt").size();
   const std::string linhaInteira = " bytes que n\xE3o s\xE3o uma linha de assinatura inteira";
@@ -239,6 +242,8 @@ TEST_F(ExportacoesServidor, AReportTheSignerSpoiltFailsAndTheEarlierFileStays) {
       {"so_lf", "acrescentou ao arquivo 12" + linhaInteira},
       {"linha_vazia", "acrescentou ao arquivo 2" + linhaInteira},
       {"duas_linhas", "acrescentou ao arquivo 12" + linhaInteira},
+      {"nul", "acrescentou ao arquivo 14" + linhaInteira},
+      {"alterar", "alterou o conte\xFA" "do do arquivo"},
   };
   fs::create_directories(dir_ / "relatorios");
   const std::string antigo = "W1 de uma gera\xE7\xE3o anterior\r\nEADANTIGA\r\n";
@@ -350,6 +355,49 @@ TEST_F(ExportacaoRegistroPaf, TheRegistrationFileIsWrittenFromTheDatabaseWithPri
             "carregada\ngenerateEAD " + pasta_ + "TEMPORARIO " + std::string(256, 'c') + " " + std::string(256, '7') +
                 " saida=256 brancos modo=1\n");
   EXPECT_EQ(banco_->Valor("SELECT COUNT(*) FROM POSESTATU WHERE DTHOMOLOGAFOS = DATE '2026-03-09'"), "5");
+}
+
+// A site that turns on the driver's own server cursor, in its connection
+// string (by the key's name or its short one) or in its data source, gets
+// the library's reading all the same: the driver's cursor is turned off. A
+// value the session's encoding lacks in row 1,101 of the product list,
+// which is read whole, then fails the report with the server's reason, and
+// the host lives on; in the driver's cursor it took the host down.
+TEST_F(ExportacaoRegistroPaf, TheDriversOwnCursorIsOffWhateverTheSiteTurnsOn) {
+  banco_->Executar(
+      "INSERT INTO PRODUTO (CDPRODUTO, NMPRODUTO, CDARVPROD, CDNVPRODUTO, SGUNIDADE)"
+      " SELECT 'P' || p, 'PRODUTO ' || p, '50.' || LPAD(CAST(p AS VARCHAR), 4, '0'), 3, 'UN'"
+      " FROM generate_series(1, 1100) AS p;"
+      "INSERT INTO PRODUTO (CDPRODUTO, NMPRODUTO, NMPRODIMPFIS, CDARVPROD, CDNVPRODUTO, SGUNIDADE)"
+      " VALUES ('PFAL', 'CAFE', 'CAF' || CHR(201) || ' ' || CHR(9749), '99.9999', 3, 'UN')");
+  const teste::EnderecoServidor servidor = teste::EnderecoServidor::DoAmbiente();
+  const std::string fonte = Escrever("odbc.ini", "[kx_jov_loja]\nDriver=PostgreSQL ANSI\nServername=" + servidor.host +
+                                                     "\nPort=" + servidor.porta + "\nDatabase=" + servidor.banco +
+                                                     "\nUsername=" + servidor.usuario +
+                                                     "\nUseDeclareFetch=1\nFetch=100\n");
+  const struct {
+    const char* onde;
+    std::string conexao;
+  } casos[] = {
+      {"the connection string", banco_->StringConexao() + "UseDeclareFetch=1;Fetch=100"},
+      {"its short key", banco_->StringConexao() + "B6=1;A7=100;"},
+      {"the data source", "DSN=kx_jov_loja;ConnSettings={SET search_path TO " + banco_->Esquema() + "};"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.onde);
+    GuardarConexao(c.conexao);
+    const auto r = Chamar({"RegistroPaf", "0007", "001", "01/03/2026", "09/03/2026", pasta_, "R.txt"}, true,
+                          {{"ODBCINI", fonte}});
+    EXPECT_EQ(r.status, 0) << r.texto;
+    EXPECT_EQ(r.texto.rfind("jov: Erro: RegistroPaf n\xE3o gerado: ERROR: character with byte sequence 0xe2 0x98 0x95 "
+                            "in encoding \"UTF8\" has no equivalent in encoding \"WIN1252\"",
+                            0),
+              0u)
+        << r.texto;
+    ASSERT_GE(r.texto.size(), 11u);
+    EXPECT_EQ(r.texto.substr(r.texto.size() - 11), "RETORNO -1\n");
+    EXPECT_TRUE(NaPasta().empty());
+  }
 }
 
 // The registration file's shop on a server of the test's own, which the

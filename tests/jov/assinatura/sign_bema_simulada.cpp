@@ -8,8 +8,13 @@
 // between reading the file's end and appending, as a slow signer would.
 // $SIGN_BEMA_COMPORTAMENTO makes it a signer that spoils the file instead:
 // "encurtar" cuts it to half, "esvaziar" to nothing, "remover" removes it,
-// and "sem_fim_de_linha", "so_lf", "linha_vazia" and "duas_linhas" append
-// something other than one whole CR LF line.
+// "sem_fim_de_linha", "so_lf", "linha_vazia", "duas_linhas", "nul" and
+// "controle" append something other than one whole CR LF line of text,
+// "alterar" changes a byte of the report before it appends its line, and
+// "link" puts a link to a signed copy in the file's place; or a signer
+// that signs its own way: "recriar" writes the signed file anew and renames
+// it over the old one, "modo_aberto" and "modo_fechado" change its mode to
+// 0777 or 0, and "linha_de_N" appends a line of N bytes, CR LF included.
 
 #include <chrono>
 #include <cstdint>
@@ -44,7 +49,34 @@ void Acrescentar(const char* arquivo, const char* texto) {
   }
 }
 
-// Spoils the file as `como` says; false for a signer that signs. A spoiling
+bool AcrescentarBytes(const std::string& arquivo, const std::string& bytes) {
+  std::FILE* f = std::fopen(arquivo.c_str(), "ab");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool Escrever(const std::string& arquivo, long onde, const std::string& bytes) {
+  std::FILE* f = std::fopen(arquivo.c_str(), "r+b");
+  if (!f) return false;
+  const bool ok = std::fseek(f, onde, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool Copiar(const std::string& de, const std::string& para) {
+  std::FILE* in = std::fopen(de.c_str(), "rb");
+  if (!in) return false;
+  std::string bytes;
+  char bloco[4096];
+  for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, in)) > 0;) bytes.append(bloco, n);
+  std::fclose(in);
+  std::FILE* out = std::fopen(para.c_str(), "wb");
+  if (!out) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+// Does to the file what `como` says; false for the plain signer. A step
 // that fails is recorded, so that a test sees it did not happen.
 bool Estragar(const char* arquivo, const std::string& como) {
   bool falhou = false;
@@ -63,6 +95,29 @@ bool Estragar(const char* arquivo, const std::string& como) {
     Acrescentar(arquivo, "\r\n");
   } else if (como == "duas_linhas") {
     Acrescentar(arquivo, "EAD1\r\nEAD2\r\n");
+  } else if (como == "nul" || como == "controle") {
+    const std::string linha = std::string("EAD") + (como == "nul" ? '\0' : '\x1B') + "SIMULADA\r\n";
+    falhou = !AcrescentarBytes(arquivo, linha);
+  } else if (como == "alterar") {
+    // One byte of the report changed in place, then the line appended.
+    falhou = !Escrever(arquivo, 0, "X") || !AcrescentarBytes(arquivo, "EADSIMULADA\r\n");
+  } else if (como == "link") {
+    // The signed copy written beside it, and the file made a link to it.
+    const std::string copia = std::string(arquivo) + ".assinado";
+    falhou = !Copiar(arquivo, copia) || !AcrescentarBytes(copia, "EADSIMULADA\r\n") || ::unlink(arquivo) != 0 ||
+             ::symlink(copia.c_str(), arquivo) != 0;
+  } else if (como == "modo_aberto" || como == "modo_fechado") {
+    falhou = !AcrescentarBytes(arquivo, "EADSIMULADA\r\n") ||
+             ::chmod(arquivo, como == "modo_aberto" ? 0777 : 0) != 0;
+  } else if (como == "recriar") {
+    // A signer that writes the signed file anew and renames it over the old.
+    const std::string nova = std::string(arquivo) + ".nova";
+    falhou = !Copiar(arquivo, nova) || !AcrescentarBytes(nova, "EADSIMULADA\r\n") ||
+             ::rename(nova.c_str(), arquivo) != 0;
+  } else if (como.rfind("linha_de_", 0) == 0) {
+    // One line of that many bytes, its CR LF included.
+    const std::size_t n = std::stoul(como.substr(9));
+    falhou = !AcrescentarBytes(arquivo, std::string(n - 2, 'E') + "\r\n");
   } else {
     return false;
   }

@@ -172,14 +172,16 @@ TEST_F(XDbTest, BeforeConnectIsAskedBeforeEveryConnectAndEventsComeFromTheInnerC
   EXPECT_EQ(m->qry->FieldByName("CDFILIAL")->ClassName(), "TXIntegerField");
 }
 
-// PostgreSQL sessions speak Windows-1252 whatever the connection string
-// says, and keep the host's time zone: the library sets both as soon as it
-// has connected, before anyone else runs a statement, the zone as a bound
-// value; a session that refuses either is closed and the connection fails
-// with the server's reason. Forward reads go through the library's own
-// server cursor, a block at a time, never the driver's.
-TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythingElseRuns) {
+// PostgreSQL sessions speak Windows-1252, write dates as the driver reads
+// them and keep the host's time zone whatever the connection string says:
+// the library sets them as soon as it has connected, before anyone else
+// runs a statement, the zone as a bound value; a session that refuses any
+// is closed and the connection fails with the server's reason. Forward reads go through the library's own
+// server cursor, a block at a time, never the driver's, which is turned
+// off after whatever the connection string says.
+TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252ISODatesAndTheHostsZoneBeforeAnythingElseRuns) {
   const std::string kSet = "SET client_encoding TO 'WIN1252'";
+  const std::string kDatas = "SET DateStyle TO 'ISO'";
   const std::string kFuso = "SELECT set_config('TimeZone', ?, false)";
   const std::optional<std::string> fuso = platform::component::HostTimeZone();
   ASSERT_TRUE(fuso.has_value());
@@ -191,16 +193,18 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythin
     std::vector<std::string> antesDoEvento;
     m->con->AfterConnect = [&](Component&) { antesDoEvento = fake_.g->eventos; };
     m->cmd->Execute();
-    std::vector<std::string> esperado{"connect:cs"};
+    // The driver's own cursor off after whatever the string says.
+    std::vector<std::string> esperado{banco == "POSTGRESQL" ? "connect:cs;UseDeclareFetch=0" : "connect:cs"};
     if (banco == "POSTGRESQL") {
       esperado.push_back("session:" + kSet);
+      esperado.push_back("session:" + kDatas);
       esperado.push_back("session:" + kFuso);
-      ASSERT_EQ(fake_.g->sessao.size(), 2u);
-      EXPECT_EQ(fake_.g->sessao[1], std::vector<Variant>{Variant(*fuso)});
+      ASSERT_EQ(fake_.g->sessao.size(), 3u);
+      EXPECT_EQ(fake_.g->sessao[2], std::vector<Variant>{Variant(*fuso)});
     }
     EXPECT_EQ(antesDoEvento, esperado) << banco;
     EXPECT_EQ(m->con->Inner().serverCursorBlock, banco == "POSTGRESQL" ? 1000u : 0u);
-    EXPECT_EQ(m->con->Inner().driverSettings, "");
+    EXPECT_EQ(m->con->Inner().driverSettings, banco == "POSTGRESQL" ? "UseDeclareFetch=0" : "");
   }
   const struct {
     std::size_t falha;  // which setting refuses
@@ -211,10 +215,13 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythin
       {0, "ERROR: conversion between WIN1252 and EUC_JP is not supported",
        "A sess\xE3o do PostgreSQL recusou a codifica\xE7\xE3o WIN1252: "
        "ERROR: conversion between WIN1252 and EUC_JP is not supported",
-       {"connect:cs", "session:" + kSet, "disconnect"}},
-      {1, "ERROR: invalid value for parameter \"TimeZone\"",
+       {"connect:cs;UseDeclareFetch=0", "session:" + kSet, "disconnect"}},
+      {1, "ERROR: invalid value for parameter \"DateStyle\"",
+       "A sess\xE3o do PostgreSQL recusou as datas no formato ISO: ERROR: invalid value for parameter \"DateStyle\"",
+       {"connect:cs;UseDeclareFetch=0", "session:" + kSet, "session:" + kDatas, "disconnect"}},
+      {2, "ERROR: invalid value for parameter \"TimeZone\"",
        "A sess\xE3o do PostgreSQL recusou o fuso hor\xE1rio do computador '",
-       {"connect:cs", "session:" + kSet, "session:" + kFuso, "disconnect"}},
+       {"connect:cs;UseDeclareFetch=0", "session:" + kSet, "session:" + kDatas, "session:" + kFuso, "disconnect"}},
   };
   for (const auto& r : recusas) {
     SCOPED_TRACE(r.falha);
@@ -230,7 +237,7 @@ TEST_F(XDbTest, APostgreSQLSessionIsSetToWindows1252AndTheHostsZoneBeforeAnythin
       ADD_FAILURE() << "a session that refused its setting was used";
     } catch (const DatabaseError& e) {
       const std::string esperada =
-          r.falha == 0 ? std::string(r.mensagem) : std::string(r.mensagem) + *fuso + "': " + r.erro;
+          r.falha < 2 ? std::string(r.mensagem) : std::string(r.mensagem) + *fuso + "': " + r.erro;
       EXPECT_EQ(e.what(), esperada);
       EXPECT_EQ(e.SqlState(), "0A000");
     }

@@ -218,6 +218,50 @@ TEST_F(AssinaturaTest, AFileTheSignerCutRemovedOrAppendedNoWholeLineToIsNotSigne
   EXPECT_EQ(Gravacao(), "carregada\n");
 }
 
+// What a signer did is read from the file itself, whatever way it took:
+// one whole line of text appended, up to 64 KiB, is a signature, also when
+// it wrote the signed file anew; a line holding a control byte, a report
+// changed in place, or the file replaced by a link to another is none.
+// The signed file keeps the mode the report was written with.
+TEST_F(AssinaturaTest, ASignatureIsOneLineOfTextAppendedToTheReportAsItWasAndTheFileKeepsItsMode) {
+  const std::string linhaInteira = " bytes que n\xE3o s\xE3o uma linha de assinatura inteira";
+  const struct {
+    const char* comportamento;
+    std::optional<std::string> como;  // nullopt: signed
+    std::string acrescimo;            // of a signed file
+  } casos[] = {
+      {"recriar", std::nullopt, "EADSIMULADA\r\n"},
+      {"modo_aberto", std::nullopt, "EADSIMULADA\r\n"},
+      {"modo_fechado", std::nullopt, "EADSIMULADA\r\n"},
+      {"linha_de_65536", std::nullopt, std::string(65534, 'E') + "\r\n"},
+      {"linha_de_65537", "acrescentou ao arquivo 65537" + linhaInteira, {}},
+      {"nul", "acrescentou ao arquivo 14" + linhaInteira, {}},
+      {"controle", "acrescentou ao arquivo 14" + linhaInteira, {}},
+      {"alterar", std::string("alterou o conte\xFA" "do do arquivo"), {}},
+      {"link", std::string("p\xF4s um link no lugar do arquivo"), {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comportamento);
+    fs::remove(dir_ / "gravacao.txt");
+    fs::remove(arquivo_);
+    Escrever("Z.txt", kConteudo, 0640);
+    const auto r = AssinarCom(fs::path(SIGN_BEMA_COMPLETA).parent_path().string(), {},
+                              {{"SIGN_BEMA_COMPORTAMENTO", std::string(c.comportamento)}});
+    EXPECT_EQ(Gravacao().find("falhou"), std::string::npos) << Gravacao();
+    if (!c.como) {
+      EXPECT_EQ(r.texto, "CARREGADA 1\n");
+      EXPECT_EQ(Ler(arquivo_), std::string(kConteudo) + c.acrescimo);
+      struct stat st {};
+      ASSERT_EQ(::lstat(arquivo_.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+    } else {
+      EXPECT_EQ(r.texto, "LOG Erro: Biblioteca de assinatura " + *c.como + " (generateEAD respondeu 0); arquivo n\xE3o " +
+                             "assinado: " + arquivo_ + "\nCARREGADA 1\n");
+    }
+  }
+}
+
 TEST_F(AssinaturaTest, AModeThatIsNoWholeNumberFailsTheSignature) {
   const auto r = Assinar(SIGN_BEMA_COMPLETA, "um");
   EXPECT_EQ(r.texto, "EXCECAO 'um' n\xE3o \xE9 um valor inteiro v\xE1lido\nCARREGADA 1\n");

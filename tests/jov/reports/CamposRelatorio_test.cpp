@@ -113,6 +113,9 @@ TEST(CamposRelatorio, EveryStoredFormOfATaxNumberIsOneNumber) {
       {"000", "", "00000000000000"},
       {"", "", "00000000000000"},
       {"T", "T", "0000000000000T"},
+      {"12.ABC.345/01DE-35", "12ABC34501DE35", "12ABC34501DE35"},  // the alphanumeric CNPJ
+      {"12.abc.345/01de-35", "12ABC34501DE35", "12ABC34501DE35"},
+      {"0a.bcd.efg/hijk-lm", "ABCDEFGHIJKLM", "0ABCDEFGHIJKLM"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);

@@ -99,10 +99,11 @@ const Leitura kLeituras[] = {
               " SELECT CDFILIAL, CDCAIXA, NRSEQVENDA, 1, 1.00 FROM VENDA WHERE CDCAIXA LIKE 'Z%'";
      },
      [](Lugar l) {
-       // The customer's number sorts before every digit, or after.
+       // The customer's number, as the file writes it (zeros in front up
+       // to 14), sorts before every other, or after.
        return std::string("INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS)"
                           " VALUES ('0007', 'FAL', '000001', TIMESTAMP '2026-03-05 10:00:00', 'O', '") +
-              (l == Lugar::Primeiro ? "!" : "~") + "' || " + kSemEquivalente +
+              (l == Lugar::Primeiro ? "!" : "~~~~~~~~~") + "' || " + kSemEquivalente +
               ");"
               "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND)"
               " VALUES ('0007', 'FAL', '000001', 1, 1.00)";

@@ -110,5 +110,20 @@ TEST_F(FusoHorarioServidor, ColumnsWithAZoneAreReadInTheHostsZoneWhateverTheServ
   }
 }
 
+// A host whose $TZ the C library reads as no zone keeps its clock in UTC,
+// where the server would read a number of hours, or a name in other
+// letters, as a zone: the report is not written in a zone other than the
+// host's, and says why.
+TEST_F(FusoHorarioServidor, AHostZoneTheCLibraryReadsAsNoneFailsTheReportWithItsReason) {
+  for (const char* zona : {"-03", "america/sao_paulo"}) {
+    SCOPED_TRACE(zona);
+    const FusoDoComputador fuso(zona);
+    Abrir(teste::EnderecoServidor::DoAmbiente());
+    EXPECT_EQ(Clientes("02/2028"), std::vector<std::string>{"falhou"});
+    EXPECT_EQ(diario_, std::vector<std::string>{"VendasCPFCNPJ n\xE3o gerado: O fuso hor\xE1rio do computador n\xE3o "
+                                                "foi identificado"});
+  }
+}
+
 }  // namespace
 }  // namespace jov

@@ -92,6 +92,26 @@ TEST_F(RegistroPafServidor, TheFileOfAPeriodAsWorkedOutByHandAndTheStockDateInEv
             "0007/A2/1001=09/03/2026 00:00 0008/A1/1001=09/03/2026 00:00");
 }
 
+// A site whose connection string sets, in its session settings, what the
+// library's reading relies on (how the server writes dates, the encoding,
+// the zone) gets the file as worked out by hand all the same: the library
+// sets them after the string has had its say. In another date style the
+// driver read every date as another day, prices went missing and the stock
+// date written was wrong, and the file was called written.
+TEST_F(RegistroPafServidor, WhatTheConnectionStringSetsInTheSessionChangesNoValueRead) {
+  for (const char* ajustes : {"SET DateStyle TO 'SQL, DMY'", "SET DateStyle TO 'German'",
+                              "SET DateStyle TO 'Postgres, MDY'", "SET client_encoding TO 'UTF8'",
+                              "SET TimeZone TO 'Pacific/Kiritimati'"}) {
+    SCOPED_TRACE(ajustes);
+    Abrir(teste::EnderecoServidor::DoAmbiente(), ajustes);
+    ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(teste::LerArquivo(Arquivo()), teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt"));
+    EXPECT_TRUE(diario_.empty()) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(banco_->Valor("SELECT STRING_AGG(DISTINCT TO_CHAR(DTHOMOLOGAFOS, 'DD/MM/YYYY HH24:MI'), ' ') FROM POSESTATU"),
+              "09/03/2026 00:00");
+  }
+}
+
 // An item is one J2 with its own net value whatever tax rows it has: ICMS
 // and its poverty fund at one rate, or at two (the highest is the item's),
 // or none at all (untaxed, N). The rest of the file is as worked out by hand.
@@ -404,6 +424,49 @@ TEST_F(RegistroPafServidor, TheListTakesTheFiscalNameCutsTextsToTheTablesWidthsA
   EXPECT_EQ(nomes[4], "Suco natural de laranja" + std::string(27, '.'));
   EXPECT_EQ(cest[0], "1706200");
   EXPECT_EQ(cest[2], "");
+}
+
+
+// A value the session's encoding lacks in a row read whole (the company,
+// the branch, a kind of payment of A2, a product of the list) fails the
+// file with the server's reason, leaves the folder empty and the session
+// out of any transaction: the next run, the value mended, writes the file
+// as worked out by hand.
+TEST_F(RegistroPafServidor, AValueTheEncodingLacksInARowReadWholeFailsTheFileAndTheNextRunIsWhole) {
+  const struct {
+    const char* tabela;
+    const char* coluna;
+    const char* onde;
+  } casos[] = {
+      {"EMPRESA", "NMRAZSOCEMPR", "CDEMPRESA = '7'"},
+      {"FILIAL", "CDINSCMUNI", "CDFILIAL = '0007'"},
+      {"TIPORECE", "NMTIPORECE", "CDTIPORECE = 'CRT'"},
+      {"PRODUTO", "NMPRODIMPFIS", "CDPRODUTO = '1001'"},
+      {"PRODUTO", "SGUNIDADE", "CDPRODUTO = '1003'"},
+  };
+  const std::string golden = teste::LerArquivo(KX_FIXTURES_DIR "/jov/relatorios/registro_paf_0007.txt");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tabela) + "." + c.coluna);
+    const std::string antes =
+        banco_->Valor("SELECT " + std::string(c.coluna) + " FROM " + c.tabela + " WHERE " + c.onde);
+    banco_->Executar("UPDATE " + std::string(c.tabela) + " SET " + c.coluna + " = LEFT(" + c.coluna +
+                     ", 1) || CHR(9749) WHERE " + c.onde);
+    diario_.clear();
+    EXPECT_FALSE(Registro());
+    EXPECT_TRUE(fs::is_empty(pasta_)) << "a file or a temporary is left";
+    ASSERT_EQ(diario_.size(), 1u) << ::testing::PrintToString(diario_);
+    EXPECT_NE(diario_[0].find("has no equivalent in encoding \"WIN1252\""), std::string::npos) << diario_[0];
+    // The library's session, asked its number, is as idle as before.
+    const auto pid = dtm_->netJOV->Inner().Engine().Run("SELECT CAST(pg_backend_pid() AS VARCHAR)", {});
+    EXPECT_EQ(banco_->Valor("SELECT state FROM pg_stat_activity WHERE pid = " +
+                            dt::VarToStr(pid.at(0).rows.at(0).at(0))),
+              "idle");
+    banco_->Executar("UPDATE " + std::string(c.tabela) + " SET " + c.coluna + " = '" + antes + "' WHERE " + c.onde);
+    diario_.clear();
+    ASSERT_TRUE(Registro()) << ::testing::PrintToString(diario_);
+    EXPECT_EQ(teste::LerArquivo(Arquivo()), golden);
+    fs::remove(Arquivo());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 // writers' failures: nothing written, the reason logged.
 
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +20,12 @@
 #include "tests/jov/BancoTeste.hpp"
 #include "tests/jov/PastaTeste.hpp"
 #include "tests/jov/ProcessoTeste.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime counts what its allocator handed out; the
+// compiler need not ship the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace jov {
 namespace {
@@ -181,6 +190,85 @@ TEST_F(RelatoriosServidor, EveryStoredFormOfOneTaxNumberIsOneCustomerWithOneTota
   }
 }
 
+// A number stored as zeros, its mask or blanks alone is a customer of no
+// digits, written as 14 zeros: asked for in any of those forms it is the
+// same customer the month's report writes, and an empty request is no one.
+TEST_F(RelatoriosServidor, ANumberOfZerosOrMaskAloneIsOneCustomerAskedForAsInTheMonthsReport) {
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS) VALUES "
+      "('0001', '005', '000001', '2026-05-02 10:00', 'O', '000'),"
+      "('0001', '005', '000002', '2026-05-03 10:00', 'O', '000.000.000-00'),"
+      "('0001', '005', '000003', '2026-05-04 10:00', 'O', '   '),"
+      "('0001', '005', '000004', '2026-05-05 10:00', 'O', '52998224725');"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND) VALUES "
+      "('0001', '005', '000001', 1, 1.00), ('0001', '005', '000002', 1, 2.00), ('0001', '005', '000003', 1, 4.00),"
+      "('0001', '005', '000004', 1, 8.00)");
+  const std::string semDigitos = "Z40000000000000000000000000700";
+  ASSERT_TRUE(Vendas("0001", "T", "05/2026")) << ::testing::PrintToString(diario_);
+  auto linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 6u);
+  EXPECT_EQ(linhas[3].substr(0, 30), semDigitos);
+  EXPECT_EQ(linhas[4].substr(0, 30), "Z40005299822472500000000000800");
+  for (const char* forma : {"000", "0", "000.000.000-00", "   ", "/"}) {
+    SCOPED_TRACE(std::string("'") + forma + "'");
+    ASSERT_TRUE(Vendas("0001", forma, "05/2026")) << ::testing::PrintToString(diario_);
+    linhas = Linhas(dir_ / "Z.txt");
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(linhas[3].substr(0, 30), semDigitos);
+  }
+  ASSERT_TRUE(Vendas("0001", "", "05/2026")) << ::testing::PrintToString(diario_);
+  linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 4u);
+  EXPECT_EQ(linhas[3].substr(0, 2), "Z9");
+}
+
+// The bytes the process's allocator has handed out and not taken back.
+std::size_t BytesEmUso() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A month of 100,000 customers, each stored in two forms: the report holds
+// one customer at a time, so what it takes does not grow with them. The
+// query gives one row per customer in the file's order, and each Z4 goes to
+// the file as its row comes; one customer's total is both forms'.
+TEST_F(RelatoriosServidor, AMonthOfAHundredThousandCustomersIsWrittenHoldingOneAtATime) {
+  constexpr long kClientes = 100000;
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS)"
+      " SELECT '0001', 'M' || (n % 2), LPAD(CAST(n / 2 AS VARCHAR), 6, '0'), TIMESTAMP '2026-07-10 10:00:00', 'O',"
+      "        CASE WHEN n % 2 = 0 THEN CAST(10000000000 + n / 2 AS VARCHAR)"
+      "             ELSE '000' || CAST(10000000000 + n / 2 AS VARCHAR) END"
+      " FROM generate_series(0, " + std::to_string(2 * kClientes - 1) + ") AS n;"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND)"
+      " SELECT CDFILIAL, CDCAIXA, NRSEQVENDA, 1, CASE WHEN CDCAIXA = 'M0' THEN 1.25 ELSE 2.50 END"
+      " FROM VENDA WHERE CDCAIXA LIKE 'M%';"
+      "ANALYZE VENDA; ANALYZE ITEMVENDA");
+  std::size_t linhas = 0, inicio = 0, pico = 0;
+  dtm_->adqVendaCPFCNPJ->events[static_cast<std::size_t>(platform::data::DataSetEvent::AfterScroll)] =
+      [&](platform::component::Component&) {
+        if (++linhas % 1000 != 0) return;
+        if (linhas == 1000) inicio = BytesEmUso();
+        pico = std::max(pico, BytesEmUso());
+      };
+  dtm_->adqVendaCPFCNPJ->ApplyInner();
+  ASSERT_TRUE(Vendas("0001", "T", "07/2026")) << ::testing::PrintToString(diario_);
+  const auto z = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(z.size(), 4u + kClientes);
+  EXPECT_EQ(linhas, kClientes + 1);  // one row a customer, then the end
+  for (long c = 0; c < kClientes; c += 9973) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(z[3 + c].substr(0, 30), "Z4000" + std::to_string(10000000000 + c) + "00000000000375");
+  }
+  EXPECT_EQ(z.back(), "Z948170352000190              100000");
+  // A customer of each of the last 99,000 rows held would be megabytes.
+  EXPECT_LT(pico - inicio, 1u << 20) << "from " << inicio << " to " << pico << " bytes";
+}
+
 // MesAno is two digits, "/", four digits, naming a month: a looser text
 // would be converted, and its query would match no sale of the month.
 TEST_F(RelatoriosServidor, TheMonthIsTakenOnlyInItsForm) {
@@ -343,6 +431,36 @@ TEST_F(RelatoriosServidor, TheRegistrationReportRunsItsFrameUpToItsRecords) {
   EXPECT_EQ(diario_[0].rfind("Erro: RegistroPaf n\xE3o gerado: data do estoque n\xE3o registrada: ", 0), 0u) << diario_[0];
   // The company query ran on the connection.
   EXPECT_EQ(dtm_->cdsArqEmpresa->FieldByName("NMRAZSOCEMPR").AsString(), "Padaria P\xE3o Quente Ltda");
+}
+
+
+// The alphanumeric CNPJ: its letters are capitals by its rule, so a form
+// stored in small letters is the same customer, with one total in the
+// month's report and when asked for alone in any form; other letters with
+// the same digits are another customer.
+TEST_F(RelatoriosServidor, AnAlphanumericCnpjIsOneCustomerWhateverTheCaseOfItsLetters) {
+  banco_->Executar(
+      "INSERT INTO VENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, DTENTRVENDA, IDSITUVENDA, NRINSCRCONS) VALUES "
+      "('0001', '005', '000001', '2026-05-02 10:00', 'O', '12.ABC.345/01DE-35'),"
+      "('0001', '005', '000002', '2026-05-03 10:00', 'O', '12ABC34501DE35'),"
+      "('0001', '005', '000003', '2026-05-04 10:00', 'O', '12.abc.345/01de-35'),"
+      "('0001', '005', '000004', '2026-05-05 10:00', 'O', '12.ABD.345/01DE-35');"
+      "INSERT INTO ITEMVENDA (CDFILIAL, CDCAIXA, NRSEQVENDA, QTPRODVEND, VRUNITVEND) VALUES "
+      "('0001', '005', '000001', 1, 1.00), ('0001', '005', '000002', 1, 2.00), ('0001', '005', '000003', 1, 4.00),"
+      "('0001', '005', '000004', 1, 8.00)");
+  const std::string umCliente = "Z412ABC34501DE3500000000000700";
+  ASSERT_TRUE(Vendas("0001", "T", "05/2026")) << ::testing::PrintToString(diario_);
+  auto linhas = Linhas(dir_ / "Z.txt");
+  ASSERT_EQ(linhas.size(), 6u);
+  EXPECT_EQ(linhas[3].substr(0, 30), umCliente);
+  EXPECT_EQ(linhas[4].substr(0, 30), "Z412ABD34501DE3500000000000800");
+  for (const char* forma : {"12ABC34501DE35", "12.abc.345/01de-35", "12abc34501DE35"}) {
+    SCOPED_TRACE(std::string("'") + forma + "'");
+    ASSERT_TRUE(Vendas("0001", forma, "05/2026")) << ::testing::PrintToString(diario_);
+    linhas = Linhas(dir_ / "Z.txt");
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(linhas[3].substr(0, 30), umCliente);
+  }
 }
 
 }  // namespace

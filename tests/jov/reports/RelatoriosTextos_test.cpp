@@ -108,7 +108,7 @@ TEST_F(RelatoriosTextos, EachServerGetsItsOwnTextAndTheDatesGoAsDates) {
   }
 }
 
-TEST_F(RelatoriosTextos, SalesByCustomerBindTheMonthTheCustomerTwiceAndTheBranch) {
+TEST_F(RelatoriosTextos, SalesByCustomerBindTheMonthTheBranchAndTheCustomerTwice) {
   const std::pair<const char*, std::string_view> casos[] = {
       {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"ORACLE\"\n\"SetOraSession\"=dword:00000000\n", sql::kVendaCPFCNPJ_ORACLE},
       {"\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"MSSQL\"\n", sql::kVendaCPFCNPJ_MSSQL},
@@ -125,7 +125,7 @@ TEST_F(RelatoriosTextos, SalesByCustomerBindTheMonthTheCustomerTwiceAndTheBranch
     const auto rodadas = Rodadas();
     ASSERT_EQ(rodadas.size(), 2u);
     EXPECT_EQ(rodadas[1].first, Enviado(texto));
-    EXPECT_EQ(rodadas[1].second, (std::vector<Variant>{Variant("01/2026"), Variant("T"), Variant("T"), Variant("0001")}));
+    EXPECT_EQ(rodadas[1].second, (std::vector<Variant>{Variant("01/2026"), Variant("0001"), Variant("#T"), Variant("T")}));
   }
 }
 

@@ -100,9 +100,10 @@ TEST(CodigoRetorno, InternalResultsMapToExportCodes)
         const char* final;
     } casos[] = {
         {0, 1, 4, "", "Retorno = 1 (TRUE). "},
-        {2, -99, 2, "antes", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
-        {3, -99, 2, "antes", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
-        {5, -99, 2, "antes", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
+        {2, -99, 2, "Parametro 4: recusado", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
+        {3, -99, 2, "Parametro 4: recusado", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
+        {4, -99, 2, "Parametro 4: recusado", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
+        {5, -99, 2, "Parametro 4: recusado", "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). "},
         {8, -8, 3, "Falha de abertura do arquivo.", "Retorno = -8 (VX693_ERRO_FALHA_ABERTURA_ARQUIVO). "},
         {10, -27, 2, "Erro indefinido", "Retorno = -27 (VX693_ERRO_GENERICO). "},
         {13, -27, 2, "Erro indefinido", "Retorno = -27 (VX693_ERRO_GENERICO). "},
@@ -116,7 +117,11 @@ TEST(CodigoRetorno, InternalResultsMapToExportCodes)
         SCOPED_TRACE(caso.resultado);
         EntradaLog registro(registrador, 4);
         registro.DefinirMensagem("antes");
-        EXPECT_EQ(CodigoRetornoInterno(static_cast<ResultadoInterno>(caso.resultado), registro).Valor(), caso.codigo);
+        const auto resultado = static_cast<ResultadoInterno>(caso.resultado);
+        // A parameter result comes with the refusal that named the parameter.
+        if (caso.codigo == -99)
+            (void)RecusarParametroServico(registro, resultado, 4, "recusado");
+        EXPECT_EQ(CodigoRetornoInterno(resultado, registro).Valor(), caso.codigo);
         EXPECT_EQ(registro.Nivel(), caso.nivel);
         EXPECT_EQ(registro.Mensagem(), caso.mensagem);
         EXPECT_EQ(registro.Final(), caso.final);
@@ -206,6 +211,24 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
               0);
     EXPECT_EQ(UltimoRegistro(),
               " *Erro      VX693_iAcionarGaveta(). Exceção: Nenhuma impressora foi detectada! Retorno = 0 (FALSE). ");
+}
+
+// A parameter result whose record names no parameter is the library's own
+// fault: the export answers as for an internal failure, never a bare -99.
+TEST_F(FrameTest, AParameterResultWithoutItsParameterIsAnInternalFailure)
+{
+    for (int resultado : {2, 3, 4, 5}) {
+        SCOPED_TRACE(resultado);
+        EXPECT_EQ(ExecutarExportacao(*contexto,
+                                     [&](ContextoBiblioteca&, EntradaLog& registro) {
+                                         registro.IniciarChamada("VX693_teste", 0);
+                                         return CodigoRetornoInterno(static_cast<ResultadoInterno>(resultado), registro);
+                                     }),
+                  0);
+        EXPECT_EQ(UltimoRegistro(), " *Erro      VX693_teste(). Exceção: resultado de parâmetro " +
+                                        std::to_string(resultado) +
+                                        " sem o parâmetro recusado Retorno = 0 (FALSE). ");
+    }
 }
 
 TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)

@@ -1,4 +1,6 @@
-# Compares the dynamic symbols that LIBRARY defines with the list in EXPECTED.
+# Compares the dynamic symbols that LIBRARY defines with the list in EXPECTED:
+# each name in the version node NODE ("name@@NODE"), beside the node's own
+# symbol, and nothing else.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -11,7 +13,11 @@ foreach(line IN LISTS lines)
   list(APPEND found ${name})
 endforeach()
 list(SORT found)
-file(STRINGS ${EXPECTED} expected)
+file(STRINGS ${EXPECTED} names)
+set(expected ${NODE})
+foreach(name IN LISTS names)
+  list(APPEND expected "${name}@@${NODE}")
+endforeach()
 list(SORT expected)
 if(NOT found STREQUAL expected)
   set(extra ${found})

@@ -104,6 +104,52 @@ TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
     EXPECT_TRUE(TemRegistro("  Rastro    VX693_Set_DispositivoPorNome(\"CAIXA\"). Retorno = 1 (TRUE). "));
 }
 
+// The port of VX693_setIP_Porta is a number from 1 to 65535 and nothing
+// else: any other text is refused before anything is connected, whether or
+// not a network device is chosen, and the record names it as given.
+TEST_F(HostDispositivos, PortOfSetIPPortaIsANumberAndNothingElse)
+{
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    const std::string porta = std::to_string(impressora->Port());
+    Escrever(pasta / "CONVERSOR.ini", IniRastro);
+    Carregar();
+    const struct {
+        std::string texto;
+        std::string porta;  // as the record names it
+    } recusados[] = {
+        {"127.0.0.1:" + porta + "abc", porta + "abc"},
+        {"127.0.0.1:+" + porta, "+" + porta},
+        {"127.0.0.1: " + porta, " " + porta},
+        {"127.0.0.1:" + porta + " ", porta + " "},
+        {"127.0.0.1:-" + porta, "-" + porta},
+        {":+9100", "+9100"},
+        {": 9100", " 9100"},
+        {"127.0.0.1:", ""},
+        {"127.0.0.1:0", "0"},
+        {"127.0.0.1:65536", "65536"},
+        {"127.0.0.1:0x2382", "0x2382"},
+        {"127.0.0.1:" + porta + "\n", porta + "\\n"},
+    };
+    for (const auto& r : recusados)
+        EXPECT_EQ(EXPORT(VX693_setIP_Porta)(r.texto.c_str()), -99) << r.texto;
+    EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
+    for (const auto& r : recusados)
+        EXPECT_EQ(EXPORT(VX693_setIP_Porta)(r.texto.c_str()), -99) << r.texto;
+    EXPECT_EQ(impressora->Connections(), 0);
+    EXPECT_EQ(EXPORT(VX693_setIP_Porta)(("127.0.0.1:0" + porta).c_str()), 1);  // leading zeros are digits
+    Descarregar();
+
+    for (const auto& r : recusados) {
+        std::string chamada;
+        for (const char c : r.texto)
+            chamada += c == '\n' ? std::string("\\n") : std::string(1, c);
+        EXPECT_TRUE(TemRegistro(" *Erro      VX693_setIP_Porta(\"" + chamada + "\"). Parametro 1: O valor informado '" +
+                                r.porta + "' está fora da faixa válida (1 a 65535). Retorno = -99 "
+                                          "(VX693_ERRO_PARAMETRO_INVALIDO). "))
+            << r.texto;
+    }
+}
+
 // A network printer that answers DLE EOT 1 to 4 with four writes tens of
 // milliseconds apart (Nagle's delay on its side) reads as ready: printing
 // after the first query is not refused as off line.

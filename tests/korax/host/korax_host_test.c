@@ -296,17 +296,18 @@ static int TesteRegistros(const char* caminho)
     static char r4[512];
     snprintf(r4, sizeof r4, "  Rastro    VX693_regLinhasGuilhotina(\"%s\"). Retorno = 0 (FALSE). ", quarenta);
     CASO(EXPORT(VX693_regLinhasGuilhotina)(quarenta), 0, r4);
-    /* The security texts never reach the log; a null one names its position. */
+    /* The security texts never reach the log; the record names the parameter
+     * refused, not another one that is null. */
     CASO(EXPORT(VX693_iImprimirXML)("", "123", "2026", 0, "abc", NULL, 1, 255), VX693_ERRO_PARAMETRO_INVALIDO,
          " *Erro      VX693_iImprimirXML(\"\", \"123\", \"2026\", 0, \"######\", 0000:0000h, 1, 255). "
-         "Parametro 6: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
+         "Parametro 1: Informado campo vazio! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
     CASO(EXPORT(VX693_iImprimirXMLString)(NULL, NULL, NULL, 2, "a", "b", 0, 0), VX693_ERRO_PARAMETRO_INVALIDO,
          " *Erro      VX693_iImprimirXMLString(0000:0000h, 0000:0000h, 0000:0000h, 2, \"######\", \"######\", 0, "
          "0). Parametro 1: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
     CASO(EXPORT(VX693_iImprimirXML_NFCe)("", NULL, NULL, 0, NULL, "b", 0, 7, "10,50"),
          VX693_ERRO_PARAMETRO_INVALIDO,
          " *Erro      VX693_iImprimirXML_NFCe(\"\", 0000:0000h, 0000:0000h, 0, 0000:0000h, \"######\", 0, 7, "
-         "\"10,50\"). Parametro 5: Ponteiro nulo! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
+         "\"10,50\"). Parametro 1: Informado campo vazio! Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
     CASO(EXPORT(VX693_Criar_NovoDispositivo)(), 1, "  Rastro    VX693_Criar_NovoDispositivo(). Retorno = 1. ");
     CASO(EXPORT(VX693_Criar_NovoDispositivo)(), 2, "  Rastro    VX693_Criar_NovoDispositivo(). Retorno = 2. ");
     /* Now allowed; nothing listens on port 1, so the silent printer is

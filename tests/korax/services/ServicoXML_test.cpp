@@ -208,13 +208,22 @@ TEST_F(ServicoXMLTest, ChecksOfTheExportBodyInTheirOrder)
         {"p4 2 for an NFC-e", kNFCe, nullptr, nullptr, 2, kIdCsc, kCsc, 0, 1, ""},
         {"a CF-e reads neither p5 nor p6", kVenda, nullptr, nullptr, 1, nullptr, nullptr, 2, 1, ""},
         {"a cancellation", kCancelamento, nullptr, nullptr, 0, nullptr, nullptr, 0, 1, ""},
-        {"idCsc of 5 characters", kNFCe, nullptr, nullptr, 0, "12345", kCsc, 0, -99, ""},
-        {"idCsc null", kNFCe, nullptr, nullptr, 0, nullptr, kCsc, 0, -99, ""},
-        {"csc empty", kNFCe, nullptr, nullptr, 0, kIdCsc, "", 0, -99, ""},
-        {"csc null", kNFCe, nullptr, nullptr, 0, kIdCsc, nullptr, 0, -99, ""},
-        {"a protocol without its date", kNFCe, p, nullptr, 0, kIdCsc, kCsc, 0, -99, ""},
-        {"a protocol with an empty date", kNFCe, p, "", 0, kIdCsc, kCsc, 0, -99, ""},
-        {"a protocol with a date of 18 characters", kNFCe, p, dezoito.c_str(), 0, kIdCsc, kCsc, 0, -99, ""},
+        // Each refusal names the export's parameter.
+        {"idCsc of 5 characters", kNFCe, nullptr, nullptr, 0, "12345", kCsc, 0, -99,
+         "Parametro 5: O tamanho informado 5 é menor que o mínimo (6)."},
+        {"idCsc null", kNFCe, nullptr, nullptr, 0, nullptr, kCsc, 0, -99, "Parametro 5: Ponteiro nulo!"},
+        {"idCsc and csc null", kNFCe, nullptr, nullptr, 0, nullptr, nullptr, 0, -99, "Parametro 5: Ponteiro nulo!"},
+        {"csc empty", kNFCe, nullptr, nullptr, 0, kIdCsc, "", 0, -99, "Parametro 6: Informado campo vazio!"},
+        {"csc null", kNFCe, nullptr, nullptr, 0, kIdCsc, nullptr, 0, -99, "Parametro 6: Ponteiro nulo!"},
+        {"a protocol without its date", kNFCe, p, nullptr, 0, kIdCsc, kCsc, 0, -99, "Parametro 3: Ponteiro nulo!"},
+        {"a protocol with an empty date", kNFCe, p, "", 0, kIdCsc, kCsc, 0, -99,
+         "Parametro 3: Informado campo vazio!"},
+        {"a protocol with a date of 18 characters", kNFCe, p, dezoito.c_str(), 0, kIdCsc, kCsc, 0, -99,
+         "Parametro 3: O tamanho informado 18 é menor que o mínimo (19)."},
+        // A CF-e reads neither secret: a refusal of another parameter is
+        // not laid at their door.
+        {"p7 above 2 for a CF-e without secrets", kVenda, nullptr, nullptr, 0, nullptr, nullptr, 3, -99,
+         faixa7 + "3 está fora da faixa válida (0 a 2)."},
         {"an empty protocol: the date is not read", kNFCe, "", nullptr, 0, kIdCsc, kCsc, 0, 1, ""},
         {"a protocol with its date", kNFCe, p, dezenove.c_str(), 1, kIdCsc, kCsc, 1, 1, ""},
         // Amounts that an amount cannot hold, or that add up past it, fail
@@ -283,17 +292,22 @@ TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
         const std::string& xml;
         const char* valorPago;
         int codigo;
+        std::string mensagem;
         std::string saida;
         const char* linha = nullptr;  // a payment or change line printed
     };
     const Caso casos[] = {
-        {"the largest amount paid", kNFCe, "92233720368547758,07", 1, "", "92.233.720.368.547.708,07"},
-        {"past the largest", kNFCe, "92233720368547758,08", -27,
-         "O valor pago (92233720368547758,08) excede o limite suportado.\n\n"},
-        {"the change of the largest, from the amount to pay", descontoAcimaDoValor, "92233720368547758,07", 1, ""},
+        {"the largest amount paid", kNFCe, "92233720368547758,07", 1, "", "", "92.233.720.368.547.708,07"},
+        // An amount no amount can hold is a parameter out of range.
+        {"past the largest", kNFCe, "92233720368547758,08", -99,
+         "Parametro 9: O valor informado '92233720368547758,08' está fora da faixa válida "
+         "(0,00 a 92.233.720.368.547.758,07).",
+         ""},
+        {"the change of the largest, from the amount to pay", descontoAcimaDoValor, "92233720368547758,07", 1, "",
+         ""},
         // The lines come to the amount paid: the cash line holds it less
         // the card's 30.00, which an amount holds.
-        {"cash line of the largest amount paid", dinheiroMaior, "92233720368547758,07", 1, "",
+        {"cash line of the largest amount paid", dinheiroMaior, "92233720368547758,07", 1, "", "",
          "92.233.720.368.547.728,07"},
     };
     for (const Caso& c : casos) {
@@ -305,7 +319,7 @@ TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
             EXPECT_TRUE(Imprimiu(c.linha)) << c.nome;
         }
         if (c.codigo != 1) {
-            EXPECT_EQ(r.mensagem, "Erro indefinido") << c.nome;
+            EXPECT_EQ(r.mensagem, c.mensagem) << c.nome;
             EXPECT_EQ(impressora->Count("Cut"), 0) << c.nome;
             EXPECT_TRUE(Textos().empty()) << c.nome;
         }
@@ -314,10 +328,11 @@ TEST_F(ServicoXMLTest, AnAmountPaidPastWhatAnAmountHoldsFailsThePrintout)
 
 // The amount paid in the forms hosts write it, against the note's 50.00
 // to pay: the change of 1.184,56 goes back into the cash line (20.00).
-// Any other text is no amount: refused before anything is printed.
+// Any other text is no amount: refused as a parameter out of range before
+// anything is printed (the forms themselves: tests/korax/base).
 TEST_F(ServicoXMLTest, TheAmountPaidInTheFormsHostsWriteIt)
 {
-    for (const char* lido : {"1234,56", "1.234,56", "1234.56", " 1234,56 ", "\t1.234,56\t", "  1234.56"}) {
+    for (const char* lido : {"1234,56", "1.234,56", "1234.56"}) {
         const Resultado r = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, lido);
         EXPECT_EQ(r.codigo, 1) << lido;
         EXPECT_EQ(r.saida, "") << lido;
@@ -328,7 +343,7 @@ TEST_F(ServicoXMLTest, TheAmountPaidInTheFormsHostsWriteIt)
         const char* valorPago;
         const char* troco;  // nothing when the amount paid is not above 50.00
     } lidos[] = {{"100", "50,00"}, {"100,5", "50,50"}, {"1.000,00", "950,00"}, {"1.234.567,89", "1.234.517,89"},
-                 {"", nullptr}, {"   ", nullptr}, {"50,00", nullptr}};
+                 {"", nullptr}, {"50,00", nullptr}};
     for (const auto& l : lidos) {
         const Resultado r = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, l.valorPago);
         EXPECT_EQ(r.codigo, 1) << l.valorPago;
@@ -337,13 +352,13 @@ TEST_F(ServicoXMLTest, TheAmountPaidInTheFormsHostsWriteIt)
         else
             EXPECT_FALSE(Imprimiu("Troco R$")) << l.valorPago;
     }
-    for (const char* recusado :
-         {"R$ 1234,56", "1234,56 R$", "1.234", "1.234.567", "1,234.56", "1.234.56", "12,34,5", "1234,567", "1234,",
-          ",50", "-5,00", "+5,00", "abc", "1 234,56", "1.23,45", "12.3456,00", "0x10", "1e3"}) {
+    for (const char* recusado : {"R$ 1234,56", " 1234,56", "1234,56 ", "   ", "1.234", "-5,00", "abc", "1e3"}) {
         const Resultado r = Imprimir(kNFCe.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, recusado);
-        EXPECT_EQ(r.codigo, -27) << recusado;
-        EXPECT_EQ(r.saida, std::string("O valor pago (") + recusado + ") n\xE3o \xE9 um valor v\xE1lido.\n\n")
+        EXPECT_EQ(r.codigo, -99) << recusado;
+        EXPECT_EQ(r.mensagem, std::string("Parametro 9: O valor informado '") + recusado +
+                                  "' está fora da faixa válida (0,00 a 92.233.720.368.547.758,07).")
             << recusado;
+        EXPECT_EQ(r.saida, "") << recusado;
         EXPECT_EQ(impressora->Count("Cut"), 0) << recusado;
         EXPECT_TRUE(Textos().empty()) << recusado;
     }
@@ -377,8 +392,11 @@ TEST_F(ServicoXMLTest, ChecksOfTheEmissionRecord)
         {"a CF-e takes no record", kVenda.c_str(), nullptr, 0, ResultadoInterno::Sucesso},
         {"a text past the bound", alemDoLimite.c_str(), nullptr, 0, ResultadoInterno::ParametroForaDaFaixa},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(contexto->ImprimirDocumentoXML(c.xml, c.registro, c.tamanho, 0, 0), c.resultado) << c.nome;
+    for (const auto& c : casos) {
+        EntradaLog registro = AbrirRastro(contexto->registrador);
+        EXPECT_EQ(contexto->ImprimirDocumentoXML(c.xml, c.registro, c.tamanho, 0, 0, registro), c.resultado)
+            << c.nome;
+    }
 }
 
 TEST_F(ServicoXMLTest, APathNamesTheKeyInTheRecordAndSuccessDumpsTheXML)
