@@ -258,7 +258,8 @@ int KORAX_CHAMADA VX693_iImprimirArquivo(const char* caminho);
  * The printer's state is checked first (after the null check).
  * 1 when printed whole; 0 for a printer fault, a missing renderer, a PDF of
  * which no page could be read, or a page that stopped reading while the
- * document printed; -99 for a null caminho, or an empty one; -8 when the
+ * document printed; -99 for a null caminho, or an empty one once the state
+ * check has passed (without a ready printer "" answers 0); -8 when the
  * file could not be opened or is no BMP image; -27, with nothing of the
  * document printed, when the renderer did not end well (an exit status, a
  * signal, a page missing or unreadable) or passed its time (60 s) or its
@@ -430,7 +431,9 @@ int KORAX_CHAMADA VX693_Criar_NovoDispositivo(void);
  *   enderecoPorta  "a.b.c.d" (port 6000) or "a.b.c.d:port": a dotted IPv4
  *                  address, no host names; split at the last ':'; the port
  *                  is decimal digits and nothing else, 1 to 65535
- *                  ("127.0.0.1:9100abc", ":+9100" and ": 9100" are -99)
+ *                  ("127.0.0.1:9100abc", ":+9100" and ": 9100" are -99);
+ *                  an address of another form ("localhost", " 127.0.0.1",
+ *                  "") is no error but is never connected to (0)
  * 1 when connected (or made current again, see above); 0 when no network
  * device is chosen (neither by VX693_Criar_NovoDispositivo or
  * VX693_Set_Dispositivo nor as the current printer) or the connection

@@ -58,6 +58,14 @@ for lib in korax jov; do
   outside=$(readelf --dyn-syms -W "$file" | awk '$4 == "FUNC" && $5 == "GLOBAL" && $7 != "UND" {print $8}' |
             grep -v "@@$node\$" || true)
   [[ -z $outside ]] || fail "lib$lib.so exports outside $node: $outside"
+  # The functions it exports are those its installed header declares, no
+  # more and no fewer.
+  exported=$(readelf --dyn-syms -W "$file" | awk '($5 == "GLOBAL" || $5 == "WEAK") && $7 != "UND" && $7 != "ABS" {sub(/@.*/, "", $8); print $8}' |
+             sort | tr '\n' ' ')
+  declared=$(grep -o '_CHAMADA [A-Za-z_][A-Za-z0-9_]*(' "$prefix/include/$lib/$lib.h" | sed 's/.* //; s/($//' |
+             sort | tr '\n' ' ')
+  [[ -n $declared && $exported == "$declared" ]] ||
+    fail "lib$lib.so exports '$exported', its header declares '$declared'"
 done
 
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig

@@ -150,6 +150,27 @@ TEST_F(HostDispositivos, PortOfSetIPPortaIsANumberAndNothingElse)
     }
 }
 
+// The address is a dotted IPv4 address and nothing else: any other text,
+// with a good port, is no parameter error but reaches no printer (0), and
+// the printer at the address it resembles is never connected to.
+TEST_F(HostDispositivos, AddressOfAnotherFormIsNeverConnectedTo)
+{
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    const std::string porta = std::to_string(impressora->Port());
+    Carregar();
+    EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
+    const std::string enderecos[] = {" 127.0.0.1", "127.0.0.1 ", "localhost",   "127.1",       "0x7f.0.0.1",
+                                     "127.0.0.1.", "127.0.0.1abc", "127.0.0.1.0", "127.0.0.256", "127.0.0.0001",
+                                     "127.0.0.1:" + porta, ""};
+    for (const std::string& endereco : enderecos) {
+        const std::string texto = endereco + ":" + porta;
+        EXPECT_EQ(EXPORT(VX693_setIP_Porta)(texto.c_str()), 0) << texto;
+    }
+    EXPECT_EQ(impressora->Connections(), 0);
+    EXPECT_EQ(EXPORT(VX693_setIP_Porta)(("127.0.0.1:" + porta).c_str()), 1);
+    Descarregar();
+}
+
 // A network printer that answers DLE EOT 1 to 4 with four writes tens of
 // milliseconds apart (Nagle's delay on its side) reads as ready: printing
 // after the first query is not refused as off line.

@@ -351,6 +351,7 @@ public:
     std::vector<Observacao> QRCodeMaisLargoQueOPapel();
     std::vector<Observacao> CopiaNaoGravada();
     std::vector<Observacao> RedeInacessivel();
+    std::vector<Observacao> RedeSemIdentificacao();
     std::vector<Observacao> ConfiguracaoSemEscrita();
     std::vector<Observacao> ConfiguracaoGrandeDemais();
     std::vector<Observacao> ConfiguracaoTravada();
@@ -716,6 +717,23 @@ std::vector<Observacao> FalhasKorax::RedeInacessivel()
     return observacoes;
 }
 
+// A network printer chosen that never identified itself (a closed port)
+// while no printer was current: a session of its own for each level, as
+// the printer becomes the current one.
+std::vector<Observacao> FalhasKorax::RedeSemIdentificacao()
+{
+    std::vector<Observacao> observacoes;
+    for (int nivel : {0, 1}) {
+        Iniciar("");
+        EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
+        const std::string endereco = "127.0.0.1:" + std::to_string(PortaFechada());
+        observacoes.push_back(
+            Chamar("VX693_setIP_Porta", nivel, [&] { return EXPORT(VX693_setIP_Porta)(endereco.c_str()); }));
+        Descarregar();
+    }
+    return observacoes;
+}
+
 // A settings file the process may not write: a process of a user who does
 // not own it, in a folder it may not write to, loads the library there at
 // the LOG its file gives and changes a setting; its log goes to a folder of
@@ -964,6 +982,7 @@ const std::map<std::string, Cenario>& Cenarios()
         {"a QR code of `VX693_iImprimeQRCode_TextoDireita` wider than the paper", &FalhasKorax::QRCodeMaisLargoQueOPapel},
         {"an image `VX693_iCarregarBMPMemoria` loaded but could not copy", &FalhasKorax::CopiaNaoGravada},
         {"a network printer that cannot be reached", &FalhasKorax::RedeInacessivel},
+        {"a network printer chosen that did not identify itself", &FalhasKorax::RedeSemIdentificacao},
         {"a settings file the process may not write", &FalhasKorax::ConfiguracaoSemEscrita},
         {"a settings file larger than 4 MiB", &FalhasKorax::ConfiguracaoGrandeDemais},
         {"a settings file another process keeps locked", &FalhasKorax::ConfiguracaoTravada},
