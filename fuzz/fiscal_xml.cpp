@@ -2,7 +2,8 @@
 // document, read as the printouts read it (CF-e sale, CF-e cancellation,
 // NFC-e), then checked as the print option 0x400 checks it. Reading never
 // fails on content but for an amount past what its type holds
-// (ValorForaDoLimite) and for more items, payments or observations than the
+// (ValorForaDoLimite) or whose text is no number (ValorInvalido) and for
+// more items, payments or observations than the
 // records hold (ConteudoNaoImpresso), and a failed check is a
 // std::runtime_error; every such message ends in a line feed. The CF-e
 // writers then write what was read, each document they write parses whole,
@@ -40,6 +41,7 @@ using Palvo::DocumentoFiscal::DadosDocumentoFiscal;
 using Palvo::DocumentoFiscal::DadosVenda;
 using Palvo::DocumentoFiscal::ConteudoNaoImpresso;
 using Palvo::DocumentoFiscal::ValorForaDoLimite;
+using Palvo::DocumentoFiscal::ValorInvalido;
 
 void MensagemTerminada(const std::exception& falha, const char* invariante) {
     const std::string mensagem = falha.what();
@@ -47,7 +49,7 @@ void MensagemTerminada(const std::exception& falha, const char* invariante) {
 }
 
 // Runs a reading: true when it read the document, false when an amount did
-// not fit; any other end breaks the invariant.
+// not fit or was no number; any other end breaks the invariant.
 template <class F>
 bool Leu(F ler, const char* invariante) {
     try {
@@ -55,6 +57,9 @@ bool Leu(F ler, const char* invariante) {
         return true;
     } catch (const ValorForaDoLimite& falha) {
         MensagemTerminada(falha, "an amount past its limit is told in a message ending in a line feed");
+        return false;
+    } catch (const ValorInvalido& falha) {
+        MensagemTerminada(falha, "an amount that is no number is told in a message ending in a line feed");
         return false;
     } catch (const ConteudoNaoImpresso& falha) {
         MensagemTerminada(falha, "what the records cannot hold is told in a message ending in a line feed");
@@ -193,7 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     XML::Document documento;
     Palvo::CFe::CupomFiscalEletronico cupom;
-    const bool venda = Leu([&] { return cupom.CarregarTexto(texto, &documento); }, "reading a CF-e sale returns true");
+    // A text parsed in part is not read: the printouts refuse it whole.
+    const bool inteiro = XML::Document().LoadText(texto, Misc::Utf8ParaLatin1);
+    bool venda = Leu([&] { return cupom.CarregarTexto(texto, &documento) == inteiro; },
+                     "reading a CF-e sale is true exactly when its text parses whole");
+    if (venda && !inteiro) venda = Leu([&] { return cupom.Ler(documento); }, "reading a CF-e sale returns true");
     if (venda) Verificar(documento, cupom, cupom.Cabecalho());
 
     Palvo::CFe::CupomCancelamento cancelamento;

@@ -338,10 +338,12 @@ int KORAX_CHAMADA VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const c
  * 6, an empty csc, a dataHoraProtocolo null, empty or shorter than 19
  * while protocolo is given, or a valorPago in no form above or past
  * 92.233.720.368.547.758,07; -27 when the document failed its totals check
- * (setting VERIFICAR_CALCULOS_XML), would not print whole (more items,
+ * (setting VERIFICAR_CALCULOS_XML), holds an amount that is no decimal
+ * number ("-5.00", "1,50", "1e5") or too large, would not print whole (more items,
  * payments or observations than a printout holds, an access key or QR code
  * that cannot be printed, a header logo that cannot be read), is an NFC-e
- * its own protocol does not authorise, or could not be printed: nothing of
+ * its own protocol does not authorise or that carries a second protocol,
+ * or could not be printed: nothing of
  * it is printed, and the reason, in Latin-1, is written to standard output.
  * Every payment of the document prints with its own amount, and the change
  * is the document's vTroco or, without it, what was paid beyond the amount

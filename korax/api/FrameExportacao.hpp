@@ -22,11 +22,9 @@ namespace PALVO_KORAX {
 // a catch block.
 [[nodiscard]] int RegistrarExcecaoAtual(EntradaLog& registro) noexcept;
 
-// Waits (at most 10 s) until the current printer has sent everything it
-// rendered, when there is one; creates none.
+// Waits (at most the context's esperaImpressaoMs, 10 s) until the current
+// printer has sent everything it rendered, when there is one; creates none.
 void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept REQUIRES(contexto.mutexApi);
-
-inline constexpr int EsperaImpressaoMs = 10000;
 
 // What the call left off the paper fails it: a call that would answer 1
 // answers 0 "FALSE" with the drops' message at level 3; a call that failed

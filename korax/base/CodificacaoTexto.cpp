@@ -43,7 +43,40 @@ std::uint32_t PontoCodigo(const std::string& texto, std::size_t i, std::size_t t
   return c;
 }
 
+// The page's letters that are an ASCII letter and one combining mark (their
+// canonical decomposition, as python3's unicodedata has it).
+struct Composicao {
+  std::uint32_t marca;
+  const char* bases;
+  const char* compostos;  // the page's byte of each base with the mark
+};
+constexpr Composicao kComposicoes[] = {
+    {0x0300, "AEIOUaeiou", "\xC0\xC8\xCC\xD2\xD9\xE0\xE8\xEC\xF2\xF9"},
+    {0x0301, "AEIOUYaeiouy", "\xC1\xC9\xCD\xD3\xDA\xDD\xE1\xE9\xED\xF3\xFA\xFD"},
+    {0x0302, "AEIOUaeiou", "\xC2\xCA\xCE\xD4\xDB\xE2\xEA\xEE\xF4\xFB"},
+    {0x0303, "ANOano", "\xC3\xD1\xD5\xE3\xF1\xF5"},
+    {0x0308, "AEIOUYaeiouy", "\xC4\xCB\xCF\xD6\xDC\x9F\xE4\xEB\xEF\xF6\xFC\xFF"},
+    {0x030A, "Aa", "\xC5\xE5"},
+    {0x030C, "SZsz", "\x8A\x8E\x9A\x9E"},
+    {0x0327, "Cc", "\xC7\xE7"},
+};
+
 }  // namespace
+
+bool ComporComMarca(std::string& texto, std::uint32_t caractere) {
+  if (texto.empty()) return false;
+  const char base = texto.back();
+  for (const Composicao& c : kComposicoes) {
+    if (c.marca != caractere) continue;
+    for (std::size_t k = 0; c.bases[k] != '\0'; ++k)
+      if (c.bases[k] == base) {
+        texto.back() = c.compostos[k];
+        return true;
+      }
+    return false;
+  }
+  return false;
+}
 
 char CaractereDaPagina(std::uint32_t caractere) {
   constexpr std::uint32_t kInicioC1 = 0x80, kFimC1 = 0x9F, kFimLatin1 = 0xFF;
@@ -78,7 +111,8 @@ std::string Utf8ParaLatin1(const std::string& texto) {
     // its bytes read as Latin-1; a byte that starts no well-formed sequence
     // is kept, so a host that sends single-byte text keeps it.
     if (const std::size_t tamanho = SequenciaValida(texto, i); tamanho != 0) {
-      saida.push_back(CaractereDaPagina(PontoCodigo(texto, i, tamanho)));
+      const std::uint32_t caractere = PontoCodigo(texto, i, tamanho);
+      if (!ComporComMarca(saida, caractere)) saida.push_back(CaractereDaPagina(caractere));
       i += tamanho - 1;
       continue;
     }

@@ -24,12 +24,22 @@ inline constexpr std::uint16_t kPaginaLatin1Extras[32] = {
 // holds it on the page; "?" for any other.
 char CaractereDaPagina(std::uint32_t caractere);
 
+// Where `caractere` is a combining mark (U+0300 grave, U+0301 acute, U+0302
+// circumflex, U+0303 tilde, U+0308 diaeresis, U+030A ring, U+030C caron,
+// U+0327 cedilla) that, after the ASCII letter texto ends with, makes a
+// letter the page holds, replaces that letter with it and answers true:
+// decomposed text (NFD, as some systems store it) prints as the composed.
+// False, texto unchanged, otherwise.
+bool ComporComMarca(std::string& texto, std::uint32_t caractere);
+
 // UTF-8 to the page. Two-byte sequences with a lead byte 0xC1 to 0xC3
 // become their single byte (0xC2 0xA0..0xBF gives 0xA0..0xBF, 0xC3
 // 0x80..0xBF gives 0xC0..0xFF; 0xC1 xx wraps round as it always did), but
 // the C1 controls U+0080 to U+009F, which are blanks like the other control
 // characters; a well-formed sequence of a character the page holds at 0x80
-// to 0x9F becomes that byte; of any other character, one "?"; every other
+// to 0x9F becomes that byte; a combining mark composes with the letter
+// before it where the page holds the two as one (ComporComMarca); of any
+// other character, one "?"; every other
 // byte is copied as it is, so single-byte text (Latin-1, Windows-1252)
 // passes unchanged.
 std::string Utf8ParaLatin1(const std::string& texto);

@@ -50,6 +50,9 @@ class CodigoExportacao;
 // one).
 enum class TagsAtivas { Todas, Formatacao };
 
+// How long an export's frame, and a switch of printers, wait for the current
+// printer to send what it rendered.
+inline constexpr int EsperaImpressaoMs = 10000;
 // How long the session's end lets the printer take nothing before the rows
 // it still holds are given up.
 inline constexpr int EsperaEncerramentoMs = 10000;
@@ -221,6 +224,11 @@ public:
     void ImprimirTextoQuebrado(const char* texto, unsigned tamanho) REQUIRES(mutexApi);
     // One line feed when a line is pending.
     void FinalizarLinhaPendente() REQUIRES(mutexApi);
+    // The dots a line of text has: the printable width less the column a
+    // picture takes at its left (deslocamentoTexto). Whatever fills a line
+    // (the sink's breaks, the repeated-character row, the rule) fills this
+    // one, so that beside a picture nothing runs past the paper's edge.
+    [[nodiscard]] int LarguraLinhaTexto() REQUIRES(mutexApi);
     // Text a tag prints (a tab, blanks, a row): into the line layout of the
     // fiscal document whose text is interpreted, else the literal-text sink.
     void ImprimirTextoMarcacao(const std::string& texto) REQUIRES(mutexApi);
@@ -329,6 +337,9 @@ public:
     platform::ProcessLimits limitesRenderizadorPDF GUARDED_BY(mutexApi);
     // EsperaEncerramentoMs (tests give a shorter one).
     int esperaEncerramentoMs GUARDED_BY(mutexApi) = EsperaEncerramentoMs;
+    // EsperaImpressaoMs, measured on the printer's own clock (tests give
+    // another).
+    int esperaImpressaoMs GUARDED_BY(mutexApi) = EsperaImpressaoMs;
 
     // The status cache of EstadoTempoReal; emptied whenever another printer
     // becomes current, so that no printer answers with another's status.

@@ -79,7 +79,9 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::DetectarImpressora()
     if (impressora == nullptr)
         throw ImpressoraIndisponivel();
 
-    if (gravar && !impressora->modelName.empty()) {
+    // Only a model's name is written: a device that answers with anything
+    // else (an echo, garbage) is no printer of these lines.
+    if (gravar && TipoModelo(impressora->modelName) != TipoDesconhecido) {
         GuardarImpressoraDetectada(configuracao, impressora->modelName, impressora->GetPortDescription());
         // A missing file is not created, and one that could not be written
         // has said why through the settings' warning (a level-3 record).

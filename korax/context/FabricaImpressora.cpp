@@ -9,7 +9,10 @@ namespace {
 
 class FabricaModelos final : public FabricaImpressora {
 public:
-    explicit FabricaModelos(const Palvo::Printer::QuerySettings& consultas) : consultas(consultas) {}
+    FabricaModelos(const Palvo::Printer::QuerySettings& consultas, Palvo::Printer::Clock* relogio)
+        : consultas(consultas), relogio(relogio)
+    {
+    }
 
     std::unique_ptr<Palvo::Printer::Driver> CriarLocal(int tipo, const std::string& porta,
                                                        Palvo::Printer::TickThread* thread, bool sondar) override
@@ -18,11 +21,11 @@ public:
         switch (tipo) {
         case TipoVX462:
         case TipoVX4780:
-            return std::make_unique<VirtualPrinter<VX462>>(porta.c_str(), thread, sondar, consultas);
+            return std::make_unique<VirtualPrinter<VX462>>(porta.c_str(), thread, sondar, consultas, relogio);
         case TipoVX693:
-            return std::make_unique<VirtualPrinter<VX693>>(porta.c_str(), thread, sondar, consultas);
+            return std::make_unique<VirtualPrinter<VX693>>(porta.c_str(), thread, sondar, consultas, relogio);
         case TipoVX478:
-            return std::make_unique<VirtualPrinter<VX478>>(porta.c_str(), thread, sondar, consultas);
+            return std::make_unique<VirtualPrinter<VX478>>(porta.c_str(), thread, sondar, consultas, relogio);
         default:
             return nullptr;
         }
@@ -31,18 +34,20 @@ public:
     std::unique_ptr<Palvo::Printer::Driver> CriarRede(Palvo::Printer::TickThread* thread,
                                                       const Palvo::Printer::EnderecoRede& endereco) override
     {
-        return std::make_unique<Palvo::Printer::VirtualPrinter<Palvo::Printer::VX693>>(thread, endereco);
+        return std::make_unique<Palvo::Printer::VirtualPrinter<Palvo::Printer::VX693>>(thread, endereco, relogio);
     }
 
 private:
     const Palvo::Printer::QuerySettings consultas;
+    Palvo::Printer::Clock* const relogio;
 };
 
 }  // namespace
 
-std::unique_ptr<FabricaImpressora> CriarFabricaPadrao(const Palvo::Printer::QuerySettings& consultasSeriais)
+std::unique_ptr<FabricaImpressora> CriarFabricaPadrao(const Palvo::Printer::QuerySettings& consultasSeriais,
+                                                      Palvo::Printer::Clock* relogio)
 {
-    return std::make_unique<FabricaModelos>(consultasSeriais);
+    return std::make_unique<FabricaModelos>(consultasSeriais, relogio);
 }
 
 }  // namespace PALVO_KORAX

@@ -32,8 +32,11 @@ public:
 };
 
 // The factory of the printer models; its serial printers ask with the given
-// query settings (the models' own unless a test makes them patient).
+// query settings (the models' own unless a test makes them patient), and
+// every printer it builds runs on the clock (null: the system clock; a
+// test's must outlive the printers).
 std::unique_ptr<FabricaImpressora> CriarFabricaPadrao(
-    const Palvo::Printer::QuerySettings& consultasSeriais = Palvo::Printer::kSerialQueries);
+    const Palvo::Printer::QuerySettings& consultasSeriais = Palvo::Printer::kSerialQueries,
+    Palvo::Printer::Clock* relogio = nullptr);
 
 }  // namespace PALVO_KORAX

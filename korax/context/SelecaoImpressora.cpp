@@ -62,7 +62,7 @@ void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
         if (impressoraAtual != nullptr) {
             // Rows it has not sent by then stay held, and go once it is
             // current again or at the session's end.
-            (void)impressoraAtual->WaitUntilPrinted(10000);
+            (void)impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);
             impressoraAtual->Deactivate();
         }
         TornarAtual(impressora);

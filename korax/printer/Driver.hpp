@@ -14,6 +14,7 @@
 
 #include "korax/base/Descarte.hpp"
 #include "korax/printer/BarCodePrintSettings.hpp"
+#include "korax/printer/Clock.hpp"
 #include "korax/printer/PrinterID.hpp"
 #include "korax/printer/Properties.hpp"
 #include "korax/printer/QRCodeSettings.hpp"
@@ -186,6 +187,12 @@ public:
     int GetQRFeed() const { return qrFeed; }
     const BarCodePrintSettings& GetBarCodePrintSettings() const { return barcodeSettings; }
 
+    // The clock of this driver's time-outs and pauses, which its ports
+    // share (Clock.hpp); the system clock until one is set (null puts it
+    // back), which must outlive the driver's use of it.
+    void SetClock(Clock* clock) { clock_.Set(clock); }
+    const EngineClock& Time() const { return clock_; }
+
     // --- What the printer leaves off the paper ---------------------------
     // Every operation that skips, cuts or refuses content records it here,
     // and only here: in the list the library gives the printer for the call
@@ -220,6 +227,7 @@ private:
     // The capture target: appends to the capture buffer, reports success.
     [[nodiscard]] bool CaptureWrite(const void* data, int length);
 
+    EngineClock clock_;
     platform::file::Folder dumpFolder_;
 
     mutable Misc::RegistroDescartes ownDrops_;

@@ -27,6 +27,7 @@ std::string Driver::GetPortDescription() const {
     if (port == nullptr) return {};
     switch (port->GetType()) {
         case UART::kTypeSerial: {
+            if (!port->devicePath.empty()) return port->devicePath;
             Misc::FluxoClassico text;
             WritePortName(text, port->portNumber);
             return text.str();

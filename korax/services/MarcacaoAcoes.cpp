@@ -52,10 +52,10 @@ void ContextoBiblioteca::AcaoLinhaHorizontal()
 {
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
     const int resolucao = impressora.GetResolution();
-    const int largura = std::max(impressora.GetPrintableWidth(), 0);
+    const int largura = LarguraLinhaTexto();
     const int caractere = impressora.GetCharacterWidth();
     // A whole number of characters wide; a font without width leaves the
-    // whole printable width.
+    // line's whole width.
     const int fim = caractere > 0 ? largura - largura % caractere : largura;
     // A fiscal document's line layout must know its line has ended: the
     // printer ends it at the rule.
@@ -103,7 +103,7 @@ void ContextoBiblioteca::AcaoRepetirCaractere(const std::string& conteudo)
     if (conteudo.empty())
         return;
     Palvo::Printer::Driver& impressora = *ImpressoraAtual();
-    const int largura = impressora.GetPrintableWidth();
+    const int largura = LarguraLinhaTexto();
     // The width of a character as it prints, the doubled sizes included: so
     // many fill the line, and one more would fall past its edge.
     const int caractere = impressora.GetCharacterWidth();

@@ -70,7 +70,7 @@ void ContextoBiblioteca::ImprimirTextoQuebrado(const char* texto, unsigned taman
         // The line ends after position fimLinha - 1; fimLinha == k + 1 when c
         // itself ends it, k when the line ends just before c.
         std::size_t fimLinha = Nenhuma;
-        const auto limite = static_cast<unsigned>(impressora.GetPrintableWidth() - deslocamentoTexto);
+        const auto limite = static_cast<unsigned>(LarguraLinhaTexto());
         if (quebraAutomatica && static_cast<unsigned>(larguraPendente) > limite) {
             if (c == AvancoLinha)
                 fimLinha = k + 1;
@@ -98,6 +98,11 @@ void ContextoBiblioteca::ImprimirTextoQuebrado(const char* texto, unsigned taman
             ultimaQuebra = k;
     }
     enviar(inicioLinha, bytes.size());
+}
+
+int ContextoBiblioteca::LarguraLinhaTexto()
+{
+    return std::max(ImpressoraAtual()->GetPrintableWidth() - deslocamentoTexto, 0);
 }
 
 void ContextoBiblioteca::FinalizarLinhaPendente()

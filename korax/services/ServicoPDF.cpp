@@ -27,18 +27,38 @@ constexpr const char* RenderizadorPadrao = "/usr/bin/gs";
 // Rows of a page read and printed at a time: the page is never held whole.
 constexpr std::uint32_t LinhasPorFaixa = 256;
 
+// The folder's name as the renderer's file names begin: a relative one from
+// the current folder, so that it never reads as an option or a device.
+std::string PrefixoPasta(const std::string& pasta)
+{
+    return (pasta.empty() || pasta.front() != '/' ? "./" : "") + pasta;
+}
+
 // The renderer's output file pattern for the pages in the folder: "%d" is
 // its page number, so a "%" of the folder's own is written "%%"; and the
 // name never begins with "|" or "%", which would name a pipe or a device.
 std::string PadraoPaginas(const std::string& pasta)
 {
-    std::string padrao = pasta.empty() || pasta.front() != '/' ? "./" : "";
-    for (char c : pasta) {
+    std::string padrao;
+    for (char c : PrefixoPasta(pasta)) {
         padrao += c;
         if (c == '%')
             padrao += '%';
     }
     return padrao + "/%d.bmp";
+}
+
+// The text as a PostScript string's bytes: a backslash and either
+// parenthesis escaped, so that no folder name ends the string early.
+std::string TextoPostScript(std::string_view texto)
+{
+    std::string escapado;
+    for (char c : texto) {
+        if (c == '\\' || c == '(' || c == ')')
+            escapado += '\\';
+        escapado += c;
+    }
+    return escapado;
 }
 
 // n for a file named "n.bmp" (n from 1, without leading zeros); 0 for any
@@ -128,9 +148,12 @@ std::string CaminhoRenderizadorPDF()
     return variavel != nullptr && *variavel != '\0' ? std::string(variavel) : std::string(RenderizadorPadrao);
 }
 
+std::string ArquivoContagemPDF(const std::string& pasta) { return PrefixoPasta(pasta) + "/" + NomeContagemPDF; }
+
 std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
                                                    const std::string& pasta)
 {
+    const std::string contagem = ArquivoContagemPDF(pasta);
     return {
         programa,
         "-q",
@@ -138,6 +161,7 @@ std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, 
         "-dBATCH",
         "-dSAFER",
         std::string("--permit-file-read=") + DocumentoRenderizadorPDF,
+        "--permit-file-write=" + contagem,
         "-sDEVICE=bmpmono",
         "-dBitsPerSample=1",
         "-dTextFormat=1",
@@ -146,9 +170,15 @@ std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, 
         "-r" + std::to_string(resolucao),
         "-sOutputFile=" + PadraoPaginas(pasta),
         // The document through the PDF interpreter, whatever its content:
-        // a file name would let the renderer choose by the content.
+        // a file name would let the renderer choose by the content. Then the
+        // count of the document's pages as the interpreter reads its page
+        // tree, into a file of its own: a page it skips while rendering
+        // (one it could not find or draw at all, which it only mentions in
+        // a message) leaves fewer page files than the document has.
         "-c",
-        std::string("(") + DocumentoRenderizadorPDF + ") (r) file runpdf",
+        std::string("(") + DocumentoRenderizadorPDF + ") (r) file runpdf (" + DocumentoRenderizadorPDF +
+            ") (r) file runpdfbegin pdfpagecount runpdfend (" + TextoPostScript(contagem) +
+            ") (w) file dup 3 -1 roll 20 string cvs writestring closefile",
     };
 }
 
@@ -236,6 +266,26 @@ bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& pag
     return true;
 }
 
+std::string ConferirContagemPDF(const std::string& pasta, std::size_t paginas)
+{
+    const platform::file::OpenedFile arquivo = platform::file::OpenRegularFile(ArquivoContagemPDF(pasta), O_RDONLY | O_NOFOLLOW);
+    const platform::file::WholeFile contagem =
+        arquivo.Ok() ? platform::file::ReadWholeFile(arquivo.fd.Get(), 20) : platform::file::WholeFile{};
+    const std::string& texto = contagem.text;
+    std::size_t documento = 0;
+    bool lida = contagem.Ok() && !texto.empty() && texto.size() <= 9;
+    for (char c : texto) {
+        lida = lida && c >= '0' && c <= '9';
+        documento = documento * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (!lida)
+        return std::string(InicioInterrupcaoPDF) + "o renderizador não disse quantas páginas o documento tem.";
+    if (documento != paginas)
+        return std::string(InicioInterrupcaoPDF) + "o renderizador deu " + std::to_string(paginas) + " das " +
+               std::to_string(documento) + " páginas do documento.";
+    return {};
+}
+
 ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog& registro)
 {
     if (caminho == nullptr)
@@ -288,6 +338,8 @@ ResultadoInterno ContextoBiblioteca::ImprimirPDF(const char* caminho, EntradaLog
         registro.DefinirFalha(MensagemPDFSemPaginas);
         return ResultadoPDFSemPaginas;
     }
+    if (const std::string contagem = ConferirContagemPDF(pasta.Path(), paginas.size()); !contagem.empty())
+        return interromper(contagem);
     for (std::size_t i = 0; i < paginas.size(); ++i) {
         Palvo::Printer::MonoBitmapFile imagem;
         const platform::file::OpenedFile arquivo = platform::file::OpenRegularFile(paginas[i], O_RDONLY | O_NOFOLLOW);

@@ -28,10 +28,16 @@ std::string CaminhoRenderizadorPDF();
 // read as an option, a device or a pattern of other files to grant.
 inline constexpr const char* DocumentoRenderizadorPDF = "/dev/fd/3";
 
+// The file of `pasta` into which the renderer writes, once it rendered the
+// document, how many pages the document has (decimal digits only).
+inline constexpr const char* NomeContagemPDF = "paginas.txt";
+std::string ArquivoContagemPDF(const std::string& pasta);
+
 // The renderer's argument vector, one argument per element: under -dSAFER
 // it may read the document only, reads it with its PDF interpreter, and
-// writes page n as the file "n.bmp" of `pasta` (its temporary folder), and
-// no message on its standard output.
+// writes page n as the file "n.bmp" of `pasta` (its temporary folder), then
+// the document's count of pages into ArquivoContagemPDF, and no message on
+// its standard output.
 std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
                                                    const std::string& pasta);
 
@@ -64,6 +70,11 @@ std::string TextoFimRenderizador(const platform::ProcessLimits& limites, const p
 // renderer wrote, whatever else is there. False, with the line of the call
 // record, when a page is missing between them.
 bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& paginas, std::string& falha);
+
+// Whether the renderer gave every page of the document: empty when the
+// folder's count file says `paginas`, else the line of the call record (no
+// count, or another one).
+std::string ConferirContagemPDF(const std::string& pasta, std::size_t paginas);
 
 // The highest page number among the folder's files "n.bmp" (0 for none):
 // the page the renderer was writing when it stopped.

@@ -4,9 +4,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
 #include <netinet/in.h>
 #include <linux/sockios.h>
-#include <netinet/tcp.h>
+#include <linux/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -78,6 +79,24 @@ public:
     bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }
     std::optional<std::size_t> Unacknowledged() override { return SendQueue(SIOCOUTQ); }
     std::optional<std::size_t> NotSent() override { return SendQueue(SIOCOUTQNSD); }
+    std::optional<std::uint64_t> Acknowledged() override
+    {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0
+            || size < offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked)
+            return std::nullopt;
+        // The count holds the connection's SYN, which is no byte of the stream.
+        return info.tcpi_bytes_acked > 0 ? info.tcpi_bytes_acked - 1 : 0;
+    }
+    std::uint16_t LocalPort() const override
+    {
+        sockaddr_in self{};
+        socklen_t size = sizeof self;
+        if (getsockname(fd_, reinterpret_cast<sockaddr*>(&self), &size) != 0 || self.sin_family != AF_INET)
+            return 0;
+        return ntohs(self.sin_port);
+    }
 
 private:
     // The send queue's count that `request` asks for. A reset empties the

@@ -39,6 +39,13 @@ public:
     // window is full); what is sent and unacknowledged is no more than the
     // peer's window. A stream that cannot tell counts them all.
     [[nodiscard]] virtual std::optional<std::size_t> NotSent() { return Unacknowledged(); }
+    // The bytes of the stream the peer acknowledged in all, also once the
+    // connection has failed (what the peer had before its reset); nothing
+    // when the stream cannot tell.
+    [[nodiscard]] virtual std::optional<std::uint64_t> Acknowledged() { return std::nullopt; }
+    // The port of this end of the connection (host byte order); 0 when the
+    // stream cannot tell.
+    [[nodiscard]] virtual std::uint16_t LocalPort() const { return 0; }
 };
 
 struct [[nodiscard]] ConnectResult {

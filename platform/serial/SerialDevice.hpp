@@ -36,6 +36,9 @@ public:
     [[nodiscard]] virtual std::size_t Queued() = 0;
     // Waits at most timeoutMs for input; true when some is waiting.
     [[nodiscard]] virtual bool WaitReadable(std::int64_t timeoutMs) = 0;
+    // Waits at most timeoutMs for room to write; true when there is some
+    // (or the device has gone away, which the next write tells).
+    [[nodiscard]] virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
     // DSR and CTS; both off when the device cannot tell (a pseudo-terminal).
     virtual ModemLines Modem() = 0;
     // True once the device has gone away (the line was hung up, the device

@@ -127,6 +127,19 @@ public:
         return WaitFor(fd_, POLLIN, timeoutMs < 0 ? 0 : timeoutMs);
     }
 
+    bool WaitWritable(std::int64_t timeoutMs) override
+    {
+        pollfd p{fd_, POLLOUT, 0};
+        for (;;) {
+            const std::int64_t wait = timeoutMs < 0 ? 0 : timeoutMs > 1000000 ? 1000000 : timeoutMs;
+            const int r = poll(&p, 1, static_cast<int>(wait));
+            if (r >= 0)
+                return r > 0;
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
     bool HungUp() override
     {
         // Hang-ups and errors are reported whatever events are asked for.

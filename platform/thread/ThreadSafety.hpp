@@ -59,6 +59,8 @@ private:
 class SCOPED_CAPABILITY LockGuard {
 public:
     explicit LockGuard(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.lock(); }
+    // Takes over a mutex the caller has just locked.
+    LockGuard(Mutex& mutex, std::adopt_lock_t) REQUIRES(mutex) : mutex_(mutex) {}
     ~LockGuard() RELEASE() { mutex_.unlock(); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
@@ -72,6 +74,8 @@ private:
 class SCOPED_CAPABILITY UniqueLock {
 public:
     explicit UniqueLock(Mutex& mutex) ACQUIRE(mutex) : lock_(mutex.Native()) {}
+    // Takes over a mutex the caller has just locked.
+    UniqueLock(Mutex& mutex, std::adopt_lock_t) REQUIRES(mutex) : lock_(mutex.Native(), std::adopt_lock) {}
     ~UniqueLock() RELEASE() {}
     UniqueLock(const UniqueLock&) = delete;
     UniqueLock& operator=(const UniqueLock&) = delete;

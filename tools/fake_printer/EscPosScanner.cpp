@@ -234,7 +234,9 @@ void EscPosScanner::FinishCommand(std::vector<Query>& queries)
         sink_->OnCommand(command_, collected_);
     switch (row.rule) {
     case Rule::None:
+        break;
     case Rule::Cut:
+        ++cuts_;
         break;
     case Rule::StatusQuery:
         queries.push_back({QueryKind::Status, p[0]});

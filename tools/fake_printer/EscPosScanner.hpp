@@ -53,6 +53,8 @@ public:
 
     // Payload bytes skipped so far (image, bar-code and block data).
     std::uint64_t PayloadBytes() const { return payloadBytes_; }
+    // Cuts (GS V) found so far.
+    std::uint64_t Cuts() const { return cuts_; }
     // True between commands (nothing half-read).
     bool AtCommandStart() const { return state_ == State::Text; }
 
@@ -70,6 +72,7 @@ private:
     std::uint64_t payloadLeft_ = 0;
     unsigned nvImagesLeft_ = 0;
     std::uint64_t payloadBytes_ = 0;
+    std::uint64_t cuts_ = 0;
     EscPosSink* sink_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -74,20 +75,90 @@ Replies Replies::VX462()
     return r;
 }
 
-FakePrinter::FakePrinter(Kind kind, Replies replies, Behaviour behaviour)
-    : kind_(kind), replies_(std::move(replies)), behaviour_(std::move(behaviour)),
+FakePrinter::FakePrinter(Kind kind, Replies replies, Behaviour behaviour, VirtualClock* clock)
+    : kind_(kind), clock_(clock), replies_(std::move(replies)), behaviour_(std::move(behaviour)),
       scanner_(behaviour_.userCharacterWidth)
 {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
         Fail("pipe");
+    if (clock_ != nullptr)
+        device_ = clock_->AddDevice([this] { WakePipe(); });
+}
+
+std::int64_t FakePrinter::NowUs() const
+{
+    if (clock_ != nullptr)
+        return clock_->NowMicros();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool FakePrinter::WaitOn(int timeoutMs, const std::function<bool()>& done) const
+{
+    if (clock_ != nullptr) {
+        return clock_->WaitUntil(
+            [&] {
+                std::lock_guard lock(mutex_);
+                return done();
+            },
+            timeoutMs);
+    }
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+}
+
+std::string FakePrinter::LineName() const
+{
+    return kind_ == Kind::PseudoTerminal ? terminalPath_ : connectionLine_;
+}
+
+void FakePrinter::CountRead(std::size_t bytes)
+{
+    if (device_ == nullptr || bytes == 0)
+        return;
+    std::string line;
+    {
+        std::lock_guard lock(mutex_);
+        line = LineName();
+        // The acknowledgement of what was read goes now: the clock cannot
+        // see a delayed one on its way, and the host would learn late what
+        // the printer took.
+        if (kind_ == Kind::Loopback && connection_ >= 0) {
+            const int on = 1;
+            setsockopt(connection_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        }
+    }
+    device_->DeviceRead(line, bytes);
+}
+
+void FakePrinter::CountWrote(std::size_t bytes)
+{
+    if (device_ == nullptr || bytes == 0)
+        return;
+    std::string line;
+    {
+        std::lock_guard lock(mutex_);
+        line = LineName();
+    }
+    device_->DeviceWrote(line, bytes);
 }
 
 std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminal(const std::string& dir, int comNumber,
-                                                           Replies replies, Behaviour behaviour)
+                                                           Replies replies, Behaviour behaviour,
+                                                           VirtualClock* clock)
+{
+    return OnPseudoTerminalAt(dir + "/COM" + std::to_string(comNumber), std::move(replies),
+                              std::move(behaviour), clock);
+}
+
+std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminalAt(const std::string& linkPath, Replies replies,
+                                                             Behaviour behaviour, VirtualClock* clock)
 {
     std::unique_ptr<FakePrinter> p(new FakePrinter(Kind::PseudoTerminal, std::move(replies),
-                                                   std::move(behaviour)));
-    p->linkPath_ = dir + "/COM" + std::to_string(comNumber);
+                                                   std::move(behaviour), clock));
+    p->resetArmed_ = p->behaviour_.resetAfterCuts > 0;
+    p->linkPath_ = linkPath;
     p->OpenTerminal();
     p->connections_ = 1;
     p->connectionStarts_ = {0};
@@ -121,18 +192,23 @@ void FakePrinter::OpenTerminal()
     unlink(linkPath_.c_str());
     if (symlink(name, linkPath_.c_str()) != 0)
         Fail("symlink " + linkPath_);
+    if (device_ != nullptr)
+        device_->Claim(name, linkPath_);
 }
 
-std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour behaviour, int port)
+std::unique_ptr<FakePrinter> FakePrinter::OnLoopback(Replies replies, Behaviour behaviour, int port,
+                                                     VirtualClock* clock)
 {
     if (port < 0 || port > 65535) {
         errno = EINVAL;
         Fail("port " + std::to_string(port));
     }
     std::unique_ptr<FakePrinter> p(
-        new FakePrinter(Kind::Loopback, std::move(replies), std::move(behaviour)));
+        new FakePrinter(Kind::Loopback, std::move(replies), std::move(behaviour), clock));
     p->port_ = port;
     p->Listen();
+    if (p->device_ != nullptr)
+        p->device_->ClaimPrefix(p->Address());
     p->Start();
     return p;
 }
@@ -179,6 +255,7 @@ FakePrinter::~FakePrinter()
     Wake();
     if (thread_.joinable())
         thread_.join();
+    device_.reset();
     CloseFd(connection_);
     CloseFd(listener_);
     CloseFd(master_);
@@ -218,11 +295,13 @@ void FakePrinter::SetBehaviour(const Behaviour& behaviour)
         std::lock_guard lock(mutex_);
         behaviour_ = behaviour;
         wentAway_ = false;
+        resetArmed_ = behaviour.resetAfterCuts > 0;
+        cutsSinceSet_ = 0;
         stallArmed_ = behaviour.stallMs > 0;
         stallBytes_ = 0;
         if (stallArmed_ && behaviour.stallAfterBytes == 0) {
             stallArmed_ = false;
-            stallEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(behaviour.stallMs);
+            stallEnd_ = NowUs() + std::int64_t{behaviour.stallMs} * 1000;
             ++stalls_;
         }
         changed_.notify_all();
@@ -231,6 +310,13 @@ void FakePrinter::SetBehaviour(const Behaviour& behaviour)
 }
 
 void FakePrinter::Wake()
+{
+    if (device_ != nullptr)
+        device_->Poke();
+    WakePipe();
+}
+
+void FakePrinter::WakePipe()
 {
     const char byte = 0;
     [[maybe_unused]] ssize_t w = write(wake_[1], &byte, 1);
@@ -272,16 +358,12 @@ void FakePrinter::ClearReceived()
 
 bool FakePrinter::WaitForReceived(std::size_t count, int timeoutMs) const
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return received_.size() >= count; });
+    return WaitOn(timeoutMs, [&] { return received_.size() >= count; });
 }
 
 bool FakePrinter::WaitForBytes(std::string_view bytes, int timeoutMs) const
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return received_.find(bytes) != std::string::npos; });
+    return WaitOn(timeoutMs, [&] { return received_.find(bytes) != std::string::npos; });
 }
 
 std::vector<Query> FakePrinter::Queries() const
@@ -292,9 +374,7 @@ std::vector<Query> FakePrinter::Queries() const
 
 bool FakePrinter::WaitForQueries(std::size_t count, int timeoutMs) const
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return queries_.size() >= count; });
+    return WaitOn(timeoutMs, [&] { return queries_.size() >= count; });
 }
 
 std::uint64_t FakePrinter::PayloadBytes() const
@@ -315,6 +395,12 @@ bool FakePrinter::HungUp() const
     return hungUp_;
 }
 
+int FakePrinter::Resets() const
+{
+    std::lock_guard lock(mutex_);
+    return resets_;
+}
+
 std::vector<std::size_t> FakePrinter::ConnectionStarts() const
 {
     std::lock_guard lock(mutex_);
@@ -330,21 +416,24 @@ int FakePrinter::Stalls() const
 bool FakePrinter::Stalling() const
 {
     std::lock_guard lock(mutex_);
-    return std::chrono::steady_clock::now() < stallEnd_;
+    return NowUs() < stallEnd_;
 }
 
 bool FakePrinter::WaitForStallEnd(int count, int timeoutMs) const
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (clock_ != nullptr)  // the printer parks until the stall's end
+        return WaitOn(timeoutMs, [&] { return stalls_ >= count && NowUs() >= stallEnd_; });
+    const std::int64_t limit = NowUs() + std::int64_t{timeoutMs} * 1000;
     std::unique_lock lock(mutex_);
     for (;;) {
-        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t now = NowUs();
         if (stalls_ >= count && now >= stallEnd_)
             return true;
         if (now >= limit)
             return false;
         // The end of a stall is a moment, not an event: wake for it.
-        changed_.wait_until(lock, stalls_ >= count ? std::min(stallEnd_, limit) : limit);
+        const std::int64_t until = stalls_ >= count ? std::min(stallEnd_, limit) : limit;
+        changed_.wait_for(lock, std::chrono::microseconds(until - now));
     }
 }
 
@@ -352,6 +441,11 @@ int FakePrinter::Returns() const
 {
     std::lock_guard lock(mutex_);
     return returns_;
+}
+
+bool FakePrinter::WaitForReturns(int count, int timeoutMs) const
+{
+    return WaitOn(timeoutMs, [&] { return returns_ >= count; });
 }
 
 void FakePrinter::Run()
@@ -366,27 +460,27 @@ void FakePrinter::Run()
         bool reading;
         bool printing;
         int wait = -1;  // ms until a stall ends or the printer comes back
+        std::int64_t moment = VirtualClock::kNever;  // that moment (us)
         bool comeBack = false;
+        std::string line;
         {
             std::lock_guard lock(mutex_);
-            const auto now = std::chrono::steady_clock::now();
-            const auto until = [&](std::chrono::steady_clock::time_point t) {
-                return static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count() + 1);
-            };
+            const std::int64_t now = NowUs();
             const bool stalling = now < stallEnd_;
             reading = !behaviour_.stopReading && !stalling;
             // What the printer took goes on printing without the line.
             printing = reading && !inbox_.empty();
-            if (printing)
-                wait = 0;
             if (stalling)
-                wait = until(stallEnd_);
+                moment = stallEnd_;
             if (away_) {
                 comeBack = now >= backAt_;
-                const int back = until(backAt_);
-                wait = wait < 0 ? back : std::min(wait, back);
+                moment = std::min(moment, backAt_);
             }
+            if (moment != VirtualClock::kNever)
+                wait = static_cast<int>((moment - now) / 1000 + 1);
+            if (printing)
+                wait = 0;
+            line = LineName();
         }
         if (comeBack) {
             ComeBack();
@@ -404,7 +498,14 @@ void FakePrinter::Run()
         const nfds_t sourceIndex = count;
         if (source >= 0)
             fds[count++] = {source, POLLIN, 0};
-        if (poll(fds, count, wait) < 0) {
+        // Everything it would do now is done: the clock may move on to the
+        // printer's moment, or to input on its line or a new connection.
+        if (device_ != nullptr && !printing)
+            device_->Park(source >= 0 ? line : std::string(), listening, moment);
+        const int polled = poll(fds, count, wait);
+        if (device_ != nullptr)
+            device_->Unpark();
+        if (polled < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -472,9 +573,14 @@ void FakePrinter::ComeBack()
 
 void FakePrinter::Accept()
 {
-    const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    const std::string line = Address() + "<" + std::to_string(ntohs(peer.sin_port));
+    if (device_ != nullptr)
+        device_->Claim(line);
     std::string stale;
     {
         std::lock_guard writing(writeMutex_);
@@ -482,7 +588,10 @@ void FakePrinter::Accept()
         if (behaviour_.receiveBuffer > 0)
             setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &behaviour_.receiveBuffer, sizeof behaviour_.receiveBuffer);
         CloseFd(connection_);
+        if (device_ != nullptr && !connectionLine_.empty())
+            device_->Settle(connectionLine_);  // what was left on it is lost
         connection_ = fd;
+        connectionLine_ = line;
         StartConnection();
         stale = behaviour_.staleBytes;
     }
@@ -503,7 +612,7 @@ void FakePrinter::Receive()
         std::lock_guard lock(mutex_);
         // The loop decided to read before it polled: the behaviour may have
         // changed since.
-        if (behaviour_.stopReading || std::chrono::steady_clock::now() < stallEnd_)
+        if (behaviour_.stopReading || NowUs() < stallEnd_)
             return;
         takesAll = behaviour_.printBytesPerSecond > 0;
         rate = takesAll ? behaviour_.printBytesPerSecond : behaviour_.bytesPerSecond;
@@ -533,6 +642,8 @@ void FakePrinter::Receive()
         inbox_.erase(0, static_cast<std::size_t>(n));
     } else {
         n = read(source, buffer, piece);
+        if (n > 0)
+            CountRead(static_cast<std::size_t>(n));
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             return;
         if (n <= 0) {
@@ -542,12 +653,13 @@ void FakePrinter::Receive()
         }
     }
     if (rate > 0) {
-        if (!PauseUntil(line_.Carry(static_cast<std::size_t>(n), rate, std::chrono::steady_clock::now(), lineQueued_)))
+        if (!PauseUntil(line_.Carry(static_cast<std::size_t>(n), rate, NowUs(), lineQueued_)))
             return;
         lineQueued_ = !inbox_.empty() || BytesWaiting(source);
     }
     std::vector<Query> found;
     bool hangUp = false;
+    bool reset = false;
     ReceiveHook hook;
     int connection;
     std::size_t taken;
@@ -558,17 +670,29 @@ void FakePrinter::Receive()
             take = std::min(take, behaviour_.closeAfterBytes - connectionBytes_);
             hangUp = connectionBytes_ + take >= behaviour_.closeAfterBytes;
         }
+        if (resetArmed_) {
+            // A byte at a time, to find where the cut that resets it ends.
+            std::size_t k = 0;
+            while (k < take && !reset) {
+                const std::uint64_t before = scanner_.Cuts();
+                scanner_.Feed(buffer + k++, 1, found);
+                reset = scanner_.Cuts() != before && ++cutsSinceSet_ >= behaviour_.resetAfterCuts;
+            }
+            take = k;
+            hangUp = hangUp && !reset;
+        } else {
+            scanner_.Feed(buffer, take, found);
+        }
         received_.append(reinterpret_cast<const char*>(buffer), take);
         connectionBytes_ += take;
         if (stallArmed_) {
             stallBytes_ += take;
             if (stallBytes_ >= behaviour_.stallAfterBytes) {
                 stallArmed_ = false;
-                stallEnd_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(behaviour_.stallMs);
+                stallEnd_ = NowUs() + std::int64_t{behaviour_.stallMs} * 1000;
                 ++stalls_;
             }
         }
-        scanner_.Feed(buffer, take, found);
         queries_.insert(queries_.end(), found.begin(), found.end());
         // A status request seen on receipt was answered then.
         std::erase_if(found, [this](const Query& q) {
@@ -585,9 +709,13 @@ void FakePrinter::Receive()
         changed_.notify_all();
     }
     receiving.unlock();
-    if (hangUp)
+    if (behaviour.echo && taken > 0)
+        WriteToHost(std::string(reinterpret_cast<const char*>(buffer), taken));
+    if (reset)
+        Reset();
+    else if (hangUp)
         HangUp();
-    else if (!behaviour.silent)
+    else if (!behaviour.silent && !behaviour.echo)
         Answer(found, replies, behaviour);
     if (hook)
         hook(connection, std::string_view(reinterpret_cast<const char*>(buffer), taken));
@@ -598,6 +726,8 @@ void FakePrinter::HostClosed()
     std::lock_guard writing(writeMutex_);
     std::lock_guard lock(mutex_);
     CloseFd(connection_);
+    if (device_ != nullptr)
+        device_->Settle(connectionLine_);
     changed_.notify_all();
 }
 
@@ -613,9 +743,17 @@ bool FakePrinter::TakeIn(int source, const Replies& replies, const Behaviour& be
         statusAhead_ = 0;
     }
     std::uint8_t buffer[kChunk];
-    // At most 64 KiB a call, so that the print goes on while the host sends.
+    // At most 64 KiB a call, so that the print goes on while the host sends,
+    // and no more than its own buffer holds.
     for (int k = 0; k < 16; ++k) {
-        const ssize_t n = read(source, buffer, sizeof buffer);
+        std::size_t room = sizeof buffer;
+        if (behaviour.printBuffer > 0)
+            room = behaviour.printBuffer > inbox_.size() ? std::min(room, behaviour.printBuffer - inbox_.size()) : 0;
+        if (room == 0)
+            break;
+        const ssize_t n = read(source, buffer, room);
+        if (n > 0)
+            CountRead(static_cast<std::size_t>(n));
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             break;
         if (n <= 0)  // a pseudo-terminal's master never ends: its slave is kept
@@ -676,6 +814,8 @@ void FakePrinter::HangUp()
     std::lock_guard lock(mutex_);
     const bool away = behaviour_.awayMs > 0;
     inbox_.clear();  // what was taken and not printed is lost with the line
+    if (device_ != nullptr)
+        device_->Settle(LineName());
     if (kind_ == Kind::PseudoTerminal) {
         CloseFd(master_);
         CloseFd(slave_);
@@ -695,9 +835,32 @@ void FakePrinter::HangUp()
             CloseFd(listener_);  // connections are refused while it is away
         away_ = true;
         wentAway_ = true;
-        backAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(behaviour_.awayMs);
+        backAt_ = NowUs() + std::int64_t{behaviour_.awayMs} * 1000;
     }
     hungUp_ = true;
+    changed_.notify_all();
+}
+
+void FakePrinter::Reset()
+{
+    std::lock_guard writing(writeMutex_);
+    std::lock_guard lock(mutex_);
+    resetArmed_ = false;
+    ++resets_;
+    inbox_.clear();  // taken and not printed: gone with the reset
+    if (device_ != nullptr)
+        device_->Settle(LineName());
+    if (kind_ == Kind::PseudoTerminal) {
+        CloseFd(master_);
+        CloseFd(slave_);
+        unlink(linkPath_.c_str());
+        away_ = true;
+        backAt_ = NowUs() + std::int64_t{behaviour_.awayMs} * 1000;
+    } else if (connection_ >= 0) {
+        const linger reset{1, 0};
+        setsockopt(connection_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        CloseFd(connection_);
+    }
     changed_.notify_all();
 }
 
@@ -718,6 +881,7 @@ bool FakePrinter::WriteToHost(const std::string& bytes)
                               ? send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL)
                               : write(fd, bytes.data() + sent, bytes.size() - sent);
         if (n > 0) {
+            CountWrote(static_cast<std::size_t>(n));
             sent += static_cast<std::size_t>(n);
             continue;
         }
@@ -735,10 +899,10 @@ bool FakePrinter::WriteToHost(const std::string& bytes)
 
 bool FakePrinter::Pause(int ms)
 {
-    return PauseUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    return PauseUntil(NowUs() + std::int64_t{ms} * 1000);
 }
 
-bool FakePrinter::PauseUntil(std::chrono::steady_clock::time_point end)
+bool FakePrinter::PauseUntil(std::int64_t endUs)
 {
     for (;;) {
         {
@@ -746,16 +910,19 @@ bool FakePrinter::PauseUntil(std::chrono::steady_clock::time_point end)
             if (stopping_)
                 return false;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        const std::int64_t left = endUs - NowUs();
+        if (left <= 0)
             return true;
+        // The printer reads nothing while it pauses.
+        if (device_ != nullptr)
+            device_->Park({}, false, endUs);
         // ppoll: a paced line waits fractions of a millisecond, and poll's
         // whole milliseconds would add up to a slower line.
-        const timespec wait{static_cast<time_t>(left.count() / 1000000000),
-                            static_cast<long>(left.count() % 1000000000)};
+        const timespec wait{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
         pollfd p{wake_[0], POLLIN, 0};
         ppoll(&p, 1, &wait, nullptr);
+        if (device_ != nullptr)
+            device_->Unpark();
         if (p.revents != 0) {
             std::lock_guard lock(mutex_);
             if (stopping_)

@@ -2,6 +2,7 @@
 
 #include "tools/fake_printer/EscPosScanner.hpp"
 #include "tools/fake_printer/PacedLine.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 #include <array>
 #include <chrono>
@@ -72,6 +73,18 @@ struct Behaviour {
                                        //   a line of this rate delivers them,
                                        //   and sees (records, answers, hooks)
                                        //   each piece once it has arrived
+    bool echo = false;              // sends every byte it reads straight back
+                                    //   and answers nothing (a device that
+                                    //   echoes its line)
+    unsigned resetAfterCuts = 0;    // > 0: once it has made this many cuts
+                                    //   after SetBehaviour, the printer resets
+                                    //   (once per setting): what it read past
+                                    //   that cut is thrown away unprinted (not
+                                    //   in Received()) with its line: TCP, the
+                                    //   connection is reset (RST) and the next
+                                    //   one accepted; a pseudo-terminal is
+                                    //   hung up and a new one linked at the
+                                    //   same path after awayMs (0: at once)
     std::uint32_t printBytesPerSecond = 0;  // > 0: a printer slower than its
                                        //   line: it takes every byte from the
                                        //   line as it comes into a buffer of
@@ -79,6 +92,9 @@ struct Behaviour {
                                        //   receipt, and prints (records,
                                        //   answers the other queries, hooks)
                                        //   no faster than this rate
+    std::size_t printBuffer = 0;    // printBytesPerSecond: the most its own
+                                    //   buffer holds (0: no bound); it takes
+                                    //   from the line only while it has room
 };
 
 // A receipt printer for device tests. It runs on its own thread, on a
@@ -88,22 +104,36 @@ struct Behaviour {
 // image and bar-code payloads, so that their bytes are never taken as
 // queries) and answers the status and identification queries.
 //
+// On a VirtualClock (the factories' last argument), every moment of its
+// own (a stall, a pause, a late answer, a paced line, its return) is on that
+// clock, it tells the clock what it reads and writes and when it waits, and
+// the waits of the observers below run on it: a test on that clock spends no
+// real time on them. Without one it runs on the system's time.
+//
 // Thread safety: every member may be called from any thread.
 class FakePrinter {
 public:
     // A printer on a new pseudo-terminal, linked as dir/COM<comNumber>
     // (an existing link of that name is replaced). Throws std::runtime_error
-    // when the pseudo-terminal or the link cannot be made.
+    // when the pseudo-terminal or the link cannot be made. The clock must
+    // outlive the printer.
     static std::unique_ptr<FakePrinter> OnPseudoTerminal(const std::string& dir, int comNumber,
                                                          Replies replies = Replies::VX693(),
-                                                         Behaviour behaviour = {});
+                                                         Behaviour behaviour = {},
+                                                         VirtualClock* clock = nullptr);
+    // The same, linked at any path (a device path a port is named by).
+    static std::unique_ptr<FakePrinter> OnPseudoTerminalAt(const std::string& linkPath,
+                                                           Replies replies = Replies::VX693(),
+                                                           Behaviour behaviour = {},
+                                                           VirtualClock* clock = nullptr);
     // A printer listening on 127.0.0.1 at a free port (or at `port` when it
     // is not 0). It serves one connection at a time: a new connection
     // replaces the current one once the printer has read that one to its
     // end and printed what it took (at once when it stopped reading).
     // Throws std::runtime_error when the port cannot be had.
     static std::unique_ptr<FakePrinter> OnLoopback(Replies replies = Replies::VX693(),
-                                                   Behaviour behaviour = {}, int port = 0);
+                                                   Behaviour behaviour = {}, int port = 0,
+                                                   VirtualClock* clock = nullptr);
 
     FakePrinter(const FakePrinter&) = delete;
     FakePrinter& operator=(const FakePrinter&) = delete;
@@ -160,22 +190,27 @@ public:
     bool Stalling() const;
     // Waits until the stalls begun reach count and the last one has ended.
     bool WaitForStallEnd(int count, int timeoutMs) const;
-    // Times the printer came back after going away (awayMs).
+    // Times the printer came back after going away (awayMs), and the wait
+    // until it has come back count times; false on time-out.
     int Returns() const;
+    bool WaitForReturns(int count, int timeoutMs) const;
     // True once the printer hung up (closeAfterBytes); a pseudo-terminal
     // stays hung up, a TCP printer accepts the next connection.
     bool HungUp() const;
+    // Times the printer reset (resetAfterCuts).
+    int Resets() const;
 
 private:
     enum class Kind { PseudoTerminal, Loopback };
 
-    FakePrinter(Kind kind, Replies replies, Behaviour behaviour);
+    FakePrinter(Kind kind, Replies replies, Behaviour behaviour, VirtualClock* clock);
     void Start();
     void Run();
     void Accept();
     void Receive();
     void HostClosed();  // the host closed or reset the TCP connection
     void HangUp();
+    void Reset();  // resetAfterCuts (printer thread)
     // The printer comes back after going away (printer thread).
     void ComeBack();
     void OpenTerminal();  // a new pseudo-terminal, linked (printer thread or start)
@@ -188,10 +223,23 @@ private:
     bool TakeIn(int source, const Replies& replies, const Behaviour& behaviour);
     bool WriteToHost(const std::string& bytes);
     bool Pause(int ms);  // false when the printer is stopping
-    bool PauseUntil(std::chrono::steady_clock::time_point end);
-    void Wake();
+    bool PauseUntil(std::int64_t endUs);
+    void Wake();      // the printer thread looks again
+    void WakePipe();  // the same, from the clock (no lock taken)
+    // Microseconds, on the printer's clock.
+    std::int64_t NowUs() const;
+    // Waits at most timeoutMs (on the printer's clock) for done, looked at
+    // under mutex_.
+    bool WaitOn(int timeoutMs, const std::function<bool()>& done) const;
+    // The line the printer reads now, as the clock names it (empty: none).
+    std::string LineName() const;  // mutex_ held
+    // The clock's counts of what the printer moved on its line.
+    void CountRead(std::size_t bytes);
+    void CountWrote(std::size_t bytes);
 
     const Kind kind_;
+    VirtualClock* const clock_;
+    std::unique_ptr<VirtualClock::Device> device_;  // on clock_
     std::string linkPath_;
     std::string terminalPath_;
     int port_ = 0;
@@ -200,6 +248,7 @@ private:
     int slave_ = -1;     // kept open so that the master never reads EIO
     int listener_ = -1;  // TCP
     int connection_ = -1;
+    std::string connectionLine_;  // "127.0.0.1:port<peer port" of connection_
     int wake_[2] = {-1, -1};
 
     mutable std::mutex mutex_;
@@ -233,12 +282,15 @@ private:
     bool hungUp_ = false;
     bool stallArmed_ = false;  // a stall is still to come for this setting
     std::size_t stallBytes_ = 0;  // bytes since the setting, while armed
-    std::chrono::steady_clock::time_point stallEnd_{};
+    std::int64_t stallEnd_ = 0;  // us
     int stalls_ = 0;
-    std::chrono::steady_clock::time_point backAt_{};
+    std::int64_t backAt_ = 0;  // us
     bool away_ = false;
     bool wentAway_ = false;  // awayMs: it goes away once per setting
     int returns_ = 0;
+    bool resetArmed_ = false;  // resetAfterCuts: the reset is still to come
+    unsigned cutsSinceSet_ = 0;  // cuts made since the setting, while armed
+    int resets_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

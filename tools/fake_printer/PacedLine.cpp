@@ -4,14 +4,15 @@
 
 namespace fake_printer {
 
-PacedLine::Clock::time_point PacedLine::Carry(std::size_t bytes, std::uint32_t bytesPerSecond,
-                                              Clock::time_point readAt, bool queued)
+std::int64_t PacedLine::Carry(std::size_t bytes, std::uint32_t bytesPerSecond, std::int64_t readAtUs, bool queued)
 {
-    const Clock::time_point start = !started_ ? readAt : queued ? free_ : std::max(readAt, free_);
-    free_ = start + std::chrono::duration_cast<Clock::duration>(
-                        std::chrono::duration<double>(static_cast<double>(bytes) / bytesPerSecond));
+    // Kept in fractions of a microsecond, so that a fast line's pieces do
+    // not each lose their rounding.
+    const double readAt = static_cast<double>(readAtUs);
+    const double start = !started_ ? readAt : queued ? free_ : std::max(readAt, free_);
+    free_ = start + static_cast<double>(bytes) * 1e6 / bytesPerSecond;
     started_ = true;
-    return free_;
+    return static_cast<std::int64_t>(free_);
 }
 
 }  // namespace fake_printer

@@ -7,7 +7,6 @@
 // after each piece has ended; without the first rule every wake-up would
 // count as the line standing idle.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,18 +14,15 @@ namespace fake_printer {
 
 class PacedLine {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    // A piece of `bytes` read at `readAt` from a line of `bytesPerSecond`
-    // (> 0); `queued`: bytes were waiting when the piece before had arrived.
-    // Returns the moment this piece has arrived.
-    Clock::time_point Carry(std::size_t bytes, std::uint32_t bytesPerSecond, Clock::time_point readAt,
-                            bool queued);
+    // A piece of `bytes` read at `readAtUs` (microseconds) from a line of
+    // `bytesPerSecond` (> 0); `queued`: bytes were waiting when the piece
+    // before had arrived. Returns the moment this piece has arrived (us).
+    std::int64_t Carry(std::size_t bytes, std::uint32_t bytesPerSecond, std::int64_t readAtUs, bool queued);
     // The next piece starts when it is read (a new connection).
     void Restart() { started_ = false; }
 
 private:
-    Clock::time_point free_{};  // the last piece has arrived then
+    double free_ = 0;  // us: the last piece has arrived then
     bool started_ = false;
 };
 

@@ -135,7 +135,7 @@ KORAX_EXPORTA int VX693_Consulta_UltimaImpressao(void)
 {
     return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Consulta_UltimaImpressao", 0);
-        const bool enviado = Contexto.ImpressoraAtual()->WaitUntilPrinted(EsperaImpressaoMs);
+        const bool enviado = Contexto.ImpressoraAtual()->WaitUntilPrinted(Contexto.esperaImpressaoMs);
         const bool aceita = enviado && !Contexto.VerificarEstadoImpressora(registro);
         return Retornar(registro, aceita ? Retorno::Verdadeiro : Retorno::Falso);
     });

@@ -25,6 +25,15 @@ public:
     using std::overflow_error::overflow_error;
 };
 
+// An amount whose text in a document is no decimal number (a sign, a
+// comma, letters, an exponent): read by the amount rule it would print as
+// the value of its leading part, a figure the document does not hold. Its
+// message and its reporting are those of ValorForaDoLimite.
+class ValorInvalido : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 template <class T, int N>
 class Acumulador final {
     static_assert(std::is_integral_v<T> && std::is_signed_v<T>);

@@ -11,10 +11,20 @@ using namespace DocumentoFiscal::Leitura;
 
 namespace {
 
-// Every "MP" of the run, whatever lies between them.
-void LerPagamentos(const XML::_Node* pgto, DadosVenda& venda) {
-    for (const XML::_Node* mp = pgto->Child("MP"); !mp->IsNull(); mp = mp->NextSameName())
-        LerInteiro(mp->Child("cAdmC"), LerPagamento(mp, "cMP", "vMP", venda).cAdmC);
+// Every "MP" of every "pgto", in the document's order, whatever lies
+// between them: a sale's payments in two groups are all its payments. The
+// change is the sum of the groups' "vTroco", when any has one.
+void LerPagamentos(const XML::_Node* inf, DadosVendaDocumentoFiscalEletronico& venda) {
+    for (const XML::_Node* pgto = inf->Child("pgto"); !pgto->IsNull(); pgto = pgto->NextSameName()) {
+        for (const XML::_Node* mp = pgto->Child("MP"); !mp->IsNull(); mp = mp->NextSameName())
+            LerInteiro(mp->Child("cAdmC"), LerPagamento(mp, "cMP", "vMP", venda).cAdmC);
+        const XML::_Node* troco = pgto->Child("vTroco");
+        if (troco->IsNull()) continue;
+        A2 valor;
+        LerValor(troco, valor);
+        venda.vTroco = venda.vTroco.SomaVerificada(valor);
+        venda.trocoInformado = true;
+    }
 }
 
 }  // namespace
@@ -37,10 +47,7 @@ bool CupomFiscalEletronico::Ler(const XML::_Node& documento) {
     LerValor(total->Child("DescAcrEntr/vDescSubtot"), vDescSubtot);
     LerValor(total->Child("DescAcrEntr/vAcresSubtot"), vAcresSubtot);
 
-    LerPagamentos(inf->Child("pgto"), *this);
-    const XML::_Node* troco = inf->Child("pgto/vTroco");
-    LerValor(troco, vTroco);
-    trocoInformado = !troco->IsNull();
+    LerPagamentos(inf, *this);
 
     if (inf->Child("total/vCFe")->IsNull()) vCFe = totalItens;
     VerificarLimitesValores(*this, Cabecalho(), valoresItens);

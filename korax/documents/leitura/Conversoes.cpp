@@ -59,6 +59,25 @@ std::int64_t DecimaisAlem(std::string_view texto, int de, int ate) {
     return valor;
 }
 
+bool NumeroDecimal(std::string_view texto) {
+    bool ponto = false, digito = false;
+    for (const char c : texto) {
+        if (c >= '0' && c <= '9') {
+            digito = true;
+        } else if (c == '.' && !ponto) {
+            ponto = true;
+        } else {
+            return false;
+        }
+    }
+    return digito || texto.empty();
+}
+
+void ValorNaoNumerico(const XML::_Node& no, std::string_view texto) {
+    throw ValorInvalido("O valor de " + SemBytesControle(no.Name()) + " (" + SemBytesControle(std::string(texto)) +
+                        ") n\xE3o \xE9 um valor v\xE1lido.\n");
+}
+
 void ValorNaoCabe(const XML::_Node& no, std::string_view texto) {
     throw ValorForaDoLimite("O valor de " + SemBytesControle(no.Name()) + " (" +
                             SemBytesControle(std::string(texto)) + ") excede o limite suportado.\n");

@@ -57,12 +57,24 @@ std::int64_t DecimaisAlem(std::string_view texto, int de, int ate);
 // its text, control bytes made blanks.
 [[noreturn]] void ValorNaoCabe(const XML::_Node& no, std::string_view texto);
 
+// Whether the text is a decimal number the amount rule reads whole: digits
+// with at most one point among or around them, or nothing at all (an empty
+// element, an amount of 0). Extra decimals are a number still; the rule
+// cuts them.
+bool NumeroDecimal(std::string_view texto);
+
+// The message of a text that is no decimal number (ValorInvalido).
+[[noreturn]] void ValorNaoNumerico(const XML::_Node& no, std::string_view texto);
+
 // The amount in the text of an existing node: its text without its XML
-// blanks read by the amount rule; ValorForaDoLimite when the amount's type
-// cannot hold it.
+// blanks read by the amount rule; ValorInvalido when that text is no
+// decimal number, ValorForaDoLimite when the amount's type cannot hold it.
+// Every amount the readers and the checks take from a document is read
+// here.
 template <class T, int N>
 Acumulador<T, N> ValorDoNo(const XML::_Node& no) {
     const std::string_view texto = SemBrancosXML(no.Value());
+    if (!NumeroDecimal(texto)) ValorNaoNumerico(no, texto);
     const std::optional<Acumulador<T, N>> valor = Acumulador<T, N>::LerSeCouber(texto);
     if (!valor) ValorNaoCabe(no, texto);
     return *valor;

@@ -1,6 +1,7 @@
 #include "korax/documents/leitura/InterfaceXML.hpp"
 
 #include "korax/base/CodificacaoTexto.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 
 namespace Palvo::DocumentoFiscal {
 
@@ -14,8 +15,13 @@ bool InterfaceXML::CarregarArquivo(const std::string& caminho, XML::Document* do
 bool InterfaceXML::CarregarTexto(const std::string& texto, XML::Document* documento) {
     XML::Document local;
     XML::Document& alvo = documento ? *documento : local;
-    alvo.LoadText(texto, Misc::Utf8ParaLatin1);
+    if (!alvo.LoadText(texto, Misc::Utf8ParaLatin1)) return false;
     return Ler(alvo);
+}
+
+void InterfaceXML::CarregarTextoInteiro(const std::string& texto, XML::Document* documento) {
+    if (!CarregarTexto(texto, documento))
+        throw ConteudoNaoImpresso("O documento XML est\xE1 malformado ou incompleto e n\xE3o foi lido inteiro.\n");
 }
 
 }  // namespace Palvo::DocumentoFiscal

@@ -3,6 +3,7 @@
 #include "korax/base/UnidadeFederativa.hpp"
 #include "korax/documents/leitura/Conversoes.hpp"
 #include "korax/documents/leitura/LeitoresElementos.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 
 namespace Palvo::NFCe {
 
@@ -23,6 +24,20 @@ void LerIdentificacao(const XML::_Node* ide, DadosNotaFiscalEletronica& c) {
 
 const XML::_Node* Raiz(const XML::_Node& documento) {
     return XML::Find(documento, {"nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"});
+}
+
+// A note has one protocol: a second protNFe, a second infProt in it, or its
+// status, key or number given twice could deny what the first grants, and
+// the paper would show the first alone.
+void VerificarProtocoloUnico(const XML::_Node& documento) {
+    const XML::_Node* prot = documento.Child("nfeProc/protNFe");
+    const XML::_Node* inf = prot->Child("infProt");
+    bool repetido = !prot->NextSameName()->IsNull() || !inf->NextSameName()->IsNull();
+    for (const char* campo : {"cStat", "chNFe", "nProt", "xMotivo"})
+        repetido = repetido || !inf->Child(campo)->NextSameName()->IsNull();
+    if (repetido)
+        throw DocumentoFiscal::ConteudoNaoImpresso(
+            "O documento tem mais de um protocolo de autoriza\xE7\xE3o, ou um protocolo com campos repetidos.\n");
 }
 
 void LerProtocolo(const XML::_Node* infProt, DocumentoFiscal::ProtocoloAutorizacao& p) {
@@ -59,6 +74,7 @@ void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& c)
     LerTexto(raiz->Child("infNFeSupl/qrCode"), c.suplemento.qrCode);
     LerTexto(raiz->Child("infNFeSupl/urlChave"), c.suplemento.urlChave);
     LerAssinatura(raiz->Child("Signature"), c.assinatura);
+    VerificarProtocoloUnico(documento);
     LerProtocolo(documento.Child("nfeProc/protNFe/infProt"), c.protocolo);
     CortarDataHora(c.dhEmi, c.dEmi, c.hEmi);
     c.emit.enderEmit.UF = Misc::UFPorCodigo(c.cUF);

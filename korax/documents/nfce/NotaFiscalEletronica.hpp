@@ -12,7 +12,8 @@ namespace Palvo::NFCe {
 // and its address, vNF, infCpl, obsFisco, QR-code supplement, signature,
 // authorisation protocol) into cabecalho; a missing element leaves its
 // field as it was. dEmi and hEmi are cut from dhEmi; the issuer's UF is
-// taken from the state code.
+// taken from the state code. A second protocol, or one whose status, key,
+// number or reason is given twice, throws ConteudoNaoImpresso.
 void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& cabecalho);
 
 // The information element infNFe of the first root that exists of

@@ -13,19 +13,18 @@ namespace {
 
 // The payments of every "pag" of the run, in the document's order: each
 // "detPag" of a "pag" that has them (one "pag" holding them all), or the
-// "pag" itself (each "pag" one payment); whatever lies between them ends no
-// run. The change is the sum of the "vTroco" of the pag elements, when any
+// "pag" itself (each "pag" one payment), and both where a "pag" holds a
+// payment of its own beside its "detPag" (its own first); whatever lies
+// between them ends no run. The change is the sum of the "vTroco" of the pag elements, when any
 // has one. True when some "pag" had "detPag".
 bool LerPagamentos(const XML::_Node* inf, DadosVendaDocumentoFiscalEletronico& venda) {
     bool detalhado = false;
     for (const XML::_Node* pag = inf->Child("pag"); !pag->IsNull(); pag = pag->NextSameName()) {
         const XML::_Node* det = pag->Child("detPag");
-        if (det->IsNull()) {
+        if (det->IsNull() || !pag->Child("tPag")->IsNull() || !pag->Child("vPag")->IsNull())
             LerPagamento(pag, "tPag", "vPag", venda);
-        } else {
-            detalhado = true;
-            for (; !det->IsNull(); det = det->NextSameName()) LerPagamento(det, "tPag", "vPag", venda);
-        }
+        if (!det->IsNull()) detalhado = true;
+        for (; !det->IsNull(); det = det->NextSameName()) LerPagamento(det, "tPag", "vPag", venda);
         const XML::_Node* troco = pag->Child("vTroco");
         if (troco->IsNull()) continue;
         A2 valor;

@@ -18,7 +18,7 @@ public:
     std::array<DocumentoFiscal::A2, DocumentoFiscal::DadosVenda::MaximoItens> valoresItens{};
 
     // CarregarTexto of the text into a local document.
-    virtual bool Carregar(const std::string& texto);
+    [[nodiscard]] virtual bool Carregar(const std::string& texto);
 
     // Starts from a new sale, then reads the header, the items (at most
     // MaximoItens), the totals and the payments. Without

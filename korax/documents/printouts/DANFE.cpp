@@ -46,7 +46,8 @@ DANFE::DANFE(const ParametrosImpressao& parametros, const ParametrosEmissaoDANFE
     : ImpressaoDocumento(ModeloDANFE, parametros),
       ParametrosEmissaoDANFE(emissao),
       protocoloChamador(protocolo) {
-    if (!caminho.empty()) LerArquivo(caminho);
+    if (!caminho.empty() && !LerArquivo(caminho))
+        throw DocumentoFiscal::ConteudoNaoImpresso("O documento XML do arquivo n\xE3o foi lido inteiro.\n");
     if (documento.protocolo.nProt.empty()) documento.protocolo = protocoloChamador;
 }
 
@@ -84,7 +85,7 @@ bool DANFE::LerArquivo(const std::string& caminho) {
 }
 
 void DANFE::ImprimirXML(const std::string& xml) {
-    documento.CarregarTexto(xml);
+    documento.CarregarTextoInteiro(xml);
     ConcluirLeitura();
     Imprimir();
 }

@@ -46,17 +46,20 @@ public:
     // The local date and time of the cancellation mark; tests set their own.
     using Relogio = std::function<Misc::DataHora()>;
 
-    // Reads the file when a path is given (a failed totals check throws).
+    // Reads the file when a path is given (a failed totals check throws, and
+    // a file not read whole throws ConteudoNaoImpresso).
     // The caller's protocol stands for the document's own whenever the
     // document read carries none.
     DANFE(const DocumentoFiscal::ParametrosImpressao& parametros,
           const ParametrosEmissaoDANFE& emissao,
           const DocumentoFiscal::ProtocoloAutorizacao& protocolo, const std::string& caminho);
 
-    // Loads the file, checks its totals with option 0x400; true when read.
-    bool LerArquivo(const std::string& caminho);
+    // Loads the file, checks its totals with option 0x400; true when read
+    // whole.
+    [[nodiscard]] bool LerArquivo(const std::string& caminho);
     // Reads the text, checks its totals with option 0x400 (std::runtime_error
-    // on the first mismatch, before anything is printed), then prints.
+    // on the first mismatch, before anything is printed), then prints; a
+    // text not read whole throws ConteudoNaoImpresso first.
     void ImprimirXML(const std::string& xml);
 
     void Imprimir() override;

@@ -12,7 +12,7 @@ ImpressaoCFeCanc::ImpressaoCFeCanc(const ParametrosImpressao& parametros)
 }
 
 void ImpressaoCFeCanc::ImprimirXML(const std::string& xml) {
-    documento.CarregarTexto(xml);
+    documento.CarregarTextoInteiro(xml);
     VerificarChaveEQRCode(documento.Dados().chCanc, TextoQRCodeVenda());
     VerificarChaveEQRCode(documento.Cabecalho().Id, TextoQRCode());
     Imprimir();

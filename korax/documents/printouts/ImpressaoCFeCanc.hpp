@@ -13,7 +13,8 @@ class ImpressaoCFeCanc : public ImpressaoCFe {
 public:
     explicit ImpressaoCFeCanc(const DocumentoFiscal::ParametrosImpressao& parametros);
 
-    // Reads the text into the cancellation and prints it; no totals check.
+    // Reads the text into the cancellation and prints it; no totals check. A
+    // text not read whole throws ConteudoNaoImpresso before anything prints.
     void ImprimirXML(const std::string& xml);
 
     void Imprimir() override;

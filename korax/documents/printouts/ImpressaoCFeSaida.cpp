@@ -18,7 +18,7 @@ ImpressaoCFeSaida::ImpressaoCFeSaida(const ParametrosImpressao& parametros)
 
 void ImpressaoCFeSaida::ImprimirXML(const std::string& xml) {
     XML::Document arvore;
-    documento.CarregarTexto(xml, &arvore);
+    documento.CarregarTextoInteiro(xml, &arvore);
     if ((opcoes & Opcao::kVerificarCalculos) != 0)
         VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
     VerificarChaveEQRCode(documento.Cabecalho().Id, TextoQRCode());

@@ -15,7 +15,8 @@ public:
 
     // Reads the text into the sale; with option 0x400 checks its totals
     // (std::runtime_error on the first mismatch, before anything is
-    // printed); then prints. Exceptions pass to the caller.
+    // printed); then prints. A text not read whole throws
+    // ConteudoNaoImpresso first. Exceptions pass to the caller.
     void ImprimirXML(const std::string& xml);
 
     void Imprimir() override;

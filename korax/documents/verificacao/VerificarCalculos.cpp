@@ -17,14 +17,25 @@ namespace {
 // printed, so that no byte of it (a NUL above all) cuts the message short.
 std::string TextoCitado(const XML::_Node& no) { return Leitura::SemBytesControle(no.Value()); }
 
-// The document total against the items' net total: a difference is
-// accepted only where a subtotal surcharge or discount was not shared out
-// among the items. semRateio is that total without the shares.
+// The document total against the items' net total and the subtotal's
+// surcharge and discount: each is in the items' net values where the items
+// carry its shares, and is added to them where they carry none. Only that
+// unshared adjustment may set the total apart from the items; the relieved
+// ICMS (deduzivel) is taken off or not, as the document's items say. The
+// message names the items' net sum, as it always has.
 void VerificarTotal(const DadosVenda& venda, const DadosDocumentoFiscal& cabecalho, const A2& liquido,
-                    const A2& semRateio) {
-    if (liquido == cabecalho.vCFe) return;
-    const bool ajusteNoSubtotal = !venda.vAcresSubtot.EhZero() || !venda.vDescSubtot.EhZero();
-    if (ajusteNoSubtotal && liquido == semRateio) return;
+                    const A2& deduzivel) {
+    A2 acrescimos, descontos;
+    for (int i = 0; i < venda.quantidadeItens; ++i) {
+        const DadosItem& item = venda.itens.Consultar(i);
+        acrescimos = acrescimos.SomaVerificada(item.vRatAcr);
+        descontos = descontos.SomaVerificada(item.vRatDesc);
+    }
+    A2 esperado = liquido;
+    if (acrescimos.EhZero()) esperado = esperado.SomaVerificada(venda.vAcresSubtot);
+    if (descontos.EhZero()) esperado = esperado.SubtracaoVerificada(venda.vDescSubtot);
+    if (esperado == cabecalho.vCFe) return;
+    if (!deduzivel.EhZero() && esperado.SubtracaoVerificada(deduzivel) == cabecalho.vCFe) return;
     throw std::runtime_error(
         "O valor do documento (" + cabecalho.vCFe.Texto() +
         ") n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens registrados (" +
@@ -36,25 +47,19 @@ void VerificarTotal(const DadosVenda& venda, const DadosDocumentoFiscal& cabecal
 void VerificarCalculosNFCe(const DadosVendaDocumentoFiscalEletronico& venda,
                            const DadosDocumentoFiscal& cabecalho,
                            const std::array<A2, DadosVenda::MaximoItens>& valoresItens) {
-    A2 liquido, semRateio;
+    A2 liquido;
     for (int i = 0; i < venda.quantidadeItens; ++i) {
         const DadosItem& item = venda.itens.Consultar(i);
-        const A2& valor = valoresItens[static_cast<std::size_t>(i)];
-        liquido = liquido.SomaVerificada(item.ValorLiquido(valor));
-        semRateio = semRateio.SomaVerificada(item.ValorSemRateio(valor));
+        liquido = liquido.SomaVerificada(item.ValorLiquido(valoresItens[static_cast<std::size_t>(i)]));
     }
     const A2 encargos = venda.Frete().SomaVerificada(venda.Seguro()).SomaVerificada(venda.OutrosEncargos());
-    liquido = liquido.SomaVerificada(encargos);
-    semRateio = semRateio.SomaVerificada(encargos);
-    const A2& desonerado = venda.ICMSTot.vICMSDeson;
-    if (desonerado.EhZero() || !(liquido.SubtracaoVerificada(desonerado) == cabecalho.vCFe))
-        VerificarTotal(venda, cabecalho, liquido, semRateio);
+    VerificarTotal(venda, cabecalho, liquido.SomaVerificada(encargos), venda.ICMSTot.vICMSDeson);
     venda.Validar();
 }
 
 void VerificarCalculosCFe(const XML::_Node& documento, const DadosVenda& venda,
                           const DadosDocumentoFiscal& cabecalho) {
-    VerificarTotal(venda, cabecalho, venda.TotalLiquidoItens(), venda.TotalItensSemRateio());
+    VerificarTotal(venda, cabecalho, venda.TotalLiquidoItens(), A2());
 
     venda.Validar();
 

@@ -10,7 +10,9 @@
 
 namespace Palvo::DocumentoFiscal {
 
-// Compares the document total with the items' net total, runs
+// Compares the document total with the items' net total, the subtotal's
+// surcharge and discount added where the items carry none of their shares
+// (so the total lines of the extract go from the items to the total), runs
 // venda.Validar, then compares each item's "prod/vProd" and "prod/vItem"
 // under "CFe/infCFe/det" of documento with the values computed from the
 // item. Throws std::runtime_error with a Latin-1 message ending in a line

@@ -23,8 +23,7 @@ bool Document::LoadFile(const std::string& path, TextConverter converter) {
     // device would be acted on.
     const platform::file::WholeFile file = platform::file::ReadWholeFile(path, std::numeric_limits<std::size_t>::max());
     if (!file.Ok()) return false;
-    LoadText(file.text, converter);
-    return true;
+    return LoadText(file.text, converter);
 }
 
 bool Document::LoadText(std::string_view text, TextConverter converter) {

@@ -19,8 +19,8 @@ public:
 
     // Reads the whole file (binary) and parses it into the document in place
     // of its children. False, and the document unchanged, when the file
-    // cannot be opened or read; a malformed text is kept as far as it was
-    // read.
+    // cannot be opened or read; false too when its text is malformed, which
+    // is kept as far as it was read.
     bool LoadFile(const std::string& path, TextConverter converter);
     // Parses text into the document in place of its children; true when the
     // whole text was read (see _Node::Parse).

@@ -60,8 +60,9 @@ std::string DecodeEntities(std::string_view text) {
                                                 kPastLastCharacter);
             if (j > first) {
                 // A reference names a Unicode character: it becomes what the
-                // UTF-8 converter writes for it.
-                out += Misc::CaractereDaPagina(value);
+                // UTF-8 converter writes for it, a combining mark composed
+                // with the letter before it as there.
+                if (!Misc::ComporComMarca(out, value)) out += Misc::CaractereDaPagina(value);
                 if (j < rest.size()) ++j;  // the ';'
                 i += j;
                 continue;

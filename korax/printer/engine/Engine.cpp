@@ -9,7 +9,8 @@
 namespace Palvo::Printer {
 
 Engine::Engine(Driver* device, TickThread* thread)
-    : Driver(*device, *device), device_(device), thread_(thread), line_(*device, band_, feed_, clock_) {
+    : Driver(*device, *device), device_(device), thread_(thread), line_(*device, band_, feed_, Time()) {
+    Driver::SetClock(&device->Time().Get());
     link_.SetLinkState(device->UpdateStatus());
     device->ClosePort();  // the output opens it when it needs it
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(*device);

@@ -30,7 +30,7 @@
 #include "platform/thread/ThreadSafety.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/engine/BandRing.hpp"
-#include "korax/printer/engine/EngineClock.hpp"
+#include "korax/printer/Clock.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
 #include "korax/printer/engine/LinkMonitor.hpp"
 #include "korax/printer/engine/OutputLine.hpp"
@@ -89,8 +89,6 @@ public:
     static constexpr int kNotReadyMask = OutputLine::kNotReadyMask;
     // A port without output for longer than this is closed.
     static constexpr int64_t kIdleCloseMs = 5000;
-    using ClockFunction = EngineClock::NowFunction;
-    using SleepFunction = EngineClock::SleepFunction;
     // What a drain waits for: every rendered row and cut written to the
     // device's port, or also taken by the device (acknowledged, sent down
     // the line), so that the port or the output may change under it.
@@ -245,10 +243,13 @@ public:
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
     void SetDeviceWait(int64_t ms) { line_.SetDeviceWait(ms); }
-    // The clock and sleeper of every time rule of the engine (null: the
-    // real ones).
-    void SetClock(ClockFunction clock, SleepFunction sleep = nullptr) { clock_.Set(clock, sleep); }
-    int64_t Now() const { return clock_.Now(); }
+    // The clock of every time rule of the engine and of its device and
+    // ports (null: the system clock); the engine starts on its device's.
+    void SetClock(Clock* clock) {
+        Driver::SetClock(clock);
+        device_->SetClock(clock);
+    }
+    int64_t Now() const { return Time().Now(); }
     LinkMonitor& Link() { return link_; }
 
     uint32_t BandWidth() const { return band_.Width(); }
@@ -311,6 +312,7 @@ private:
     void OnNVImageData(uint8_t b);
     void OnImageData(uint8_t b);
     void DrawImageGroup();
+    void RecordInkPastEdge(const GlyphImage& g, uint32_t widthMultiplier);
     // Starts an image from the stream; false when it is refused.
     bool StartImage(int mode, unsigned width, unsigned height);
     void ExecuteCommandRow(int row, const uint8_t* params);
@@ -372,6 +374,9 @@ private:
     int32_t tallestAscent_ = 0;
     int glyphCount_ = 0;
     int glyphCountAtJustify_ = 0;
+    // The renderer's: when its present wait for room in the ring began (the
+    // first since the device last took bytes).
+    int64_t roomWaitSince_ = INT64_MIN;
 
     BandRing band_;
     uint32_t statusBackMaskInUse_ = 0;
@@ -383,6 +388,10 @@ private:
         uint8_t multipliers = 0;
         bool bitImage = false;
         uint32_t startColumn = 0;
+        // The first source column whose dots fall past the paper's right
+        // edge (the width: none), and whether the image lost ink there.
+        uint32_t firstColumnPastEdge = 0;
+        bool inkPastEdge = false;
         uint64_t byteCount = 0;
         uint64_t received = 0;
         uint32_t groupBytes = 0;
@@ -404,7 +413,6 @@ private:
     NVImage* nvFilling_ = nullptr;
 
     const CodePageGlyphMap* glyphMap_ = nullptr;
-    EngineClock clock_;
     LinkMonitor link_{*this};
 
     // The line's view of the engine.

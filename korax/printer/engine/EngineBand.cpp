@@ -67,7 +67,7 @@ void Engine::WaitBriefly() {
         Tick();
         return;
     }
-    clock_.Sleep(1);
+    Time().Sleep(1);
 }
 
 bool Engine::HasRoomFor(unsigned rows, Misc::Descarte lost) {
@@ -87,8 +87,13 @@ bool Engine::HasRoomFor(unsigned rows, Misc::Descarte lost) {
         // A printer that takes nothing (cover open, paper out, a link lost)
         // would hold the caller until it reads again: the rows are kept in
         // a longer ring instead, and go when it does.
-        if (thread_ && output_ == Output::kPrinter &&
-            Now() - line_.LastProgress() >= kGrowAfterMs && GrowBand())
+        // A printer takes nothing while nothing waits for it: the time
+        // without progress counts from the first wait for room since it last
+        // took bytes, so that a print after an idle while does not grow the
+        // ring before the printer had its rows.
+        const int64_t progress = line_.LastProgress();
+        if (roomWaitSince_ < progress) roomWaitSince_ = Now();
+        if (thread_ && output_ == Output::kPrinter && Now() - roomWaitSince_ >= kGrowAfterMs && GrowBand())
             continue;
         uint32_t before = ReadPosition();
         WaitBriefly();
@@ -185,12 +190,14 @@ void Engine::WaitForRendering(int milliseconds) {
     platform::UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
     // The condition variable calls it with the activity mutex held, which the analysis cannot see.
-    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
+    // A pause at most: whether anything was rendered, the caller looks itself.
+    (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
     platform::UniqueLock lock(activityMutex_);
-    clock_.WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
+    // One step of the caller's loop, which looks at the drain itself.
+    (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
 // --- Output ----------------------------------------------------------------
@@ -230,7 +237,7 @@ void Engine::LineFeed::Written() {
 
 void Engine::OutputToBitmap(uint32_t rows) {
     if (rows == 0) {
-        if (thread_) clock_.Sleep(2);
+        if (thread_) Time().Sleep(2);
         band_.Events().Pop();  // cuts are not drawn
         return;
     }

@@ -54,12 +54,35 @@ bool Engine::StartImage(int mode, unsigned width, unsigned height) {
     if (glyphCount_ > 0) PrintLine();
     image_.startColumn = WriteColumn();
     // From a margin or a position too far right for its width, the columns
-    // past the edge are lost.
-    if (image_.startColumn + printedWidth > band_.Width())
-        Drop(Misc::Descarte::ImagemAlemDaBorda,
-             std::to_string(image_.startColumn + printedWidth - band_.Width()) + " pontos");
+    // past the edge are cut: a source column is lost once any of its
+    // (doubled) dots falls past it.
+    const uint32_t room = band_.Width() > image_.startColumn ? band_.Width() - image_.startColumn : 0;
+    image_.firstColumnPastEdge = std::min<uint32_t>(width, room / ((multipliers & 15) + 1));
     CollectData(image_.byteCount, &Engine::OnImageData);
     return true;
+}
+
+// Only ink is lost past the edge: the white columns a row's last byte pads
+// it with (a picture's width is rarely a multiple of 8), or any white ones,
+// leave the paper as it would be. An image that loses ink records it once,
+// with the printed dots from the edge to its last inked column so far.
+void Engine::RecordInkPastEdge(const GlyphImage& g, uint32_t widthMultiplier) {
+    if (image_.inkPastEdge || image_.firstColumnPastEdge >= image_.width) return;
+    const size_t rowBytes = (size_t(g.width) + 7) / 8;
+    uint32_t lastInked = 0;
+    bool lost = false;
+    for (uint32_t r = 0; r < g.rows; ++r) {
+        const uint8_t* row = g.data + size_t(r) * rowBytes;
+        for (uint32_t i = image_.firstColumnPastEdge; i < image_.width; ++i)
+            if ((row[i / 8] >> (i % 8)) & 1) {
+                lost = true;
+                lastInked = std::max(lastInked, i);
+            }
+    }
+    if (!lost) return;
+    image_.inkPastEdge = true;
+    const uint64_t end = uint64_t(image_.startColumn) + uint64_t(lastInked + 1) * widthMultiplier;
+    Drop(Misc::Descarte::ImagemAlemDaBorda, std::to_string(end - band_.Width()) + " pontos");
 }
 
 void Engine::OnImageData(uint8_t b) {
@@ -96,6 +119,7 @@ void Engine::DrawImageGroup() {
         g.rows = 1;
         g.data = image_.group.data();
     }
+    RecordInkPastEdge(g, wm);
     uint32_t scaledRows = g.rows * hm;
     tallestHeight_ = std::max<int32_t>(tallestHeight_, static_cast<int32_t>(scaledRows));
     if (!HasRoomFor(scaledRows, Misc::Descarte::ImagemSemEspaco)) return;

@@ -39,7 +39,7 @@ OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
     // Counted before the lock, so that the raster thread lets the operation
     // in before it starts another burst.
     line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    line_.mutex_.lock();
+    line_.LockMutex();
     try {
         line_.OpenDevicePort();
         ready_ = line_.AwaitBoundary();
@@ -60,12 +60,12 @@ OutputLine::DeviceUse::~DeviceUse() {
 
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
-    platform::LockGuard lock(mutex_);
+    platform::LockGuard lock(LockMutex(), std::adopt_lock);
     if (device_.port && !device_.port->IsClosed()) device_.port->Close();
 }
 
 void OutputLine::Detach() {
-    platform::LockGuard lock(mutex_);
+    platform::LockGuard lock(LockMutex(), std::adopt_lock);
     burst_.movesRead = false;
     burst_.cuts = 0;
     ClearWritten();
@@ -93,7 +93,7 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
         Pause(1);
         return;
     }
-    platform::UniqueLock lock(mutex_);
+    platform::UniqueLock lock(LockMutex(), std::adopt_lock);
     const AfterStep after = Step(rows, cutsOnly);
     lock.unlock();
     if (after.caughtUp) feed_.CaughtUp(after.nowMs);
@@ -103,8 +103,10 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
 OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
     if (!OpenDevicePort()) return HoldBack();
     UART::Base* port = device_.port;
-    // A new link never got the start of the burst: it goes again whole.
     if (burst_.active && port && port->Link() != burst_.link) {
+        // The link was lost (and made again) between steps: a burst the
+        // printer had acknowledged whole went, any other goes again whole.
+        if (TakenWhenLost()) return EndBurst();
         burst_.written = 0;
         burst_.taken = 0;
         ClearWritten();
@@ -116,11 +118,27 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
             if (!device_.GetStatus(status) || (status.flags & kNotReadyMask) != 0) return HoldBack();
         }
         if (!burst_.active) BuildBurst(rows, cutsOnly);
+        ResendSinceCut();
         ClearWritten();
         burst_.link = port ? port->Link() : 0;
         lastProgressMs_ = clock_.Now();
     }
     return SendBurst();
+}
+
+bool OutputLine::TakenWhenLost() {
+    UART::Base* port = device_.port;
+    return port && burst_.written == burst_.bytes.size() && port->UnsentWhenLost(burst_.link) == std::size_t{0};
+}
+
+void OutputLine::ResendSinceCut() {
+    UART::Base* port = device_.port;
+    if (!port || sinceCut_.empty() || port->Link() == sinceCutLink_) return;
+    // A new link: the printer may have thrown away what it took since the
+    // last cut (a reset, a device that went away with its buffer). It gets
+    // all of it again before the burst, so that the receipt is whole.
+    burst_.bytes.replace(0, burst_.resent, sinceCut_);
+    burst_.resent = sinceCut_.size();
 }
 
 OutputLine::AfterStep OutputLine::HoldBack() {
@@ -167,6 +185,8 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
     device_.EndCapture();
     burst_.written = 0;
     burst_.taken = 0;
+    burst_.resent = 0;
+    burst_.boundarySeen = false;
     burst_.next = next;
     burst_.cuts = cuts;
     burst_.movesRead = true;
@@ -185,8 +205,13 @@ bool OutputLine::NoteProgress() {
     if (taken <= burst_.taken) return false;
     burst_.taken = taken;
     lastProgressMs_.store(clock_.Now(), std::memory_order_release);
-    deviceFree_.notify_all();
+    Changed();
     return true;
+}
+
+void OutputLine::Changed() {
+    ++changes_;
+    deviceFree_.notify_all();
 }
 
 bool OutputLine::StepBurst() {
@@ -204,12 +229,19 @@ bool OutputLine::StepBurst() {
         if (burst_.written == size) MarkWritten();
     }
     NoteProgress();
-    // A connection lost before the device took everything: the next step
-    // connects again and the burst goes again whole.
     if (port && (port->IsClosed() || port->Link() != burst_.link)) {
+        // The printer acknowledged every byte before the connection went:
+        // the burst went. Lost before the device took everything: the next
+        // step connects again and the burst goes again whole.
+        if (TakenWhenLost()) return true;
         ClearWritten();
+        Changed();
         return false;
     }
+    // A device operation waiting for the boundary is told it has come.
+    const bool boundary = AtBoundary();
+    if (boundary && !burst_.boundarySeen) Changed();
+    burst_.boundarySeen = boundary;
     return burst_.written == size && burst_.taken == size;
 }
 
@@ -228,6 +260,27 @@ OutputLine::AfterStep OutputLine::SendBurst() {
         // Nothing moved: let a waiting device operation see the stall.
         return AfterStep{moved ? 0 : 2};
     }
+    return EndBurst();
+}
+
+OutputLine::AfterStep OutputLine::EndBurst() {
+    // What the printer took since the last cut, for a new link: a burst
+    // that carries cuts ends the receipt, and the record starts again.
+    if (burst_.cuts > 0) {
+        sinceCut_.clear();
+        sinceCutWhole_ = true;
+    } else if (sinceCutWhole_) {
+        sinceCut_.append(burst_.bytes, burst_.resent);
+        if (sinceCut_.size() > kResendLimit) {
+            // Too long to keep: this receipt goes on from the burst a new
+            // link cuts short.
+            sinceCut_.clear();
+            sinceCut_.shrink_to_fit();
+            sinceCutWhole_ = false;
+        }
+    }
+    sinceCutLink_ = burst_.link;
+    burst_.resent = 0;
     EventQueue& events = band_.Events();
     for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();
     if (burst_.movesRead) band_.SetReadPosition(burst_.next);
@@ -241,7 +294,7 @@ OutputLine::AfterStep OutputLine::SendBurst() {
     after.caughtUp = band_.IsIdle();
     if (after.caughtUp) device_.EndRasterOutput();
     ReleaseDevice();
-    deviceFree_.notify_all();
+    Changed();
     return after;
 }
 
@@ -266,11 +319,11 @@ bool OutputLine::AwaitBoundary() {
     // an operation that comes in the middle of a long stall gives up at once.
     // The condition variable's wait lets go of the mutex and takes it again;
     // the caller's hold on it stays (a standard lock adopted for the wait).
-    std::unique_lock<std::mutex> wait(mutex_.Native(), std::adopt_lock);
+    std::unique_lock<std::mutex> lock(mutex_.Native(), std::adopt_lock);
     struct Keep {
         std::unique_lock<std::mutex>& lock;
         ~Keep() { lock.release(); }
-    } keep{wait};
+    } keep{lock};
     for (;;) {
         if (AtBoundary()) return true;
         if (feed_.OnCallerThread()) {
@@ -282,7 +335,13 @@ bool OutputLine::AwaitBoundary() {
         }
         const int64_t quiet = clock_.Now() - lastProgressMs_.load(std::memory_order_acquire);
         if (quiet >= deviceWaitMs_) return false;
-        clock_.WaitFor(deviceFree_, wait, std::min<int64_t>(5, deviceWaitMs_ - quiet), [] { return false; });
+        // Until the output tells of progress or of the boundary, or the
+        // device wait since the last progress runs out. Without a raster
+        // thread nobody tells: the output goes on here after a pause.
+        const uint64_t seen = changes_;
+        const int64_t wait = feed_.OnCallerThread() ? std::min<int64_t>(5, deviceWaitMs_ - quiet) : deviceWaitMs_ - quiet;
+        // The loop looks at the boundary and the device wait again.
+        (void)clock_.WaitFor(deviceFree_, lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
     }
 }
 

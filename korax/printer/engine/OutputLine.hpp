@@ -53,7 +53,7 @@
 #include <cstdint>
 #include <string>
 
-#include "korax/printer/engine/EngineClock.hpp"
+#include "korax/printer/Clock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "platform/thread/ThreadSafety.hpp"
 
@@ -72,6 +72,8 @@ public:
     static constexpr int64_t kDefaultDeviceWaitMs = 100;
     // The read position of a burst that stands for no rows of the band.
     static constexpr uint32_t kNothingWritten = UINT32_MAX;
+    // The most of a receipt's bytes kept for a new link (ResendSinceCut).
+    static constexpr size_t kResendLimit = size_t{8} << 20;
 
     // What the line needs of the engine that feeds it, besides the band.
     class Feed {
@@ -98,7 +100,7 @@ public:
     // printer.
     class SCOPED_CAPABILITY LockDevice {
     public:
-        explicit LockDevice(OutputLine& line) ACQUIRE(line.mutex_) : lock_(line.mutex_) {}
+        explicit LockDevice(OutputLine& line) ACQUIRE(line.mutex_) : lock_(line.LockMutex(), std::adopt_lock) {}
         ~LockDevice() RELEASE() {}
 
     private:
@@ -176,11 +178,18 @@ public:
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
     void SetDeviceWait(int64_t ms) EXCLUDES(mutex_) {
-        platform::LockGuard lock(mutex_);
+        platform::LockGuard lock(LockMutex(), std::adopt_lock);
         deviceWaitMs_ = ms;
     }
 
 private:
+    // Takes the device mutex through the clock: its holder may keep it over
+    // a request's wait.
+    platform::Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
+        clock_.Lock(mutex_);
+        return mutex_;
+    }
+
     // What the raster thread does once it has let go of the device mutex at
     // the end of a step.
     struct AfterStep {
@@ -196,6 +205,15 @@ private:
     // One write slice of the burst; moves the read position once the device
     // has taken all of it.
     AfterStep SendBurst() REQUIRES(mutex_);
+    // The burst went: the read position moves over its rows, its cuts are
+    // done, and what the printer took since the last cut is recorded.
+    AfterStep EndBurst() REQUIRES(mutex_);
+    // The burst's link was lost after it was written whole, and the port
+    // knows the printer had acknowledged all of it.
+    bool TakenWhenLost() REQUIRES(mutex_);
+    // On a link other than the one the record since the last cut was taken
+    // on, the burst starts with that record.
+    void ResendSinceCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
     bool StepBurst() REQUIRES(mutex_);
@@ -205,6 +223,9 @@ private:
     // Records the time of progress when the device took more than before,
     // and wakes the device operations waiting.
     bool NoteProgress() REQUIRES(mutex_);
+    // Progress, a boundary, a burst gone or a link lost: the device
+    // operations waiting look again.
+    void Changed() REQUIRES(mutex_);
     // The rows wait: the port is closed, and the thread pauses.
     AfterStep HoldBack() REQUIRES(mutex_);
     // No burst is part-way, or held back by the port, on the current link.
@@ -235,18 +256,27 @@ private:
         size_t written = 0;    // taken by the port on `link`
         size_t taken = 0;      // of those, taken by the device (last look)
         uint64_t link = 0;
+        size_t resent = 0;     // bytes at its start that are the record since the last cut
         uint32_t next = 0;     // the read position once it has gone
         size_t cuts = 0;       // queued events it carries, from the oldest
         bool movesRead = false;
         bool active = false;
+        bool boundarySeen = false;  // AtBoundary at the last step
     } burst_ GUARDED_BY(mutex_);
+    uint64_t changes_ GUARDED_BY(mutex_) = 0;  // counts Changed()
     std::atomic<bool> busy_{false};  // burst_.active, for the raster thread's look without the mutex
     std::atomic<int64_t> lastProgressMs_{0};
     std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
     std::atomic<size_t> writtenCuts_{0};
-    std::condition_variable deviceFree_;  // with mutex_: progress, a boundary
+    std::condition_variable deviceFree_;  // with mutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
+    // The bytes of the bursts the printer took since the last one that
+    // carried cuts, and the link it took them on; false once a receipt grew
+    // past kResendLimit (until its cut).
+    std::string sinceCut_ GUARDED_BY(mutex_);
+    uint64_t sinceCutLink_ GUARDED_BY(mutex_) = 0;
+    bool sinceCutWhole_ GUARDED_BY(mutex_) = true;
     int64_t lastOutputMs_ = 0;  // written by the output only
 };
 

@@ -1,7 +1,5 @@
 #include "korax/printer/engine/TickThread.hpp"
 
-#include <chrono>
-
 #include "korax/printer/engine/Engine.hpp"
 #include "platform/host/ClassicLocale.hpp"
 
@@ -16,11 +14,17 @@ void TickThread::Run() {
     // same whatever locale the host set.
     platform::host::UseClassicLocaleInThisThread();
     while (!stop_.load(std::memory_order_acquire)) {
+        // The pause is on the clock of the engine served, so that a test's
+        // clock rules the thread's pace too.
+        Clock* clock = &Clock::System();
         {
             platform::LockGuard lock(mutex_);
-            if (Engine* e = current_.load(std::memory_order_relaxed)) e->Tick();
+            if (Engine* e = current_.load(std::memory_order_relaxed)) {
+                e->Tick();
+                clock = &e->Time().Get();
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock->Sleep(1);
     }
 }
 
@@ -30,20 +34,32 @@ void TickThread::Stop() {
     {
         platform::LockGuard lock(mutex_);
         if (current_.load(std::memory_order_relaxed) == seen)
-            current_.store(nullptr, std::memory_order_release);
+            Serve(nullptr);
     }
     if (thread_.joinable()) thread_.join();
 }
 
-void TickThread::Activate(Engine* engine) {
-    platform::LockGuard lock(mutex_);
+void TickThread::Serve(Engine* engine) {
+    Engine* old = current_.load(std::memory_order_relaxed);
+    if (old == engine) return;
+    if (old) old->Time().Get().Dismiss(thread_.get_id());
+    if (engine) engine->Time().Get().Enlist(thread_.get_id());
     current_.store(engine, std::memory_order_release);
 }
 
+// The callers take the mutex through the engine's clock: a tick holds it
+// over the output's waits.
+void TickThread::Activate(Engine* engine) {
+    engine->Time().Lock(mutex_);
+    platform::LockGuard lock(mutex_, std::adopt_lock);
+    Serve(engine);
+}
+
 void TickThread::Deactivate(Engine* engine) {
-    platform::LockGuard lock(mutex_);
+    engine->Time().Lock(mutex_);
+    platform::LockGuard lock(mutex_, std::adopt_lock);
     if (current_.load(std::memory_order_relaxed) == engine)
-        current_.store(nullptr, std::memory_order_release);
+        Serve(nullptr);
 }
 
 Engine* TickThread::Current() {

@@ -49,6 +49,9 @@ private:
     friend class OutputLine;
 
     void Run();
+    // Under the mutex: engine becomes the current one, and the clocks of the
+    // old and the new one know the thread's waits leave, and join, them.
+    void Serve(Engine* engine) REQUIRES(mutex_);
 
     // Held for each tick, and while the served engine changes. In the lock
     // order after the served engine's band mutex, before its device mutex.

@@ -109,21 +109,36 @@ public:
     [[nodiscard]] bool ReadStatus(Status& out) override;
 
     // --- What EscPOS adds ---------------------------------------------------
-    // Discards stale input, writes command, then reads the reply in slices
-    // of the read slice for at most timeoutMs (maxReply bytes, at most 255).
+    // What a reply must look like to be the answer: anything (kAny), four
+    // real-time status bytes (kStatus: bits 0, 1, 4 and 7 of each are 0, 1, 1
+    // and 0), or text (kText: an optional header byte, then bytes not all of
+    // them control bytes, and an optional NUL at its end). A reply of another
+    // form, cut short or empty is no answer.
+    enum class ReplyForm { kAny, kStatus, kText };
+
+    // One question, one answer on the line. Discards stale input, writes
+    // command, then reads the reply in slices of the read slice for at most
+    // timeoutMs (maxReply bytes, at most 255); on a network port the time
+    // counts from the last moment the printer took bytes, as it reads what
+    // came before the request (up to the frame's 10 s more). A request that
+    // got no answer of its form may still be answered late: on a network
+    // port the connection is ended in order at once (the late answer goes
+    // with it) and the next request connects again; on a serial port the
+    // next request first reads the line away for the reply's time. With a
+    // form, the reply is empty when it is no answer; kAny gives what came.
     // False only when there is no port or the command did not go whole.
     [[nodiscard]] virtual bool Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
-                          unsigned maxReply);
+                                        unsigned maxReply, ReplyForm form = ReplyForm::kAny, int header = -1);
     // As Transact for a reply of a known length (at most 255): it is read
     // until all of it came, however it is cut, or until timeoutMs ran out.
-    bool TransactExact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
-                       unsigned length);
+    [[nodiscard]] bool TransactExact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
+                                     unsigned length, ReplyForm form = ReplyForm::kAny);
     virtual void DownloadNVImage(int n, const Bitmap& image, int options);
 
     void RealTimeRequest(int n);
-    // GS I n; the reply without its header byte. False when the
-    // transaction failed; true also for an empty reply.
-    bool TransmitPrinterID(int n, std::string& out);
+    // GS I n; the text of the reply, without its header byte and final NUL.
+    // False when the transaction failed; true also for no answer (empty).
+    [[nodiscard]] bool TransmitPrinterID(int n, std::string& out);
     // Opens the current port by name, writes 4096 zero bytes, closes it.
     void PrimePort(const char* name);
 
@@ -135,7 +150,9 @@ protected:
     // something came, or once the limit is reached.
     enum class ReplyEnd { kFirstPause, kLimit };
     [[nodiscard]] bool Exchange(const std::string& command, std::string& reply, std::int64_t timeoutMs,
-                                unsigned maxReply, ReplyEnd end);
+                                unsigned maxReply, ReplyEnd end, ReplyForm form, int header);
+    // The request went without its answer (see Transact).
+    void Unanswered(UART::Base& device, std::int64_t timeoutMs);
 
     // The bytes of a command whose operation answers nothing (S and R
     // paths). A write the port did not take is not the command's to
@@ -148,6 +165,18 @@ protected:
     int identificationTimeout = 0;  // ms, every GS I query
     int readSlice = 0;              // ms, one read step of Transact; 0 counts as 1
     std::unique_ptr<UART::Base> ownPort;  // created by the model
+
+private:
+    // A serial request that went without its answer: the line it went on
+    // (port and link) is read away until then (the driver's clock) before
+    // the next request on it; another device owes nothing.
+    bool owed_ = false;
+    const UART::Base* owedPort_ = nullptr;
+    std::uint64_t owedLink_ = 0;
+    std::int64_t owedUntil_ = 0;
+    // A network request that went without its answer ended the connection:
+    // the next request connects again.
+    bool reconnect_ = false;
 };
 
 }  // namespace EscPOSPrinter

@@ -125,7 +125,7 @@ void EscPOS::PrintRasterImage(int mode, unsigned width, unsigned height, const v
 
 bool EscPOS::WaitUntilPrinted(int timeoutMs) {
     std::string reply;
-    return Transact(Bytes({GS, 'I', 67}), reply, timeoutMs, 255) && !reply.empty();
+    return Transact(Bytes({GS, 'I', 67}), reply, timeoutMs, 255, ReplyForm::kText, '_') && !reply.empty();
 }
 
 void EscPOS::SetReverse(bool on) { Send(Bytes({GS, 'B', on ? 1 : 0})); }

@@ -2,9 +2,10 @@
 // printer) and its port handling.
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 
@@ -22,6 +23,34 @@ constexpr unsigned kPrimeBytes = 4096;
 constexpr char kStatusRequest[] = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
 
 bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
+
+// What a network printer may still have to read before it reaches a
+// request: the request's time-out counts from its last progress, up to the
+// frame's wait for a print more.
+constexpr std::int64_t kTakingBytesMs = 10000;
+
+// How long a serial line is read away after a request that went without its
+// answer: its own time-out, but no longer than this (a wait for a print of
+// many seconds would hold the next request as long). A later answer is still
+// not taken for another request's unless it has that request's form.
+constexpr std::int64_t kOwedLimitMs = 1000;
+
+// A real-time status byte: bits 0 and 7 clear, bits 1 and 4 set.
+bool IsStatusByte(std::uint8_t b) { return (b & 0x93) == 0x12; }
+
+// An identification: the header byte when the reply starts with it, then
+// text, which has at least one byte that is no control byte (a real-time
+// status answer is control bytes only), and at most a NUL at the end. What
+// the text holds is the caller's to judge (the log shows its control bytes
+// escaped).
+bool IsText(std::string_view reply, int header) {
+    if (!reply.empty() && header >= 0 && static_cast<unsigned char>(reply.front()) == header) reply.remove_prefix(1);
+    if (!reply.empty() && reply.back() == '\0') reply.remove_suffix(1);
+    return std::any_of(reply.begin(), reply.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x20 && b != 0x7F;
+    });
+}
 
 // The header byte a printer puts before its answer to GS I n; -1: none.
 int IdentificationHeader(int n) {
@@ -58,22 +87,36 @@ EscPOS::~EscPOS() {
 }
 
 bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
-                      unsigned maxReply) {
-    return Exchange(command, reply, timeoutMs, maxReply, ReplyEnd::kFirstPause);
+                      unsigned maxReply, ReplyForm form, int header) {
+    return Exchange(command, reply, timeoutMs, maxReply, ReplyEnd::kFirstPause, form, header);
 }
 
 bool EscPOS::TransactExact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
-                           unsigned length) {
-    return Exchange(command, reply, timeoutMs, length, ReplyEnd::kLimit);
+                           unsigned length, ReplyForm form) {
+    return Exchange(command, reply, timeoutMs, length, ReplyEnd::kLimit, form, -1);
 }
 
 bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64_t timeoutMs,
-                      unsigned maxReply, ReplyEnd end) {
+                      unsigned maxReply, ReplyEnd end, ReplyForm form, int header) {
     UART::Base* device = port;
     if (!device) return false;
     const unsigned limit = std::min(maxReply, kMaxReply);
+    const bool network = device->GetType() == UART::kTypeNetwork;
 
     char buffer[kMaxReply];
+    // The answer an earlier request did not get in its time may still come:
+    // on a serial line it is read away for the reply's time; a connection
+    // that was ended for it is made again.
+    const std::int64_t slice = readSlice > 0 ? readSlice : 1;
+    if (std::exchange(owed_, false) && device == owedPort_ && device->Link() == owedLink_) {
+        // Bounded in steps too, for a clock that would not move.
+        std::int64_t left = owedUntil_ - Time().Now();
+        for (std::int64_t step = left / slice; step >= 0 && left > 0 && !device->IsClosed(); --step) {
+            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));  // thrown away
+            left = owedUntil_ - Time().Now();
+        }
+    }
+    if (std::exchange(reconnect_, false) && device->IsClosed() && !device->Open()) return false;
     // Stale input is thrown away, all of it: the rest of a long answer to an
     // earlier request would be read as the answer to this one.
     const bool wasOpen = device->IsOpen();
@@ -90,20 +133,56 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     device->Flush();
 
     // Each step waits at most one slice, and the time-out bounds them all:
-    // a step of a 1 ms slice takes about 2 ms on a millisecond clock.
-    const std::int64_t slice = readSlice > 0 ? readSlice : 1;
-    const std::int64_t rounds = timeoutMs / slice;
-    const std::int64_t start = MillisecondClock();
+    // a step of a 1 ms slice takes about 2 ms on a millisecond clock. On a
+    // network port the time-out counts from the printer's last progress
+    // (what it still had to read before the request), up to kTakingBytesMs
+    // more; the steps are bounded for a clock that would not move.
+    const std::int64_t start = Time().Now();
+    const std::int64_t rounds = (timeoutMs + (network ? kTakingBytesMs : 0)) / slice;
+    std::int64_t from = start;
+    std::size_t unsent = network ? device->Unsent() : 0;
     unsigned received = 0;
-    for (std::int64_t step = 0; step <= rounds && received < limit; ++step) {
+    bool malformed = false;
+    for (std::int64_t step = 0; step <= rounds && received < limit && !malformed; ++step) {
         const unsigned n = device->ReadAll(buffer + received, limit - received, slice);
+        for (unsigned k = received; k < received + n; ++k)
+            malformed = malformed || (form == ReplyForm::kStatus && !IsStatusByte(static_cast<std::uint8_t>(buffer[k])));
         received += n;
+        if (device->IsClosed()) break;  // gone: nothing more comes
         // A reply of unknown length has ended at the first quiet slice.
         if (end == ReplyEnd::kFirstPause && received > 0 && n == 0) break;
-        if (MillisecondClock() - start >= timeoutMs) break;
+        const std::int64_t now = Time().Now();
+        if (network && received == 0) {
+            const std::size_t queued = device->Unsent();
+            if (queued < unsent) from = now;
+            unsent = queued;
+        }
+        if (now - std::max(from, start) >= timeoutMs || now - start >= timeoutMs + kTakingBytesMs) break;
     }
-    reply.assign(buffer, received);
+    const bool whole = received > 0 && (end == ReplyEnd::kFirstPause || received == limit);
+    const bool answered = whole && !malformed && (form != ReplyForm::kText || IsText(std::string_view(buffer, received), header));
+    if (!answered) Unanswered(*device, timeoutMs);
+    if (answered || form == ReplyForm::kAny)
+        reply.assign(buffer, received);
+    else
+        reply.clear();
     return true;
+}
+
+void EscPOS::Unanswered(UART::Base& device, std::int64_t timeoutMs) {
+    if (device.GetType() == UART::kTypeNetwork) {
+        // In order (a FIN after what was written): the printer still gets
+        // every byte, and its late answer goes with this connection.
+        if (!device.IsClosed()) {
+            (void)device.Close();
+            reconnect_ = true;
+        }
+        return;
+    }
+    owed_ = true;
+    owedPort_ = &device;
+    owedLink_ = device.Link();
+    owedUntil_ = Time().Now() + std::min<std::int64_t>(timeoutMs, kOwedLimitMs);
 }
 
 bool EscPOS::ReadStatus(Status& out) {
@@ -113,7 +192,7 @@ bool EscPOS::ReadStatus(Status& out) {
     std::string reply;
     // Four replies of one byte each, which a printer may send apart (a
     // network printer's Nagle delay puts tens of milliseconds between them).
-    if (!TransactExact(request, reply, statusTimeout, 4) || reply.size() != 4) return false;
+    if (!TransactExact(request, reply, statusTimeout, 4, ReplyForm::kStatus) || reply.size() != 4) return false;
     std::uint8_t bytes[4];
     std::copy(reply.begin(), reply.end(), bytes);
     out = DecodeRealTimeStatus(bytes);
@@ -124,9 +203,10 @@ bool EscPOS::TransmitPrinterID(int n, std::string& out) {
     out.clear();
     std::string reply;
     const std::string command{'\x1D', 'I', static_cast<char>(n & 0xFF)};
-    if (!Transact(command, reply, identificationTimeout, kMaxReply)) return false;
     const int header = IdentificationHeader(n);
+    if (!Transact(command, reply, identificationTimeout, kMaxReply, ReplyForm::kText, header)) return false;
     if (!reply.empty() && header >= 0 && static_cast<unsigned char>(reply[0]) == header) reply.erase(0, 1);
+    if (!reply.empty() && reply.back() == '\0') reply.pop_back();
     out = std::move(reply);
     return true;
 }
@@ -148,6 +228,10 @@ bool EscPOS::QueryPrinterID(PrinterID& out) {
             all = false;
             break;
         }
+        // No model name: nothing of the series is taken, and a silent
+        // printer would cost each query its time-out and the next one's
+        // wait for its late answer.
+        if (fresh.modelName.empty()) break;
     }
     if (all && !fresh.modelName.empty() && !fresh.maker.empty()) {
         out = fresh;
@@ -168,6 +252,7 @@ Palvo::Printer::FontMetrics EscPOS::GetFontMetrics(int font) const { return font
 
 bool EscPOS::OpenPort(int portNumber) {
     if (!ownPort) return false;
+    ownPort->devicePath.clear();  // a number names the device now
     ownPort->portNumber = portNumber;
     return ownPort->Open();
 }
@@ -178,7 +263,10 @@ void EscPOS::ClosePort() {
 
 bool EscPOS::SelectPort(UART::Base* newPort) {
     if (port) port->Close();
+    // A caller's port may outlive this driver: it goes back to the system clock.
+    if (port && port != ownPort.get()) port->SetClock(Palvo::Printer::EngineClock::System());
     port = newPort ? newPort : ownPort.get();
+    if (port) port->SetClock(Time());
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
-#include "korax/printer/ports/PortName.hpp"
 #include "korax/printer/ports/Uart.hpp"
 
 namespace Palvo::Printer {
@@ -16,12 +15,13 @@ constexpr unsigned kModelNameLimit = 5;
 
 bool ShortIdentificationModel::WaitUntilPrinted(int timeoutMs) {
     std::string reply;
-    return Transact(kModelNameQuery, reply, timeoutMs, 255) && !reply.empty();
+    return Transact(kModelNameQuery, reply, timeoutMs, 255, ReplyForm::kText) && !reply.empty();
 }
 
 bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
     std::string reply;
-    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit) || reply.empty()) return false;
+    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit, ReplyForm::kText) || reply.empty())
+        return false;
     PrinterID fresh;
     fresh.modelName = reply;
     out = fresh;
@@ -29,11 +29,14 @@ bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
 }
 
 void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int flowControl,
-                                           const UART::Timeouts* after, const QuerySettings& queries) {
+                                           const UART::Timeouts* after, const QuerySettings& queries,
+                                           Clock* clock) {
+    SetClock(clock);
     statusTimeout = queries.statusTimeout;
     identificationTimeout = queries.identificationTimeout;
     readSlice = queries.readSlice;
     ownPort = std::make_unique<UART::UART>();
+    ownPort->SetClock(Time());
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
@@ -41,21 +44,24 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     ownPort->flowControl = flowControl;
     PrimePort(portName);
     // Without the search the port is still closed here, and the query fails
-    // without effect.
-    // A printer that does not answer keeps an empty model name, which is
-    // what detection reads.
-    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) (void)QueryPrinterID(*this);
+    // without effect. A printer that does not answer keeps an empty model
+    // name, which is what detection reads.
+    auto identify = [this] { return QueryPrinterID(*this); };
+    if (probe)
+        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);
+    else
+        (void)identify();
     ownPort->SetTimeouts(after ? *after : saved);
 }
 
-VX462::VX462(const char* portName, bool probe, const QuerySettings& queries)
+VX462::VX462(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
     : ShortIdentificationModel(ModelSpecification(Model::VX462), ModelProperties(Model::VX462)) {
-    StartSerial(portName, probe, UART::kFlowNone, nullptr, queries);
+    StartSerial(portName, probe, UART::kFlowNone, nullptr, queries, clock);
 }
 
-VX478::VX478(const char* portName, bool probe, const QuerySettings& queries)
+VX478::VX478(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
     : ShortIdentificationModel(ModelSpecification(Model::VX478), ModelProperties(Model::VX478)) {
-    StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts, queries);
+    StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts, queries, clock);
 }
 
 }  // namespace Palvo::Printer

@@ -21,18 +21,20 @@ protected:
     // Serial start-up with the given flow control and query settings; the
     // port's time-outs after it are `after` (or the saved ones when null).
     void StartSerial(const char* portName, bool probe, int flowControl, const UART::Timeouts* after,
-                     const QuerySettings& queries);
+                     const QuerySettings& queries, Clock* clock);
 };
 
 class VX462 : public ShortIdentificationModel {
 public:
-    VX462(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries);
+    // clock: of the start-up's queries and of everything after (null: the
+    // system clock).
+    VX462(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries, Clock* clock = nullptr);
     const char* GetModelName() const override { return "VX462"; }
 };
 
 class VX478 : public ShortIdentificationModel {
 public:
-    VX478(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries);
+    VX478(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries, Clock* clock = nullptr);
     const char* GetModelName() const override { return "VX478"; }
 };
 

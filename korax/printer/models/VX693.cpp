@@ -1,12 +1,9 @@
 #include "korax/printer/models/VX693.hpp"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
-#include "korax/printer/ports/PortName.hpp"
 #include "korax/printer/ports/PrinterIO.hpp"
 #include "korax/printer/ports/Socket.hpp"
 
@@ -17,39 +14,45 @@ constexpr int kWaitBeforeImageMs = 10000;
 constexpr int kImageStoreMs = 6000;
 constexpr unsigned kNetworkPrimeBytes = 8192;
 
-void RealSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 }  // namespace
 
-VX693::VX693(const char* portName, bool probe, const QuerySettings& queries)
-    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)), sleep_(RealSleep) {
+VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
+    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)) {
+    SetClock(clock);
     statusTimeout = queries.statusTimeout;
     identificationTimeout = queries.identificationTimeout;
     readSlice = queries.readSlice;
     ownPort = std::make_unique<IO>();
+    ownPort->SetClock(Time());
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
     ownPort->SetTimeouts(kStartupTimeouts);
     ownPort->flowControl = UART::kFlowNone;
     PrimePort(portName);
-    if (!probe || ProbeSerialPorts(*ownPort, PortNameToNumber(portName), *this)) {
+    // A printer that does not answer keeps an empty model name, which is
+    // what detection reads.
+    auto identify = [this] {
         RealTimeRequest(2);
-        // A printer that does not answer keeps an empty model name, which
-        // is what detection reads.
-        (void)QueryPrinterID(*this);
-    }
+        return QueryPrinterID(*this);
+    };
+    if (probe)
+        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);
+    else
+        (void)identify();
     ownPort->SetTimeouts(saved);
 }
 
-VX693::VX693(const EnderecoRede& address)
-    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)), sleep_(RealSleep) {
+VX693::VX693(const EnderecoRede& address, Clock* clock)
+    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)) {
+    SetClock(clock);
     statusTimeout = kNetworkQueries.statusTimeout;
     identificationTimeout = kNetworkQueries.identificationTimeout;
     readSlice = kNetworkQueries.readSlice;
     const std::string text = address.ip + ":" + address.porta;
     auto socket = std::make_unique<Socket>(text.c_str());
     Socket& s = *socket;
+    s.SetClock(Time());
     ownPort = std::move(socket);
     port = ownPort.get();
 
@@ -75,7 +78,7 @@ void VX693::DownloadNVImage(int n, const Bitmap& image, int options) {
     // The image goes after what was printed, or after this long at most.
     (void)WaitUntilPrinted(kWaitBeforeImageMs);
     EscPOS::DownloadNVImage(n, image, options);
-    sleep_(kImageStoreMs);
+    Time().Sleep(kImageStoreMs);
 }
 
 void VX693::ResumePort() {
@@ -85,6 +88,7 @@ void VX693::ResumePort() {
 
 void VX693::RestorePort() {
     if (port) port->Close();
+    if (port && port != ownPort.get()) port->SetClock(EngineClock::System());
     port = ownPort.get();
 }
 

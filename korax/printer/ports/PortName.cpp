@@ -46,6 +46,14 @@ int PortNameToNumber(const char* name)
     return 0;
 }
 
+bool IsDevicePath(const char* name)
+{
+    if (name == nullptr || *name == '\0')
+        return false;
+    const std::string_view text(name);
+    return !text.starts_with("COM") && !IsDigit(text.front());
+}
+
 void WritePortName(std::ostream& out, int number)
 {
     const int row = number / 256;

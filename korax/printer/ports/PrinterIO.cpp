@@ -1,8 +1,6 @@
 #include "korax/printer/ports/PrinterIO.hpp"
 
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace Palvo::Printer {
 
@@ -15,7 +13,7 @@ unsigned IO::Write(const void* data, unsigned length)
     for (int attempt = 0; attempt < kWriteAttempts && total < length; ++attempt) {
         total += UART::UART::Write(bytes + total, length - total);
         if (total < length)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
+            Time().Sleep(kRetryPauseMs);
         if (IsClosed())
             break;
     }

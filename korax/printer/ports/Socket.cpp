@@ -2,10 +2,10 @@
 
 #include "korax/base/EntradaLog.hpp"
 #include "korax/base/TextoLog.hpp"
-#include "korax/printer/MillisecondClock.hpp"
 #include "platform/net/Address.hpp"
 #include "platform/net/TcpStream.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -66,6 +66,7 @@ std::string Socket::GetAddress() const
 bool Socket::OpenByName(const char* text)
 {
     Close();
+    continues_ = false;  // perhaps another printer
     SetAddress(text);
     return Open();
 }
@@ -96,14 +97,71 @@ bool Socket::Open()
         return false;
     }
     stream_ = std::move(result.stream);
-    NewLink();
+    sent_ = 0;
+    if (!continues_)
+        NewLink();
+    continues_ = false;
+    // Each connection is a line of its own: a host port of its own at the
+    // printer's address.
+    SetLine(GetAddress() + "<" + std::to_string(stream_->LocalPort()));
     return true;
 }
 
 bool Socket::Close()
 {
+    if (!stream_)
+        return true;
+    // Bytes left unread would make the close a reset.
+    using Outcome = platform::net::IoResult::Outcome;
+    bool intact = true;
+    for (char buffer[256];;) {
+        const platform::net::IoResult step = stream_->Receive(buffer, sizeof buffer);
+        if (step.outcome == Outcome::Moved && step.count > 0) {
+            Time().Read(Line(), step.count);
+            continue;
+        }
+        intact = step.outcome == Outcome::WouldBlock;  // else the peer has gone
+        break;
+    }
+    // Only bytes the printer acknowledged are surely its own: of any others
+    // it may throw away what it has not read.
+    const std::optional<std::size_t> unacknowledged = intact ? stream_->Unacknowledged() : std::nullopt;
+    if (!unacknowledged) {
+        Lose();
+        return true;
+    }
+    if (*unacknowledged > 0) {
+        Lost(unacknowledged);
+        return true;
+    }
     stream_.reset();
+    SetLine({});
+    continues_ = true;
     return true;
+}
+
+void Socket::Lose()
+{
+    std::optional<std::size_t> unsent;
+    if (const std::optional<std::uint64_t> acknowledged = stream_ ? stream_->Acknowledged() : std::nullopt)
+        unsent = static_cast<std::size_t>(sent_ - std::min(*acknowledged, sent_));
+    Lost(unsent);
+}
+
+void Socket::Lost(std::optional<std::size_t> unsent)
+{
+    if (stream_) {
+        lostLink_ = Link();
+        lostUnsent_ = unsent;
+    }
+    stream_.reset();
+    SetLine({});
+    continues_ = false;
+}
+
+std::optional<std::size_t> Socket::UnsentWhenLost(std::uint64_t link) const
+{
+    return link != 0 && link == lostLink_ ? lostUnsent_ : std::nullopt;
 }
 
 unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress)
@@ -111,23 +169,26 @@ unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, b
     using Outcome = platform::net::IoResult::Outcome;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     unsigned sent = 0;
-    std::int64_t since = MillisecondClock();
+    std::int64_t since = Time().Now();
     while (stream_ && sent < length) {
         const platform::net::IoResult step = stream_->Send(bytes + sent, length - sent);
         if (step.outcome == Outcome::Moved && step.count > 0) {
             sent += static_cast<unsigned>(step.count);
+            sent_ += step.count;
+            Time().Wrote(Line(), step.count);
             if (fromProgress)
-                since = MillisecondClock();
+                since = Time().Now();
             continue;
         }
         if (step.outcome == Outcome::Failed || step.outcome == Outcome::PeerClosed) {
-            Close();  // the peer is gone: the next use connects again
+            Lose();  // the peer is gone: the next use connects again
             break;
         }
-        const std::int64_t left = limitMs - (MillisecondClock() - since);
+        const std::int64_t left = limitMs - (Time().Now() - since);
         if (left <= 0)
             break;
-        (void)stream_->WaitWritable(left);  // the loop tries again and counts what went
+        // The loop tries again and counts what went.
+        (void)Time().AwaitDevice(Line(), false, left, [this](std::int64_t ms) { return stream_->WaitWritable(ms); });
     }
     return sent;
 }
@@ -158,7 +219,7 @@ std::size_t Socket::SendQueue(std::optional<std::size_t> (platform::net::Stream:
         return 0;
     const std::optional<std::size_t> queued = (*stream_.*count)();
     if (!queued)
-        Close();  // reset: the queue is lost
+        Lose();  // reset: the queue is lost
     return queued.value_or(0);
 }
 
@@ -168,10 +229,12 @@ unsigned Socket::Read(void* buffer, unsigned length)
     if (!stream_ || length == 0)
         return 0;
     const platform::net::IoResult step = stream_->Receive(buffer, length);
-    if (step.outcome == Outcome::Moved)
+    if (step.outcome == Outcome::Moved) {
+        Time().Read(Line(), step.count);
         return static_cast<unsigned>(step.count);
+    }
     if (step.outcome != Outcome::WouldBlock)
-        Close();  // ended or reset by the peer
+        Lose();  // ended or reset by the peer
     return 0;
 }
 
@@ -194,6 +257,7 @@ int Socket::GetType()
 void Socket::Suspend()
 {
     Close();
+    continues_ = false;  // a printer given up on
     suspended_ = true;
 }
 
@@ -205,5 +269,6 @@ void Socket::Resume()
 void Socket::WaitForInput(std::int64_t remainingMs)
 {
     if (stream_)
-        (void)stream_->WaitReadable(remainingMs);  // ReadAll reads what came
+        // ReadAll reads what came.
+        (void)Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return stream_->WaitReadable(ms); });
 }

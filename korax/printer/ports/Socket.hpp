@@ -23,8 +23,16 @@ class Stream;
 // Failures are results: a connection that cannot be made within the
 // connect limit (5 s) or a socket that cannot be created is reported to the
 // library log and Open returns false. A peer that ends the connection or
-// resets it closes the socket, so the next use connects again. Every
-// connection made is a new link (UART::Base::Link).
+// resets it closes the socket, so the next use connects again.
+//
+// Close ends the connection in order: the input that came is read away
+// first, so that the close is a FIN after every byte written and never a
+// reset, which would let the printer throw away what it has not read. The
+// next connection after such a close, when the printer had acknowledged
+// every byte of the old one, continues the link (the printer serves one
+// connection at a time, the old one to its end); a connection after one
+// closed with bytes unacknowledged, after one the peer ended, reset or
+// refused, and the first, is a new link (UART::Base::Link).
 class Socket : public UART::Base {
 public:
     static constexpr std::int64_t kConnectLimitMs = 5000;
@@ -71,6 +79,7 @@ public:
     // What has arrived, never waiting; 0 when nothing has.
     [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
     bool IsClosed() override;
+    [[nodiscard]] std::optional<std::size_t> UnsentWhenLost(std::uint64_t link) const override;
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
     int GetType() override;
 
@@ -95,9 +104,20 @@ private:
     // the last progress, or (fromProgress false) in all.
     [[nodiscard]] unsigned Send(const void* data, unsigned length, std::int64_t limitMs, bool fromProgress);
 
+    // The peer is gone (it ended or reset the connection, or a send failed):
+    // the socket closes, and the next connection is a new link.
+    void Lose();
+    // The link ends, with `unsent` of its bytes not acknowledged (nothing:
+    // not known).
+    void Lost(std::optional<std::size_t> unsent);
+
     std::string host_;
     std::string port_;
     bool suspended_ = false;
+    bool continues_ = false;  // the next connection continues the link
+    std::uint64_t sent_ = 0;  // bytes sent on the connection
+    std::uint64_t lostLink_ = 0;  // the link lost last (0: none)
+    std::optional<std::size_t> lostUnsent_;  // of its bytes, not acknowledged
     platform::net::Connector& connector_;
     std::unique_ptr<platform::net::Stream> stream_;
     std::int64_t connectLimitMs_ = kConnectLimitMs;

@@ -5,6 +5,7 @@
 #include "platform/serial/SerialDevice.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace UART {
@@ -14,15 +15,13 @@ namespace {
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 99;
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+// A write without a limit waits this long, which no printer outlasts.
+constexpr std::int64_t kNoLimitMs = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
@@ -40,16 +39,20 @@ bool UART::OpenByName(const char* name)
     if (name == nullptr)
         return Open();
     const std::string_view text(name);
-    if (text.starts_with("COM") || (!text.empty() && IsDigit(text.front()))) {
-        const std::string word(text.begin(), std::find_if(text.begin(), text.end(), IsBlank));
-        portNumber = PortNameToNumber(word.c_str());
-        return Open();
+    if (IsDevicePath(name)) {
+        devicePath = text;
+        return OpenPath(name);
     }
-    return OpenPath(name);
+    const std::string word(text.begin(), std::find_if(text.begin(), text.end(), IsBlank));
+    devicePath.clear();
+    portNumber = PortNameToNumber(word.c_str());
+    return Open();
 }
 
 bool UART::Open()
 {
+    if (!devicePath.empty())
+        return OpenPath(devicePath.c_str());
     if (portNumber < kLowestPort || portNumber > kHighestPort)
         return false;
     return OpenPath(platform::serial::ComPortPath(portNumber).c_str());
@@ -66,6 +69,7 @@ bool UART::OpenPath(const char* path)
         openedPath_ = path;
         lost_ = false;
     }
+    SetLine(openedPath_);
     // As on the original line, a setting the device refuses is not an error:
     // the port is open with what the device accepted.
     (void)device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
@@ -75,6 +79,7 @@ bool UART::OpenPath(const char* path)
 bool UART::Close()
 {
     device_.reset();
+    SetLine({});
     return true;
 }
 
@@ -91,28 +96,45 @@ void UART::CheckDevice()
 {
     if (device_ && device_->HungUp()) {
         device_.reset();
+        SetLine({});
         lost_ = true;
     }
 }
 
-unsigned UART::Write(const void* data, unsigned length)
+unsigned UART::Send(const void* data, unsigned length, std::int64_t limitMs)
 {
     if (!device_ || length == 0)
         return 0;
-    const auto written = static_cast<unsigned>(device_->Write(data, length, WriteLimitMs(length)));
-    if (written < length)
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const std::int64_t start = Time().Now();
+    unsigned sent = 0;
+    for (;;) {
+        const auto n = static_cast<unsigned>(device_->Write(bytes + sent, length - sent, 0));
+        Time().Wrote(Line(), n);
+        sent += n;
+        if (sent == length || device_->HungUp())
+            break;
+        const std::int64_t left = limitMs - (Time().Now() - start);
+        if (left <= 0 || !Time().AwaitDevice(Line(), false, left, [this](std::int64_t ms) { return device_->WaitWritable(ms); })) {
+            // The look after the wait: room may have come as it ended.
+            if (Time().Now() - start >= limitMs)
+                break;
+        }
+    }
+    if (sent < length)
         CheckDevice();
-    return written;
+    return sent;
+}
+
+unsigned UART::Write(const void* data, unsigned length)
+{
+    const std::int64_t limit = WriteLimitMs(length);
+    return Send(data, length, limit < 0 ? kNoLimitMs : limit);
 }
 
 unsigned UART::WriteSome(const void* data, unsigned length, std::int64_t limitMs)
 {
-    if (!device_ || length == 0)
-        return 0;
-    const auto written = static_cast<unsigned>(device_->Write(data, length, std::max<std::int64_t>(limitMs, 0)));
-    if (written < length)
-        CheckDevice();
-    return written;
+    return Send(data, length, std::max<std::int64_t>(limitMs, 0));
 }
 
 std::size_t UART::Unsent()
@@ -129,7 +151,9 @@ unsigned UART::Read(void* buffer, unsigned length)
         CheckDevice();
         return 0;
     }
-    return static_cast<unsigned>(device_->Read(buffer, length));
+    const auto got = static_cast<unsigned>(device_->Read(buffer, length));
+    Time().Read(Line(), got);
+    return got;
 }
 
 bool UART::IsClosed()
@@ -158,7 +182,8 @@ bool UART::SetTimeouts(const Timeouts& t)
 void UART::WaitForInput(std::int64_t remainingMs)
 {
     if (device_)
-        (void)device_->WaitReadable(remainingMs);  // ReadAll reads what came
+        // ReadAll reads what came.
+        (void)Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return device_->WaitReadable(ms); });
 }
 
 }  // namespace UART

@@ -30,11 +30,14 @@ public:
     explicit UART(platform::serial::Opener& opener);
     ~UART() override;
 
-    // A null name opens the port number. A name that starts with "COM" or a
-    // digit sets the port number from its first word and opens that port.
-    // Any other name is a device path. An open port is closed first.
+    // A null name opens the port as Open does. A name that starts with "COM"
+    // or a digit sets the port number from its first word (and forgets a
+    // device path) and opens that port. Any other name is a device path,
+    // kept in devicePath. An open port is closed first.
     [[nodiscard]] bool OpenByName(const char* name) override;
-    // Opens port number 1 to 99; false for any other number.
+    // Opens the device path when one is set (every later open, after a fault
+    // or an idle close, opens it again); else port number 1 to 99, and false
+    // for any other number.
     [[nodiscard]] bool Open() override;
     bool Close() override;
     // One write of the whole length within the write time-outs
@@ -57,6 +60,9 @@ protected:
 private:
     [[nodiscard]] bool OpenPath(const char* path);
     std::int64_t WriteLimitMs(unsigned length) const;
+    // Writes what the device takes within limitMs, waiting for room
+    // through the clock; the count written.
+    unsigned Send(const void* data, unsigned length, std::int64_t limitMs);
     // After a write or read that moved less than asked: a device that has
     // gone away is let go, and the next open starts a new link.
     void CheckDevice();

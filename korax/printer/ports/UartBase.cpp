@@ -1,17 +1,15 @@
 #include "korax/printer/ports/UartBase.hpp"
 
-#include "korax/printer/MillisecondClock.hpp"
-
 namespace UART {
 
 unsigned Base::WriteAll(const void* data, unsigned length, std::int64_t budgetMs)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const std::int64_t start = MillisecondClock();
+    const std::int64_t start = Time().Now();
     unsigned moved = 0;
     while (moved < length) {
         moved += Write(bytes + moved, length - moved);
-        if (MillisecondClock() - start > budgetMs)
+        if (Time().Now() - start > budgetMs)
             break;
     }
     return moved;
@@ -20,12 +18,12 @@ unsigned Base::WriteAll(const void* data, unsigned length, std::int64_t budgetMs
 unsigned Base::ReadAll(void* buffer, unsigned length, std::int64_t budgetMs)
 {
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const std::int64_t start = MillisecondClock();
+    const std::int64_t start = Time().Now();
     unsigned moved = 0;
     while (moved < length) {
         const unsigned got = Read(bytes + moved, length - moved);
         moved += got;
-        const std::int64_t elapsed = MillisecondClock() - start;
+        const std::int64_t elapsed = Time().Now() - start;
         if (elapsed > budgetMs)
             break;
         if (got == 0)
@@ -47,6 +45,11 @@ std::size_t Base::Unsent()
 std::size_t Base::Held()
 {
     return Unsent();
+}
+
+std::optional<std::size_t> Base::UnsentWhenLost(std::uint64_t) const
+{
+    return std::nullopt;
 }
 
 bool Base::IsOpen()

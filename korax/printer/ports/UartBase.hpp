@@ -1,9 +1,13 @@
 #pragma once
 
+#include "korax/printer/Clock.hpp"
 #include "korax/printer/ports/UartParameters.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace UART {
 
@@ -63,18 +67,36 @@ public:
     // device opened again after it went away, another device path): what
     // was cut short on the old link is not continued on the new one.
     std::uint64_t Link() const { return link_; }
+    // Of the bytes written on `link`, which was lost, those the device had
+    // not taken when it went, when the port knows it (a socket knows what its
+    // peer acknowledged, also after a reset); nothing when it cannot tell (a
+    // serial line's queue goes with its device) or `link` is not the one
+    // lost last. What the device took and then threw away (a printer that
+    // reset with its buffer full) no port can tell.
+    [[nodiscard]] virtual std::optional<std::size_t> UnsentWhenLost(std::uint64_t link) const;
+
+    // The clock of the port's time-outs and waits: the system clock unless
+    // its driver shares its own (Driver::Time), which must outlive the port.
+    void SetClock(const Palvo::Printer::EngineClock& clock) { clock_ = &clock; }
+    const Palvo::Printer::EngineClock& Time() const { return *clock_; }
+    // The device the port has open, as the clock knows the line: its path,
+    // or the connection's address; empty while closed.
+    const std::string& Line() const { return line_; }
 
 protected:
     void NewLink() { ++link_; }
+    void SetLine(std::string line) { line_ = std::move(line); }
 
     // Called by ReadAll after a read that brought nothing, with the time left
     // of its budget. A port that can wait for input without spinning (a
-    // descriptor it can poll) waits here at most that long; the base returns
-    // at once, so ReadAll keeps polling.
+    // descriptor it can poll) waits here at most that long, through its
+    // clock; the base returns at once, so ReadAll keeps polling.
     virtual void WaitForInput(std::int64_t remainingMs);
 
 private:
     std::uint64_t link_ = 0;
+    const Palvo::Printer::EngineClock* clock_ = &Palvo::Printer::EngineClock::System();
+    std::string line_;
 };
 
 }  // namespace UART

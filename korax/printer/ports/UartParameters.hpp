@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace UART {
 
@@ -24,10 +25,13 @@ inline constexpr int kFlowXonXoff = 1;
 inline constexpr int kFlowRtsCts = 2;
 
 // Settings shared by every port. A port number is a prefix index times 256
-// plus the number after the prefix (see PortName.hpp): 3 is COM3.
-// Changes take effect at the next open; time-outs also at once when open.
+// plus the number after the prefix (see PortName.hpp): 3 is COM3. A serial
+// port named by a device path keeps it in devicePath, and every open of the
+// port opens that path; empty, the port number names the device. Changes
+// take effect at the next open; time-outs also at once when open.
 struct Parameters {
     int portNumber = 1;
+    std::string devicePath;
     int baudRate = 115200;
     int dataBits = 8;
     int stopBits = 1;     // 1 one stop bit; 2 two stop bits

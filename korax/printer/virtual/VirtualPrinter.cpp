@@ -14,9 +14,10 @@ constexpr QuerySettings kOwnQueries{100, 100, 4};
 
 template <class M>
 VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool probe,
-                                  const QuerySettings& queries)
+                                  const QuerySettings& queries, Clock* clock)
     : EscPOS(ModelSpecification(ModelKind<M>::value), ModelProperties(ModelKind<M>::value)),
-      engine_(thread, portName, probe, queries) {
+      engine_(thread, portName, probe, queries, clock) {
+    SetClock(clock);
     statusTimeout = kOwnQueries.statusTimeout;
     identificationTimeout = kOwnQueries.identificationTimeout;
     readSlice = kOwnQueries.readSlice;
@@ -27,9 +28,10 @@ VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool
 template <class M>
 template <class Network>
     requires std::is_same_v<Network, VX693>
-VirtualPrinter<M>::VirtualPrinter(TickThread* thread, EnderecoRede address)
+VirtualPrinter<M>::VirtualPrinter(TickThread* thread, EnderecoRede address, Clock* clock)
     : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)),
-      engine_(thread, address) {
+      engine_(thread, address, clock) {
+    SetClock(clock);
     statusTimeout = kOwnQueries.statusTimeout;
     identificationTimeout = kOwnQueries.identificationTimeout;
     readSlice = kOwnQueries.readSlice;
@@ -235,6 +237,6 @@ FontMetrics VirtualPrinter<M>::GetFontMetrics(int font) const {
 template class VirtualPrinter<VX462>;
 template class VirtualPrinter<VX478>;
 template class VirtualPrinter<VX693>;
-template VirtualPrinter<VX693>::VirtualPrinter(TickThread*, EnderecoRede);
+template VirtualPrinter<VX693>::VirtualPrinter(TickThread*, EnderecoRede, Clock*);
 
 }  // namespace Palvo::Printer

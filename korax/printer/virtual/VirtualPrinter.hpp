@@ -45,13 +45,15 @@ class VirtualPrinter final : public EscPOSPrinter::EscPOS {
 public:
     // A serial printer: the model driver opens portName (probing the other
     // serial ports when probe is set) and asks with the query settings.
+    // clock: of everything the printer times, from its start-up on (null:
+    // the system clock); it must outlive the printer and the thread's use.
     VirtualPrinter(const char* portName, TickThread* thread, bool probe,
-                   const QuerySettings& queries = kSerialQueries);
+                   const QuerySettings& queries = kSerialQueries, Clock* clock = nullptr);
     // The network printer. A constructor template, so that instantiating the
     // serial models' classes never instantiates it (clang 14 would).
     template <class Network = M>
         requires std::is_same_v<Network, VX693>
-    VirtualPrinter(TickThread* thread, EnderecoRede address);
+    VirtualPrinter(TickThread* thread, EnderecoRede address, Clock* clock = nullptr);
     ~VirtualPrinter() override;
 
     // --- Routed operations -------------------------------------------------

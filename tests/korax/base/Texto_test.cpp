@@ -50,6 +50,15 @@ TEST(Utf8ParaLatin1, Cases) {
       {"\xF5\x80\x80\x80", "\xF5\x80\x80\x80"},
       {"\xC0\x80", "\xC0\x80"},
       {"\x80" "a", "\x80" "a"},
+      // A combining mark after the letter it makes one of the page's with
+      // is that letter; after any other, or a second one, a "?".
+      {"Cafe\xCC\x81 p\xC3\xA3o", "Caf\xE9 p\xE3o"},
+      {"Ac\xCC\xA7" "a\xCC\x83o", "A\xE7\xE3o"},
+      {"e\xCC\x81\xCC\x81", "\xE9?"},
+      {"1\xCC\x81", "1?"},
+      {"\xCC\x81" "a", "?a"},
+      {"b\xCC\x81", "b?"},
+      {"q\xCC\x8C", "q?"},
   };
   for (const auto& c : casos) EXPECT_EQ(Utf8ParaLatin1(c.entrada), c.esperado);
 }
@@ -77,6 +86,28 @@ TEST(Utf8ParaLatin1, EveryCharacterAgainstPythonCodecs) {
   const std::string latin1 = saida.substr(4 + tamanho);
   ASSERT_EQ(latin1.size(), 0x10FFFFu - 0x800u);
   EXPECT_TRUE(Utf8ParaLatin1(utf8) == latin1);  // a 1.1 MB text: no dump of it
+}
+
+// Every letter of the page that is an ASCII letter and one combining mark,
+// decomposed as python3's unicodedata has it (NFD), is its byte.
+TEST(Utf8ParaLatin1, DecomposedLettersAgainstPythonUnicodedata) {
+  std::string saida;
+  ASSERT_TRUE(ExecutarComando(
+      {"/usr/bin/python3", "-c",
+       "import sys, unicodedata\n"
+       "u, p = b'', b''\n"
+       "for b in range(0x80, 0x100):\n"
+       "    try: c = bytes([b]).decode('cp1252')\n"
+       "    except UnicodeDecodeError: continue\n"
+       "    d = unicodedata.normalize('NFD', c)\n"
+       "    if len(d) == 2 and d[0] < '\\x80': u, p = u + d.encode('utf-8'), p + bytes([b])\n"
+       "sys.stdout.buffer.write(bytes([len(p)]) + u + p)\n"},
+      saida));
+  ASSERT_GE(saida.size(), 1u);
+  const std::size_t letras = static_cast<unsigned char>(saida[0]);
+  ASSERT_EQ(letras, 58u);  // the page's 53 Latin-1 letters and its 5 of 0x80 to 0x9F
+  ASSERT_EQ(saida.size(), 1 + letras * 3 + letras);
+  EXPECT_EQ(Utf8ParaLatin1(saida.substr(1, letras * 3)), saida.substr(1 + letras * 3));
 }
 
 // Every byte of the page against python3's cp1252 codec: a character's

@@ -75,6 +75,34 @@ TEST_F(DeteccaoDispositivoTest, OtherModelsAreTriedAfterTheConfiguredOneAndTheFi
     EXPECT_EQ(relido.porta, "COM2");
 }
 
+// On the ports the search tries, an echoing device (COM1, the port named)
+// and one that answers garbage to every request (COM2) come before the
+// printer (COM3): both are passed over, the printer is found, and only its
+// name and port go back to the settings.
+TEST_F(DeteccaoDispositivoTest, AnEchoAndGarbageArePassedOverForThePrinter)
+{
+    fake_printer::Behaviour eco;
+    eco.echo = true;
+    auto ecoa = FakePrinter::OnPseudoTerminal(pasta.Caminho(), 1, Replies::VX693(), eco);
+    Replies lixo;
+    lixo.status = {"\xff", "\xfe", "\xfd", "\xfc"};
+    for (const int n : {16, 49, 50, 51, 65, 66, 67, 68})
+        lixo.identification[n] = "\xff\xfe\xfd\xfc\xfb";
+    auto lixeira = FakePrinter::OnPseudoTerminal(pasta.Caminho(), 2, lixo);
+    auto dispositivo = FakePrinter::OnPseudoTerminal(pasta.Caminho(), 3, Replies::VX693());
+    ContextoBiblioteca contexto("");
+    contexto.DefinirFabrica(CriarFabricaPadrao(fake_printer::kPatientStatusQueries));
+    contexto.configuracao.porta = "COM1";
+    Palvo::Printer::Driver* impressora = contexto.ImpressoraAtual();
+    EXPECT_EQ(impressora->modelName, "VX693");
+    EXPECT_EQ(impressora->GetPortDescription(), "COM3");
+    EXPECT_FALSE(ecoa->Received().empty());  // both were asked
+    EXPECT_FALSE(lixeira->Queries().empty());
+    const ParametrosDoArquivoInicializacao relido = Relido();
+    EXPECT_EQ(relido.modelo, "VX693");
+    EXPECT_EQ(relido.porta, "COM3");
+}
+
 TEST_F(DeteccaoDispositivoTest, ConfiguredModelIsTriedFirst)
 {
     auto dispositivo = FakePrinter::OnPseudoTerminal(pasta.Caminho(), 3, Replies::VX693());

@@ -223,6 +223,39 @@ TEST_F(DeteccaoTest, WithoutSalvarIniOnlyTheConfiguredTypeIsBuilt)
     }
 }
 
+// The one printer built without the search keeps whatever its device
+// answered, but only a model's name is written back: an echo of the
+// identification request, garbage or status bytes are no model.
+TEST_F(DeteccaoTest, OnlyAModelsNameIsWrittenBack)
+{
+    const struct {
+        std::string nome;
+        bool gravado;
+    } casos[] = {
+        {"\x1dIC", false},
+        {"\xff\xfe\xfd\xfc\xfb", false},
+        {"\x12\x12\x12\x12", false},
+        {"XYZ", false},
+        {"VX693", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::ofstream("CONVERSOR.ini").close();
+        contexto->configuracao.salvarIni = false;
+        contexto->configuracao.modelo = "VX693";
+        contexto->configuracao.porta = "COM4";
+        fabrica->locais = {{2, {c.nome}}};
+        auto impressora = contexto->DetectarImpressora();
+        ASSERT_NE(impressora, nullptr);
+        EXPECT_EQ(impressora->modelName, c.nome);
+        const std::string arquivo = teste::Ler("CONVERSOR.ini");
+        if (c.gravado)
+            EXPECT_NE(arquivo.find("   MODELO = VX693\r\n"), std::string::npos) << arquivo;
+        else
+            EXPECT_EQ(arquivo, "");  // not written at all
+    }
+}
+
 TEST_F(DeteccaoTest, PrinterOfTheLastResortIsKeptButNotWrittenBack)
 {
     contexto->configuracao.modelo = "VX693";

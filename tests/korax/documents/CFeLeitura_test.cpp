@@ -184,9 +184,6 @@ TEST(CFeLeitura, Cases) {
          }},
         {"empty text", "",
          [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.quantidadeItens, 0); }},
-        {"malformed text is read as far as it was parsed",
-         "<CFe><infCFe><ide><cNF>42</cNF></ide><emit><xNome>A</xNo",
-         [](const CupomFiscalEletronico& c) { EXPECT_EQ(c.cNF, "42"); }},
         {"version digits", Venda("", " versaoDadosEnt=\"0.07\" versao=\"v1-a\""),
          [](const CupomFiscalEletronico& c) {
              EXPECT_EQ(c.versaoDadosEnt, 7);
@@ -335,6 +332,25 @@ TEST(CFeLeitura, Cases) {
              EXPECT_EQ(c.pagamentos[1].vMP.valor, 200);
              EXPECT_EQ(c.pagamentos[2].vMP.valor, 0);
          }},
+        // Payments in two groups are all the sale's payments: the second
+        // group's were left off the paper.
+        {"the payments of every pgto, and the change of them all",
+         Venda("<pgto><MP><cMP>01</cMP><vMP>10.00</vMP></MP><vTroco>1.00</vTroco></pgto><x/>"
+               "<pgto><MP><cMP>03</cMP><vMP>5.00</vMP></MP><MP><cMP>04</cMP><vMP>2.00</vMP></MP>"
+               "<vTroco>0.50</vTroco></pgto>"),
+         [](const CupomFiscalEletronico& c) {
+             EXPECT_EQ(c.quantidadePagamentos, 3);
+             EXPECT_EQ(c.pagamentos[1].cMP, 3);
+             EXPECT_EQ(c.pagamentos[2].vMP.valor, 200);
+             EXPECT_EQ(c.vTroco.valor, 150);
+             EXPECT_TRUE(c.trocoInformado);
+         }},
+        {"no vTroco in any pgto: no change given",
+         Venda("<pgto><MP><cMP>01</cMP><vMP>10.00</vMP></MP></pgto><pgto><MP><cMP>03</cMP><vMP>5.00</vMP></MP></pgto>"),
+         [](const CupomFiscalEletronico& c) {
+             EXPECT_EQ(c.quantidadePagamentos, 2);
+             EXPECT_FALSE(c.trocoInformado);
+         }},
         // The printer's page holds the euro sign at 0x80; it lacks the arrow.
         {"a character the page holds reads as its byte, one it lacks as one ?",
          Venda("<infAdic><infCpl>\xE2\x82\xAC 1 \xE2\x86\x92 &#8364;&#x2192;</infCpl></infAdic>"),
@@ -353,6 +369,11 @@ TEST(CFeLeitura, Cases) {
         SCOPED_TRACE(caso.nome);
         caso.verificar(*Ler(caso.xml));
     }
+    // A malformed text is not read: a printout would carry it as far as it
+    // was parsed.
+    CupomFiscalEletronico parcial;
+    EXPECT_FALSE(parcial.CarregarTexto("<CFe><infCFe><ide><cNF>42</cNF></ide><emit><xNome>A</xNo"));
+    EXPECT_EQ(parcial.cNF, "");
 }
 
 // What the records hold is read; one more item, payment or observation
@@ -385,7 +406,7 @@ TEST(CFeLeitura, WhatTheRecordsHoldIsReadAndMoreIsRefused) {
     };
     for (const auto& r : recusados) {
         CupomFiscalEletronico mais;
-        EXPECT_THROW(mais.CarregarTexto(r.xml), ConteudoNaoImpresso) << r.nome;
+        EXPECT_THROW((void)mais.CarregarTexto(r.xml), ConteudoNaoImpresso) << r.nome;
     }
 }
 

@@ -66,6 +66,10 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
     const std::string cancelamento = documentos_teste::Texto("cfe_cancelamento.xml");
     const std::string nota = documentos_teste::Texto("danfe_nfce.xml");
     const std::string autorizada = documentos_teste::Texto("nfce_alfanumerica.xml");
+    const std::string protocolo = autorizada.substr(autorizada.find("<protNFe"),
+                                                    autorizada.find("</protNFe>") + 10 - autorizada.find("<protNFe"));
+    const std::string infProt = autorizada.substr(autorizada.find("<infProt"),
+                                                  autorizada.find("</infProt>") + 10 - autorizada.find("<infProt"));
     const std::string idVenda = "CFe35261211111111000191590000123450000012345671";
     const std::string chCanc = "chCanc=\"CFe35261211111111000191590000123450000012345671\"";
     const std::string item = "<det nItem=\"2\"><prod><cProd>2</cProd><xProd>X</xProd><uCom>un</uCom><qCom>1.0000</qCom>"
@@ -104,9 +108,24 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
         {"CupomFiscalEletronico::CarregarTexto", "a zero amount first and one after it",
          pedido(Documento::CFe, Trocar(venda, "<pgto>", "<pgto><MP><cMP>90</cMP><vMP>0.00</vMP></MP>")), "",
          [](const Linhas& p) { return Tem(p, "Sem pagamento") && Tem(p, "Dinheiro") && Tem(p, "Outros"); }},
+        {"CupomFiscalEletronico::CarregarTexto", "a second pgto group with its change",
+         pedido(Documento::CFe, Trocar(venda, "</pgto>", "</pgto><pgto><MP><cMP>04</cMP><vMP>2.50</vMP></MP>"
+                                                        "<vTroco>2.50</vTroco></pgto>")),
+         "", [](const Linhas& p) {
+             return Tem(p, "Cart\xE3o D\xE9" "bito") && !TerminamEm(p, " 2,50").empty() && Tem(p, "Troco R$") &&
+                    !TerminamEm(p, " 7,50").empty();
+         }},
         {"NotaFiscalEletronicaSaida::CarregarTexto", "a second pag group of detPag beside the pag of their own",
          pedido(Documento::NFCe, Trocar(nota, "<infAdic>", "<pag>" + detPag + "</pag><infAdic>")), "",
          [](const Linhas& p) { return Tem(p, "Sem pagamento") && Tem(p, "Cart\xE3o Cr\xE9" "dito"); }},
+        {"NotaFiscalEletronicaSaida::CarregarTexto", "a pag with a payment of its own beside its detPag",
+         pedido(Documento::NFCe, Trocar(nota, "<pag><tPag>01</tPag><vPag>20.00</vPag></pag>",
+                                        "<pag><tPag>01</tPag><vPag>5.00</vPag><detPag><tPag>04</tPag><vPag>15.00</vPag>"
+                                        "</detPag></pag>")),
+         "", [](const Linhas& p) {
+             return TerminamEm(p, " 5,00").size() == 1 && Tem(p, "Dinheiro") && Tem(p, "Cart\xE3o D\xE9" "bito") &&
+                    TerminamEm(p, " 15,00").size() == 1;
+         }},
         {"CalcularPagamentos", "a zero amount between two", 
          pedido(Documento::NFCe, Trocar(nota, "</pag>\n    <pag>", "</pag><pag><tPag>90</tPag><vPag>0.00</vPag></pag><pag>")), "",
          [](const Linhas& p) { return TerminamEm(p, " 0,00").size() == 1 && Tem(p, "Sem pagamento"); }},
@@ -150,6 +169,18 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
          [](const Linhas& p) { return Tem(p, "Troco R$") && !TerminamEm(p, " 5,00").empty(); }},
         {"VerificarAutorizacao", "a note its protocol denies",
          pedido(Documento::NFCe, Trocar(autorizada, "<cStat>100", "<cStat>302")), "n\xE3o autoriza o seu uso"},
+        {"VerificarProtocoloUnico", "a second protNFe that denies the note",
+         pedido(Documento::NFCe, Trocar(autorizada, "</protNFe>", "</protNFe>" + Trocar(protocolo, "<cStat>100", "<cStat>302"))),
+         "mais de um protocolo"},
+        {"VerificarProtocoloUnico", "a second infProt that denies the note",
+         pedido(Documento::NFCe, Trocar(autorizada, "</infProt>", "</infProt>" + Trocar(infProt, "<cStat>100", "<cStat>302"))),
+         "mais de um protocolo"},
+        {"VerificarProtocoloUnico", "an authorisation's status given twice, the second a denial",
+         pedido(Documento::NFCe, Trocar(autorizada, "<cStat>100</cStat>", "<cStat>100</cStat><cStat>302</cStat>")),
+         "campos repetidos"},
+        {"VerificarProtocoloUnico", "an authorisation's key given twice, the second another note's",
+         pedido(Documento::NFCe, Trocar(autorizada, "</chNFe>", "</chNFe><chNFe>35261211111111000191650010000004571000004574</chNFe>")),
+         "campos repetidos"},
         {"VerificarAutorizacao", "a note authorised by its protocol", pedido(Documento::NFCe, autorizada), "",
          [](const Linhas& p) { return Tem(p, "Protocolo de autoriza\xE7\xE3o: 135260000000888"); }},
     };
@@ -167,6 +198,51 @@ TEST_F(ConteudoInteiro, CadaLugarImprimeTudoOuFalhaAntes) {
             EXPECT_TRUE(c.inteiro(r.impressao.linhas)) << ::testing::PrintToString(r.impressao.linhas);
             EXPECT_EQ(r.impressao.imagens, c.imagens);
         }
+    }
+}
+
+// A document cut short, or broken part-way, would print as far as it was
+// parsed (its first items without the rest, a total without its payments):
+// each printout refuses it, by text and the DANFE by its file, at every
+// place the text could end before its root element does.
+TEST_F(ConteudoInteiro, UmDocumentoLidoEmParteNaoImprimeNada) {
+    struct Modelo {
+        Documento documento;
+        std::string xml;
+    } modelos[] = {
+        {Documento::CFe, documentos_teste::Texto("extrato_cfe_venda.xml")},
+        {Documento::CFeCancelamento, documentos_teste::Texto("cfe_cancelamento.xml")},
+        {Documento::NFCe, documentos_teste::Texto("danfe_nfce.xml")},
+        {Documento::NFCe, documentos_teste::Texto("nfce_proc.xml")},
+    };
+    for (const Modelo& m : modelos) {
+        Pedido inteiro;
+        inteiro.documento = m.documento;
+        inteiro.xml = m.xml;
+        ASSERT_FALSE(impressao_teste::Tentar(inteiro).erro.has_value());
+        const std::size_t fim = m.xml.rfind('>') + 1;
+        std::vector<std::string> partidos;
+        for (std::size_t corte = 1; corte < fim; corte += corte + 40 < fim ? 13 : 1) partidos.push_back(m.xml.substr(0, corte));
+        // Broken inside: an end tag half-way through that matches no start.
+        std::string trocado = m.xml;
+        trocado.insert(trocado.find("</", trocado.size() / 2) + 2, "x");
+        partidos.push_back(trocado);
+        for (const std::string& xml : partidos) {
+            SCOPED_TRACE(xml.substr(xml.size() > 60 ? xml.size() - 60 : 0));
+            Pedido pedido = inteiro;
+            pedido.xml = xml;
+            const impressao_teste::Resultado r = impressao_teste::Tentar(pedido);
+            ASSERT_TRUE(r.erro.has_value()) << "printed";
+            EXPECT_NE(r.erro->find("n\xE3o foi lido inteiro"), std::string::npos) << *r.erro;
+            EXPECT_FALSE(r.algoImpresso);
+        }
+        if (m.documento != Documento::NFCe) continue;
+        const std::filesystem::path arquivo = pasta / "cortado.xml";
+        test_support::WriteFile(arquivo.string(), m.xml.substr(0, fim - 1));
+        test_support::RecordingDriver d;
+        const Palvo::DocumentoFiscal::ParametrosImpressao parametros(
+            Palvo::DocumentoFiscal::ParametrosCabecalho("", 24, 128, 0), "R$", 0, 1, 1, 80, 0, 0, 0, &d);
+        EXPECT_THROW(Palvo::NFCe::DANFE(parametros, {}, {}, arquivo.string()), Palvo::DocumentoFiscal::ConteudoNaoImpresso);
     }
 }
 

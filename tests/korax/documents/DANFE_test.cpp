@@ -315,7 +315,7 @@ TEST(DANFE, PagamentosETroco) {
         RecordingDriver outra;
         DANFE danfe(ParametrosImpressao(ParametrosCabecalho("", 24, 128, 0), "R$", 0, 1, 1, 80, 0, 0, 0, &outra),
                     pedido.emissao, {}, "");
-        danfe.documento.Carregar(c.xml);
+        EXPECT_TRUE(danfe.documento.Carregar(c.xml));
         EXPECT_EQ(danfe.ValorTroco().Texto(), c.troco) << c.nome;
     }
 }
@@ -335,7 +335,7 @@ TEST(DANFE, QuantidadeTotalDeItens) {
         RecordingDriver d;
         DANFE danfe(ParametrosImpressao(ParametrosCabecalho("", 24, 128, 0), "R$", 0, 1, 1, 80, 0, 0, 0, &d),
                     Emissao(), {}, "");
-        danfe.documento.Carregar(c.xml);
+        EXPECT_TRUE(danfe.documento.Carregar(c.xml));
         EXPECT_EQ(danfe.QuantidadeTotalItens(), c.quantidade) << c.nome;
     }
 }
@@ -403,7 +403,7 @@ TEST(DANFE, LugarDoQRCode) {
             DANFE danfe(
                 ParametrosImpressao(ParametrosCabecalho("", 24, 128, 0), "R$", 0, 1, 1, 80, 0, 0, 0, &outra),
                 Emissao(), {}, "");
-            danfe.documento.Carregar(pedido.xml);
+            EXPECT_TRUE(danfe.documento.Carregar(pedido.xml));
             const auto qr = danfe.PrepararQRCode();
             EXPECT_EQ(faixa->args[1], static_cast<long long>(qr.imagem.width + 12)) << c.nome;
             EXPECT_EQ(d.Count("PrintBitImage"), (qr.imagem.height + 48 + 23) / 24) << c.nome;
@@ -418,7 +418,7 @@ TEST(DANFE, TextoDoQRCodeConfereComHashlib) {
     const ParametrosEmissaoDANFE emissao = Emissao();
     DANFE danfe(ParametrosImpressao(ParametrosCabecalho("", 24, 128, 0), "R$", 0, 1, 1, 80, 0, 0, 0, &d), emissao,
                 {}, "");
-    danfe.documento.Carregar(Fixture("danfe_nfce.xml"));
+    EXPECT_TRUE(danfe.documento.Carregar(Fixture("danfe_nfce.xml")));
     const std::string texto = danfe.TextoQRCode();
     const std::size_t marca = texto.find("&cHashQRCode=");
     ASSERT_NE(marca, std::string::npos);
@@ -446,7 +446,7 @@ TEST(DANFE, TextoDoQRCodeConfereComHashlib) {
     }
 
     // The note's own QR text is printed as it stands.
-    danfe.documento.Carregar(Fixture("nfce_proc.xml"));
+    EXPECT_TRUE(danfe.documento.Carregar(Fixture("nfce_proc.xml")));
     EXPECT_EQ(danfe.TextoQRCode(), danfe.documento.suplemento.qrCode);
 }
 

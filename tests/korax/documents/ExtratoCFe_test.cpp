@@ -66,7 +66,7 @@ TEST(ExtratoCFeVenda, ExtratoCompletoDoFixture) {
 TEST(ExtratoCFeVenda, TextoDoQRCodeEOpcoes) {
     RecordingDriver d;
     ImpressaoCFeSaida extrato(Parametros(d, 0x100));
-    extrato.documento.CarregarTexto(Fixture("extrato_cfe_venda.xml"));
+    EXPECT_TRUE(extrato.documento.CarregarTexto(Fixture("extrato_cfe_venda.xml")));
     EXPECT_EQ(extrato.TextoQRCode(),
               "35261211111111000191590000123450000012345671|20261216101530|15.00||QRSIG");
     extrato.Imprimir();

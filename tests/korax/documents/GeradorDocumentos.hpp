@@ -4,12 +4,12 @@
 // prices of up to 10 on an NFC-e and 3 on a CF-e), item and subtotal
 // discounts and charges, freight, insurance, ICMS-ST and the rest of an
 // NFC-e's total (imports, IPI, IPI given back, relieved ICMS taken off or
-// not); payments in each layout (the CF-e's MP, the NFC-e's detPag in one or
-// two pag groups, the older pag of its own), zero amounts among them first,
-// in the middle or last, the change given by vTroco or left to what was paid
-// beyond the amount due, with or without the host's amount paid; emitters
-// and consumers whose CNPJ has letters, and access keys with them, with
-// their check digits; authorised notes and notes in contingency; and texts
+// not); payments in each layout (the CF-e's MP in one or two pgto groups,
+// the NFC-e's detPag in one or two pag groups, the older pag of its own),
+// zero amounts among them first, in the middle or last, the change given
+// by vTroco or left to what was paid beyond the amount due, with or without
+// the host's amount paid; emitters and consumers whose CNPJ has letters,
+// and access keys with them, with their check digits; authorised notes and notes in contingency; and texts
 // holding tabs, line breaks, entities, markup, long words, Latin-1 letters,
 // typographic characters, characters no page holds and C1 controls in
 // UTF-8. Every figure of a document adds up as its layout demands but where
@@ -393,11 +393,11 @@ private:
     }
 
     // The payments of the sale and its change, in the document's layout:
-    // the CF-e's MP; the NFC-e's detPag, in one pag or two; an NFC-e's pag
-    // of its own, the older layout, which gives no change. Amounts of zero
-    // stand first, in the middle or last; the change is the document's
-    // vTroco, or what the payments exceed the amount due by, or comes from
-    // the host's amount paid.
+    // the CF-e's MP, in one pgto or two; the NFC-e's detPag, in one pag or
+    // two; an NFC-e's pag of its own, the older layout, which gives no
+    // change. Amounts of zero stand first, in the middle or last; the change
+    // is the document's vTroco, or what the payments exceed the amount due
+    // by, or comes from the host's amount paid.
     std::string Pagamentos(Documento& d) {
         static constexpr int codigos[] = {1, 2, 3, 4, 5, 10, 11, 12, 13, 15, 16, 17, 18, 19, 90, 99};
         const auto codigo = [this] { return codigos[Entre(0, static_cast<int>(std::size(codigos)) - 1)]; };
@@ -443,26 +443,25 @@ private:
                    val + ">" + Dinheiro(p.valor) + "</" + val + "></" + elemento + ">";
         };
         std::string s;
-        if (leiaute == 0) {
-            for (const Pagamento& p : d.pagamentos) s += entrada("MP", "cMP", "vMP", p);
-            return "<pgto>" + s + (vTroco ? "<vTroco>" + Dinheiro(excesso) + "</vTroco>" : "") + "</pgto>";
-        }
         if (leiaute == 2) {
             for (const Pagamento& p : d.pagamentos) s += entrada("pag", "tPag", "vPag", p);
             return s;
         }
-        // detPag in one pag, or split over two with the change shared.
+        // The CF-e's MP in one pgto, the NFC-e's detPag in one pag; or
+        // either split over two groups with the change shared.
+        const char* grupo = leiaute == 0 ? "pgto" : "pag";
         const std::size_t corte = d.pagamentos.size() > 1 && Chance(20) ? d.pagamentos.size() / 2 : d.pagamentos.size();
         const std::int64_t trocoPrimeiro = corte < d.pagamentos.size() && vTroco ? Entre(0, excesso) : 0;
         std::string primeiro, segundo;
         for (std::size_t i = 0; i < d.pagamentos.size(); ++i)
-            (i < corte ? primeiro : segundo) += entrada("detPag", "tPag", "vPag", d.pagamentos[i]);
+            (i < corte ? primeiro : segundo) += leiaute == 0 ? entrada("MP", "cMP", "vMP", d.pagamentos[i])
+                                                             : entrada("detPag", "tPag", "vPag", d.pagamentos[i]);
         const auto troco = [vTroco](std::int64_t v) {
             return vTroco ? "<vTroco>" + Dinheiro(v) + "</vTroco>" : std::string();
         };
-        if (corte == d.pagamentos.size()) return "<pag>" + primeiro + troco(excesso) + "</pag>";
-        return "<pag>" + primeiro + troco(trocoPrimeiro) + "</pag><pag>" + segundo + troco(excesso - trocoPrimeiro) +
-               "</pag>";
+        const std::string abre = std::string("<") + grupo + ">", fecha = std::string("</") + grupo + ">";
+        if (corte == d.pagamentos.size()) return abre + primeiro + troco(excesso) + fecha;
+        return abre + primeiro + troco(trocoPrimeiro) + fecha + abre + segundo + troco(excesso - trocoPrimeiro) + fecha;
     }
 
     // A product code of any length, from one character to past the widest

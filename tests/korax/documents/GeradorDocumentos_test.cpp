@@ -232,11 +232,11 @@ Caso DoArquivo(const std::string& caminho) {
     };
     if (d.nfce) {
         Palvo::NFCe::NotaFiscalEletronicaSaida n;
-        n.Carregar(xml);
+        EXPECT_TRUE(n.Carregar(xml));
         lerVenda(n, n, n.valoresItens, n.Id);
     } else {
         Palvo::CFe::CupomFiscalEletronico cfe;
-        cfe.CarregarTexto(xml);
+        EXPECT_TRUE(cfe.CarregarTexto(xml));
         lerVenda(cfe, cfe, cfe.valoresItens, cfe.Id);
     }
     return c;

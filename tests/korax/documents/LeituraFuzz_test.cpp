@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/cfe/CupomCancelamento.hpp"
 #include "korax/documents/cfe/CupomFiscalEletronico.hpp"
+#include "korax/documents/model/ConteudoNaoImpresso.hpp"
 #include "korax/documents/nfce/NotaFiscalEletronicaSaida.hpp"
 #include "korax/documents/verificacao/VerificarCalculos.hpp"
 
@@ -61,13 +63,18 @@ std::string Mutar(std::string texto, std::mt19937& gerador) {
     return texto;
 }
 
-// A reading that returned true, or stopped at an amount past its limit
-// with a message that ends in a line feed.
+// A reading that returned true, or stopped at an amount past its limit, one
+// that is no number or what the records cannot print whole (a protocol
+// given twice), with a message that ends in a line feed.
 template <class F>
 bool Leu(F ler) {
     try {
         return ler();
     } catch (const Palvo::DocumentoFiscal::ValorForaDoLimite& e) {
+        return std::string(e.what()).back() == '\n';
+    } catch (const Palvo::DocumentoFiscal::ValorInvalido& e) {
+        return std::string(e.what()).back() == '\n';
+    } catch (const Palvo::DocumentoFiscal::ConteudoNaoImpresso& e) {
         return std::string(e.what()).back() == '\n';
     }
 }
@@ -85,7 +92,13 @@ TEST(LeituraFuzz, MutatedDocumentsAreReadSafely) {
     for (; rodadas < 3000 && std::chrono::steady_clock::now() < limite; ++rodadas) {
         const std::string texto = Mutar(fontes[static_cast<std::size_t>(rodadas) % fontes.size()], gerador);
         XML::Document documento;
-        ASSERT_TRUE(Leu([&] { return cupom.CarregarTexto(texto, &documento); }));
+        // Read exactly when the text parses whole; the other readers take
+        // the tree as far as it was parsed.
+        const bool inteiro = XML::Document().LoadText(texto, Misc::Utf8ParaLatin1);
+        ASSERT_TRUE(Leu([&] { return cupom.CarregarTexto(texto, &documento) == inteiro; }));
+        if (!inteiro) {
+            ASSERT_TRUE(Leu([&] { return cupom.Ler(documento); }));
+        }
         ASSERT_TRUE(Leu([&] { return cancelamento.Ler(documento); }));
         ASSERT_TRUE(Leu([&] { return nota.Ler(documento); }));
         ASSERT_GE(cupom.quantidadeItens, 0);

@@ -246,7 +246,7 @@ TEST(NFCeLeitura, WhatTheRecordsHoldIsReadAndMoreIsRefused) {
     };
     for (const auto& r : recusados) {
         NotaFiscalEletronicaSaida mais;
-        EXPECT_THROW(mais.Carregar(r.xml), Palvo::DocumentoFiscal::ConteudoNaoImpresso) << r.nome;
+        EXPECT_THROW((void)mais.Carregar(r.xml), Palvo::DocumentoFiscal::ConteudoNaoImpresso) << r.nome;
     }
 }
 

@@ -19,7 +19,7 @@ using Palvo::DocumentoFiscal::VerificarCalculosCFe;
 std::string VerificarCFe(const std::string& xml) {
     CupomFiscalEletronico cupom;
     XML::Document documento;
-    cupom.CarregarTexto(xml, &documento);
+    EXPECT_TRUE(cupom.CarregarTexto(xml, &documento));
     try {
         VerificarCalculosCFe(documento, cupom, cupom.Cabecalho());
     } catch (const std::runtime_error& e) {
@@ -68,8 +68,28 @@ TEST(VerificarCalculos, Messages) {
                Total("0.30", "<DescAcrEntr><vAcresSubtot>0.40</vAcresSubtot></DescAcrEntr>")),
          "A somat\xF3ria dos acr\xE9scimos distribuido nos itens (0.30) n\xE3o confere com o valor de "
          "acr\xE9scimo no subtotal (0.40).\n"},
-        {"no shares: the subtotal surcharge is not compared",
+        // Without shares a subtotal adjustment is the difference between
+        // the items and the total, exactly: the extract prints the items,
+        // the adjustment and the total on lines that must add up.
+        {"no shares: the subtotal surcharge is in the total",
+         Venda(Det(1, kTresVezes) + Total("10.40", "<DescAcrEntr><vAcresSubtot>0.40</vAcresSubtot></DescAcrEntr>")),
+         "(passed)"},
+        {"no shares: a total without the subtotal surcharge",
          Venda(Det(1, kTresVezes) + Total("10.00", "<DescAcrEntr><vAcresSubtot>0.40</vAcresSubtot></DescAcrEntr>")),
+         "O valor do documento (10.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens "
+         "registrados (10.00).\n"},
+        {"no shares: a subtotal discount that is not the difference",
+         Venda(Det(1, kTresVezes) + Total("3.00", "<DescAcrEntr><vDescSubtot>1.00</vDescSubtot></DescAcrEntr>")),
+         "O valor do documento (3.00) n\xE3o confere com a somat\xF3ria dos valores l\xEDquidos do itens "
+         "registrados (10.00).\n"},
+        {"no shares: both adjustments in the total",
+         Venda(Det(1, kTresVezes) + Total("9.75", "<DescAcrEntr><vDescSubtot>0.50</vDescSubtot>"
+                                                  "<vAcresSubtot>0.25</vAcresSubtot></DescAcrEntr>")),
+         "(passed)"},
+        {"the surcharge shared, the discount not: each where it is",
+         Venda(Det(1, kTresVezes + "<vRatAcr>0.25</vRatAcr>") +
+               Total("9.75", "<DescAcrEntr><vDescSubtot>0.50</vDescSubtot><vAcresSubtot>0.25</vAcresSubtot>"
+                             "</DescAcrEntr>")),
          "(passed)"},
         {"discount shares",
          Venda(Det(1, kTresVezes + "<vRatDesc>0.25</vRatDesc>") +
@@ -102,7 +122,10 @@ TEST(VerificarCalculos, Messages) {
         // A NUL read as the end of the message would cut off its line feed.
         {"a quoted text with control bytes and a NUL",
          Venda(Det(1, kTresVezes + "<vItem>\x1F" + std::string(1, '\0') + "2.39</vItem>") + Total("10.00")),
-         "Item 1: Valor l\xEDquido do item (vItem) n\xE3o confere:   2.39\n"},
+         "O valor de vItem (  2.39) n\xE3o \xE9 um valor v\xE1lido.\n"},
+        {"a quoted text with blanks around the number",
+         Venda(Det(1, kTresVezes + "<vItem>\t2.39 </vItem>") + Total("10.00")),
+         "Item 1: Valor l\xEDquido do item (vItem) n\xE3o confere:  2.39 \n"},
     };
     for (const Caso& caso : casos) EXPECT_EQ(VerificarCFe(caso.xml), caso.mensagem) << caso.nome;
 }
@@ -111,10 +134,10 @@ TEST(VerificarCalculos, NFCeComparesOnlyNumberingSharesAndTotal) {
     Palvo::NFCe::NotaFiscalEletronicaSaida nota;
     XML::Document documento;
     // vProd 9.99 would fail the per-item check of a CF-e.
-    nota.CarregarTexto(
+    EXPECT_TRUE(nota.CarregarTexto(
         "<NFe><infNFe><det nItem=\"1\"><prod><qCom>1</qCom><vUnCom>5.00</vUnCom><vProd>9.99</vProd>"
         "</prod></det><total><ICMSTot><vNF>5.00</vNF></ICMSTot></total></infNFe></NFe>",
-        &documento);
+        &documento));
     EXPECT_NO_THROW(VerificarCalculosCFe(documento, nota, nota.Cabecalho()));
     nota.vCFe = Palvo::DocumentoFiscal::A2("5.01");
     EXPECT_THROW(VerificarCalculosCFe(documento, nota, nota.Cabecalho()), std::runtime_error);
@@ -166,7 +189,7 @@ TEST(VerificarCalculos, NFCeWithItsOwnValuesAndCharges) {
     };
     for (const Caso& caso : casos) {
         Palvo::NFCe::NotaFiscalEletronicaSaida n;
-        n.CarregarTexto(caso.xml);
+        EXPECT_TRUE(n.CarregarTexto(caso.xml));
         std::string mensagem = "(passed)";
         try {
             Palvo::DocumentoFiscal::VerificarCalculosNFCe(n, n.Cabecalho(), n.valoresItens);

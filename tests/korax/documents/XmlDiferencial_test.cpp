@@ -197,7 +197,12 @@ std::string Nosso(const std::string& texto) {
     Arvore(out, *raiz, 0);
     out += "-- campos\n";
     const std::string_view nome = XML::LocalName(raiz->Name());
-    out += nome == "nfeProc" || nome == "NFe" || nome == "NFeCanc" ? CamposNFCe(texto) : CamposCFe(texto);
+    try {
+        out += nome == "nfeProc" || nome == "NFe" || nome == "NFeCanc" ? CamposNFCe(texto) : CamposCFe(texto);
+    } catch (const Palvo::DocumentoFiscal::ValorInvalido& e) {
+        // The reader's refusal in place of the fields.
+        out += "!! " + std::string(e.what());
+    }
     return out;
 }
 
@@ -336,6 +341,9 @@ std::vector<Caso> Documentos() {
          "<CFe><infCFe><pgto><MP><cMP>01</cMP><vMP>1.00</vMP></MP><?pi?><MP><cMP>03</cMP><vMP>2.00</vMP></MP>"
          "</pgto><infAdic><obsFisco xCampo=\"a\"><xTexto>1</xTexto></obsFisco><!--c-->"
          "<obsFisco xCampo=\"b\"><xTexto>2</xTexto></obsFisco></infAdic></infCFe></CFe>"},
+        {"payments in two pgto groups, each with its change",
+         "<CFe><infCFe><pgto><MP><cMP>01</cMP><vMP>5.00</vMP></MP><vTroco>1.00</vTroco></pgto><!-- x -->"
+         "<pgto><MP><cMP>03</cMP><vMP>2.00</vMP></MP><vTroco>0.25</vTroco></pgto></infCFe></CFe>"},
         {"a comment as the first child of pag",
          "<NFe><infNFe><pag><!-- pagamentos --><detPag><tPag>01</tPag><vPag>5.00</vPag></detPag><!-- e -->"
          "<detPag><tPag>17</tPag><vPag>2.00</vPag></detPag><vTroco>1.00</vTroco></pag></infNFe></NFe>"},
@@ -346,7 +354,7 @@ std::vector<Caso> Documentos() {
          "<CFe><infCFe><ide><cUF> 35 </cUF></ide><det nItem=\" 1 \"><prod><qCom> 10.00 </qCom>"
          "<vUnCom>\t1.50\n</vUnCom><vDesc>\r\n0.10 </vDesc></prod></det><total><vCFe> 14.90\n</vCFe></total>"
          "<pgto><MP><cMP> 1</cMP><vMP>\n 14.90 </vMP></MP></pgto></infCFe></CFe>"},
-        {"an amount that is still not a number", "<CFe><infCFe><total><vCFe> 1,50 </vCFe></total></infCFe></CFe>"},
+        {"an amount that is no number is refused", "<CFe><infCFe><total><vCFe> 1,50 </vCFe></total></infCFe></CFe>"},
         {"every element under a prefix",
          "<nfe:nfeProc xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"><nfe:NFe><nfe:infNFe Id=\"NFe1\">"
          "<nfe:ide><nfe:nNF>7</nfe:nNF></nfe:ide><nfe:det nItem=\"1\"><nfe:prod><nfe:xProd>A</nfe:xProd>"
@@ -421,7 +429,8 @@ TEST(XmlDiferencial, TreesAndFieldsAgreeWithElementTree) {
     for (std::size_t i = 0; i < casos.size(); ++i) {
         SCOPED_TRACE(casos[i].nome);
         const std::string& esperado = deles[(pasta / (std::to_string(i) + ".xml")).string()];
-        ASSERT_EQ(esperado.find("!!"), std::string::npos) << "the independent parser refused it:\n" << casos[i].texto;
+        ASSERT_EQ(esperado.find("!! not well-formed"), std::string::npos)
+            << "the independent parser refused it:\n" << casos[i].texto;
         EXPECT_EQ(Nosso(casos[i].texto), esperado) << casos[i].texto;
     }
     std::error_code erro;

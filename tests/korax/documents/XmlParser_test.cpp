@@ -115,6 +115,10 @@ TEST(XmlParser, ConvertsTextsButNotNames) {
 TEST(XmlParser, EntitiesAreDecodedAfterConversion) {
     // &#231; is the Latin-1 byte itself, whatever the converter does.
     EXPECT_EQ(Parsed("<t>&#231;&#xE3;</t>", Misc::Utf8ParaLatin1), "E t\n  T \xE7\xE3\n");
+    // A combining mark, as a reference or in UTF-8, composes with the
+    // letter before it where the page holds the two as one.
+    EXPECT_EQ(Parsed("<t>e&#769;c&#x327;1&#769;</t>", Misc::Utf8ParaLatin1), "E t\n  T \xE9\xE7" "1?\n");
+    EXPECT_EQ(Parsed("<t>e\xCC\x81</t>", Misc::Utf8ParaLatin1), "E t\n  T \xE9\n");
 }
 
 TEST(XmlParser, HostileReferencesAndAmpersands) {

@@ -16,6 +16,7 @@
 #include "tests/korax/host/HostBiblioteca.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 using fake_printer::FakePrinter;
 using fake_printer::Replies;
@@ -26,7 +27,12 @@ namespace fs = std::filesystem;
 using host_teste::Escrever;
 using host_teste::Ler;
 
-class HostDispositivos : public host_teste::HostBiblioteca {};
+class HostDispositivos : public host_teste::HostBiblioteca {
+protected:
+    // The clock of the tests of a stalled printer: it outlives the library,
+    // which the fixture unloads in TearDown.
+    fake_printer::VirtualClock relogio;
+};
 
 constexpr const char* IniRastro = "[SISTEMA]\r\n   LOG = 2\r\n";
 
@@ -66,6 +72,49 @@ TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
     EXPECT_TRUE(RegistroTermina("Modelo: VX693 Retorno = 1 (TRUE). "));
     EXPECT_TRUE(RegistroTermina("Estado: 'Gaveta aberta'. Retorno = 1 (TRUE). "));
     EXPECT_TRUE(RegistroTermina("Estado da gaveta: '0' Retorno = 1 (TRUE). "));
+}
+
+// A PORTA that is a device path (as a USB-serial printer is named) is the
+// port of everything: the search, the identification, the status, the
+// print, the opens after each idle close and after the printer went away
+// and came back at the same path; it is what goes back to PORTA. The port
+// numbered 1, where a port number of 0 or 1 would lead, gets nothing.
+TEST_F(HostDispositivos, APrinterNamedByItsDevicePathIsUsedForEverything)
+{
+    const std::string caminho = (pasta / "impressora-usb").string();
+    auto impressora = FakePrinter::OnPseudoTerminalAt(caminho, Replies::VX693());
+    auto com1 = FakePrinter::OnPseudoTerminal(pasta.string(), 1, Replies::VX693());
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   PORTA = " + caminho + "\r\n");
+    Carregar();
+    Simbolo<void()>("korax_teste_ConsultasPacientes")();
+    char saida[KORAX_TAMANHO_SAIDA];
+
+    EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    EXPECT_STREQ(saida, "VX693");
+    EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 1);
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("primeira<gui></gui>", 0), 1);
+    EXPECT_TRUE(impressora->WaitForBytes("\x1d" "V", 10000));
+
+    // Gone at the next call's first request, back 300 ms later at the path
+    // (the count is of the line since the printer's start).
+    fake_printer::Behaviour fora;
+    fora.closeAfterBytes = impressora->Received().size() - impressora->ConnectionStarts().back() + 1;
+    fora.awayMs = 300;
+    impressora->SetBehaviour(fora);
+    (void)EXPORT(VX693_rStatusGaveta)(saida);  // its answer is the other tests'
+    ASSERT_TRUE(impressora->WaitForReturns(1, 10000));
+    impressora->ClearReceived();
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("segunda<gui></gui>", 0), 1);
+    EXPECT_TRUE(impressora->WaitForBytes("\x1d" "V", 10000));
+    EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 1);
+    Descarregar();
+
+    EXPECT_EQ(com1->Received(), "");
+    const std::string ini = Ler(pasta / "CONVERSOR.ini");
+    EXPECT_NE(ini.find("   PORTA = " + caminho + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("   MODELO = VX693\r\n"), std::string::npos) << ini;
+    EXPECT_TRUE(TemRegistro("  Rastro    Conectou impressora serial: VX693 (Porta: " + caminho +
+                            ", Versão Firmware: 03.00.11) "));
 }
 
 TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
@@ -217,10 +266,11 @@ TEST_F(HostDispositivos, DrawerPulseReachesThePrinterAsAskedFor)
 // printer reads again the next pulse goes, and answers 1.
 TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
                                           "   IP_E_PORTA = " + impressora->Address() + "\r\n");
     Carregar();
+    Simbolo<void(Palvo::Printer::Clock*)>("korax_teste_Relogio")(&relogio);
     char saida[KORAX_TAMANHO_SAIDA];
     ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
     // It stops reading once the print is under way (its cover opened).
@@ -240,9 +290,7 @@ TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
     impressora->SetBehaviour(deNovo);
     ASSERT_TRUE(impressora->WaitForStallEnd(1, 10000));
     // The print arrives whole, up to its cut.
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (raster_test::Read(impressora->Received()).cutsAfterRow.empty() && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(relogio.WaitUntil([&] { return raster_test::Cuts(impressora->Received()) > 0; }, 60000));
     ASSERT_FALSE(raster_test::Read(impressora->Received()).cutsAfterRow.empty());
     impressora->ClearReceived();
     EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 1);

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/korax/host/HostImpressora.hpp"
@@ -82,6 +84,7 @@ protected:
         pagina.rows.resize(pagina.cutsAfterRow.empty() ? pagina.rows.size() : pagina.cutsAfterRow.front());
         return pagina;
     }
+
 };
 
 // The row of a repeated character fills the line: the text after it on
@@ -238,37 +241,46 @@ TEST_F(HostTexto, OneDimensionalBarCodesThatDoNotFitThePaperAreRefused)
 namespace {
 
 // A printer that stops reading for 30 s (its cover opened) early in a text
-// of 1,500 lines: the print answers 1 within the 10 s wait of its frame (a
-// second after the printer last took a byte, the rows it does not take are
-// kept in a longer band), a status call meanwhile ends within its own 2.5 s
+// of 1,500 lines: the print answers 1 while the printer is still stalled,
+// after waiting no longer than the 10 s wait of its frame (a second after
+// the printer last took a byte, the rows it does not take are kept in a
+// longer band), a status call meanwhile waits no longer than its own 2.5 s
 // and that wait, and once the printer reads again the page it receives is
-// the page printed without the stall, row for row.
+// the page printed without the stall, row for row. What a call waits is the
+// time the clock skipped for it: the time its work takes on a loaded machine
+// is not the test's to judge.
 TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
 {
-    constexpr long margem = 3000;  // a loaded two-core machine under a sanitizer
+    // The printer reads for a while before it stops, and the window and the
+    // library's send buffer take bytes a while after: the second of the
+    // frame counts from the last byte the line took.
+    constexpr long margem = 3000;
     std::string texto;
     for (int i = 0; i < 1500; ++i)
         texto += "Linha " + std::to_string(i) + " de um texto longo\n";
-    Conectar();
+    // A printer's small receive window: what the line takes after the
+    // printer stops reading is what the window and the library's send
+    // buffer hold, not whatever the loopback's buffers grow to.
+    fake_printer::Behaviour janela;
+    janela.receiveBuffer = 4096;
+    Conectar("", &relogio, janela);
     const raster_test::Stream referencia = Imprimir(texto);
     ASSERT_GT(referencia.rows.size(), 30000u);  // four bands and more
 
-    fake_printer::Behaviour parada;
+    fake_printer::Behaviour parada = janela;
     parada.stallMs = 30000;
     parada.stallAfterBytes = 48 * 1024;
     impressora->SetBehaviour(parada);
     const std::string comCorte = texto + "<gui></gui>";
-    auto inicio = std::chrono::steady_clock::now();
+    auto inicio = relogio.Skipped();
     EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(comCorte.c_str(), 0), 1);
-    auto gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    EXPECT_LE(gasto.count(), 1000 + 10000 + margem);
+    EXPECT_LE(relogio.Skipped() - inicio, 1000 + 10000 + margem);
 
     ASSERT_TRUE(impressora->Stalling()) << "the stall ended before the status call";
     char saida[KORAX_TAMANHO_SAIDA];
-    inicio = std::chrono::steady_clock::now();
+    inicio = relogio.Skipped();
     EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida);
-    gasto = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    EXPECT_LE(gasto.count(), 2500 + 10000 + margem);
+    EXPECT_LE(relogio.Skipped() - inicio, 2500 + 10000 + margem);
 
     ASSERT_TRUE(impressora->WaitForStallEnd(1, 60000));
     const raster_test::Stream pagina = Pagina();
@@ -511,6 +523,93 @@ TEST_F(HostTexto, AQRCodeWithTextIsWholeOrRefused)
             registro = linha;
     ASSERT_FALSE(registro.empty());
     EXPECT_EQ(registro.substr(24, 11), " *Falha    ") << registro;
+}
+
+}  // namespace
+
+namespace {
+
+// The markup's line-filling tags (the repeated-character row, the rule)
+// beside a picture fill the column beside it: from the column's start to
+// the paper's edge, the call answering 1; never the paper's whole width
+// from the column's start, which ran past the edge and failed the call.
+TEST_F(HostTexto, ARowOrARuleBesideAPictureFillsTheColumnBesideIt)
+{
+    // A white logo takes its width without ink, so that only the text is on
+    // the paper beside it.
+    constexpr unsigned larguraLogo = 200;
+    test_support::WriteFile((pasta / "logo.bmp").string(),
+                            test_support::OneBitBmp(larguraLogo, 60, [](unsigned, unsigned) { return false; }));
+    Conectar("[BOBINA_56MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n"
+             "[BOBINA_80MM]\r\n   ARQUIVO_IMAGEM_LOGOMARCA = logo.bmp\r\n");
+    ASSERT_EQ(EXPORT(VX693_setSize_Qrcode)(5), 1);
+    const std::string dados = "https://www.exemplo.com.br/nfce?p=3520";
+    const std::size_t larguraQR = CaixaDaTinta(Imprimir("<qrcode>" + dados + "</qrcode>")).Largura();
+    ASSERT_GT(larguraQR, 0u);
+    // The default font is 9 dots wide: the column starts after the QR code
+    // and its 8-dot gap, or after the logo and one character.
+    constexpr std::size_t caractere = 9;
+    const struct {
+        const char* nome;
+        std::size_t coluna;  // where the column beside the picture starts
+        std::function<int(const std::string&)> imprimir;
+    } figuras[] = {
+        {"beside a QR code", larguraQR + 8,
+         [&](const std::string& t) { return EXPORT(VX693_iImprimeQRCode_TextoDireita)(dados.c_str(), t.c_str()); }},
+        {"beside the header's logo", larguraLogo + caractere,
+         [&](const std::string& t) { return EXPORT(VX693_iImprimirTexto)(("<cabecalho>" + t + "</cabecalho>").c_str(), 0); }},
+    };
+    const struct {
+        const char* nome;
+        std::string marca;
+    } marcas[] = {
+        {"<tc>", "<tc>#</tc>"},
+        {"<ln>", "<ln></ln>"},
+    };
+    for (const auto& figura : figuras) {
+        for (const auto& marca : marcas) {
+            SCOPED_TRACE(std::string(figura.nome) + ", " + marca.nome);
+            EXPECT_EQ(figura.imprimir("a " + marca.marca + "b"), 1);
+            // Right of the column's start: "a", the row or rule, "b".
+            const std::vector<Faixa> faixas = Faixas(Imprimir(""), figura.coluna);
+            ASSERT_EQ(faixas.size(), 3u);
+            const Faixa& linha = faixas[1];
+            std::size_t ultima = 0;
+            for (const auto& pontos : linha.linhas)
+                for (std::size_t x = 0; x < pontos.size(); ++x)
+                    if (pontos[x])
+                        ultima = std::max(ultima, x);
+            EXPECT_LT(linha.primeiraColuna, figura.coluna + caractere);
+            EXPECT_GE(ultima, 511 - caractere) << "to the paper's edge";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture whose width is no multiple of 8 (its rows are sent padded to
+// whole bytes), centred or at the right near the paper's width: the
+// padding falls past the edge, the picture itself lands whole where its
+// alignment puts it, and the call answers 1.
+TEST_F(HostTexto, APictureOfAnyWidthAlignsWholeAndAnswers1)
+{
+    Conectar();
+    const std::string arquivo = (pasta / "figura.bmp").string();
+    for (const unsigned largura : {500u, 505u, 509u, 511u}) {
+        test_support::WriteFile(arquivo, test_support::OneBitBmp(largura, 10, [](unsigned, unsigned) { return true; }));
+        for (const auto& [abre, fecha, lado] : {std::tuple{"<ce>", "</ce>", 1}, std::tuple{"<ad>", "</ad>", 2}}) {
+            SCOPED_TRACE(std::to_string(largura) + " " + abre);
+            const Caixa caixa = CaixaDaTinta(Imprimir(std::string(abre) + "<ibmp>" + arquivo + "</ibmp>" + fecha));
+            EXPECT_EQ(caixa.Largura(), largura);
+            EXPECT_EQ(caixa.y1 - caixa.y0 + 1, 10u);
+            if (lado == 1)
+                EXPECT_LE(std::labs(static_cast<long>(caixa.x0) - static_cast<long>(512 - largura) / 2), 1);
+            else
+                EXPECT_EQ(caixa.x1, 511u);
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "korax/printer/engine/Engine.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "tests/support/clock/ManualClock.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
 namespace engine_output_test {
@@ -23,9 +24,8 @@ using Palvo::Printer::Engine;
 using Palvo::Printer::Status;
 
 // The engine's test clock, moved by its sleeps and by the slow device.
-std::atomic<int64_t> testNow{0};
-int64_t TestNow() { return testNow.load(); }
-void TestSleep(int64_t ms) { testNow += ms; }
+test_support::ManualClock testClock;
+std::atomic<int64_t>& testNow = testClock.now;
 
 // A network-type port (no status is asked before a burst) that answers each
 // query ready; only the output's writes are cut. A slow device costs time
@@ -153,6 +153,62 @@ TEST(EngineOutput, BytesNotAcknowledgedHoldTheRowsAndALostConnectionSendsThemAga
     EXPECT_EQ(b.port.sent, firstBurst + reference);
 }
 
+// Two receipts (each two and a half bursts and a cut) and a link lost at
+// some point of them: what the printer took since the last cut may be gone
+// with it, so the new link gets the receipt again whole from its start
+// (never from the middle), and a receipt whose cut the printer took does
+// not go again. A burst written whole that the port says the printer had
+// acknowledged before the link went (a socket's count) counts as taken.
+TEST(EngineOutput, OnANewLinkTheReceiptGoesAgainFromItsLastCut) {
+    Bench one;
+    one.port.sent.clear();
+    Render(one.engine);
+    one.Drain();
+    const std::string first = one.port.sent;
+    Bench two;
+    two.port.sent.clear();
+    Render(two.engine);
+    Render(two.engine);
+    two.Drain();
+    const std::string both = two.port.sent;
+    ASSERT_EQ(both.substr(0, first.size()), first);
+    const std::string second = both.substr(first.size());
+
+    struct Case {
+        const char* name;
+        int wholeBursts;  // bursts sent and taken whole before the loss
+        bool partWay;     // then one more cut short (else written whole, 5 bytes unacknowledged)
+        std::optional<std::size_t> unsentWhenLost;
+        std::string onNewLink;
+    } cases[] = {
+        {"lost in the first receipt's second burst", 1, true, std::nullopt, both},
+        {"lost in the second receipt's second burst", 4, true, std::nullopt, second},
+        {"lost after the cut's burst, all acknowledged", 2, false, std::size_t{0}, second},
+        {"lost after the cut's burst, not known taken", 2, false, std::nullopt, both},
+        {"lost after the cut's burst, not all acknowledged", 2, false, std::size_t{3}, both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.port.sent.clear();
+        Render(b.engine);
+        Render(b.engine);
+        for (int i = 0; i < c.wholeBursts; ++i) b.engine.Tick();
+        if (c.partWay)
+            b.port.room = 30;
+        else
+            b.port.unsent = 5;
+        b.engine.Tick();
+        b.port.unsentWhenLost = c.unsentWhenLost;
+        b.port.Reconnect();
+        b.port.room = SIZE_MAX;
+        b.port.unsent = 0;
+        b.Drain();
+        EXPECT_TRUE(b.engine.IsIdle());
+        EXPECT_EQ(b.port.onLink, c.onNewLink);
+    }
+}
+
 // While a burst is part-way and the device takes nothing, a status read
 // writes nothing and reads as off line once the device wait is over; at a
 // command boundary the query goes.
@@ -215,7 +271,7 @@ TEST(EngineOutput, ADeviceOperationWaitsWhileTheDeviceTakesBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b;
-        b.engine.SetClock(&TestNow, &TestSleep);
+        b.engine.SetClock(&testClock);
         b.port.sent.clear();
         Render(b.engine);
         b.port.room = c.room == 0 ? 5 : c.room;  // the burst starts either way
@@ -263,7 +319,7 @@ TEST(EngineOutput, OnlyBytesHeldOnThisSideHoldADeviceOperation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b;
-        b.engine.SetClock(&TestNow, &TestSleep);
+        b.engine.SetClock(&testClock);
         b.port.sent.clear();
         b.port.unsent = 40;
         b.port.held = c.held;
@@ -410,7 +466,7 @@ TEST(EngineBand, GrowthAndWidthChangeWithPositionsWrappedPastTheRingsEnd) {
     b.Refuse(true);
     b.Print(0, 1500);
     EXPECT_EQ(b.Fault(), nullptr);
-    e.SetClock(&TestNow, &TestSleep);
+    e.SetClock(&testClock);
     ASSERT_TRUE(e.SetPaperWidth(32));
     e.SetClock(nullptr);
     EXPECT_EQ(e.BandWidth(), 32u);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "korax/printer/MillisecondClock.hpp"
+#include "tests/support/clock/ManualClock.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
@@ -46,11 +46,20 @@ std::string B(std::initializer_list<int> bytes) {
 }
 
 // Every ReadAll of the port is one step of its script: each step delivers
-// one chunk (an empty chunk: nothing came during that step).
+// one chunk (an empty chunk: nothing came during that step). The clock moves
+// only by Later: a request that went without its answer has the line read
+// away before the next one within the reply's time, and Later puts the next
+// request after that.
 struct EscPos : ::testing::Test {
+    test_support::ManualClock clock{test_support::ManualClock::Moves::kByTest};
     ScriptedPort port;
     TestPrinter printer{&port};
-    EscPos() { port.readAllInSteps = true; }
+    EscPos() {
+        port.readAllInSteps = true;
+        printer.SetClock(&clock);
+        port.SetClock(printer.Time());
+    }
+    void Later() { clock.now += 1000; }
 };
 
 TEST_F(EscPos, EveryCommandAsItsBytes) {
@@ -208,6 +217,15 @@ TEST_F(EscPos, TransactLimitsAndRounds) {
     EXPECT_EQ(reply, "");
     EXPECT_EQ(port.readAlls, 100 / 10 + 1);
 
+    // Its answer may still come: the next request within its time first
+    // reads the line away for it, in steps of the slice.
+    port.steps = {"late", "", ""};
+    port.readAlls = 0;
+    ASSERT_TRUE(printer.Transact("Q", reply, 100, 4));
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(port.readAlls, 2 * (100 / 10 + 1));
+    Later();
+
     printer.SetReadSlice(0);  // counts as 1 ms
     port.readAlls = 0;
     ASSERT_TRUE(printer.Transact("Q", reply, 5, 4));
@@ -225,11 +243,14 @@ TEST_F(EscPos, RealTimeStatus) {
     } cases[] = {
         {B({0x16, 0x16, 0x12, 0x1E}), true, 0x205},  // drawer pin, cover open, paper near end
         {B({0x16, 0x12, 0x12}), false, 0},           // three bytes: a failed query
-        {B({0x08, 0x68, 0x68, 0x60}), true, 0x2 | 0x8 | 0x200000 | 0x400000 | 0x40 | 0x80 | 0x100 | 0x800},
+        {B({0x1A, 0x7A, 0x7A, 0x72}), true, 0x2 | 0x8 | 0x200000 | 0x400000 | 0x40 | 0x80 | 0x100 | 0x800},
+        {B({0x12, 0x12, 0x13, 0x12}), false, 0},  // bit 0 set: not a status byte
+        {B({0x5F, 'V', 'X', '6'}), false, 0},     // text: the answer to another request
         {B({0x12, 0x12, 0x12, 0x12}), true, 0},
         {"", false, 0},
     };
     for (const Case& c : cases) {
+        Later();
         port.sent.clear();
         port.steps = {c.reply};
         Status status{0x7777, 1};
@@ -258,6 +279,7 @@ TEST_F(EscPos, RealTimeStatusInPiecesIsWaitedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Later();
         port.steps = c.steps;
         port.readAlls = 0;
         Status status{0x7777, 1};
@@ -266,13 +288,14 @@ TEST_F(EscPos, RealTimeStatusInPiecesIsWaitedFor) {
         EXPECT_EQ(status, c.ok ? (Status{0x205, 0}) : (Status{0x7777, 1}));
     }
     // A reply of unknown length still ends at its first quiet slice.
+    Later();
     port.steps = {"_VX", "", "693"};
     std::string name;
     EXPECT_TRUE(printer.TransmitPrinterID(67, name));
     EXPECT_EQ(name, "VX");
 }
 
-TEST_F(EscPos, IdentificationHeadersAreDropped) {
+TEST_F(EscPos, IdentificationsAreTextWithoutTheirHeaders) {
     struct Case {
         int n;
         std::string reply;
@@ -281,8 +304,14 @@ TEST_F(EscPos, IdentificationHeadersAreDropped) {
         {65, "_ABC", "ABC"}, {65, "ABC", "ABC"},    {49, B({0x20}), ""},
         {50, "\x02X", "X"},  {51, "\x01" "1.2", "1.2"}, {67, "_VX693", "VX693"},
         {70, "_x", "_x"},    {66, "", ""},
+        {66, std::string("_Maker\0", 7), "Maker"},  // a final NUL ends the text
+        {67, "\x12\x12\x12\x12", ""},  // status bytes: no identification
+        {67, "_\x1B\x1B", ""},          // control bytes only: no text
+        {67, "_VX\x1B" "693", "VX\x1B" "693"},  // text, whatever it holds
+        {65, "_Vers\xE3o", "Vers\xE3o"},  // Latin-1
     };
     for (const Case& c : cases) {
+        Later();
         port.sent.clear();
         port.steps = {c.reply};
         std::string out = "junk";
@@ -296,6 +325,7 @@ TEST_F(EscPos, QueryPrinterIdSeries) {
     // Answers in the order of the series: model name, version, firmware,
     // model id, type id, maker; "" between them is the quiet step.
     auto script = [this](std::initializer_list<std::string> answers) {
+        Later();
         port.steps.clear();
         for (const auto& a : answers) {
             port.steps.push_back(a);
@@ -359,14 +389,8 @@ TEST_F(EscPos, PortsOwnAndSelected) {
 
 // The test clock: moved only by the waits for input of a port (the base's
 // ReadAll, with the time left of its budget).
-std::int64_t testNow = 0;
-std::int64_t TestClock() { return testNow; }
-void MoveTheTestClock(std::int64_t remainingMs) { testNow += remainingMs; }
-
-struct TestClockInForce {
-    MillisecondClockSource previous = SetMillisecondClockSource(&TestClock);
-    ~TestClockInForce() { SetMillisecondClockSource(previous); }
-};
+test_support::ManualClock testClock(test_support::ManualClock::Moves::kByTest);
+void MoveTheTestClock(std::int64_t remainingMs) { testClock.now += remainingMs; }
 
 // A query to a silent printer costs its time-out, measured on the clock
 // that the port's waits move: the network VX693's 2.5 s with its 1 ms read
@@ -377,18 +401,19 @@ TEST(EscPosQueries, ASilentPrinterCostsTheTimeOut) {
         int timeout;
         int slice;
     } cases[] = {{"network VX693", 2500, 0}, {"serial models", 100, 4}};
-    TestClockInForce clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         ScriptedPort port;
         port.onWaitForInput = MoveTheTestClock;
         TestPrinter printer(&port);
+        printer.SetClock(&testClock);
+        port.SetClock(printer.Time());
         printer.SetReadSlice(c.slice);
         printer.SetTimeouts(c.timeout, c.timeout);
-        const std::int64_t start = testNow;
+        const std::int64_t start = testClock.now;
         Status status;
         EXPECT_FALSE(printer.ReadStatus(status));
-        const std::int64_t cost = testNow - start;
+        const std::int64_t cost = testClock.now - start;
         EXPECT_GE(cost, c.timeout);
         EXPECT_LE(cost, c.timeout + 2 * std::max(c.slice, 1) + 1);
     }

@@ -87,4 +87,20 @@ TEST(PortName, NamesOfEveryPrefixReadBack)
     }
 }
 
+// A device path is any name that names no port number: neither "COM..."
+// nor one starting with a digit.
+TEST(IsDevicePath, Table)
+{
+    const struct {
+        const char* name;
+        bool path;
+    } cases[] = {
+        {"/dev/ttyUSB0", true}, {"/dev/ttyS0", true}, {"ttyACM0", true}, {"LPT1", true},
+        {"COM3", false},        {"COM", false},       {"3", false},       {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDevicePath(c.name), c.path) << (c.name ? c.name : "null");
+}
+
 }  // namespace port_name_test

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "korax/printer/models/VX693.hpp"
 #include "korax/printer/ports/Socket.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
 #include "tests/support/scripted_port/ScriptedPort.hpp"
 
@@ -146,30 +148,62 @@ struct ProbeDriver final : EscPOSPrinter::EscPOS {
     const char* GetModelName() const override { return "probe"; }
 };
 
-TEST(ProbeSerialPorts, TriesTheGivenPortThenBasePlusZeroToEighteen) {
+// The search over ports that each hold a device (or nothing) answering the
+// status query as `status`, and identifying itself as `names` says (the
+// model's identification, as the probe is given it). A port is kept when it
+// names a model's line, or shows a printer that cannot print; an echo,
+// garbage or a silent identification is passed over for the next port.
+TEST(ProbeSerialPorts, TriesTheGivenPortThenBasePlusZeroToEighteenAndKeepsAModelsPrinter) {
+    const std::string ready = "\x12\x12\x12\x12", paperEnd = "\x12\x12\x12\x72";
+    struct Device {
+        std::string status;  // the answer to every status query
+        std::string name;    // what its identification gives ("": none)
+    };
     struct Case {
-        int number;
-        int answering;
+        const char* name;
+        const char* portName;
+        std::map<int, Device> devices;
         std::vector<int> tried;
         bool found;
+        int keptAt;
+        std::string modelName;
     } cases[] = {
-        {3, -1, {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 3}, false},
-        {25, -1, {25, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 25}, false},
-        {3, 2, {3, 0, 1, 2}, true},
-        {3, 3, {3}, true},
-        {0x103, 0x105, {0x103, 0x100, 0x101, 0x102, 0x104, 0x105}, true},
+        {"nothing anywhere", "COM3", {},
+         {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 3}, false, 3, ""},
+        {"nothing from COM25", "COM25", {},
+         {25, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 25}, false, 25, ""},
+        {"a printer at COM2", "COM3", {{2, {ready, "VX693"}}}, {3, 0, 1, 2}, true, 2, "VX693"},
+        {"a printer at the given port", "COM3", {{3, {ready, "VX462"}}}, {3}, true, 3, "VX462"},
+        {"another prefix", "259", {{0x105, {ready, "VX478"}}}, {0x103, 0x100, 0x101, 0x102, 0x104, 0x105}, true,
+         0x105, "VX478"},
+        {"an echo and garbage are passed over", "COM3",
+         {{3, {ready, "\x1dIC"}}, {0, {ready, "\xff\xfe\xfd\xfc\xfb"}}, {1, {ready, ""}}, {2, {ready, "Palvo VX4780"}}},
+         {3, 0, 1, 2}, true, 2, "Palvo VX4780"},
+        {"a device that answers no status is passed over", "COM3",
+         {{3, {"\x10\x04\x01\x10", "VX693"}}, {0, {"\xff\xfe\xfd\xfc", "VX693"}}, {1, {ready, "VX693"}}},
+         {3, 0, 1}, true, 1, "VX693"},
+        {"there but at paper end, unnamed", "COM3", {{4, {paperEnd, ""}}}, {3, 0, 1, 2, 4}, true, 4, ""},
     };
     for (const Case& c : cases) {
-        // Only the port `answering` has a printer, which answers a status
-        // query as ready.
+        SCOPED_TRACE(c.name);
         ScriptedPort port;
         port.open = false;
-        port.deviceAt = [&c](int number) { return number == c.answering; };
-        port.answer = "\x12\x12\x12\x12";
+        // The device at the port opened answers its status queries.
+        port.deviceAt = [&](int number) {
+            const auto it = c.devices.find(number);
+            port.answer = it != c.devices.end() ? it->second.status : std::string();
+            return it != c.devices.end();
+        };
         ProbeDriver driver(&port);
-        EXPECT_EQ(ProbeSerialPorts(port, c.number, driver), c.found) << c.number;
-        EXPECT_EQ(port.openedAt, c.tried) << c.number;
-        EXPECT_EQ(port.portNumber, c.found ? c.answering : c.number);
+        const auto device = [&]() -> const Device& { return c.devices.at(port.portNumber); };
+        auto identify = [&] {
+            driver.modelName = device().name;
+            return !driver.modelName.empty();
+        };
+        EXPECT_EQ(ProbeSerialPorts(port, c.portName, driver, identify), c.found);
+        EXPECT_EQ(port.openedAt, c.tried);
+        EXPECT_EQ(port.portNumber, c.keptAt);
+        EXPECT_EQ(driver.modelName, c.modelName);
     }
 }
 
@@ -203,25 +237,40 @@ TEST(NetworkVX693, NobodyListeningLeavesASuspendedSocket) {
     EXPECT_FALSE(socket->IsSuspended());
 }
 
+// On the test's clock: the identification's time-outs cost no real time.
 TEST(NetworkVX693, SilentPrinterIsSuspendedAfterItsTimeOuts) {
+    fake_printer::VirtualClock clock;
     Behaviour silent;
     silent.silent = true;
-    auto printer = FakePrinter::OnLoopback(Replies::VX693(), silent);
-    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())});
+    auto printer = FakePrinter::OnLoopback(Replies::VX693(), silent, 0, &clock);
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())}, &clock);
     EXPECT_EQ(model.modelName, "");
     auto* socket = dynamic_cast<Socket*>(model.OwnPort());
     ASSERT_NE(socket, nullptr);
     EXPECT_TRUE(socket->IsSuspended());
 }
 
+// The system clock, but its pauses are only recorded.
+struct PauseRecorder final : Palvo::Printer::Clock {
+    std::vector<std::int64_t> pauses;
+    std::int64_t Now() override { return Palvo::Printer::Clock::System().Now(); }
+    void Sleep(std::int64_t ms) override { pauses.push_back(ms); }
+    bool AwaitDevice(std::string_view line, bool input, std::int64_t ms, DeviceWait wait) override {
+        return Palvo::Printer::Clock::System().AwaitDevice(line, input, ms, wait);
+    }
+    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t ms,
+                 Palvo::Printer::FunctionRef<bool()> done) override {
+        return Palvo::Printer::Clock::System().WaitFor(cv, lock, ms, done);
+    }
+};
+
 TEST(VX693Images, DownloadWaitsThenPausesSixSeconds) {
     auto printer = FakePrinter::OnLoopback(Replies::VX693());
-    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())});
-    std::vector<int> pauses;
-    model.SetSleeper([&](int ms) { pauses.push_back(ms); });
+    PauseRecorder clock;
+    VX693 model(EnderecoRede{"127.0.0.1", std::to_string(printer->Port())}, &clock);
     Bitmap empty;
     model.DownloadNVImage(1, empty, 0);
-    EXPECT_EQ(pauses, std::vector<int>{6000});
+    EXPECT_EQ(clock.pauses, std::vector<std::int64_t>{6000});
 }
 
 }  // namespace printer_models_test

@@ -4,6 +4,7 @@
 #include "korax/printer/ports/PrinterIO.hpp"
 #include "korax/printer/ports/Uart.hpp"
 #include "platform/serial/SerialDevice.hpp"
+#include "tests/support/clock/ManualClock.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,17 @@ TEST_F(SerialPortTest, OpensByComNameNumberAndPath)
     byPath.portNumber = 7;
     EXPECT_TRUE(byPath.OpenByName(printer.TerminalPath().c_str()));
     EXPECT_EQ(byPath.portNumber, 7);  // a path leaves the number alone
+    EXPECT_EQ(byPath.devicePath, printer.TerminalPath());
+    // Every later open is of the path, not of the number.
+    EXPECT_TRUE(byPath.Close());
+    EXPECT_TRUE(byPath.Open());
+    EXPECT_EQ(byPath.Line(), printer.TerminalPath());
+    // A port name forgets it.
+    EXPECT_TRUE(byPath.OpenByName("COM3"));
+    EXPECT_EQ(byPath.devicePath, "");
+    EXPECT_TRUE(byPath.Close());
+    byPath.portNumber = 7;
+    EXPECT_FALSE(byPath.Open());  // nothing at COM7
 }
 
 TEST_F(SerialPortTest, RefusesWhatIsNotATerminal)
@@ -353,6 +365,7 @@ struct StubDevice : platform::serial::Device {
     std::size_t Pending() override { return 0; }
     std::size_t Queued() override { return queued; }
     bool WaitReadable(std::int64_t) override { return false; }
+    bool WaitWritable(std::int64_t) override { return false; }  // what it takes, it takes at once
     platform::serial::ModemLines Modem() override { return {true, false}; }
     bool HungUp() override { return hungUp; }
 };
@@ -391,14 +404,19 @@ TEST_F(SerialPortTest, RetryingWriteTriesEightTimesWithPauses)
         StubOpener opener;
         opener.accept = c.accept;
         Palvo::Printer::IO port(opener);
+        // The port's waits for room and its pauses move this clock.
+        test_support::ManualClock clock;
+        Palvo::Printer::EngineClock time;
+        time.Set(&clock);
+        port.SetClock(time);
         ASSERT_TRUE(port.OpenByName("COM3"));
         EXPECT_EQ(opener.lastPath, dir_ + "/COM3");
-        const std::int64_t start = MillisecondClock();
+        const std::int64_t start = clock.Now();
         EXPECT_EQ(port.Write("0123456789", c.length), c.written) << c.accept;
-        const std::int64_t spent = MillisecondClock() - start;
+        const std::int64_t spent = clock.Now() - start;
         EXPECT_EQ(opener.writes, c.attempts) << c.accept;
         EXPECT_GE(spent, c.pauses * Palvo::Printer::IO::kRetryPauseMs) << c.accept;
-        EXPECT_LT(spent, 5000);  // generous: only the pauses' lower bound is exact
+        EXPECT_LE(spent, c.pauses * Palvo::Printer::IO::kRetryPauseMs + c.attempts * 70);  // and the writes' 70 ms each
     }
     StubOpener opener;
     Palvo::Printer::IO closed(opener);
@@ -411,9 +429,15 @@ TEST_F(SerialPortTest, PlainWriteTriesOnceAndModemLinesComeFromTheDevice)
     StubOpener opener;
     opener.accept = 3;
     UART::UART port(opener);
+    // The write's wait for room (the rest of its 70 ms) moves this clock.
+    test_support::ManualClock clock;
+    Palvo::Printer::EngineClock time;
+    time.Set(&clock);
+    port.SetClock(time);
     ASSERT_TRUE(port.Open());
     EXPECT_EQ(port.Write("0123456789", 10), 3u);
     EXPECT_EQ(opener.writes, 1);
+    EXPECT_EQ(clock.Now(), 70);
     UART::ModemStatus status;
     port.GetModemStatus(status);
     EXPECT_EQ(status.dsr, 1);

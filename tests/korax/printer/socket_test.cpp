@@ -306,8 +306,9 @@ TEST(Socket, WriteToAPeerThatReadsNothingEndsAtTheStallLimit)
 
 // A write with a limit ends within it while the peer reads nothing, and
 // what the peer has not acknowledged (and, of that, what its full window
-// keeps here) is counted until it reads again. Each
-// connection is a new link.
+// keeps here) is counted until it reads again. A connection ended in order
+// once the printer acknowledged every byte is continued by the next one (the
+// same link); one ended with bytes unacknowledged, or by the peer, is not.
 TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
 {
     Behaviour busy;
@@ -338,7 +339,87 @@ TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
 
     socket.Close();
     ASSERT_TRUE(socket.Open());
-    EXPECT_NE(socket.Link(), first);
+    EXPECT_EQ(socket.Link(), first);
+
+    printer->SetBehaviour(busy);
+    EXPECT_GT(socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 150), 0u);
+    socket.Close();  // the printer has not taken it all
+    printer->SetBehaviour({});
+    ASSERT_TRUE(socket.Open());
+    const std::uint64_t second = socket.Link();
+    EXPECT_NE(second, first);
+
+    Behaviour hangsUp;
+    hangsUp.closeAfterBytes = 1;
+    printer->SetBehaviour(hangsUp);
+    EXPECT_EQ(socket.Write("x", 1), 1u);
+    EXPECT_TRUE(Eventually([&] {
+        char c;
+        return socket.Read(&c, 1) == 0 && socket.IsClosed();
+    }));
+    printer->SetBehaviour({});
+    ASSERT_TRUE(socket.Open());
+    EXPECT_NE(socket.Link(), second);
+}
+
+// A connection the printer resets tells, once lost, what it had not
+// acknowledged of the link's bytes (the system's count, kept through the
+// reset): nothing of a print it read whole, most of one it never read; a
+// connection ended here before the printer acknowledged everything tells
+// the same. No other link has a count.
+TEST(Socket, ALostLinkTellsWhatThePrinterHadNotAcknowledged)
+{
+    const std::string block(256 * 1024, 'r');
+    auto lose = [](TestSocket& socket) {
+        char c;
+        return Eventually([&] { return (socket.Read(&c, 1), socket.Unsent(), socket.IsClosed()); });
+    };
+    {
+        Behaviour resets;
+        resets.closeAfterBytes = 1000;  // all of it read, then a reset
+        resets.resetOnClose = true;
+        auto printer = FakePrinter::OnLoopback(Replies::VX693(), resets);
+        TestSocket socket(printer->Address());
+        ASSERT_TRUE(socket.Open());
+        const std::uint64_t link = socket.Link();
+        EXPECT_EQ(socket.Write(block.data(), 1000), 1000u);
+        ASSERT_TRUE(printer->WaitForReceived(1000, 5000));
+        ASSERT_TRUE(lose(socket));
+        EXPECT_EQ(socket.UnsentWhenLost(link), std::size_t{0});
+        EXPECT_EQ(socket.UnsentWhenLost(link + 1), std::nullopt);
+    }
+    {
+        Behaviour busy;
+        busy.stopReading = true;
+        busy.receiveBuffer = 4096;
+        auto printer = FakePrinter::OnLoopback(Replies::VX693(), busy);
+        TestSocket socket(printer->Address());
+        ASSERT_TRUE(socket.Open());
+        const std::uint64_t link = socket.Link();
+        const unsigned sent = socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 100);
+        ASSERT_GT(sent, 16384u);
+        printer.reset();  // closed with what it never read: a reset
+        ASSERT_TRUE(lose(socket));
+        ASSERT_TRUE(socket.UnsentWhenLost(link).has_value());
+        EXPECT_GT(*socket.UnsentWhenLost(link), sent - 16384u);
+        EXPECT_LE(*socket.UnsentWhenLost(link), sent);
+    }
+    {
+        Behaviour busy;
+        busy.stopReading = true;
+        busy.receiveBuffer = 4096;
+        auto printer = FakePrinter::OnLoopback(Replies::VX693(), busy);
+        TestSocket socket(printer->Address());
+        ASSERT_TRUE(socket.Open());
+        const std::uint64_t link = socket.Link();
+        ASSERT_GT(socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 100), 0u);
+        const std::size_t unacknowledged = socket.Unsent();
+        ASSERT_GT(unacknowledged, 0u);
+        socket.Close();
+        ASSERT_TRUE(socket.UnsentWhenLost(link).has_value());
+        EXPECT_GT(*socket.UnsentWhenLost(link), 0u);
+        EXPECT_LE(*socket.UnsentWhenLost(link), unacknowledged);  // acknowledgements still coming count
+    }
 }
 
 // Faults of socket creation, which loopback cannot produce.

@@ -504,6 +504,14 @@ TEST_F(ServicoPDFTest, ARendererThatDidNotEndWellPrintsNothing)
     teste::Escrever(Arquivo("tres.pdf"), PdfDePaginas(tres));
     teste::Escrever(Arquivo("altura-zero.pdf"),
                     PdfDePaginas({{144, 72, Retangulo}, {144, 0, Retangulo}, {144, 72, Retangulo}}));
+    // Page 2 of the page tree is an object the file does not hold: the
+    // renderer says so in a message, skips it and page 3, and ends well.
+    teste::Escrever(Arquivo("sem-objeto.pdf"),
+                    Pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 9 0 R 5 0 R] /Count 3 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 72] /Contents 4 0 R >>",
+                         Fluxo("", Retangulo),
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 72] /Contents 6 0 R >>",
+                         Fluxo("", Retangulo)}));
     const std::string gs = std::string(Ghostscript) + " \"$@\"";
     struct Caso {
         const char* nome;
@@ -528,6 +536,17 @@ TEST_F(ServicoPDFTest, ARendererThatDidNotEndWellPrintsNothing)
                                      " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bmpgray -r20 -sOutputFile=\"$TMPDIR/3.bmp\" "
                                      "-c showpage\n"),
          "a p\xC3\xA1gina 3 do renderizador n\xC3\xA3o \xC3\xA9 uma imagem que se leia."},
+        {"a page of the tree it could not find, and the pages after it", "sem-objeto.pdf", Ghostscript,
+         "o renderizador deu 1 das 3 p\xC3\xA1ginas do documento."},
+        {"no count of the document's pages", "tres.pdf",
+         Renderizador("sem-contagem", gs + " && rm \"$TMPDIR/paginas.txt\"\n"),
+         "o renderizador n\xC3\xA3o disse quantas p\xC3\xA1ginas o documento tem."},
+        {"a count that is not a number", "tres.pdf",
+         Renderizador("contagem-texto", gs + " && echo 3 > \"$TMPDIR/paginas.txt\"\n"),
+         "o renderizador n\xC3\xA3o disse quantas p\xC3\xA1ginas o documento tem."},
+        {"more pages than the document has", "tres.pdf",
+         Renderizador("contagem-menor", gs + " && printf 2 > \"$TMPDIR/paginas.txt\"\n"),
+         "o renderizador deu 3 das 2 p\xC3\xA1ginas do documento."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -538,6 +557,22 @@ TEST_F(ServicoPDFTest, ARendererThatDidNotEndWellPrintsNothing)
         EXPECT_NE(texto.find("\n\tA impress\xC3\xA3o do PDF foi interrompida: " + caso.texto + "\n"), std::string::npos)
             << texto;
         EXPECT_EQ(impressora->Count("PrintRasterImage"), 0u);
+    }
+}
+
+// The renderer's folder is made in the host's TMPDIR, whose name may hold
+// what a PostScript string or a file pattern takes as its own.
+TEST_F(ServicoPDFTest, EveryPageIsCountedWhateverTheFolderIsCalled)
+{
+    for (const char* nome : {"a) (b", "c\\d(", "%e%d"}) {
+        SCOPED_TRACE(nome);
+        impressora->Clear();
+        const std::filesystem::path temporaria = pasta / nome;
+        std::filesystem::create_directory(temporaria);
+        Ambiente tmp("TMPDIR", temporaria.string());
+        const auto [resultado, texto] = ImprimirComRegistro(Arquivo("doc.pdf"));
+        EXPECT_EQ(resultado, 0) << texto;
+        EXPECT_EQ(Paginas().size(), 2u);
     }
 }
 
@@ -661,20 +696,31 @@ TEST(RenderizadorPDF, IsFoundThroughItsVariable)
                                           "--permit-file-read=/dev/fd/3", "-sDEVICE=bmpmono", "-dBitsPerSample=1",
                                           "-dTextFormat=1", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r180"};
     // The page files' pattern: the folder's own "%" doubled, and never a
-    // name the renderer takes for a pipe or a device.
+    // name the renderer takes for a pipe or a device; the count file's name
+    // in the program a PostScript string whatever the folder's name holds.
     const struct {
         const char* pasta;
         const char* saida;
+        const char* contagem;
+        const char* contagemNoPrograma;
     } casos[] = {
-        {"/tmp/korax-pdf-a1B2c3", "-sOutputFile=/tmp/korax-pdf-a1B2c3/%d.bmp"},
-        {"/tmp/100%d/x", "-sOutputFile=/tmp/100%%d/x/%d.bmp"},
-        {"|pasta", "-sOutputFile=./|pasta/%d.bmp"},
-        {"%pipe%x", "-sOutputFile=./%%pipe%%x/%d.bmp"},
+        {"/tmp/korax-pdf-a1B2c3", "-sOutputFile=/tmp/korax-pdf-a1B2c3/%d.bmp", "/tmp/korax-pdf-a1B2c3/paginas.txt",
+         "/tmp/korax-pdf-a1B2c3/paginas.txt"},
+        {"/tmp/100%d/x", "-sOutputFile=/tmp/100%%d/x/%d.bmp", "/tmp/100%d/x/paginas.txt", "/tmp/100%d/x/paginas.txt"},
+        {"|pasta", "-sOutputFile=./|pasta/%d.bmp", "./|pasta/paginas.txt", "./|pasta/paginas.txt"},
+        {"%pipe%x", "-sOutputFile=./%%pipe%%x/%d.bmp", "./%pipe%x/paginas.txt", "./%pipe%x/paginas.txt"},
+        {"/tmp/a) (x) file (b\\", "-sOutputFile=/tmp/a) (x) file (b\\/%d.bmp", "/tmp/a) (x) file (b\\/paginas.txt",
+         "/tmp/a\\) \\(x\\) file \\(b\\\\/paginas.txt"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.pasta);
         std::vector<std::string> esperados = inicio;
-        esperados.insert(esperados.end(), {caso.saida, "-c", "(/dev/fd/3) (r) file runpdf"});
+        esperados.insert(esperados.begin() + 6, std::string("--permit-file-write=") + caso.contagem);
+        esperados.insert(esperados.end(),
+                         {caso.saida, "-c",
+                          std::string("(/dev/fd/3) (r) file runpdf (/dev/fd/3) (r) file runpdfbegin pdfpagecount "
+                                      "runpdfend (") +
+                              caso.contagemNoPrograma + ") (w) file dup 3 -1 roll 20 string cvs writestring closefile"});
         EXPECT_EQ(argumentos(caso.pasta), esperados);
     }
 }

@@ -20,6 +20,7 @@ std::size_t Allowed(std::size_t length, std::size_t limit, std::deque<unsigned>&
 }  // namespace
 
 void ScriptedPort::Reconnect() {
+    lostLink_ = Link();
     NewLink();
     onLink.clear();
 }

@@ -37,7 +37,8 @@ namespace test_support {
 //   device answers at the port number, and is recorded in `openedAt`;
 //   `dropped` closes the port at its next Read, as a peer that went away is
 //   found; Reconnect makes a new link (the bytes after it reach a device
-//   that did not get the ones before);
+//   that did not get the ones before), and `unsentWhenLost` is what
+//   UnsentWhenLost tells of the link it ended;
 // - `unsent`: what Unsent reports (bytes taken but not acknowledged);
 //   `held`: what Held reports of those (unset: all of them, as the base
 //   counts), the bytes not yet on their way to the device;
@@ -63,6 +64,7 @@ public:
     bool dropped = false;
     std::size_t unsent = 0;
     std::optional<std::size_t> held;
+    std::optional<std::size_t> unsentWhenLost;
     std::int64_t writeMs = 0;
     std::size_t drainPerLook = 0;
     std::int64_t lookMs = 0;
@@ -91,11 +93,15 @@ public:
     bool IsClosed() override { return !open; }
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out = {}; }
     int GetType() override { return type != 0 ? type : Base::GetType(); }
+    [[nodiscard]] std::optional<std::size_t> UnsentWhenLost(std::uint64_t link) const override {
+        return lostLink_ && link == *lostLink_ ? unsentWhenLost : std::nullopt;
+    }
 
 protected:
     void WaitForInput(std::int64_t remainingMs) override;
 
 private:
+    std::optional<std::uint64_t> lostLink_;  // the link Reconnect ended last
     unsigned Take(const void* data, unsigned length, bool cut);
     void Elapse(std::int64_t ms);
 };

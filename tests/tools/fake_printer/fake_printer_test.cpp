@@ -338,9 +338,6 @@ TEST(FakePrinterTcp, ReceiveHookAndGivenPort)
 // arrived; a piece that was already waiting then still follows back to back.
 TEST(PacedLine, APieceFollowsBackToBackWhenItWasWaitingAndStartsWhenReadWhenTheLineRanDry)
 {
-    using Clock = PacedLine::Clock;
-    using std::chrono::microseconds;
-    const Clock::time_point t0{};
     struct Piece {
         int readAtUs;
         bool queued;
@@ -357,12 +354,12 @@ TEST(PacedLine, APieceFollowsBackToBackWhenItWasWaitingAndStartsWhenReadWhenTheL
     PacedLine line;
     for (std::size_t i = 0; i < std::size(pieces); ++i) {
         const Piece& p = pieces[i];
-        EXPECT_EQ(line.Carry(100, 20000, t0 + microseconds(p.readAtUs), p.queued), t0 + microseconds(p.arrivesAtUs))
+        EXPECT_EQ(line.Carry(100, 20000, p.readAtUs, p.queued), p.arrivesAtUs)
             << "piece " << i;
     }
     // A new connection starts from its first read again.
     line.Restart();
-    EXPECT_EQ(line.Carry(100, 20000, t0 + microseconds(32000), true), t0 + microseconds(37000));
+    EXPECT_EQ(line.Carry(100, 20000, 32000, true), 37000);
 }
 
 // A paced line: the printer sees the bytes no sooner than the line's rate

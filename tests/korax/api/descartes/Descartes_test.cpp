@@ -201,6 +201,17 @@ std::size_t FaixasDeTinta(const raster_test::Stream& pagina)
     return faixas;
 }
 
+// Ink right of dot `coluna`: beside a QR code at the left whose text is a
+// letter or two, what reaches there is the rule.
+bool TintaAlemDe(const raster_test::Stream& pagina, std::size_t coluna)
+{
+    for (const auto& linha : pagina.rows)
+        for (std::size_t x = coluna; x < linha.size(); ++x)
+            if (linha[x])
+                return true;
+    return false;
+}
+
 struct Linha {
     const char* funcao;              // where the content is left off
     std::optional<Descarte> local;   // the place it records; none: printed whole
@@ -259,6 +270,14 @@ std::vector<Linha> Tabela()
              b.impressora->Cut(Palvo::Printer::kFullCut);
          }),
          [](const raster_test::Stream& papel) { EXPECT_EQ(FaixasDeTinta(papel), 3u); }},
+
+        {"ContextoBiblioteca::AcaoLinhaHorizontal", std::nullopt,
+         "a rule beside a QR code: across the column beside it, whole", Faz([](Bancada& b) {
+             EXPECT_EQ(b.contexto->ImprimirQRCodeTextoDireita("https://www.exemplo.com.br", "a <ln></ln> b"),
+                       ResultadoInterno::Sucesso);
+             b.impressora->Cut(Palvo::Printer::kFullCut);
+         }),
+         [](const raster_test::Stream& papel) { EXPECT_TRUE(TintaAlemDe(papel, 300)); }},
 
         // --- The PDF service ------------------------------------------------
         {"ContextoBiblioteca::ImprimirPDF", Descarte::PaginaPDFIlegivel,
@@ -408,8 +427,27 @@ std::vector<Linha> Tabela()
          })},
         {"Engine::StartImage", Descarte::ImagemMaisLargaQueOPapel, "a raster wider than the paper",
          Faz([](Bancada& b) { b.Bytes(Raster(80, 1)); })},
-        {"Engine::StartImage", Descarte::ImagemAlemDaBorda, "a raster from a position too far right",
+        {"Engine::RecordInkPastEdge", Descarte::ImagemAlemDaBorda, "a raster from a position too far right",
          Faz([](Bancada& b) { b.Bytes(std::string{ESC, '$'} + Palavra(400) + Raster(16, 1)); })},
+        {"Engine::RecordInkPastEdge", Descarte::ImagemAlemDaBorda, "a bit image's inked column past the edge",
+         Faz([](Bancada& b) { b.Bytes(std::string{ESC, '$'} + Palavra(505) + std::string{ESC, '*', 1, 8, 0} +
+                                      std::string(7, '\0') + '\xFF'); })},
+        {"Engine::RecordInkPastEdge", std::nullopt, "only white columns past the edge (a row's padding): whole",
+         Faz([](Bancada& b) {
+             b.Bytes(std::string{ESC, '$'} + Palavra(400) + std::string{GS, 'v', '0', 0} + Palavra(16) + Palavra(2) +
+                     std::string(8, '\xFF') + std::string(8, '\0') + std::string(8, '\xFF') + std::string(8, '\0'));
+             b.impressora->Cut(Palvo::Printer::kFullCut);
+         }),
+         [](const raster_test::Stream& papel) {
+             std::size_t linhas = 0;
+             for (const auto& linha : papel.rows) {
+                 std::size_t tinta = 0;
+                 for (std::size_t x = 0; x < linha.size(); ++x)
+                     tinta += linha[x] && x >= 400 && x < 464;
+                 linhas += tinta == 64 && std::count(linha.begin(), linha.end(), true) == 64;
+             }
+             EXPECT_EQ(linhas, 2u);
+         }},
         {"Engine::DrawImageGroup", Descarte::ImagemSemEspaco, "a page's raster taller than the band",
          Faz([](Bancada& b) { b.Bytes(std::string{ESC, 'L'} + Raster(1, 8000) + std::string{ESC, '\f'}); })},
         {"Engine::FeedDots", Descarte::AvancoSemEspaco, "a page's feed longer than the band", Faz([](Bancada& b) {

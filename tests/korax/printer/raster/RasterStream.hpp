@@ -22,8 +22,11 @@ struct Stream {
     bool malformed = false;
 };
 
-inline Stream Read(const std::string& bytes) {
+// `withRows` false: the commands only (slices, cuts, where the cuts came),
+// without the rows' dots, a look cheap enough for a wait's every turn.
+inline Stream Read(const std::string& bytes, bool withRows = true) {
     Stream s;
+    std::size_t rowCount = 0;
     auto at = [&](std::size_t i) { return static_cast<uint8_t>(bytes[i]); };
     for (std::size_t i = 0; i < bytes.size();) {
         if (at(i) == 0x1D && i + 1 < bytes.size() && bytes[i + 1] == 'v') {
@@ -40,7 +43,8 @@ inline Stream Read(const std::string& bytes) {
             }
             s.widthBytes = w;
             s.slices.push_back(h);
-            for (unsigned r = 0; r < h; ++r) {
+            rowCount += h;
+            for (unsigned r = 0; withRows && r < h; ++r) {
                 std::vector<bool> row(w * 8);
                 for (unsigned x = 0; x < w * 8; ++x)
                     row[x] = (at(data + r * w + x / 8) >> (7 - x % 8)) & 1;
@@ -48,7 +52,7 @@ inline Stream Read(const std::string& bytes) {
             }
             i = data + std::size_t(w) * h;
         } else if (at(i) == 0x1D && i + 2 < bytes.size() && bytes[i + 1] == 'V') {
-            s.cutsAfterRow.push_back(s.rows.size());
+            s.cutsAfterRow.push_back(rowCount);
             i += (at(i + 2) >= 65) ? 4 : 3;  // GS V m [n]
         } else {
             ++i;
@@ -56,6 +60,9 @@ inline Stream Read(const std::string& bytes) {
     }
     return s;
 }
+
+// The cuts in what a printer received.
+inline std::size_t Cuts(const std::string& bytes) { return Read(bytes, false).cutsAfterRow.size(); }
 
 // The rows [first, first + count) as a one-bit BMP (top-down).
 inline void WriteBmp(const std::string& path, const Stream& s, std::size_t first, std::size_t count) {

@@ -4,7 +4,9 @@
 // made meanwhile return within their time-outs.
 //
 // The print is a raster pattern whose every row carries its own number, so
-// the rows received are compared with the print itself, row for row.
+// the rows received are compared with the print itself, row for row. The
+// printer, the fake and the test share a virtual clock: the stalls and the
+// waits cost no real time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,13 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/device_checks/DeviceChecks.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 namespace {
 
@@ -35,7 +37,6 @@ using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX693;
 using Row = std::vector<bool>;
 using test_support::Dots;
-using test_support::WaitFor;
 
 constexpr unsigned kRowBytes = 64;  // the VX693's 512 dots
 constexpr unsigned kCutFeed = 50;   // the VX693's cut feed 1, rendered before the cut
@@ -106,14 +107,18 @@ protected:
     // network one has its own: 2.5 s).
     void Open(Behaviour behaviour, const QuerySettings& serialQueries) {
         if (GetParam() == Link::kSerial) {
-            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour);
-            printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, serialQueries);
+            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour, &clock);
+            printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, serialQueries, &clock);
         } else {
-            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour);
+            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour, 0, &clock);
             printer = std::make_unique<VirtualPrinter<VX693>>(
-                &thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
+                &thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())}, &clock);
         }
     }
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
+    int64_t Now() { return clock.Now(); }
+
+    fake_printer::VirtualClock clock;  // outlives everything on it
     std::string dir;
     TickThread thread;
     std::unique_ptr<FakePrinter> fake;
@@ -144,25 +149,25 @@ TEST_P(LinkFault, PrintsThroughALongStallAndCallsEndOnTime) {
 
     // The print larger than the ring: held back whole, its call ends once
     // the printer has taken nothing for a second.
-    int64_t start = MillisecondClock();
+    int64_t start = Now();
     PrintPattern(vp, kFirst, kSecond);
-    int64_t spent = MillisecondClock() - start;
+    int64_t spent = Now() - start;
     EXPECT_LE(spent, Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
     ASSERT_TRUE(fake->Stalling()) << "the stall ended before the second print returned";
 
     // The frame's wait: the rows are held back, and it ends after 10 s.
-    start = MillisecondClock();
+    start = Now();
     EXPECT_FALSE(vp.WaitUntilPrinted(10000));
-    spent = MillisecondClock() - start;
+    spent = Now() - start;
     EXPECT_LE(spent, 10000 + kMarginMs);
 
     // The status calls of an export while the printer still does not read.
     ASSERT_TRUE(fake->Stalling()) << "the stall ended before the status calls";
     for (int call = 0; call < 2; ++call) {
-        start = MillisecondClock();
+        start = Now();
         Status status;
         (void)vp.ReadStatus(status);  // only how long it takes is measured here
-        spent = MillisecondClock() - start;
+        spent = Now() - start;
         EXPECT_LE(spent, statusTimeoutMs + kMarginMs) << "call " << call;
         EXPECT_NE(status.flags & Palvo::Printer::StatusFlag::kOffline, 0) << "call " << call;
     }
@@ -173,8 +178,11 @@ TEST_P(LinkFault, PrintsThroughALongStallAndCallsEndOnTime) {
 
     raster_test::Stream s;
     ASSERT_TRUE(WaitFor([&] {
-        s = raster_test::Read(fake->Received());
-        return s.cutsAfterRow.size() == 2;
+        const std::string got = fake->Received();
+        s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+        if (!(s.cutsAfterRow.size() == 2)) return false;
+        s = raster_test::Read(got);
+        return true;
     }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
     EXPECT_FALSE(s.malformed);
     std::vector<Row> expected = Expected(0, kFirst);
@@ -197,24 +205,27 @@ TEST_P(LinkFault, RowsHeldAcrossTheRingsEndKeepTheirOrderWhenTheRingGrows) {
     constexpr unsigned kFirst = 3000, kSecond = 6000, kThird = 6000;
     PrintPattern(vp, 0, kFirst);
     ASSERT_TRUE(vp.WaitUntilPrinted(30000));
-    ASSERT_TRUE(WaitFor([&] { return raster_test::Read(fake->Received()).cutsAfterRow.size() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
 
     Behaviour stall;
     stall.stallMs = 8000;
     stall.stallAfterBytes = 16 * 1024;
     fake->SetBehaviour(stall);
-    const int64_t start = MillisecondClock();
+    const int64_t start = Now();
     PrintPattern(vp, kFirst, kSecond);
     PrintPattern(vp, kFirst + kSecond, kThird);
-    EXPECT_LE(MillisecondClock() - start, 2 * Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
+    EXPECT_LE(Now() - start, 2 * Palvo::Printer::Engine::kGrowAfterMs + kMarginMs);
     ASSERT_TRUE(fake->Stalling()) << "the stall ended before the prints returned";
 
     ASSERT_TRUE(fake->WaitForStallEnd(1, 30000));
     EXPECT_TRUE(vp.WaitUntilPrinted(60000));
     raster_test::Stream s;
     ASSERT_TRUE(WaitFor([&] {
-        s = raster_test::Read(fake->Received());
-        return s.cutsAfterRow.size() == 3;
+        const std::string got = fake->Received();
+        s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+        if (!(s.cutsAfterRow.size() == 3)) return false;
+        s = raster_test::Read(got);
+        return true;
     }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
     EXPECT_FALSE(s.malformed);
     std::vector<Row> expected;
@@ -231,11 +242,11 @@ TEST_P(LinkFault, RowsHeldAcrossTheRingsEndKeepTheirOrderWhenTheRingGrows) {
 
 // The printer goes away in the middle of the second burst of a print and
 // comes back half a second later (a new pseudo-terminal at the same COMn,
-// a new connection). The burst it did not take goes again whole from its
-// start on the new link, and the print ends with every row after it: what
-// the printer got before it went away, up to the start of that burst, and
-// what it got after, are the print, row for row.
-TEST_P(LinkFault, BurstCutShortByAVanishedPrinterGoesAgainWhole) {
+// a new connection). What it printed of the receipt before it went cannot
+// be known: the receipt goes again whole from its start (the last cut) on
+// the new link, never from the middle, with its one cut; what the printer
+// got before it went away is the start of the print, row for row.
+TEST_P(LinkFault, AReceiptCutShortByAVanishedPrinterGoesAgainWholeFromItsStart) {
     constexpr unsigned kRows = 6000;  // bursts of 2048, 2048 and the rest
     Behaviour away;
     away.receiveBuffer = 4096;  // on the connection from its start
@@ -257,7 +268,7 @@ TEST_P(LinkFault, BurstCutShortByAVanishedPrinterGoesAgainWhole) {
     ASSERT_TRUE(vp.WaitUntilPrinted(60000));
     ASSERT_EQ(fake->Returns(), 1);
     // The printer reads what was sent in its own time.
-    ASSERT_TRUE(WaitFor([&] { return raster_test::Read(fake->Received()).cutsAfterRow.size() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
 
     const std::string received = fake->Received();
     const std::vector<size_t> starts = fake->ConnectionStarts();
@@ -274,15 +285,61 @@ TEST_P(LinkFault, BurstCutShortByAVanishedPrinterGoesAgainWhole) {
     EXPECT_NE(afterBytes.substr(0, firstImage).find(std::string("\x1b$\0\0", 4)), std::string::npos);
     ASSERT_EQ(after.cutsAfterRow, std::vector<size_t>{after.rows.size()});
 
-    // Together they are the print: the new link's rows are its end, and
-    // the old one had every row before them.
-    ASSERT_LE(after.rows.size(), expected.size());
-    const size_t resumedAt = expected.size() - after.rows.size();
-    EXPECT_LE(resumedAt, before.rows.size()) << "rows lost between the two links";
-    EXPECT_EQ(resumedAt % 2048, 0u) << "the new link does not start at a burst";
-    EXPECT_GE(FirstDifference(before.rows, expected), std::min(resumedAt, before.rows.size()));
-    const std::vector<Row> tail(expected.begin() + static_cast<std::ptrdiff_t>(resumedAt), expected.end());
-    EXPECT_EQ(FirstDifference(after.rows, tail), tail.size());
+    // The new link has the whole print; the old one had its start (the
+    // first burst whole, and part of the second).
+    EXPECT_EQ(after.rows.size(), expected.size());
+    EXPECT_EQ(FirstDifference(after.rows, expected), expected.size());
+    EXPECT_GT(before.rows.size(), 2048u);
+    EXPECT_GE(FirstDifference(before.rows, expected), before.rows.size());
+    EXPECT_TRUE(before.cutsAfterRow.empty());
+}
+
+// A printer that takes its bytes faster than it prints them, into a buffer
+// of 200 KiB, resets once it has printed a receipt's cut, throwing away what
+// it took of the next receipt: the whole first burst of it (2,048 rows) and
+// part of the second (a pseudo-terminal comes back at once at the same COMn;
+// the TCP connection is reset and the next one accepted). The first receipt
+// is printed once, with its one cut and no slip of its tail; the second
+// goes again whole from its start on the new link, no row of its head lost.
+// A third receipt after it, on the same link, is printed once.
+TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
+    constexpr unsigned kFirst = 200;   // one burst, with its cut
+    constexpr unsigned kSecond = 6000;  // bursts of 2048, 2048 and the rest
+    constexpr unsigned kThird = 100;
+    Behaviour buffered;
+    buffered.printBytesPerSecond = 64000;  // 64 bytes a row: 1,000 rows a second
+    buffered.printBuffer = 200 * 1024;
+    buffered.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it took
+    Open(buffered, fake_printer::kPatientQueries);
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Behaviour resets = buffered;
+    resets.resetAfterCuts = 1;
+    fake->SetBehaviour(resets);
+    fake->ClearReceived();
+    auto& vp = *printer;
+
+    vp.Deactivate();  // rendered at once: the second receipt is taken while the first prints
+    PrintPattern(vp, 0, kFirst);
+    PrintPattern(vp, kFirst, kSecond);
+    vp.Activate();
+    ASSERT_TRUE(vp.WaitUntilPrinted(60000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 60000)) << "DBG cuts " << raster_test::Cuts(fake->Received()) << " resets " << fake->Resets() << " bytes " << fake->Received().size() << " rows " << raster_test::Read(fake->Received()).rows.size() << " conns " << fake->Connections() << " returns " << fake->Returns();
+    EXPECT_EQ(fake->Resets(), 1);
+    PrintPattern(vp, kFirst + kSecond, kThird);
+    ASSERT_TRUE(vp.WaitUntilPrinted(60000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 3; }, 60000));
+
+    const raster_test::Stream s = raster_test::Read(fake->Received());
+    EXPECT_FALSE(s.malformed);
+    std::vector<Row> expected = Expected(0, kFirst);
+    for (const std::vector<Row>& next : {Expected(kFirst, kSecond), Expected(kFirst + kSecond, kThird)})
+        expected.insert(expected.end(), next.begin(), next.end());
+    ASSERT_EQ(s.rows.size(), expected.size());
+    EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+    EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kFirst + kCutFeed, kFirst + kSecond + 2 * kCutFeed,
+                                                   expected.size()}));
+    EXPECT_EQ(fake->Resets(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFault, ::testing::Values(Link::kSerial, Link::kNetwork), LinkName);

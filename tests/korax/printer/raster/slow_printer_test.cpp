@@ -4,11 +4,14 @@
 // steadily below the line's speed, or prints slower than its line carries
 // bytes, answers its status calls as ready and prints the whole page; and a
 // printer that stops reading, goes away or never answers reads off line.
+// Each printer, its fake and the test share a virtual clock: the waits for
+// slow and silent printers cost no real time.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "tests/support/device_checks/DeviceChecks.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 namespace {
 
@@ -35,7 +39,6 @@ using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX693;
 using Row = std::vector<bool>;
 using test_support::Dots;
-using test_support::WaitFor;
 
 constexpr unsigned kRowBytes = 64;  // the VX693's 512 dots
 constexpr unsigned kCutFeed = 50;   // the VX693's cut feed 1
@@ -71,11 +74,12 @@ struct Printer {
         dir = pattern;
         setenv("KORAX_COM_DIR", dir.c_str(), 1);
         if (line == Line::kSerial) {
-            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour);
-            vp = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries);
+            fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), behaviour, &clock);
+            vp = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries, &clock);
         } else {
-            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour);
-            vp = std::make_unique<VirtualPrinter<VX693>>(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())});
+            fake = FakePrinter::OnLoopback(Replies::VX693(), behaviour, 0, &clock);
+            vp = std::make_unique<VirtualPrinter<VX693>>(&thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())},
+                                                         &clock);
         }
     }
     ~Printer() {
@@ -109,6 +113,9 @@ struct Printer {
         EXPECT_EQ(vp->ReadStatus(status), answered);
         return status.flags;
     }
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
+
+    fake_printer::VirtualClock clock;  // outlives everything on it
     std::string dir;
     TickThread thread;
     std::unique_ptr<FakePrinter> fake;
@@ -151,9 +158,12 @@ TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
 
         fake->SetBehaviour({});
         raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
-            s = raster_test::Read(fake->Received());
-            return !s.cutsAfterRow.empty();
+        ASSERT_TRUE(p.WaitFor([&] {
+            const std::string got = fake->Received();
+            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+            if (!(!s.cutsAfterRow.empty())) return false;
+            s = raster_test::Read(got);
+            return true;
         }, 10000));
         EXPECT_FALSE(s.malformed);
         // More than the printer's window could have acknowledged unread.
@@ -163,48 +173,62 @@ TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
     }
 }
 
-// A network printer reading steadily below the line's speed (8 KB/s, its
-// small receive window acknowledging about what it has read), sent a print
-// larger than the connection's send buffer: the write stays part-way for
-// seconds at a time while the printer acknowledges bytes. The status calls
-// made meanwhile wait at the burst's boundary while the printer takes bytes
-// and answer its status, ready; the print arrives whole, row for row, once.
+// A network printer reading steadily below the line's speed (2, 8 and
+// 20 KB/s, its small receive window acknowledging about what it has read),
+// sent a print larger than the connection's send buffer: the write stays
+// part-way for seconds at a time while the printer acknowledges bytes. The
+// status calls made meanwhile wait at the burst's boundary while the
+// printer takes bytes and answer its status, ready; the print arrives
+// whole, row for row, once.
 TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
-    Behaviour slow;
-    slow.receiveBuffer = 4096;  // on every connection, from its start
-    Printer p(Line::kNetwork, slow);
-    {
-        std::unique_ptr<FakePrinter>& fake = p.fake;
-        VirtualPrinter<VX693>& vp = *p.vp;
-        slow.bytesPerSecond = 8000;
-        p.Become(slow);
+    for (const std::uint32_t rate : {2000u, 8000u, 20000u}) {
+        SCOPED_TRACE(std::to_string(rate) + " bytes/s");
+        Behaviour slow;
+        // On every connection, from its start. Loopback's segments are
+        // 64 KiB, so the window opens again only once half the buffer is
+        // free: a small one acknowledges about as often as a printer on
+        // Ethernet does (a 1,460-byte segment), at 2 KB/s well within the
+        // status time-out.
+        slow.receiveBuffer = 2048;
+        Printer p(Line::kNetwork, slow);
+        {
+            std::unique_ptr<FakePrinter>& fake = p.fake;
+            VirtualPrinter<VX693>& vp = *p.vp;
+            slow.bytesPerSecond = rate;
+            p.Become(slow);
 
-        constexpr unsigned kRows = 2400;  // 150 KiB: more than the send buffer
-        std::string image;
-        for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
-        vp.Deactivate();  // rendered at once: one burst of 2048 rows, then the rest
-        vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
-        vp.Cut(4);
-        vp.Activate();
-        ASSERT_TRUE(WaitFor([&] { return fake->Received().size() > 16 * 1024; }, 30000));
-        for (int call = 0; call < 3; ++call) {
-            Status status;
-            EXPECT_TRUE(vp.ReadStatus(status));
-            EXPECT_EQ(status.flags & StatusFlag::kOffline, 0) << "call " << call << ", " << fake->Received().size() << " bytes read";
+            constexpr unsigned kRows = 2400;  // 150 KiB: more than the send buffer
+            // The time the printer takes to read it all, twice, and a margin.
+            const int readMs = static_cast<int>(2 * 1000ull * kRows * kRowBytes / rate) + 30000;
+            std::string image;
+            for (unsigned r = 0; r < kRows; ++r) image += PatternRow(r);
+            vp.Deactivate();  // rendered at once: one burst of 2048 rows, then the rest
+            vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
+            vp.Cut(4);
+            vp.Activate();
+            ASSERT_TRUE(p.WaitFor([&] { return fake->Received().size() > 16 * 1024; }, readMs));
+            for (int call = 0; call < 3; ++call) {
+                Status status;
+                EXPECT_TRUE(vp.ReadStatus(status));
+                EXPECT_EQ(status.flags & StatusFlag::kOffline, 0) << "call " << call << ", " << fake->Received().size() << " bytes read";
+            }
+            EXPECT_TRUE(vp.WaitUntilPrinted(readMs));
+
+            raster_test::Stream s;
+            ASSERT_TRUE(p.WaitFor([&] {
+                const std::string got = fake->Received();
+                s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+                if (!(!s.cutsAfterRow.empty())) return false;
+                s = raster_test::Read(got);
+                return true;
+            }, readMs)) << s.rows.size() << " rows";
+            EXPECT_FALSE(s.malformed);
+            std::vector<Row> expected;
+            for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
+            expected.insert(expected.end(), kCutFeed, Row(kRowBytes * 8, false));
+            EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
+            EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
         }
-        EXPECT_TRUE(vp.WaitUntilPrinted(60000));
-
-        raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
-            s = raster_test::Read(fake->Received());
-            return !s.cutsAfterRow.empty();
-        }, 60000)) << s.rows.size() << " rows";
-        EXPECT_FALSE(s.malformed);
-        std::vector<Row> expected;
-        for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
-        expected.insert(expected.end(), kCutFeed, Row(kRowBytes * 8, false));
-        EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
-        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
     }
 }
 
@@ -226,7 +250,7 @@ TEST(SlowPrinterNetwork, APrintStillBeingReadAcrossTheIdleCloseArrivesWhole) {
         vp.PrintRasterImage(0, kRowBytes * 8, kRows, image.data());
         ASSERT_TRUE(vp.WaitUntilPrinted(10000));
         raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(p.WaitFor([&] {
             s = raster_test::Read(fake->Received());
             return s.rows.size() >= kRows;
         }, 20000)) << fake->Received().size() << " bytes";
@@ -281,7 +305,7 @@ TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
         const size_t printBytes = (c.rows + kCutFeed) * kRowBytes;
 
         p.Print(0, c.rows);
-        ASSERT_TRUE(WaitFor([&] { return p.fake->Received().size() > c.printedBefore; }, 30000));
+        ASSERT_TRUE(p.WaitFor([&] { return p.fake->Received().size() > c.printedBefore; }, 30000));
         EXPECT_EQ(p.StatusFlags(), 0) << "during the print";
         ASSERT_TRUE(p.vp->WaitUntilPrinted(30000));
         EXPECT_LT(p.fake->Received().size(), printBytes) << "the printer was not slower than the line";
@@ -294,9 +318,12 @@ TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
         std::vector<size_t> cuts;
         const std::vector<Row> expected = ExpectedPrints({c.rows, kNext}, cuts);
         raster_test::Stream s;
-        ASSERT_TRUE(WaitFor([&] {
-            s = raster_test::Read(p.fake->Received());
-            return s.cutsAfterRow.size() == 2;
+        ASSERT_TRUE(p.WaitFor([&] {
+            const std::string got = p.fake->Received();
+            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
+            if (!(s.cutsAfterRow.size() == 2)) return false;
+            s = raster_test::Read(got);
+            return true;
         }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
         EXPECT_FALSE(s.malformed);
         EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
@@ -339,7 +366,7 @@ TEST_P(StoppedPrinter, ReadsOffline) {
         p.Print(0, c.rows);
         (void)p.vp->WaitUntilPrinted(3000);  // paces the case; what arrived is checked below
         if (c.then.closeAfterBytes > 0) {
-            ASSERT_TRUE(WaitFor([&] { return p.fake->HungUp(); }, 10000));
+            ASSERT_TRUE(p.WaitFor([&] { return p.fake->HungUp(); }, 10000));
         }
         for (int call = 0; call < 2; ++call)
             EXPECT_NE(p.StatusFlags(false) & StatusFlag::kOffline, 0) << "call " << call;

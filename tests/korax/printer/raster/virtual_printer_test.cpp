@@ -1,24 +1,25 @@
 // The virtual printer end to end: rendering through the engine, the raster
 // thread streaming the rows to a fake printer on a pseudo-terminal or on
-// loopback TCP, and the routing of the printer's other operations.
+// loopback TCP, and the routing of the printer's other operations. Each
+// test's printers, fakes and waits share a virtual clock: the idle rules'
+// seconds and a silent printer's time-outs cost no real time.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <future>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
-#include "korax/printer/MillisecondClock.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/ports/UartBase.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tools/fake_printer/FakePrinter.hpp"
 #include "tools/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
 
 namespace {
 
@@ -30,24 +31,7 @@ using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX462;
 using Palvo::Printer::VX693;
 
-using Clock = std::chrono::steady_clock;
-
-// Waits (bounded) until done() holds.
-template <class F>
-bool WaitFor(F done, int timeoutMs = 5000) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// The idle rules' clock, moved by the tests.
-std::atomic<int64_t> fakeNow{0};
-int64_t FakeClock() { return fakeNow.load(); }
-
-// KORAX_COM_DIR at a fresh folder.
+// KORAX_COM_DIR at a fresh folder, and the test's clock.
 class ComDir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,6 +44,10 @@ protected:
         unsetenv("KORAX_COM_DIR");
         rmdir(dir.c_str());
     }
+    // Waits (bounded, on the clock) until done() holds.
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) { return clock.WaitUntil(done, timeoutMs); }
+
+    fake_printer::VirtualClock clock;  // outlives everything on it
     std::string dir;
 };
 
@@ -71,16 +59,16 @@ struct Bench {
 };
 
 // A serial printer asks with the patient settings: its printer answers.
-Bench Open(Link link, const std::string& dir, TickThread& thread,
+Bench Open(Link link, const std::string& dir, TickThread& thread, fake_printer::VirtualClock& clock,
            const Palvo::Printer::QuerySettings& queries = fake_printer::kPatientQueries) {
     Bench b;
     if (link == Link::kSerial) {
-        b.fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693());
-        b.printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries);
+        b.fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), {}, &clock);
+        b.printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, queries, &clock);
     } else {
-        b.fake = FakePrinter::OnLoopback(Replies::VX693());
+        b.fake = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &clock);
         b.printer = std::make_unique<VirtualPrinter<VX693>>(
-            &thread, EnderecoRede{"127.0.0.1", std::to_string(b.fake->Port())});
+            &thread, EnderecoRede{"127.0.0.1", std::to_string(b.fake->Port())}, &clock);
     }
     return b;
 }
@@ -103,7 +91,7 @@ class Streaming : public ComDir, public ::testing::WithParamInterface<Link> {};
 // the printer's order, and the cut after the last row.
 TEST_P(Streaming, TextAndQRCodeGoOutAsRasterSlicesAndCut) {
     TickThread thread;
-    Bench b = Open(GetParam(), dir, thread);
+    Bench b = Open(GetParam(), dir, thread, clock);
     auto& vp = *b.printer;
     b.fake->ClearReceived();
 
@@ -167,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Links, Streaming, ::testing::Values(Link::kSerial, Link
 // The VX462 takes bursts of 32 rows, each in one GS v 0 command.
 TEST_F(ComDir, VX462SendsBurstsOf32RowsInOneCommandEach) {
     TickThread thread;
-    auto fake = FakePrinter::OnPseudoTerminal(dir, 2, Replies::VX462());
-    VirtualPrinter<VX462> vp("COM2", &thread, false, fake_printer::kPatientQueries);
+    auto fake = FakePrinter::OnPseudoTerminal(dir, 2, Replies::VX462(), {}, &clock);
+    VirtualPrinter<VX462> vp("COM2", &thread, false, fake_printer::kPatientQueries, &clock);
     fake->ClearReceived();
     vp.Deactivate();
     const std::string block(72 * 100, '\xFF');
@@ -185,24 +173,17 @@ TEST_F(ComDir, VX462SendsBurstsOf32RowsInOneCommandEach) {
     EXPECT_EQ(std::string(vp.GetModelName()), "VX462");
 }
 
-// A network connection is closed after 5 s without output, by the idle
-// rule's clock, and not before.
+// A network connection is closed after 5 s without output, and not before.
 TEST_F(ComDir, IdleNetworkConnectionClosesAfterFiveSeconds) {
-    fakeNow = MillisecondClock();
     TickThread thread;
-    Bench b = Open(Link::kNetwork, dir, thread);
+    Bench b = Open(Link::kNetwork, dir, thread, clock);
     auto& vp = *b.printer;
-    vp.Deactivate();
-    vp.GetEngine().SetClock(&FakeClock);
-    vp.Activate();
     vp.PrintText("idle\n");
     ASSERT_TRUE(vp.WaitUntilPrinted(5000));
     EXPECT_FALSE(PortClosed(vp));
-    fakeNow += 4000;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    clock.Sleep(4000);
     EXPECT_FALSE(PortClosed(vp));
-    fakeNow += 1500;
-    EXPECT_TRUE(WaitFor([&] { return PortClosed(vp); }));
+    EXPECT_TRUE(WaitFor([&] { return PortClosed(vp); }, 1500));
     // The next output opens it again.
     b.fake->ClearReceived();
     vp.PrintText("again\n");
@@ -216,7 +197,7 @@ TEST_F(ComDir, IdleNetworkConnectionClosesAfterFiveSeconds) {
 // they all go out, and the wait reports it.
 TEST_F(ComDir, RowsWaitForPaperAndThenGoOut) {
     TickThread thread;
-    Bench b = Open(Link::kSerial, dir, thread);
+    Bench b = Open(Link::kSerial, dir, thread, clock);
     auto& vp = *b.printer;
     Replies noPaper = Replies::VX693();
     noPaper.status[3] = "\x72";  // DLE EOT 4: paper end
@@ -239,7 +220,7 @@ TEST_F(ComDir, SilentPrinterReadsOffline) {
     TickThread thread;
     // Patient enough for the first answer; every read of the silent printer
     // then waits its time-out.
-    Bench b = Open(Link::kSerial, dir, thread, Palvo::Printer::QuerySettings{1000, 1000, 4});
+    Bench b = Open(Link::kSerial, dir, thread, clock, Palvo::Printer::QuerySettings{1000, 1000, 4});
     auto& vp = *b.printer;
     Palvo::Printer::Status s;
     ASSERT_TRUE(vp.ReadStatus(s));
@@ -267,12 +248,12 @@ TEST_F(ComDir, ResumingWhileTheRasterThreadTriesToConnect) {
         freePort = probe->Port();  // just free: a connection is refused at once
     }
     TickThread thread;
-    VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(freePort)});
+    VirtualPrinter<VX693> vp(&thread, EnderecoRede{"127.0.0.1", std::to_string(freePort)}, &clock);
     ASSERT_EQ(vp.modelName, "");
     vp.PrintText("held\n");
     for (int i = 0; i < 50; ++i) {
         vp.ResumePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        clock.Sleep(2);
     }
     EXPECT_FALSE(vp.WaitUntilPrinted(1));  // nobody listens: the rows still wait
     vp.Deactivate();
@@ -286,22 +267,26 @@ TEST_F(ComDir, RendererWaitingForRoomEndsWhenTheThreadStops) {
     TickThread thread;
     fake_printer::Behaviour silent;
     silent.silent = true;
-    auto fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), silent);
-    VirtualPrinter<VX693> vp("COM3", &thread, false);
-    auto render = std::async(std::launch::async, [&] {
+    auto fake = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), silent, &clock);
+    VirtualPrinter<VX693> vp("COM3", &thread, false, Palvo::Printer::kSerialQueries, &clock);
+    std::atomic<bool> rendered{false};
+    std::thread render([&] {
         // 127500 rows: the ring holds 7200, and 115200 when it has grown all it may
         for (int i = 0; i < 500; ++i) vp.FeedDots(255);
+        rendered = true;
     });
-    EXPECT_EQ(render.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout);
+    clock.Enlist(render.get_id());
+    EXPECT_FALSE(WaitFor([&] { return rendered.load(); }, 1500));
     thread.Stop();
-    EXPECT_EQ(render.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(WaitFor([&] { return rendered.load(); }, 5000));
+    render.join();
     EXPECT_FALSE(vp.WaitUntilPrinted(0));  // returns: nothing drains it any more
 }
 
 // The operations the virtual printer routes itself.
 TEST_F(ComDir, RoutingOfTheOwnOperations) {
     TickThread thread;
-    Bench b = Open(Link::kSerial, dir, thread);
+    Bench b = Open(Link::kSerial, dir, thread, clock);
     auto& vp = *b.printer;
 
     struct ByteCase {
@@ -341,7 +326,7 @@ TEST_F(ComDir, RoutingOfTheOwnOperations) {
     EXPECT_EQ(vp.GetDevice().modelName, "");
 
     // Activation: the thread serves the last printer activated.
-    VirtualPrinter<VX693> other("COM9", &thread, false);
+    VirtualPrinter<VX693> other("COM9", &thread, false, Palvo::Printer::kSerialQueries, &clock);
     EXPECT_EQ(thread.Current(), &other.GetEngine());
     other.Deactivate();
     EXPECT_EQ(thread.Current(), nullptr);
@@ -372,18 +357,14 @@ TEST_F(ComDir, IdleLinkPollFollowsTheSwitch) {
         bool polls;
     };
     for (const Case& c : {Case{"check on", 0, true}, Case{"check off", 1, false}}) {
-        fakeNow = MillisecondClock();
         TickThread thread;
-        Bench b = Open(Link::kSerial, dir, thread);
+        Bench b = Open(Link::kSerial, dir, thread, clock);
         auto& vp = *b.printer;
         vp.Deactivate();
-        vp.GetEngine().SetClock(&FakeClock);
         IgnorarVerificacaoLigacao.store(c.ignore);
         vp.Activate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const size_t before = b.fake->Queries().size();
-        fakeNow += 1500;
-        bool polled = WaitFor([&] { return b.fake->Queries().size() > before; }, c.polls ? 3000 : 200);
+        bool polled = WaitFor([&] { return b.fake->Queries().size() > before; }, 3000);
         EXPECT_EQ(polled, c.polls) << c.name;
         if (c.polls) {
             EXPECT_TRUE(WaitFor([&] { return PortClosed(vp); })) << c.name;
