@@ -1,7 +1,10 @@
 #include "tools/fake_printer/VirtualClock.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 #include <cstdio>
 
@@ -45,7 +48,28 @@ struct Memberships {
     ~Memberships();
 };
 
-thread_local Memberships memberships;
+// Kept under a key of the threads library, not as a thread_local: the
+// first use of a thread_local that has a destructor registers it with the
+// C++ runtime, which takes the dynamic loader's lock, and a thread makes
+// that first use here with the clock's mutex held, while a host unloading
+// the library whose raster thread it is holds the loader's lock and waits
+// for the clock's mutex.
+Memberships& ThreadMemberships()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        if (pthread_key_create(&k, [](void* m) { delete static_cast<Memberships*>(m); }) != 0)
+            std::abort();
+        return k;
+    }();
+    auto* m = static_cast<Memberships*>(pthread_getspecific(key));
+    if (m == nullptr) {
+        m = new Memberships;
+        if (pthread_setspecific(key, m) != 0)
+            std::abort();
+    }
+    return *m;
+}
 
 // The longest a wait goes without looking again at what it waits for and
 // at the clock's time: a jump, and what the printers move, are told at
@@ -133,6 +157,7 @@ bool VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
     const auto [entry, added] = participants_.try_emplace(id, Participant{.working = false});
     Participant& self = entry->second;
     if (!self.leavesAtExit) {
+        Memberships& memberships = ThreadMemberships();
         std::erase_if(memberships.tokens, [](const auto& t) { return t.expired(); });
         memberships.tokens.push_back(token_);
         self.leavesAtExit = true;
