@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmark programs measure with: the clock both processes of a
-// print benchmark share, and the median of a run's figures.
+// print benchmark share, the process's page faults, and the median of a
+// run's figures.
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,15 @@ inline std::int64_t NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The page faults this process has taken that needed no read from disk
+// (first touches of fresh memory, mostly).
+inline long MinorFaults()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
 }
 
 // The median of the figures; 0 when there are none.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/CfeDocument.hpp"
+#include "bench/Measures.hpp"
 #include "korax/base/CodificacaoTexto.hpp"
 #include "korax/documents/xml/Xml.hpp"
 
@@ -61,11 +62,13 @@ std::size_t WalkPugi(const pugi::xml_node& root)
 void XmlOurs(benchmark::State& state)
 {
     const std::string& xml = Document1000();
+    const long faults = kx_bench::MinorFaults();
     for (auto _ : state) {
         XML::Document document;
         document.LoadText(xml, Misc::Utf8ParaLatin1);
         benchmark::DoNotOptimize(WalkOurs(document));
     }
+    state.counters["faults"] = static_cast<double>(kx_bench::MinorFaults() - faults) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 
@@ -74,6 +77,7 @@ void XmlOurs(benchmark::State& state)
 void XmlPugixml(benchmark::State& state)
 {
     const std::string& xml = Document1000();
+    const long faults = kx_bench::MinorFaults();
     for (auto _ : state) {
         pugi::xml_document document;
         const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size());
@@ -83,6 +87,7 @@ void XmlPugixml(benchmark::State& state)
         }
         benchmark::DoNotOptimize(WalkPugi(document));
     }
+    state.counters["faults"] = static_cast<double>(kx_bench::MinorFaults() - faults) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 

@@ -49,6 +49,22 @@ function(kx_label_target label)
   add_dependencies(${label}_tests ${ARGN})
 endfunction()
 
+# kx_test_code_options(): the code of the current folder and below is the
+# tests' own (the test programs, their shared fakes, the fuzz targets'
+# replay programs) or programs the tree only builds (the benchmarks, which
+# scripts/bench.sh measures in a Release tree of its own). In a
+# RelWithDebInfo tree it is compiled at -O1 with line tables, as the
+# sanitizer trees compile everything: the libraries and tools it drives keep
+# the tree's -O2 -g, and that code, mostly assertion macros that GCC's
+# optimiser spends its time on, compiles in about half the time, its
+# failures still reported with file and line. Other build types keep their
+# flags.
+function(kx_test_code_options)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    add_compile_options(-O1 -g1)
+  endif()
+endfunction()
+
 # kx_gtest_pch(): the precompiled header that every test program of the tree
 # reuses (option KX_PRECOMPILE_HEADERS): the test framework and the standard
 # headers the tests include most, compiled once per tree in place of once per
@@ -56,7 +72,9 @@ endfunction()
 # kx_gtest; all test programs share its flags, as reusing it requires.
 # Off by default with GCC 12: through a precompiled header its optimiser
 # reports libstdc++'s own string copies as -Warray-bounds faults in the
-# tests (false positives that the system-header rule hides without one).
+# tests, at -O1 as at -O2 (false positives that the system-header rule hides
+# when the same headers are read as text). It would save about a third of a
+# test unit's compile time.
 set(kx_pch_default ON)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set(kx_pch_default OFF)

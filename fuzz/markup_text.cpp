@@ -70,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     impressora.SetStatusReply(Palvo::Printer::Status{0, 0});
     PALVO_KORAX::ContextoBiblioteca& c = *contexto;
+    // As an export's frame holds it around the interpreter.
+    platform::LockGuard sessao(c.mutexApi);
     c.configuracao.enterAutomatico = (opcoes & kEnterAutomatico) != 0;
     c.configuracao.quebraLinhaAutomatica = (opcoes & kQuebraLinha) != 0;
     c.configuracao.conjuntoCaracteres = (opcoes & kUtf8) ? ConjuntoCaracteres::UTF8 : ConjuntoCaracteres::WPC1252;

@@ -1,5 +1,16 @@
 #!/usr/bin/env bash
-# Checks that every include of the libraries points down.
+# Checks that every include of the tree is written from the top of the tree
+# and that every include of the libraries points down.
+#
+# An include of the tree names its file from the tree's top, as the build's
+# one include folder finds it ("korax/base/Texto.hpp"), never from the
+# including file's folder ("Texto.hpp", "../base/Texto.hpp"): a relative
+# include is found by the compiler's own search before the layers are
+# looked at, and would pass a layer that this check never sees. So a quoted
+# include must begin with a folder of the tree, and no include may hold a
+# "." or ".." step. This holds in every folder that holds sources (the
+# tests, the fuzz targets and the benchmarks as well); the layers below are
+# the libraries'.
 #
 # korax and jov are each built in layers; a file may include its own layer
 # and the layers below it, never one above, nor one beside it. From the top:
@@ -31,8 +42,8 @@
 # itself must not be built from test code.
 #
 # Usage: scripts/check_layers.sh [ROOT]   (ROOT: the tree, default this one)
-# Prints each offending include as FILE:LINE: text, and exits 1 when there is
-# one; 0 when every include points down.
+# Prints each offending include as FILE:LINE: text: why, and exits 1 when
+# there is one; 0 when every include is written from the top and points down.
 set -euo pipefail
 shopt -s extglob
 root=${1:-"$(dirname "$0")/.."}
@@ -99,10 +110,30 @@ layer_refusal() {
   fi
 }
 
+# The folders of the tree that hold sources, each scanned; a quoted include
+# begins with one of them.
+tree_folders=(korax jov kx_mopra platform tools tests fuzz bench)
+
+# Why an include written with DELIMITER (" or <) naming TARGET is not
+# written from the top of the tree (in why); empty when it is.
+unrooted() { # DELIMITER TARGET
+  why=
+  if [[ /$2/ == */../* || /$2/ == */./* ]]; then
+    why="a path with a '.' or '..' step: name the file from the top of the tree"
+    return
+  fi
+  if [[ $1 == '"' && " ${tree_folders[*]} " != *" ${2%%/*} "* ]]; then
+    why="not written from the top of the tree (\"korax/...\", \"jov/...\", \"platform/...\")"
+  fi
+}
+
 # Why FILE may not include TARGET (in why); empty when it may.
 refusal() {
   local file=$1 target=$2 from=${1%%/*} to=${2%%/*}
   why=
+  case $from in
+    tests | fuzz | bench) return ;;
+  esac
   if [[ $from == tools ]]; then
     [[ $to != tests ]] || why="a tool never includes tests/"
     return
@@ -133,16 +164,18 @@ while IFS= read -r hit; do
   rest=${hit#*:}
   line=${rest%%:*}
   text=${rest#*:}
-  [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"\<]([^\"\>]+)[\"\>] ]] || continue
-  refusal "$file" "${BASH_REMATCH[1]}"
+  [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*([\"\<])([^\"\>]+)[\"\>] ]] || continue
+  target=${BASH_REMATCH[2]}
+  unrooted "${BASH_REMATCH[1]}" "$target"
+  [[ -n $why ]] || refusal "$file" "$target"
   if [[ -n $why ]]; then
     echo "$file:$line: $text: $why"
     status=1
   fi
 done < <(grep -rnE --include='*.[ch]' --include='*.[ch]pp' '^[[:space:]]*#[[:space:]]*include' \
-           korax jov kx_mopra platform tools 2>/dev/null | LC_ALL=C sort -t: -k1,1 -k2,2n)
+           "${tree_folders[@]}" 2>/dev/null | LC_ALL=C sort -t: -k1,1 -k2,2n)
 
 if ((status == 0)); then
-  echo "check_layers: every include points down"
+  echo "check_layers: every include is written from the top and points down"
 fi
 exit $status

@@ -4,10 +4,12 @@
 # with the whole suite, one with ThreadSanitizer that builds and runs the
 # tests labelled "threads" (the raster thread, the ports, the tick thread and
 # the library's hosts), and the fuzz tree (clang, libFuzzer), where every
-# target runs for a bounded time. No test is run a second time: one that
-# fails now and then has found a fault. The include check comes first: an
-# include that points up fails the run before anything is built, and so
-# does a README table that lists a file twice.
+# target runs for a bounded time; and the clang check of the normal tree
+# (scripts/clang_check.py: every unit through clang's analyses, a dropped
+# result and a lock misused or taken out of order as errors). No test is run
+# a second time: one that fails now and then has found a fault. The include
+# check comes first: an include that points up fails the run before
+# anything is built, and so does a README table that lists a file twice.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check_layers.sh
@@ -101,6 +103,12 @@ run_fuzz() {
   echo "== fuzz tree: run $((SECONDS - start)) s (CPU $(($(cpu "$self") - cpu0)) s)"
 }
 
+# The clang check of the normal tree's units (its compile database).
+clang_check() {
+  echo "== clang check of the normal tree"
+  python3 scripts/clang_check.py -j "$jobs" build/release
+}
+
 # One PostgreSQL server for every tree, stopped whatever happens.
 pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
 # A build still running in the background when the run stops is ended too.
@@ -128,6 +136,9 @@ wait_for_background
 build_in_background later_builds
 test_tree "$asan_name" build/asan
 wait_for_background
+# The clang check takes the cores the ThreadSanitizer tests leave idle.
+build_in_background clang_check
 test_tree "$tsan_name" build/tsan -L threads
 run_fuzz
+wait_for_background
 echo "== all trees: $((SECONDS - start)) s (CPU $(cpu $$) s)"

@@ -8,13 +8,12 @@
 
 #include "jov/api/Jov.hpp"
 
-#include <mutex>
 #include <string>
 
 #include "jov/api/Inicializacao.hpp"
 #include "jov/api/ProcessoFilho.hpp"
-#include "jov/api/TravaExportacoes.hpp"
 #include "jov/base/Diario.hpp"
+#include "jov/base/TravaExportacoes.hpp"
 #include "jov/jov.h"  // the installed declarations must be these
 #include "jov/reports/Jov00001.hpp"
 #include "platform/host/ClassicLocale.hpp"
@@ -43,7 +42,7 @@ std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
     platform::host::OpenStandardDescriptors();
     // A fork on this thread during the export must not wait for its locks.
     const platform::host::CallInThisThread naExportacao;
-    const std::lock_guard<jov::TravaExportacoes> vez(jov::Exportacoes());
+    const jov::VezExportacao vez(jov::Exportacoes());
     jov::TdtmJOV* modulo = jov::ModuloRelatorios();
     if (jov::CargaFalhou() || !modulo) {
       jov::RegistrarErro(std::string(relatorio) + " n\xE3o gerado: " +

@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include "jov/api/TravaExportacoes.hpp"
+#include "jov/base/TravaExportacoes.hpp"
 #include "jov/base/Diario.hpp"
 #include "platform/host/CallInThisThread.hpp"
 

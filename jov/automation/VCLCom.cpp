@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <typeinfo>
 
@@ -14,6 +13,7 @@
 #include "jov/database/XDb.hpp"
 #include "jov/database/XSqlStorage.hpp"
 #include "platform/data/SqlText.hpp"
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace jov {
 
@@ -63,8 +63,8 @@ struct FimDaChamada {
 };
 
 struct Fabricas {
-  std::mutex mutex;
-  std::map<std::type_index, TComClassFactory> porClasse;
+  platform::Mutex mutex;
+  std::map<std::type_index, TComClassFactory> porClasse GUARDED_BY(mutex);
 };
 Fabricas& TodasAsFabricas() {
   static Fabricas f;
@@ -189,7 +189,7 @@ Variant TVCLAutoObject::Invoke(std::string_view method, std::vector<Variant> arg
 
 void RegisterComClassFactory(std::type_index moduleClass, TComClassFactory factory) {
   Fabricas& f = TodasAsFabricas();
-  const std::lock_guard lock(f.mutex);
+  const platform::LockGuard lock(f.mutex);
   f.porClasse.insert_or_assign(moduleClass, std::move(factory));
 }
 
@@ -197,7 +197,7 @@ std::unique_ptr<TVCLAutoObject> CreateVCLComObject(TAutoDataModule& component, A
   std::optional<TComClassFactory> fabrica;
   {
     Fabricas& f = TodasAsFabricas();
-    const std::lock_guard lock(f.mutex);
+    const platform::LockGuard lock(f.mutex);
     if (auto it = f.porClasse.find(typeid(component)); it != f.porClasse.end()) fabrica = it->second;
   }
   if (!fabrica) throw EAutomacao(std::string(kSemFabrica) + NomeDaClasse(typeid(component)));

@@ -4,16 +4,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <string>
+
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace jov {
 
 namespace {
 
 struct Estado {
-  std::mutex mutex;
-  DestinoDiario destino;
+  platform::Mutex mutex;
+  DestinoDiario destino GUARDED_BY(mutex);
 };
 Estado& Diario() {
   static Estado estado;
@@ -24,7 +25,7 @@ Estado& Diario() {
 void Registrar(NivelDiario nivel, std::string_view mensagem) noexcept {
   try {
     Estado& d = Diario();
-    const std::lock_guard<std::mutex> trava(d.mutex);
+    const platform::LockGuard trava(d.mutex);
     if (d.destino) {
       d.destino(nivel, mensagem);
       return;
@@ -80,12 +81,14 @@ void RegistrarErroNoFilho(std::string_view mensagem) noexcept {
   }
 }
 
-void TravarDiarioParaFork() noexcept { Diario().mutex.lock(); }
-void LiberarDiarioAposFork() noexcept { Diario().mutex.unlock(); }
+// Held from the fork's first handler to its last, across functions, which
+// the analysis cannot follow.
+void TravarDiarioParaFork() noexcept NO_THREAD_SAFETY_ANALYSIS { Diario().mutex.lock(); }
+void LiberarDiarioAposFork() noexcept NO_THREAD_SAFETY_ANALYSIS { Diario().mutex.unlock(); }
 
 DestinoDiario DefinirDestinoDiario(DestinoDiario destino) {
   Estado& d = Diario();
-  const std::lock_guard<std::mutex> trava(d.mutex);
+  const platform::LockGuard trava(d.mutex);
   DestinoDiario anterior = std::move(d.destino);
   d.destino = std::move(destino);
   return anterior;

@@ -21,6 +21,7 @@
 #include "jov/reports/AssinaturaEAD.hpp"
 #include "jov/reports/FormularioRegistroPaf.hpp"
 #include "jov/reports/IdentificacaoRelatorio.hpp"
+#include "jov/base/TravaExportacoes.hpp"
 #include "jov/database/XDb.hpp"
 #include "jov/database/XSqlStorage.hpp"
 #include "platform/component/DateTime.hpp"
@@ -175,9 +176,11 @@ class TdtmJOV : public Component {
                           std::string_view DataFim, RegistrosRelatorio& registros);
 };
 
-// The library's instance: made by CriarModuloRelatorios at load, never
-// freed (it, its connection and its data live as long as the process).
-TdtmJOV* ModuloRelatorios();
+// The library's instance: made by CriarModuloRelatorios at load, before any
+// export, never freed (it, its connection and its data live as long as the
+// process). The exports share it, its connections and its datasets, and the
+// price lookup's, so it is reached only under the exports' lock.
+TdtmJOV* ModuloRelatorios() REQUIRES(Exportacoes());
 void CriarModuloRelatorios();
 
 }  // namespace jov

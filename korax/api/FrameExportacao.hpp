@@ -8,7 +8,6 @@
 #pragma once
 
 #include <exception>
-#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -29,7 +28,7 @@ namespace PALVO_KORAX {
 
 // Waits (at most the context's esperaImpressaoMs, 10 s) until the current
 // printer has sent everything it rendered, when there is one; creates none.
-void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept;
+void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept REQUIRES(contexto.mutexApi);
 
 // What the call left off the paper fails it: a call that would answer 1
 // answers 0 "FALSE" with the drops' message at level 3; a call that failed
@@ -43,10 +42,13 @@ inline constexpr const char* MensagemProcessoFilho =
     "a sessão, o log e as impressoras são daquele processo.";
 void RecusarNoProcessoFilho() noexcept;
 
-// Runs one export: `corpo(EntradaLog&)` builds the call text, checks the
-// parameters, does the work and returns the code it closed the record with.
+// Runs one export under the context's API mutex: `corpo(contexto, registro)`
+// builds the call text, checks the parameters, does the work and returns the
+// code it closed the record with. The body is a lambda that says what it
+// holds, `[&](ContextoBiblioteca& c, EntradaLog& r) REQUIRES(c.mutexApi)`,
+// so that the analysis checks everything it reaches of the session.
 template <class Corpo>
-    requires std::is_same_v<std::invoke_result_t<Corpo&, EntradaLog&>, CodigoExportacao>
+    requires std::is_same_v<std::invoke_result_t<Corpo&, ContextoBiblioteca&, EntradaLog&>, CodigoExportacao>
 [[nodiscard]] int ExecutarExportacao(ContextoBiblioteca& contexto, Corpo&& corpo) noexcept
 {
     const platform::host::ClassicLocaleScope locale;
@@ -64,7 +66,7 @@ template <class Corpo>
     // a callback) must not wait for the locks the call holds.
     const platform::host::CallInThisThread naChamada;
     try {
-        std::lock_guard trava(contexto.mutexApi);
+        platform::LockGuard trava(contexto.mutexApi);
         int codigo = static_cast<int>(Retorno::Falso);
         {
             EntradaLog registro = AbrirRastro(contexto.registrador);
@@ -74,7 +76,10 @@ template <class Corpo>
             if (contexto.impressoraAtual != nullptr)
                 contexto.impressoraAtual->SetDropLog(&contexto.descartes);
             try {
-                codigo = corpo(registro).Valor();
+                // Called by name: written as corpo(...), the analysis of
+                // this compiler takes the closure for the lambda's first
+                // argument, and would require the closure's mutex.
+                codigo = corpo.operator()(contexto, registro).Valor();
             } catch (...) {
                 codigo = RegistrarExcecaoAtual(registro);
             }

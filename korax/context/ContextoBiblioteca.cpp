@@ -55,7 +55,10 @@ ContextoBiblioteca::ContextoBiblioteca(std::string caminhoProgramaHospedeiro)
       caminhoPrograma(std::move(caminhoProgramaHospedeiro))
 {
     const platform::host::ClassicLocaleScope locale;
-    configuracao.DefinirAviso([this](const std::string& mensagem) { RegistrarAvisoConfiguracao(mensagem); });
+    // The settings warn from inside their load and save, which run in the
+    // session's start or under the API mutex.
+    configuracao.DefinirAviso(
+        [this](const std::string& mensagem) REQUIRES(mutexApi) { RegistrarAvisoConfiguracao(mensagem); });
     try {
         IniciarSessao();
     } catch (...) {
@@ -69,7 +72,7 @@ namespace {
 // is a plain mutex, as every export's frame takes it, and a timed lock's
 // wait is one the ThreadSanitizer runtime of this compiler does not see
 // (it then reports the unlock as one of a mutex never locked).
-bool TravarAte(Palvo::Mutex& trava, std::chrono::milliseconds espera) TRY_ACQUIRE(true, trava)
+bool TravarAte(platform::Mutex& trava, std::chrono::milliseconds espera) TRY_ACQUIRE(true, trava)
 {
     const auto limite = std::chrono::steady_clock::now() + espera;
     while (!trava.try_lock()) {
@@ -119,12 +122,21 @@ void ContextoBiblioteca::EncerrarSessao()
         fecharRegistro();
         mutexApi.unlock();
     } else {
-        for (auto& impressora : impressorasRede)
-            (void)impressora.release();
-        (void)impressoraDetectada.release();
-        (void)threadRaster.release();
+        AbandonarImpressoras();
         fecharRegistro();
     }
+}
+
+// Without the API mutex, which the export still running holds: its owners
+// let go of the printers and of the raster thread, so that the members'
+// destructors free nothing under that export. Only the owning pointers are
+// touched, while that export may be using them; the process is ending.
+void ContextoBiblioteca::AbandonarImpressoras()
+{
+    for (auto& impressora : impressorasRede)
+        (void)impressora.release();
+    (void)impressoraDetectada.release();
+    (void)threadRaster.release();
 }
 
 std::vector<Palvo::Printer::Engine*> ContextoBiblioteca::Motores()
@@ -140,7 +152,7 @@ std::vector<Palvo::Printer::Engine*> ContextoBiblioteca::Motores()
 
 void ContextoBiblioteca::EnviarRetidas()
 {
-    if (threadRaster == nullptr)
+    if (ThreadRaster() == nullptr)
         return;
     std::vector<Palvo::Printer::Driver*> impressoras;
     for (auto& impressora : impressorasRede)
@@ -286,15 +298,22 @@ void ContextoBiblioteca::EncerrarImpressoras()
     // through a printer that is still being deleted. Every export has waited
     // for its printer's output before returning, so nothing is left to send.
     // Then the network printers, front to back, then the detected one.
-    if (threadRaster != nullptr)
-        threadRaster->Stop();
+    if (Palvo::Printer::TickThread* thread = ThreadRaster())
+        thread->Stop();
     impressoraAtual = nullptr;
     impressoraLocal = nullptr;
     for (auto& impressora : impressorasRede)
         ExcluirImpressora(impressora);
     impressorasRede.clear();
     ExcluirImpressora(impressoraDetectada);
+    platform::LockGuard trava(mutexCriacaoThread);
     threadRaster.reset();
+}
+
+Palvo::Printer::TickThread* ContextoBiblioteca::ThreadRaster()
+{
+    platform::LockGuard trava(mutexCriacaoThread);
+    return threadRaster.get();
 }
 
 }  // namespace PALVO_KORAX

@@ -21,7 +21,8 @@ SessaoDoPai* sessaoDoPai = nullptr;
 }  // namespace
 
 // The locks are held from the prepare handler to the parent's and the
-// child's, beyond any scope the analysis can see.
+// child's, beyond any scope the analysis can see, and the engines' are a
+// set known only at run time: the two bodies are left out of the analysis.
 void ContextoBiblioteca::TravarParaFork() NO_THREAD_SAFETY_ANALYSIS
 {
     // A fork on a thread inside an export (a signal handler of the host

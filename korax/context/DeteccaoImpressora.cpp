@@ -116,7 +116,7 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::CriarImpressora(int 
     if (tipo != TipoTalma)
         CriarTickThread();
     const bool procurar = sondar && (configuracao.salvarIni || configuracao.porta.empty());
-    std::unique_ptr<Palvo::Printer::Driver> impressora = fabrica->CriarLocal(tipo, porta, threadRaster.get(), procurar);
+    std::unique_ptr<Palvo::Printer::Driver> impressora = fabrica->CriarLocal(tipo, porta, ThreadRaster(), procurar);
     if (impressora != nullptr)
         impressora->SetDumpFolder(pastaSessao);
     return impressora;
@@ -124,10 +124,9 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::CriarImpressora(int 
 
 void ContextoBiblioteca::CriarTickThread()
 {
-    if (threadRaster != nullptr)
-        return;
-    std::lock_guard trava(mutexCriacaoThread);
-    threadRaster = std::make_unique<Palvo::Printer::TickThread>();
+    platform::LockGuard trava(mutexCriacaoThread);
+    if (threadRaster == nullptr)
+        threadRaster = std::make_unique<Palvo::Printer::TickThread>();
 }
 
 }  // namespace PALVO_KORAX

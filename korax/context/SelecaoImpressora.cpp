@@ -79,7 +79,7 @@ bool ContextoBiblioteca::ConectarImpressoraRede(const std::string& endereco, con
 {
     CriarTickThread();
     std::unique_ptr<Palvo::Printer::Driver> impressora =
-        fabrica->CriarRede(threadRaster.get(), Palvo::Printer::EnderecoRede{endereco, porta});
+        fabrica->CriarRede(ThreadRaster(), Palvo::Printer::EnderecoRede{endereco, porta});
     if (impressora == nullptr)
         return false;
     impressora->SetDumpFolder(pastaSessao);

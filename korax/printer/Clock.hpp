@@ -29,7 +29,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "korax/base/ThreadSafety.hpp"
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
 
@@ -114,9 +114,10 @@ public:
         if (bytes > 0) Get().Read(line, bytes);
     }
 
-    // Clock::Lock.
-    void Lock(Mutex& mutex) const ACQUIRE(mutex) NO_THREAD_SAFETY_ANALYSIS { Get().Lock(mutex.Native()); }
-    void Lock(std::mutex& mutex) const { Get().Lock(mutex); }
+    // Clock::Lock, on an annotated mutex only, so that the analysis sees
+    // every mutex taken this way as held (it cannot look into the virtual
+    // call that takes it).
+    void Lock(platform::Mutex& mutex) const ACQUIRE(mutex) NO_THREAD_SAFETY_ANALYSIS { Get().Lock(mutex.Native()); }
 
     // Clock::WaitFor.
     [[nodiscard]] bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,

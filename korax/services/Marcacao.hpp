@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "korax/context/ContextoBiblioteca.hpp"
+
 namespace Palvo::DocumentoFiscal {
 struct SaidaTexto;
 }
 
 namespace PALVO_KORAX {
-
-class ContextoBiblioteca;
 
 // What a tag's content must be.
 struct RegrasTag {
@@ -72,6 +72,6 @@ unsigned ValorDecimal(std::string_view digitos);
 // document reads a file, prints a picture or a symbol, cuts the paper or
 // changes a setting of the printer.
 void FiltrarTextoComMarcacao(ContextoBiblioteca& contexto, const std::string& texto,
-                             const Palvo::DocumentoFiscal::SaidaTexto& saida);
+                             const Palvo::DocumentoFiscal::SaidaTexto& saida) REQUIRES(contexto.mutexApi);
 
 }  // namespace PALVO_KORAX

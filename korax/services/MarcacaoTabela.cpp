@@ -20,7 +20,7 @@ namespace {
 
 using Palvo::Printer::Driver;
 
-Driver& Impressora(ContextoBiblioteca& c)
+Driver& Impressora(ContextoBiblioteca& c) REQUIRES(c.mutexApi)
 {
     return *c.ImpressoraAtual();
 }
@@ -54,7 +54,7 @@ std::string Marca(std::string_view nome)
 // call fails. Data the symbology refuses is left to the printer, which
 // prints nothing and records it.
 template <int sistema>
-void CodigoBarras(ContextoBiblioteca& c, const std::string& conteudo)
+void CodigoBarras(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c.mutexApi)
 {
     Driver& impressora = Impressora(c);
     if (impressora.CheckBarcode(sistema, conteudo.data(), static_cast<int>(conteudo.size())) ==
@@ -68,7 +68,7 @@ void CodigoBarras(ContextoBiblioteca& c, const std::string& conteudo)
     c.larguraPendente = 0;
 }
 
-void Intercalado2de5(ContextoBiblioteca& c, const std::string& conteudo)
+void Intercalado2de5(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c.mutexApi)
 {
     if (conteudo.size() % 2 != 0) {
         std::cerr << "Erro tag '<i2of5>': Requer número par de dígitos." << std::endl;
@@ -80,7 +80,7 @@ void Intercalado2de5(ContextoBiblioteca& c, const std::string& conteudo)
 
 // Data that no QR code holds is refused like a content that breaks a
 // tag's rules: nothing is printed, not even the feeds around a symbol.
-void CodigoQR(ContextoBiblioteca& c, const std::string& conteudo)
+void CodigoQR(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c.mutexApi)
 {
     Palvo::Printer::QRCodeSettings qr = Impressora(c).GetQRCodeSettings();
     qr.data = conteudo;
@@ -94,14 +94,14 @@ void CodigoQR(ContextoBiblioteca& c, const std::string& conteudo)
     c.larguraPendente = 0;
 }
 
-void Alinhar(ContextoBiblioteca& c, int justificacao)
+void Alinhar(ContextoBiblioteca& c, int justificacao) REQUIRES(c.mutexApi)
 {
     (void)c.FinalizarLinhaMarcacao();  // with or without a line, the alignment starts the next
     Impressora(c).SetJustification(justificacao);
 }
 
 // One line feed: the line in progress, or an empty one.
-void AvancarLinha(ContextoBiblioteca& c)
+void AvancarLinha(ContextoBiblioteca& c) REQUIRES(c.mutexApi)
 {
     if (c.saidaFiscal == nullptr || !c.FinalizarLinhaMarcacao())
         Impressora(c).FeedLines(1);
@@ -109,7 +109,7 @@ void AvancarLinha(ContextoBiblioteca& c)
 }
 
 // n line feeds, the first ending the line in progress.
-void AvancarLinhas(ContextoBiblioteca& c, int n)
+void AvancarLinhas(ContextoBiblioteca& c, int n) REQUIRES(c.mutexApi)
 {
     const bool emCurso = c.saidaFiscal != nullptr && c.FinalizarLinhaMarcacao();
     const unsigned linhas = static_cast<unsigned>(n) - (emCurso ? 1u : 0u);
@@ -118,7 +118,7 @@ void AvancarLinhas(ContextoBiblioteca& c, int n)
     c.larguraPendente = 0;
 }
 
-void ImprimirTexto(ContextoBiblioteca& c, const std::string& texto)
+void ImprimirTexto(ContextoBiblioteca& c, const std::string& texto) REQUIRES(c.mutexApi)
 {
     c.ImprimirTextoQuebrado(texto.data(), static_cast<unsigned>(texto.size()));
 }
@@ -155,45 +155,53 @@ constexpr DescritorTag Formata(DescritorTag tag)
 using C = ContextoBiblioteca;
 using T = const std::string&;
 
+// Every action runs inside the interpreter, under the API mutex of the
+// context it is given (which the table's function pointers cannot say).
+#define COM_SESSAO REQUIRES(c.mutexApi)
+
 constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
     // Formata(...): the row's tag also acts inside a fiscal document's text.
     // 1-9: pair tags
-    Formata({Livre, "b", [](C& c) { Impressora(c).SetEmphasized(true); },
-             [](C& c) { Impressora(c).SetEmphasized(false); }}),
-    Formata({Livre, "c", [](C& c) { Impressora(c).SelectFont(c.fonteTagCondensada); },
-             [](C& c) { Impressora(c).SelectFont(c.fonteTagNormal); }}),
-    Formata({Livre, "s", [](C& c) { Impressora(c).SetUnderline(true); },
-             [](C& c) { Impressora(c).SetUnderline(false); }}),
-    Formata({Livre, "e", [](C& c) { Impressora(c).DoubleWidth(); }, [](C& c) { Impressora(c).HalveWidth(); }}),
-    Formata({Livre, "da", [](C& c) { Impressora(c).DoubleHeight(); }, [](C& c) { Impressora(c).HalveHeight(); }}),
-    Formata({Livre, "xl", [](C& c) { Impressora(c).SetCharacterSize(1, 1); },
-             [](C& c) { Impressora(c).SetCharacterSize(0, 0); }}),
+    Formata({Livre, "b", [](C& c) COM_SESSAO { Impressora(c).SetEmphasized(true); },
+             [](C& c) COM_SESSAO { Impressora(c).SetEmphasized(false); }}),
+    Formata({Livre, "c", [](C& c) COM_SESSAO { Impressora(c).SelectFont(c.fonteTagCondensada); },
+             [](C& c) COM_SESSAO { Impressora(c).SelectFont(c.fonteTagNormal); }}),
+    Formata({Livre, "s", [](C& c) COM_SESSAO { Impressora(c).SetUnderline(true); },
+             [](C& c) COM_SESSAO { Impressora(c).SetUnderline(false); }}),
+    Formata({Livre, "e", [](C& c) COM_SESSAO { Impressora(c).DoubleWidth(); },
+             [](C& c) COM_SESSAO { Impressora(c).HalveWidth(); }}),
+    Formata({Livre, "da", [](C& c) COM_SESSAO { Impressora(c).DoubleHeight(); },
+             [](C& c) COM_SESSAO { Impressora(c).HalveHeight(); }}),
+    Formata({Livre, "xl", [](C& c) COM_SESSAO { Impressora(c).SetCharacterSize(1, 1); },
+             [](C& c) COM_SESSAO { Impressora(c).SetCharacterSize(0, 0); }}),
     Formata({Livre, "n",
-     [](C& c) {
+     [](C& c) COM_SESSAO {
          Impressora(c).SelectFont(c.configuracao.perfilAtivo.fontePadrao - 8);
          Impressora(c).SetCharacterSize(0, 0);
      }}),
-    Formata({Livre, "ad", [](C& c) { Alinhar(c, 2); }, [](C& c) { Alinhar(c, 0); }}),
-    Formata({Livre, "ce", [](C& c) { Alinhar(c, 1); }, [](C& c) { Alinhar(c, 0); }}),
+    Formata({Livre, "ad", [](C& c) COM_SESSAO { Alinhar(c, 2); }, [](C& c) COM_SESSAO { Alinhar(c, 0); }}),
+    Formata({Livre, "ce", [](C& c) COM_SESSAO { Alinhar(c, 1); }, [](C& c) COM_SESSAO { Alinhar(c, 0); }}),
     // 10: opening only
     Formata({Livre, "l", AvancarLinha}),
     // 11-17: content tags
-    {.regras = Livre, .nome = "gui", .aoTexto = [](C& c, T) {
+    {.regras = Livre, .nome = "gui", .aoTexto = [](C& c, T) COM_SESSAO {
          Impressora(c).Cut(CorteMarcacao);
          c.larguraPendente = 0;
      }},
-    {.regras = Livre, .nome = "ibmp", .aoTexto = [](C& c, T caminho) {
+    {.regras = Livre, .nome = "ibmp", .aoTexto = [](C& c, T caminho) COM_SESSAO {
          EntradaLog semRegistro(nullptr, NivelLog::Rastro);
          if (c.ImprimirArquivoImagem(caminho.c_str(), semRegistro) != ResultadoInterno::Sucesso)
              c.descartes.Registrar(Misc::Descarte::ImagemMarcacaoIlegivel, caminho);
      }},
-    Formata({.regras = Livre, .nome = "tb", .aoTexto = [](C& c, T conteudo) { c.AcaoTabulacao(conteudo); }}),
+    Formata({.regras = Livre, .nome = "tb", .aoTexto = [](C& c, T conteudo) COM_SESSAO { c.AcaoTabulacao(conteudo); }}),
     Formata({.regras = Livre, .nome = "mg", .aoTexto = [](C&, T) {}}),
-    {.regras = Livre, .nome = "dt", .aoTexto = [](C& c, T) { ImprimirTexto(c, Misc::DataHora::Agora().TextoData()); }},
-    {.regras = Livre, .nome = "hr", .aoTexto = [](C& c, T) {
+    {.regras = Livre, .nome = "dt", .aoTexto = [](C& c, T) COM_SESSAO {
+         ImprimirTexto(c, Misc::DataHora::Agora().TextoData());
+     }},
+    {.regras = Livre, .nome = "hr", .aoTexto = [](C& c, T) COM_SESSAO {
          ImprimirTexto(c, Misc::DataHora::Agora().TextoHorario());
      }},
-    Formata({.regras = Livre, .nome = "ln", .aoTexto = [](C& c, T) { c.AcaoLinhaHorizontal(); }}),
+    Formata({.regras = Livre, .nome = "ln", .aoTexto = [](C& c, T) COM_SESSAO { c.AcaoLinhaHorizontal(); }}),
     // 18-27: bar codes, PDF417, QR code
     {.regras = Digitos(11, 12), .nome = "upc-a", .aoTexto = CodigoBarras<Sistema::UpcA>},
     {.regras = Digitos(7, 8), .nome = "ean8", .aoTexto = CodigoBarras<Sistema::Ean8>},
@@ -202,31 +210,33 @@ constexpr std::array<DescritorTag, QuantidadeTags> Tabela{{
     {.regras = Bytes(1, 64), .nome = "code93", .aoTexto = CodigoBarras<Sistema::Code93>},
     {.regras = Bytes(1, 0), .nome = "codabar", .aoTexto = CodigoBarras<Sistema::Codabar>},
     {.regras = Bytes(1, 64), .nome = "code128", .aoTexto = CodigoBarras<Sistema::Code128>},
-    {.regras = Bytes(1, 0), .nome = "pdf", .aoTexto = [](C& c, T conteudo) { c.AcaoPDF417(conteudo); }},
+    {.regras = Bytes(1, 0), .nome = "pdf", .aoTexto = [](C& c, T conteudo) COM_SESSAO { c.AcaoPDF417(conteudo); }},
     {.regras = Digitos(1, 0), .nome = "i2of5", .aoTexto = Intercalado2de5},
     {.regras = Bytes(1, 0), .nome = "qrcode", .aoTexto = CodigoQR},
     // 28: repeated character
     Formata({.regras = Bytes(1, 1), .nome = "tc",
-             .aoTexto = [](C& c, T conteudo) { c.AcaoRepetirCaractere(conteudo); }}),
+             .aoTexto = [](C& c, T conteudo) COM_SESSAO { c.AcaoRepetirCaractere(conteudo); }}),
     // 29: the raw tag
-    {.regras = Bruto, .nome = "cabecalho", .aoTexto = [](C& c, T conteudo) {
+    {.regras = Bruto, .nome = "cabecalho", .aoTexto = [](C& c, T conteudo) COM_SESSAO {
          c.ImprimirCabecalho(conteudo.empty() ? nullptr : conteudo.c_str());
      }},
     // 30-34: number tags
-    Formata({.regras = Numero(0, 255), .nome = "cespl", .aoNumero = [](C& c, int valor) {
+    Formata({.regras = Numero(0, 255), .nome = "cespl", .aoNumero = [](C& c, int valor) COM_SESSAO {
          Impressora(c).SetLineSpacing(static_cast<unsigned>(valor / 2));
      }}),
     Formata({.regras = Numero(1, 255), .nome = "sl", .aoNumero = AvancarLinhas}),
-    Formata({.regras = Numero(1, 255), .nome = "sp", .aoNumero = [](C& c, int valor) {
+    Formata({.regras = Numero(1, 255), .nome = "sp", .aoNumero = [](C& c, int valor) COM_SESSAO {
          c.ImprimirTextoMarcacao(std::string(static_cast<std::size_t>(valor), ' '));
      }}),
-    {.regras = Numero(1, 255), .nome = "altbarras", .aoNumero = [](C& c, int valor) {
+    {.regras = Numero(1, 255), .nome = "altbarras", .aoNumero = [](C& c, int valor) COM_SESSAO {
          Impressora(c).SetBarcodeHeight(static_cast<unsigned>(valor));
      }},
-    {.regras = Numero(1, 6), .nome = "largbarras", .aoNumero = [](C& c, int valor) {
+    {.regras = Numero(1, 6), .nome = "largbarras", .aoNumero = [](C& c, int valor) COM_SESSAO {
          Impressora(c).SetBarcodeWidth(static_cast<unsigned>(valor));
      }},
 }};
+
+#undef COM_SESSAO
 
 }  // namespace
 

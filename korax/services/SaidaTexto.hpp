@@ -8,7 +8,10 @@ namespace PALVO_KORAX {
 // Prints each chunk through ContextoBiblioteca::ImprimirTextoQuebrado.
 struct SaidaTextoLiteral {
     ContextoBiblioteca& contexto;
-    void operator()(const char* texto, unsigned tamanho) const { contexto.ImprimirTextoQuebrado(texto, tamanho); }
+    void operator()(const char* texto, unsigned tamanho) const REQUIRES(contexto.mutexApi)
+    {
+        contexto.ImprimirTextoQuebrado(texto, tamanho);
+    }
 };
 
 }  // namespace PALVO_KORAX

@@ -174,8 +174,9 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
                                             static_cast<unsigned>(perfil.ajusteBrilhoLogomarca * 16 + 15),
                                             perfil.tamanhoLogomarca);
         // The texts of a fiscal document reach the markup with only the
-        // formatting tags active.
-        auto filtro = [this](const std::string& trecho, const Palvo::DocumentoFiscal::SaidaTexto& saida) {
+        // formatting tags active, while the printout runs in this call.
+        auto filtro = [this](const std::string& trecho, const Palvo::DocumentoFiscal::SaidaTexto& saida)
+                          REQUIRES(mutexApi) {
             FiltrarTextoComMarcacao(*this, trecho, saida);
         };
         ParametrosImpressao parametros(

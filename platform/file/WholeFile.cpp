@@ -52,6 +52,20 @@ void RemoveLeftovers(int folder) {
   ::closedir(dir);
 }
 
+// The rename is a change of the folder: synced, or a crash soon after may
+// bring the old name's text back. A folder this process may write in but
+// not read (see the writer's constructor) cannot be opened to be synced,
+// and a file system that syncs no folder answers EINVAL: neither is a
+// failure of the write.
+void SyncFolder(int folder) {
+  const Descriptor listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing) {
+    if (errno == EACCES) return;
+    Fail(errno);
+  }
+  if (::fsync(listing.Get()) != 0 && errno != EINVAL) Fail(errno);
+}
+
 }  // namespace
 
 std::optional<pid_t> TemporaryFileWriter(std::string_view name) {
@@ -164,6 +178,7 @@ void WholeFileWriter::Commit() {
   // after, when the text is already on disk.
   if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) Fail(errno);
   committed_ = true;
+  SyncFolder(folder_);
   Discard();
 }
 

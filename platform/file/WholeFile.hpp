@@ -1,8 +1,8 @@
 #pragma once
 // Replacing a file's whole text at once: written into a new file beside it,
-// flushed to disk, then renamed over it, so that a reader sees the old
-// text or the new one, never part of it, and a failure leaves the old one
-// (or none) and no temporary behind.
+// flushed to disk, then renamed over it and the folder synced, so that a
+// reader sees the old text or the new one, never part of it, and a failure
+// before the rename leaves the old one (or none) and no temporary behind.
 //
 // The new file is named ".wholefile.PID.N" in the target's folder (PID the
 // writing process, N a counter of it), whatever the target's name, and is
@@ -58,8 +58,11 @@ class WholeFileWriter {
   // (as the path it was made from names that folder: for a writer made in
   // a Folder, relative to it).
   [[nodiscard]] std::string TemporaryPath() const;
-  // Flushes, syncs and renames the temporary over the target. Nothing is
-  // written after it; a Commit that fails leaves the target as it was.
+  // Flushes, syncs and renames the temporary over the target, then syncs
+  // the folder, so that the new text is the target's on disk too. Nothing
+  // is written after it. A Commit that fails before the rename leaves the
+  // target as it was; one whose folder could not be synced after it fails
+  // with the new text in place, which a crash may yet undo.
   void Commit();
 
  private:

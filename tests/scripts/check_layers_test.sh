@@ -8,6 +8,10 @@ repo=${2:?root of the repository}
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
+# The verdicts on an include not written from the top of the tree.
+dots="a path with a '.' or '..' step: name the file from the top of the tree"
+unrooted='not written from the top of the tree ("korax/...", "jov/...", "platform/...")'
+
 # file | include line | the check's verdict
 cases=(
   'korax/api/exports/E.cpp|#include "korax/korax.h"|'
@@ -59,6 +63,20 @@ cases=(
   'tools/printer_simulator/T.hpp|#include "tests/support/picture/PictureBmp.hpp"|a tool never includes tests/'
   'tools/demo_host/h.c|  #  include <tests/support/recording_driver/RecordingDriver.hpp>|a tool never includes tests/'
   'tools/fake_printer/P.hpp|#include "tests/tools/fake_printer/Old.hpp"|a tool never includes tests/'
+  # Every include of the tree is written from its top, in every folder.
+  'korax/services/R.cpp|#include "../context/C.hpp"|'"$dots"
+  'korax/printer/Esc.cpp|#include "korax/printer/../services/S.hpp"|'"$dots"
+  'korax/services/S.cpp|#include "Marcacao.hpp"|'"$unrooted"
+  'platform/file/F.cpp|#include "Descriptor.hpp"|'"$unrooted"
+  'jov/api/J.cpp|#include "./Jov.hpp"|'"$dots"
+  'kx_mopra/M.cpp|#include "Procedures.hpp"|'"$unrooted"
+  'tools/demo_host/d.c|#include "../../korax/korax.h"|'"$dots"
+  'tests/korax/printer/X_test.cpp|#include "EngineRig.hpp"|'"$unrooted"
+  'tests/korax/printer/Y_test.cpp|#include "tests/korax/printer/EngineRig.hpp"|'
+  'fuzz/f.cpp|#include <korax/../jov/jov.h>|'"$dots"
+  'fuzz/g.cpp|#include "fuzz/FuzzTarget.hpp"|'
+  'bench/B.cpp|#include <benchmark/benchmark.h>|'
+  'bench/C.cpp|#include "CfeDocument.hpp"|'"$unrooted"
 )
 
 failures=0
@@ -72,7 +90,7 @@ for entry in "${cases[@]}"; do
   status=$?
   set -e
   if [[ -z $verdict ]]; then
-    expected_output="check_layers: every include points down"
+    expected_output="check_layers: every include is written from the top and points down"
     expected_status=0
   else
     expected_output="$file:2: $include: $verdict"

@@ -1,7 +1,10 @@
 #include "tools/fake_printer/VirtualClock.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 #include <cstdio>
 
@@ -45,7 +48,28 @@ struct Memberships {
     ~Memberships();
 };
 
-thread_local Memberships memberships;
+// Kept under a key of the threads library, not as a thread_local: the
+// first use of a thread_local that has a destructor registers it with the
+// C++ runtime, which takes the dynamic loader's lock, and a thread makes
+// that first use here with the clock's mutex held, while a host unloading
+// the library whose raster thread it is holds the loader's lock and waits
+// for the clock's mutex.
+Memberships& ThreadMemberships()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        if (pthread_key_create(&k, [](void* m) { delete static_cast<Memberships*>(m); }) != 0)
+            std::abort();
+        return k;
+    }();
+    auto* m = static_cast<Memberships*>(pthread_getspecific(key));
+    if (m == nullptr) {
+        m = new Memberships;
+        if (pthread_setspecific(key, m) != 0)
+            std::abort();
+    }
+    return *m;
+}
 
 // The longest a wait goes without looking again at what it waits for and
 // at the clock's time: a jump, and what the printers move, are told at
@@ -100,6 +124,7 @@ void VirtualClock::Forget(std::thread::id thread)
         Work(it->second, false);
     participants_.erase(thread);
     std::erase(dismissed_, thread);
+    Retime();
     TryJump();
 }
 
@@ -120,6 +145,7 @@ void VirtualClock::Dismiss(std::thread::id thread)
     participants_.erase(thread);
     if (std::find(dismissed_.begin(), dismissed_.end(), thread) == dismissed_.end())
         dismissed_.push_back(thread);
+    Retime();
     TryJump();
 }
 
@@ -131,6 +157,7 @@ bool VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
     const auto [entry, added] = participants_.try_emplace(id, Participant{.working = false});
     Participant& self = entry->second;
     if (!self.leavesAtExit) {
+        Memberships& memberships = ThreadMemberships();
         std::erase_if(memberships.tokens, [](const auto& t) { return t.expired(); });
         memberships.tokens.push_back(token_);
         self.leavesAtExit = true;
@@ -139,6 +166,7 @@ bool VirtualClock::Enter(std::int64_t deadline, std::condition_variable* cv)
     self.waiting = true;
     self.deadline = deadline;
     self.cv = cv;
+    Retime();
     TryJump();
     // A jump it made itself wakes it too.
     return self.waiting;
@@ -148,9 +176,11 @@ void VirtualClock::Leave()
 {
     const auto it = participants_.find(std::this_thread::get_id());
     if (it != participants_.end()) {
+        // Its deadline still holds the time until it has decided (Resume
+        // or its next wait): a printer's later moment cannot come between
+        // its look at the line and its look at the time.
         Participant& p = it->second;
         p.waiting = false;
-        p.deadline = kNever;
         p.cv = nullptr;
     }
 }
@@ -158,13 +188,47 @@ void VirtualClock::Leave()
 void VirtualClock::Resume()
 {
     const auto it = participants_.find(std::this_thread::get_id());
-    if (it != participants_.end())
+    if (it != participants_.end()) {
+        it->second.deadline = kNever;
         Work(it->second, true);
+        Retime();
+    }
 }
 
 std::int64_t VirtualClock::NowLocked() const
 {
-    return working_ > 0 ? SystemMicros() + offset_ : standing_;
+    if (!flowing_)
+        return standing_;
+    return std::max(standing_, std::min(SystemMicros() + offset_, limit_));
+}
+
+std::int64_t VirtualClock::Limit() const
+{
+    std::int64_t limit = kNever;
+    for (const auto& [thread, p] : participants_)
+        limit = std::min(limit, p.deadline);
+    for (const DeviceState* d : devices_)
+        limit = std::min(limit, d->until);
+    return limit;
+}
+
+bool VirtualClock::Held() const
+{
+    for (const DeviceState* d : devices_) {
+        if (!d->parked)
+            return true;
+    }
+    return false;
+}
+
+void VirtualClock::Retime()
+{
+    const std::int64_t system = SystemMicros();
+    const std::int64_t now = flowing_ ? std::max(standing_, std::min(system + offset_, limit_)) : standing_;
+    standing_ = now;
+    flowing_ = working_ > 0 && !Held();
+    limit_ = Limit();
+    offset_ = now - system;  // the time goes on from where it stands
 }
 
 void VirtualClock::Work(Participant& p, bool working)
@@ -172,12 +236,8 @@ void VirtualClock::Work(Participant& p, bool working)
     if (p.working == working)
         return;
     p.working = working;
-    if (working) {
-        if (working_++ == 0)
-            offset_ = standing_ - SystemMicros();  // the time goes on from where it stood
-    } else if (--working_ == 0) {
-        standing_ = SystemMicros() + offset_;
-    }
+    working_ += working ? 1 : -1;
+    Retime();
 }
 
 std::int64_t VirtualClock::NowMicros()
@@ -225,18 +285,27 @@ bool VirtualClock::AwaitDevice(std::string_view line, bool input, std::int64_t m
             return true;
         }
         std::unique_lock lock(mutex_);
-        if (NowLocked() >= deadline) {
-            Resume();
-            return false;
-        }
         Line& l = lines_[key];
+        const DeviceState* owner = Owner(key);
+        // An answer its printer wrote before the time-out (a printer's
+        // moments cannot pass a waiting port's deadline) is on its way in
+        // the kernel: the wait ends with it, however late the system hands
+        // it on.
+        const bool owed = input && owner != nullptr && l.deviceOut != l.hostIn;
+        if (NowLocked() >= deadline) {
+            if (!owed) {
+                Resume();
+                return false;
+            }
+            changed_.wait_for(lock, std::chrono::microseconds(kOnTheirWayUs));
+            continue;
+        }
         ++(input ? l.readers : l.writers);
         const bool waits = Enter(deadline);
         const std::int64_t left = deadline - NowLocked();
         if (waits && left > 0) {
             // A printer on the clock tells what it moves; a device no printer
             // stands for is looked at again soon.
-            const DeviceState* owner = Owner(key);
             const bool onTheirWay = owner == nullptr || (input ? l.deviceOut != l.hostIn : owner->reading == key);
             changed_.wait_for(lock, std::chrono::microseconds(std::min(left, onTheirWay ? kOnTheirWayUs : kLookUs)));
         }
@@ -414,6 +483,7 @@ void VirtualClock::TryJump()
             d->wake();
         }
     }
+    Retime();
     Stir();
 }
 
@@ -440,6 +510,7 @@ std::unique_ptr<VirtualClock::Device> VirtualClock::AddDevice(std::function<void
     auto* state = new DeviceState;
     state->wake = std::move(wake);
     devices_.push_back(state);
+    Retime();
     return std::unique_ptr<Device>(new Device(*this, state));
 }
 
@@ -448,6 +519,7 @@ VirtualClock::Device::~Device()
     std::lock_guard lock(clock_.mutex_);
     std::erase(clock_.devices_, state_);
     delete state_;
+    clock_.Retime();
     clock_.TryJump();
 }
 
@@ -518,6 +590,7 @@ void VirtualClock::Device::Park(const std::string& reading, bool accepting, std:
     state_->reading = reading;
     state_->accepting = accepting;
     state_->until = until;
+    clock_.Retime();
     // What it did may be what someone waits for: everyone looks again.
     clock_.Stir();
     clock_.TryJump();
@@ -528,6 +601,7 @@ void VirtualClock::Device::Poke()
     std::lock_guard lock(clock_.mutex_);
     state_->parked = false;
     state_->poked = true;
+    clock_.Retime();
 }
 
 void VirtualClock::Device::Unpark()
@@ -536,6 +610,7 @@ void VirtualClock::Device::Unpark()
     state_->parked = false;
     state_->poked = false;  // it is looking now
     state_->until = kNever;
+    clock_.Retime();
 }
 
 }  // namespace fake_printer

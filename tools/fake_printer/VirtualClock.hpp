@@ -7,9 +7,15 @@
 // not waited yet); while every known thread waits, or was woken by a jump
 // and has not waited again, the time stands, so that how late the system
 // runs a thread or a printer (a loaded machine) costs no time on the clock,
-// and a printer's moments and a port's time-outs keep their order. It jumps
-// forward whenever nothing can happen before the next moment someone waits
-// for:
+// and a printer's moments and a port's time-outs keep their order. Nor
+// does a thread at work elsewhere (the raster thread between its waits)
+// let a late system move the order: the time stands while a fake printer
+// is at work (between its Unpark and its Park), so that it answers at the
+// moment it meant to; flowing, it reaches the earliest moment someone waits
+// for and stands there until that one has looked; and a port whose time-out
+// came while an answer its printer wrote before it is still in the kernel
+// waits for that answer. It jumps forward whenever nothing can happen before
+// the next moment someone waits for:
 // - every thread known to the clock is inside one of its waits: a sleep, a
 //   wait for a device, a wait on a condition variable, WaitUntil. A thread
 //   is known from its first wait on the clock, or from Enlist (a thread that
@@ -121,6 +127,15 @@ private:
     };
 
     std::int64_t NowLocked() const;
+    // Mutex held. The earliest moment someone waits for (a thread in its
+    // wait or deciding on its end, a parked printer): the time flows up to
+    // it and stands there until its owner has looked.
+    std::int64_t Limit() const;
+    // Mutex held: a printer is at work (not parked), and the time stands.
+    bool Held() const;
+    // Mutex held: after anything that changes who works, who is held or the
+    // limit, the time goes on from where it stands now.
+    void Retime();
     // Mutex held: the participant works on its own from now on, or not;
     // Resume: the calling thread's wait is over (it got what it waited for,
     // or its moment came) and it works.
@@ -146,8 +161,10 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::int64_t offset_ = 0;  // us added to the system's time while someone works
-    std::int64_t standing_ = 0;  // the time (us) while nobody works
+    bool flowing_ = false;  // someone works and no printer is at work
+    std::int64_t offset_ = 0;  // us added to the system's time while it flows
+    std::int64_t standing_ = 0;  // the time (us) while it stands; never less while it flows
+    std::int64_t limit_ = kNever;  // Limit() as of the last Retime
     int working_ = 0;  // participants that work on their own
     std::int64_t skipped_ = 0;
     std::map<std::thread::id, Participant> participants_;

@@ -22,7 +22,7 @@ constexpr int LimiteLinhasGuilhotina = 32;
 // "1" sets the setting, "0" clears it; only the first character counts.
 int RegistrarAjusteBooleano(const char* nome, const char* valor, bool ParametrosDoArquivoInicializacao::*ajuste)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada(nome, 1).ParametroTexto(valor);
         if (valor == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -39,7 +39,7 @@ int RegistrarAjusteBooleano(const char* nome, const char* valor, bool Parametros
 // Logs its text parameter and answers with a fixed code.
 int SomenteRegistrar(const char* nome, const std::string& parametro, Retorno codigo)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada(nome, 1).ParametroValor(parametro);
         return Retornar(registro, codigo);
     });
@@ -59,7 +59,7 @@ KORAX_EXPORTA int VX693_regEnterFinal(const char* valor)
 
 KORAX_EXPORTA int VX693_regTabulacao(const char* valor)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_regTabulacao", 1).ParametroTexto(valor);
         if (valor == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -76,7 +76,7 @@ KORAX_EXPORTA int VX693_regTabulacao(const char* valor)
 
 KORAX_EXPORTA int VX693_setSize_Qrcode(int tamanho)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_setSize_Qrcode", 1).ParametroInteiro(tamanho);
         Contexto.tamanhoModuloQR = tamanho;
         Contexto.ImpressoraAtual()->SetQRModuleSize(static_cast<unsigned>(tamanho));

@@ -39,7 +39,7 @@ bool ZeroOuUm(int valor)
 
 KORAX_EXPORTA int VX693_eBuscarPortaVelocidade(void)
 {
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_eBuscarPortaVelocidade", 0);
         const bool identificou = Contexto.ImpressoraAtual()->Identify();
         return Retornar(registro, identificou ? Retorno::Verdadeiro : Retorno::Falso);
@@ -48,7 +48,7 @@ KORAX_EXPORTA int VX693_eBuscarPortaVelocidade(void)
 
 KORAX_EXPORTA int VX693_iAcionarGaveta(void)
 {
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iAcionarGaveta", 0);
         Contexto.ImpressoraAtual()->OpenDrawer(0, 300, 500);
         return Retornar(registro, Retorno::Verdadeiro);
@@ -57,7 +57,7 @@ KORAX_EXPORTA int VX693_iAcionarGaveta(void)
 
 KORAX_EXPORTA int VX693_rConsultaStatusImpressora(int tipo, int formato, char* saida)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_rConsultaStatusImpressora", 3)
             .ParametroInteiro(tipo)
             .ParametroInteiro(formato)
@@ -85,7 +85,7 @@ KORAX_EXPORTA int VX693_rConsultaStatusImpressora(int tipo, int formato, char* s
 
 KORAX_EXPORTA int VX693_rStatusGaveta(char* saida)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_rStatusGaveta", 1).ParametroPonteiro(saida);
         if (saida == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -103,7 +103,7 @@ KORAX_EXPORTA int VX693_rStatusGaveta(char* saida)
 
 KORAX_EXPORTA int VX693_ModeloImpressora(char* saida)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_ModeloImpressora", 1).ParametroPonteiro(saida);
         if (saida == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -121,7 +121,7 @@ KORAX_EXPORTA int VX693_ModeloImpressora(char* saida)
 
 KORAX_EXPORTA int VX693_ConsultaNumeroSerie(char* saida)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_ConsultaNumeroSerie", 1).ParametroPonteiro(saida);
         if (saida == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -133,7 +133,7 @@ KORAX_EXPORTA int VX693_ConsultaNumeroSerie(char* saida)
 
 KORAX_EXPORTA int VX693_Consulta_UltimaImpressao(void)
 {
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Consulta_UltimaImpressao", 0);
         const bool enviado = Contexto.ImpressoraAtual()->WaitUntilPrinted(Contexto.esperaImpressaoMs);
         const bool aceita = enviado && !Contexto.VerificarEstadoImpressora(registro);

@@ -14,7 +14,7 @@ constexpr int PortaRede = 2;
 constexpr long long PortaMinima = 1;
 constexpr long long PortaMaxima = 65535;
 
-bool IndiceDeLista(int indice)
+bool IndiceDeLista(int indice) REQUIRES(Contexto.mutexApi)
 {
     return indice >= 1 && static_cast<std::size_t>(indice) <= ListaDispositivos.size();
 }
@@ -23,7 +23,7 @@ bool IndiceDeLista(int indice)
 
 KORAX_EXPORTA int VX693_Criar_NovoDispositivo(void)
 {
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Criar_NovoDispositivo", 0);
         ListaDispositivos.emplace_back();
         IndiceDispositivo = static_cast<int>(ListaDispositivos.size());
@@ -33,7 +33,7 @@ KORAX_EXPORTA int VX693_Criar_NovoDispositivo(void)
 
 KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_setIP_Porta", 1).ParametroTexto(enderecoPorta);
         if (enderecoPorta == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -63,7 +63,7 @@ KORAX_EXPORTA int VX693_setIP_Porta(const char* enderecoPorta)
 
 KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Set_Dispositivo", 1).ParametroInteiro(indice);
         if (indice < 0 || static_cast<std::size_t>(indice) > ListaDispositivos.size()) {
             registro.DefinirFalha("Indice inválido.");
@@ -87,7 +87,7 @@ KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
 
 KORAX_EXPORTA int VX693_Set_DispositivoPorNome(const char* nome)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Set_DispositivoPorNome", 1).ParametroTexto(nome);
         if (nome == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo(), Retorno::Falso);

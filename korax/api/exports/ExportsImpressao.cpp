@@ -27,7 +27,7 @@ bool ZeroOuUm(int valor)
 // (exact case, anywhere in the path).
 int ImprimirArquivoGrafico(const char* nome, const char* caminho, bool pdf)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada(nome, 1).ParametroTexto(caminho);
         if (caminho == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -44,7 +44,7 @@ int ImprimirArquivoGrafico(const char* nome, const char* caminho, bool pdf)
 
 KORAX_EXPORTA int VX693_iImprimirArquivo(const char* caminho)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iImprimirArquivo", 1).ParametroTexto(caminho);
         if (caminho == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo(), Retorno::Falso);
@@ -72,7 +72,7 @@ KORAX_EXPORTA int VX693_iImprimirImagem(const char* caminho)
 
 KORAX_EXPORTA int VX693_iImprimirTexto(const char* texto, int tamanho)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iImprimirTexto", 2)
             .ParametroValor(TextoEntreAspasLimitado(texto, LimiteTexto))
             .ParametroInteiro(tamanho);
@@ -91,7 +91,7 @@ KORAX_EXPORTA int VX693_iImprimirTexto(const char* texto, int tamanho)
 
 KORAX_EXPORTA int VX693_iCarregarBMPMemoria(const char* caminho, int modo)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iCarregarBMPMemoria", 2).ParametroTexto(caminho).ParametroInteiro(modo);
         if (caminho == nullptr)
             return RecusarParametro(registro, 1, MensagemPonteiroNulo());
@@ -105,7 +105,7 @@ KORAX_EXPORTA int VX693_iCarregarBMPMemoria(const char* caminho, int modo)
 
 KORAX_EXPORTA int VX693_iImprimirBMPMemoria(void)
 {
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iImprimirBMPMemoria", 0);
         return Contexto.ImprimirBMPMemoria(registro);
     });
@@ -113,7 +113,7 @@ KORAX_EXPORTA int VX693_iImprimirBMPMemoria(void)
 
 KORAX_EXPORTA int VX693_iImprimeQRCode_TextoDireita(const char* dadosQR, const char* texto)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iImprimeQRCode_TextoDireita", 2)
             .ParametroValor(TextoEntreAspasLimitado(dadosQR, LimiteQRCode))
             .ParametroValor(TextoEntreAspasLimitado(texto, LimiteQRCode));

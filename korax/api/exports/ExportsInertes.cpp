@@ -8,7 +8,7 @@ using namespace PALVO_KORAX;
 KORAX_EXPORTA int VX693_fecharPorta(void)
 {
     // No port is closed: the printer keeps its connection for the session.
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_fecharPorta", 0);
         return Retornar(registro, Retorno::Verdadeiro);
     });
@@ -16,7 +16,7 @@ KORAX_EXPORTA int VX693_fecharPorta(void)
 
 KORAX_EXPORTA int VX693_iConfigurarGuilhotina(int a, int b)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iConfigurarGuilhotina", 2).ParametroInteiro(a).ParametroInteiro(b);
         return Retornar(registro, Retorno::Falso);
     });
@@ -24,7 +24,7 @@ KORAX_EXPORTA int VX693_iConfigurarGuilhotina(int a, int b)
 
 KORAX_EXPORTA int VX693_rStatusGuilhotina(void)
 {
-    return Exportar([](EntradaLog& registro) {
+    return Exportar([](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_rStatusGuilhotina", 0);
         return RetornarNumero(registro, 1);
     });
@@ -33,7 +33,7 @@ KORAX_EXPORTA int VX693_rStatusGuilhotina(void)
 KORAX_EXPORTA int VX693_iImprimeCheque(const char* a, const char* b, const char* c, const char* d, const char* e,
                                        const char* f)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_iImprimeCheque", 6)
             .ParametroTexto(a)
             .ParametroTexto(b)
@@ -48,7 +48,7 @@ KORAX_EXPORTA int VX693_iImprimeCheque(const char* a, const char* b, const char*
 
 KORAX_EXPORTA int VX693_Ler_CMC7(const char* buffer)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Ler_CMC7", 1).ParametroPonteiro(buffer);
         return Retornar(registro, Retorno::Verdadeiro);
     });
@@ -56,7 +56,7 @@ KORAX_EXPORTA int VX693_Ler_CMC7(const char* buffer)
 
 KORAX_EXPORTA int VX693_Autenticar_Doc(const char* texto)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada("VX693_Autenticar_Doc", 1).ParametroTexto(texto);
         return Retornar(registro, Retorno::Verdadeiro);
     });

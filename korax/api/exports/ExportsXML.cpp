@@ -15,7 +15,7 @@ int ImprimirXML(const char* nome, int limite, const char* xml, const char* proto
                 int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao, unsigned char reservado,
                 bool comValorPago, const char* valorPago)
 {
-    return Exportar([&](EntradaLog& registro) {
+    return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada(nome, comValorPago ? 9 : 8)
             .ParametroValor(TextoEntreAspasLimitado(xml, limite))
             .ParametroTexto(protocolo)

@@ -41,13 +41,16 @@ namespace {
 // this guard before the context.
 std::atomic<bool> forkAtivo{false};
 
-void AntesDoFork()
+// The context's locks are held from the first handler to the others, which
+// the analysis (one function at a time) cannot follow, and only while the
+// handlers are live.
+void AntesDoFork() NO_THREAD_SAFETY_ANALYSIS
 {
     if (forkAtivo.load())
         Contexto.TravarParaFork();
 }
 
-void DepoisDoFork()
+void DepoisDoFork() NO_THREAD_SAFETY_ANALYSIS
 {
     if (forkAtivo.load())
         Contexto.LiberarAposFork();

@@ -17,7 +17,7 @@ Engine::Engine(Driver* device, TickThread* thread)
     static_cast<Status&>(*this) = static_cast<const Status&>(*device);
     bool allocated;
     {
-        LockGuard lock(bandMutex_);
+        platform::LockGuard lock(bandMutex_);
         allocated = AllocateBand(static_cast<unsigned>(device->dotsPerLine));
     }
     if (!allocated)
@@ -32,7 +32,7 @@ Engine::Engine(Driver* device, TickThread* thread)
 }
 
 Engine::~Engine() {
-    LockGuard lock(bandMutex_);
+    platform::LockGuard lock(bandMutex_);
     Engine::Deactivate();
     band_.Release();
 }

@@ -8,8 +8,10 @@
 // the renderer writes into it on the caller's thread and the output line
 // sends its finished rows.
 //
-// Lock order: band mutex, then the TickThread mutex, then the device mutex
-// (the output line's), then the activity mutex, then the event-queue mutex
+// Lock order (declared on the mutexes, ACQUIRED_BEFORE / ACQUIRED_AFTER):
+// the library context's API mutex and its raster-thread creation mutex,
+// then the band mutex, then the TickThread mutex, then the device mutex (the
+// output line's), then the activity mutex, then the event-queue mutex
 // (IsIdle takes the event queue's inside the activity mutex).
 //
 // The output line (OutputLine.hpp) sends the finished rows to the device in
@@ -25,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "korax/base/ThreadSafety.hpp"
+#include "platform/thread/ThreadSafety.hpp"
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/engine/BandRing.hpp"
 #include "korax/printer/Clock.hpp"
@@ -33,12 +35,15 @@
 #include "korax/printer/engine/LinkMonitor.hpp"
 #include "korax/printer/engine/OutputLine.hpp"
 #include "korax/printer/engine/PrintSettings.hpp"
+#include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/fonts/EngineFont.hpp"
 #include "platform/file/FileStream.hpp"
 
-namespace Palvo::Printer {
+namespace PALVO_KORAX {
+class ContextoBiblioteca;
+}
 
-class TickThread;
+namespace Palvo::Printer {
 
 // A stored image (FS q): rows of width / 8 bytes, most significant bit =
 // leftmost dot, 1 = black. Defined when byteCount is not zero.
@@ -154,8 +159,8 @@ public:
     // has them; let go of in the reverse order in the parent and the child.
     void LockBandForFork() ACQUIRE(bandMutex_) { bandMutex_.lock(); }
     void UnlockBandAfterFork() RELEASE(bandMutex_) { bandMutex_.unlock(); }
-    void LockForFork() NO_THREAD_SAFETY_ANALYSIS;
-    void UnlockAfterFork() NO_THREAD_SAFETY_ANALYSIS;
+    void LockForFork() ACQUIRE(line_.mutex_, activityMutex_, band_.Events().mutex_);
+    void UnlockAfterFork() RELEASE(line_.mutex_, activityMutex_, band_.Events().mutex_);
 
     // --- Driver operations answered by the engine ----------------------
     void Activate() override;
@@ -326,16 +331,21 @@ private:
     Output output_ = Output::kPrinter;
     uint32_t bitmapRows_ = 0;
 
+    // The library context names the band mutex to declare the lock order.
+    friend class PALVO_KORAX::ContextoBiblioteca;
+
     // Held while the ring is replaced (its growth, a new width, the end), so
     // that no two callers replace it at once; the ring's positions need no
-    // lock (see BandRing).
-    Mutex bandMutex_;
+    // lock (see BandRing). It takes the raster thread's mutex (Deactivate)
+    // and the device mutex inside it.
+    platform::Mutex bandMutex_ ACQUIRED_BEFORE(TickThread::mutex_);
 
     // Wakes the raster thread's idle pause when rows or a cut are rendered,
     // and the callers waiting for the drain when the output has caught up,
-    // so neither waits out its whole pause. A leaf lock: nothing is locked
-    // inside it but the event queue's own mutex (through IsIdle).
-    Mutex activityMutex_;
+    // so neither waits out its whole pause. Taken inside the device mutex
+    // (the output line's feed); nothing is locked inside it but the event
+    // queue's own mutex (through IsIdle).
+    platform::Mutex activityMutex_ ACQUIRED_AFTER(OutputLine::mutex_) ACQUIRED_BEFORE(EventQueue::mutex_);
     std::condition_variable activity_;
     uint64_t rendered_ GUARDED_BY(activityMutex_) = 0;  // rows or cuts rendered so far
     void Rendered() EXCLUDES(activityMutex_);

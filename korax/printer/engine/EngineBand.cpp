@@ -49,7 +49,7 @@ bool Engine::SetPaperWidth(int dots) {
     // hold the caller), and forget whatever did not, which fails the call.
     if (!WaitUntilDrained(kPaperWidthDrainMs)) Drop(Misc::Descarte::LinhasNaoEnviadasNaTrocaDeLargura);
     ResetLine();
-    LockGuard lock(bandMutex_);
+    platform::LockGuard lock(bandMutex_);
     Deactivate();
     line_.Detach();
     band_.Release();
@@ -106,7 +106,7 @@ bool Engine::GrowBand() {
     const uint32_t limit = static_cast<uint32_t>(std::max(1, device_->resolution)) * kBandInches * kBandGrowth;
     if (band_.Rows() >= limit) return false;
     const uint32_t rows = std::min(band_.Rows() * 2, limit);
-    LockGuard lock(bandMutex_);
+    platform::LockGuard lock(bandMutex_);
     Deactivate();  // no tick runs until the ring is whole again
     bool grown;
     {
@@ -180,14 +180,14 @@ uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
 }
 
 void Engine::Rendered() {
-    LockGuard lock(activityMutex_);
+    platform::LockGuard lock(activityMutex_);
     ++rendered_;
     activity_.notify_all();
 }
 
 void Engine::WaitForRendering(int milliseconds) {
     if (!thread_) return;
-    UniqueLock lock(activityMutex_);
+    platform::UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
     // The condition variable calls it with the activity mutex held, which the analysis cannot see.
     // A pause at most: whether anything was rendered, the caller looks itself.
@@ -195,7 +195,7 @@ void Engine::WaitForRendering(int milliseconds) {
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
-    UniqueLock lock(activityMutex_);
+    platform::UniqueLock lock(activityMutex_);
     // One step of the caller's loop, which looks at the drain itself.
     (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
@@ -231,7 +231,7 @@ void Engine::LineFeed::CaughtUp(int64_t nowMs) {
 }
 
 void Engine::LineFeed::Written() {
-    LockGuard activity(engine_.activityMutex_);
+    platform::LockGuard activity(engine_.activityMutex_);
     engine_.activity_.notify_all();
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "korax/base/ThreadSafety.hpp"
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
 
@@ -20,50 +20,50 @@ inline constexpr int kPartialCut = 8;
 class EventQueue {
 public:
     void Push(const EngineEvent& e) {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         events_.push_back(e);
     }
     // Copies the oldest event; false when empty.
     bool Front(EngineEvent& out) const {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         if (events_.empty()) return false;
         out = events_.front();
         return true;
     }
     // How many events from the oldest on run at that position.
     size_t CountAt(uint32_t position) const {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         size_t n = 0;
         while (n < events_.size() && events_[n].position == position) ++n;
         return n;
     }
     // Copies the event `index` places after the oldest; false past the end.
     bool At(size_t index, EngineEvent& out) const {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         if (index >= events_.size()) return false;
         out = events_[index];
         return true;
     }
     void Pop() {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         if (!events_.empty()) events_.pop_front();
     }
     bool Empty() const {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         return events_.empty();
     }
     size_t Size() const {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         return events_.size();
     }
     // Every event's position replaced by moved(position).
     template <class F>
     void Rebase(F moved) {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         for (EngineEvent& e : events_) e.position = moved(e.position);
     }
     void Clear() {
-        LockGuard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         events_.clear();
     }
 
@@ -72,7 +72,10 @@ public:
     void UnlockAfterFork() RELEASE(mutex_) { mutex_.unlock(); }
 
 private:
-    mutable Mutex mutex_;
+    // The engine names the mutex to declare the lock order.
+    friend class Engine;
+
+    mutable platform::Mutex mutex_;
     std::deque<EngineEvent> events_ GUARDED_BY(mutex_);
 };
 

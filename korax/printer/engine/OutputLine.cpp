@@ -60,12 +60,12 @@ OutputLine::DeviceUse::~DeviceUse() {
 
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
-    LockGuard lock(LockMutex(), std::adopt_lock);
+    platform::LockGuard lock(LockMutex(), std::adopt_lock);
     if (device_.port && !device_.port->IsClosed()) device_.port->Close();
 }
 
 void OutputLine::Detach() {
-    LockGuard lock(LockMutex(), std::adopt_lock);
+    platform::LockGuard lock(LockMutex(), std::adopt_lock);
     burst_.movesRead = false;
     burst_.cuts = 0;
     ClearWritten();
@@ -93,7 +93,7 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
         Pause(1);
         return;
     }
-    UniqueLock lock(LockMutex(), std::adopt_lock);
+    platform::UniqueLock lock(LockMutex(), std::adopt_lock);
     const AfterStep after = Step(rows, cutsOnly);
     lock.unlock();
     if (after.caughtUp) feed_.CaughtUp(after.nowMs);

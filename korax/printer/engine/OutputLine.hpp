@@ -43,9 +43,9 @@
 // called with it held (BuildBurst, StepBurst, Taken, NoteProgress,
 // MarkWritten, AtBoundary, OpenDevicePort, CloseDevicePort, ReleaseDevice,
 // Rebase, BurstEnd) and never takes it itself; the annotations below say
-// the same to the compiler. Lock order: the band mutex, then the raster
-// thread's mutex, then this one, then the event queue's and the engine's
-// activity mutex.
+// the same to the compiler. Lock order (declared on the mutexes, see
+// Engine.hpp): the band mutex, then the raster thread's mutex, then this
+// one, then the engine's activity mutex, then the event queue's.
 
 #include <atomic>
 #include <condition_variable>
@@ -53,8 +53,9 @@
 #include <cstdint>
 #include <string>
 
-#include "korax/base/ThreadSafety.hpp"
 #include "korax/printer/Clock.hpp"
+#include "korax/printer/engine/TickThread.hpp"
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
 
@@ -103,7 +104,7 @@ public:
         ~LockDevice() RELEASE() {}
 
     private:
-        LockGuard lock_;
+        platform::LockGuard lock_;
     };
 
     // Held across a fork of the process (Engine::LockForFork).
@@ -177,14 +178,14 @@ public:
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
     void SetDeviceWait(int64_t ms) EXCLUDES(mutex_) {
-        LockGuard lock(LockMutex(), std::adopt_lock);
+        platform::LockGuard lock(LockMutex(), std::adopt_lock);
         deviceWaitMs_ = ms;
     }
 
 private:
     // Takes the device mutex through the clock: its holder may keep it over
     // a request's wait.
-    Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
+    platform::Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
         clock_.Lock(mutex_);
         return mutex_;
     }
@@ -243,7 +244,11 @@ private:
     Feed& feed_;
     const EngineClock& clock_;
 
-    Mutex mutex_;
+    // The engine names the device mutex to declare the lock order.
+    friend class Engine;
+
+    // Taken inside the raster thread's mutex (each tick's output).
+    platform::Mutex mutex_ ACQUIRED_AFTER(TickThread::mutex_);
     // The burst being sent (the raster thread writes it; device operations
     // read it; a width change detaches it from the ring).
     struct Burst {

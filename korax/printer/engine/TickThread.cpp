@@ -24,7 +24,7 @@ void TickThread::Run() {
         // clock rules the thread's pace too.
         Clock* clock = &Clock::System();
         {
-            std::lock_guard lock(mutex_);
+            platform::LockGuard lock(mutex_);
             if (Engine* e = current_.load(std::memory_order_relaxed)) {
                 e->Tick();
                 clock = &e->Time().Get();
@@ -38,7 +38,7 @@ void TickThread::Stop() {
     Engine* seen = current_.load(std::memory_order_acquire);
     stop_.store(true, std::memory_order_release);
     {
-        std::lock_guard lock(mutex_);
+        platform::LockGuard lock(mutex_);
         if (current_.load(std::memory_order_relaxed) == seen)
             Serve(nullptr);
     }
@@ -57,19 +57,19 @@ void TickThread::Serve(Engine* engine) {
 // over the output's waits.
 void TickThread::Activate(Engine* engine) {
     engine->Time().Lock(mutex_);
-    std::lock_guard lock(mutex_, std::adopt_lock);
+    platform::LockGuard lock(mutex_, std::adopt_lock);
     Serve(engine);
 }
 
 void TickThread::Deactivate(Engine* engine) {
     engine->Time().Lock(mutex_);
-    std::lock_guard lock(mutex_, std::adopt_lock);
+    platform::LockGuard lock(mutex_, std::adopt_lock);
     if (current_.load(std::memory_order_relaxed) == engine)
         Serve(nullptr);
 }
 
 Engine* TickThread::Current() {
-    std::lock_guard lock(mutex_);
+    platform::LockGuard lock(mutex_);
     return current_.load(std::memory_order_relaxed);
 }
 

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <thread>
+
+#include "platform/thread/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
 
@@ -33,8 +34,8 @@ public:
     // Held across a fork of the process, between the engines' band mutexes
     // and their device mutexes (Engine::LockForFork): the thread is then
     // between two ticks.
-    void LockForFork() { mutex_.lock(); }
-    void UnlockAfterFork() { mutex_.unlock(); }
+    void LockForFork() ACQUIRE(mutex_) { mutex_.lock(); }
+    void UnlockAfterFork() RELEASE(mutex_) { mutex_.unlock(); }
     // Whether the thread still serves engine: it is the current one and the
     // thread has not been told to stop. Takes no lock; the renderer's waits
     // use it to end when nothing will drain the band any more.
@@ -43,12 +44,18 @@ public:
     }
 
 private:
+    // They name the mutex to declare the lock order (Engine.hpp).
+    friend class Engine;
+    friend class OutputLine;
+
     void Run();
     // Under the mutex: engine becomes the current one, and the clocks of the
     // old and the new one know the thread's waits leave, and join, them.
-    void Serve(Engine* engine);
+    void Serve(Engine* engine) REQUIRES(mutex_);
 
-    std::mutex mutex_;
+    // Held for each tick, and while the served engine changes. In the lock
+    // order after the served engine's band mutex, before its device mutex.
+    platform::Mutex mutex_;
     std::atomic<Engine*> current_{nullptr};  // written under the mutex
     std::atomic<bool> stop_{false};
     std::thread thread_;

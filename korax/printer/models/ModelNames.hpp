@@ -1,6 +1,7 @@
 #pragma once
 // The model lines a printer's reported model name belongs to.
 
+#include <string>
 #include <string_view>
 
 namespace Palvo::Printer {
@@ -20,5 +21,13 @@ inline constexpr ModelNameFragment kModelNameFragments[] = {
 // found anywhere in the name, upper-cased; 0 when none is (no model's name).
 // The name is raw device bytes and may hold zero bytes, which do not end it.
 int ModelLineOf(std::string_view name);
+
+// The model name an identification reply holds, when it is one a printer of
+// these lines reports: its text up to the first control byte names a model
+// line (what follows is the printer's, and is kept; the zero bytes, blanks
+// and line ends that pad it at the end are not part of it). Anything else (a
+// web server's or proxy's answer, an echo of the request, garbage, a zero
+// byte inside the name) is no printer's name: empty.
+std::string ModelNameIn(std::string_view reply);
 
 }  // namespace Palvo::Printer

@@ -1,5 +1,6 @@
 #include "korax/printer/models/VX462.hpp"
 
+#include "korax/printer/models/ModelNames.hpp"
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
 #include "korax/printer/ports/Uart.hpp"
@@ -15,15 +16,18 @@ constexpr unsigned kModelNameLimit = 5;
 
 bool ShortIdentificationModel::WaitUntilPrinted(int timeoutMs) {
     std::string reply;
-    return Transact(kModelNameQuery, reply, timeoutMs, 255, ReplyForm::kText) && !reply.empty();
+    // Only a printer's answer says it has printed what came before: an echo
+    // of the query says nothing.
+    return Transact(kModelNameQuery, reply, timeoutMs, 255, ReplyForm::kText) && !ModelNameIn(reply).empty();
 }
 
 bool ShortIdentificationModel::QueryPrinterID(PrinterID& out) {
     std::string reply;
-    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit, ReplyForm::kText) || reply.empty())
-        return false;
+    if (!Transact(kModelNameQuery, reply, kIdentificationMs, kModelNameLimit, ReplyForm::kText)) return false;
+    // An echo of the query or garbage names no model: no identification.
     PrinterID fresh;
-    fresh.modelName = reply;
+    fresh.modelName = ModelNameIn(reply);
+    if (fresh.modelName.empty()) return false;
     out = fresh;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "korax/printer/models/ModelNames.hpp"
 #include "korax/printer/models/ModelTables.hpp"
 #include "korax/printer/models/SerialModels.hpp"
 #include "korax/printer/ports/PrinterIO.hpp"
@@ -67,9 +68,15 @@ VX693::VX693(const EnderecoRede& address, Clock* clock)
 
 bool VX693::QueryPrinterID(PrinterID& out) {
     PrinterID fresh;
-    bool ok = EscPOS::QueryPrinterID(fresh);
-    if (ok) ok = TransmitPrinterID(68, fresh.serialNumber);
-    if (!ok && fresh.modelName.empty()) return false;
+    const bool whole = EscPOS::QueryPrinterID(fresh);
+    // Whatever answers on the port or address (a proxy, an echo) is taken
+    // for a printer only when it names a model: nothing else of its answers
+    // is kept either.
+    fresh.modelName = ModelNameIn(fresh.modelName);
+    if (fresh.modelName.empty()) return false;
+    // A printer named by its model counts as identified without its serial
+    // number, or the rest of the series.
+    if (whole) (void)TransmitPrinterID(68, fresh.serialNumber);
     out = fresh;
     return true;
 }

@@ -64,10 +64,10 @@ static_assert(!std::is_constructible_v<CodigoExportacao, ResultadoInterno>);
 static_assert(!std::is_convertible_v<CodigoExportacao, int>);
 static_assert(!std::is_convertible_v<ResultadoInterno, int>);
 static_assert(!std::is_constructible_v<Retorno, ResultadoInterno>);
-static_assert(CorpoDoFrame<CodigoExportacao (*)(EntradaLog&)>);
-static_assert(!CorpoDoFrame<int (*)(EntradaLog&)>);
-static_assert(!CorpoDoFrame<ResultadoInterno (*)(EntradaLog&)>);
-static_assert(!CorpoDoFrame<Retorno (*)(EntradaLog&)>);
+static_assert(CorpoDoFrame<CodigoExportacao (*)(ContextoBiblioteca&, EntradaLog&)>);
+static_assert(!CorpoDoFrame<int (*)(ContextoBiblioteca&, EntradaLog&)>);
+static_assert(!CorpoDoFrame<ResultadoInterno (*)(ContextoBiblioteca&, EntradaLog&)>);
+static_assert(!CorpoDoFrame<Retorno (*)(ContextoBiblioteca&, EntradaLog&)>);
 
 template <class Servico, class Resultado>
 constexpr bool Responde = std::is_same_v<typename Servico::result_type, Resultado>;
@@ -186,7 +186,7 @@ TEST_F(FrameTest, StateCheckRecoversUpdatesAndRefusesWithTheMessage)
 
 TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
 {
-    const int codigo = ExecutarExportacao(*contexto, [](EntradaLog& registro) -> CodigoExportacao {
+    const int codigo = ExecutarExportacao(*contexto, [](ContextoBiblioteca&, EntradaLog& registro) -> CodigoExportacao {
         registro.IniciarChamada("VX693_teste", 1).ParametroInteiro(7);
         throw std::runtime_error("quebrou");
     });
@@ -195,7 +195,7 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
     ASSERT_TRUE(contexto->mutexApi.try_lock());
     contexto->mutexApi.unlock();
 
-    EXPECT_EQ(ExecutarExportacao(*contexto, [](EntradaLog&) -> CodigoExportacao { throw 5; }), 0);
+    EXPECT_EQ(ExecutarExportacao(*contexto, [](ContextoBiblioteca&, EntradaLog&) -> CodigoExportacao { throw 5; }), 0);
     EXPECT_EQ(UltimoRegistro(), " *Erro      Exceção desconhecida. Retorno = 0 (FALSE). ");
 
     // A MODELO without a printer object, and no other model tried: the
@@ -203,7 +203,7 @@ TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)
     contexto->configuracao.modelo = "TALMA";
     contexto->configuracao.salvarIni = false;
     EXPECT_EQ(ExecutarExportacao(*contexto,
-                                 [&](EntradaLog& registro) {
+                                 [&](ContextoBiblioteca&, EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_iAcionarGaveta", 0);
                                      contexto->ImpressoraAtual()->OpenDrawer(0, 300, 500);
                                      return Retornar(registro, Retorno::Verdadeiro);
@@ -220,7 +220,7 @@ TEST_F(FrameTest, AParameterResultWithoutItsParameterIsAnInternalFailure)
     for (int resultado : {2, 3, 4, 5}) {
         SCOPED_TRACE(resultado);
         EXPECT_EQ(ExecutarExportacao(*contexto,
-                                     [&](EntradaLog& registro) {
+                                     [&](ContextoBiblioteca&, EntradaLog& registro) {
                                          registro.IniciarChamada("VX693_teste", 0);
                                          return CodigoRetornoInterno(static_cast<ResultadoInterno>(resultado), registro);
                                      }),
@@ -234,7 +234,7 @@ TEST_F(FrameTest, AParameterResultWithoutItsParameterIsAnInternalFailure)
 TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
 {
     EXPECT_EQ(ExecutarExportacao(*contexto,
-                                 [](EntradaLog& registro) {
+                                 [](ContextoBiblioteca&, EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_fecharPorta", 0);
                                      return Retornar(registro, Retorno::Verdadeiro);
                                  }),
@@ -246,7 +246,7 @@ TEST_F(FrameTest, WaitsForTheCurrentPrinterAfterTheRecordAndCreatesNone)
     impressora.SetWaitResult(false);  // the answer is not used
     bool registroAberto = false;
     EXPECT_EQ(ExecutarExportacao(*contexto,
-                                 [&](EntradaLog& registro) {
+                                 [&](ContextoBiblioteca&, EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_fecharPorta", 0);
                                      registroAberto = impressora.Count("WaitUntilPrinted") == 0;
                                      return Retornar(registro, Retorno::Verdadeiro);
@@ -292,12 +292,12 @@ TEST_F(FrameTest, ADropFailsTheCallThatWouldSucceed)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const int codigo = ExecutarExportacao(*contexto, [&](EntradaLog& registro) {
+        const int codigo = ExecutarExportacao(*contexto, [&](ContextoBiblioteca& c, EntradaLog& registro) {
             registro.IniciarChamada("VX693_teste", 0);
             // Through the printer, as a print path drops: the current
             // printer records into the call's context.
             for (const auto& [local, detalhe] : caso.descartes)
-                contexto->ImpressoraAtual()->Drop(local, detalhe);
+                c.ImpressoraAtual()->Drop(local, detalhe);
             if (caso.resultado == -27)
                 return CodigoRetornoInterno(ResultadoInterno::ErroIndefinidoServico, registro);
             return Retornar(registro, static_cast<Retorno>(caso.resultado));
@@ -312,7 +312,7 @@ TEST_F(FrameTest, ADropFailsTheCallThatWouldSucceed)
     }
     // The drops were the calls' own: the next call starts clean.
     EXPECT_EQ(ExecutarExportacao(*contexto,
-                                 [](EntradaLog& registro) {
+                                 [](ContextoBiblioteca&, EntradaLog& registro) {
                                      registro.IniciarChamada("VX693_teste", 0);
                                      return Retornar(registro, Retorno::Verdadeiro);
                                  }),
@@ -345,7 +345,7 @@ TEST_F(FrameTest, CallsFromManyThreadsAndATransportRecordStayWhole)
         threads.emplace_back([&, t] {
             for (int i = 0; i < Chamadas; ++i) {
                 EXPECT_EQ(ExecutarExportacao(*contexto,
-                                             [&](EntradaLog& registro) {
+                                             [&](ContextoBiblioteca&, EntradaLog& registro) {
                                                  registro.IniciarChamada("VX693_teste", 2)
                                                      .ParametroInteiro(t)
                                                      .ParametroInteiro(i);

@@ -29,8 +29,14 @@ using host_teste::Ler;
 
 class HostDispositivos : public host_teste::HostBiblioteca {
 protected:
-    // The clock of the tests of a stalled printer: it outlives the library,
-    // which the fixture unloads in TearDown.
+    // The printers the library builds from now on run on `relogio`, with the
+    // models' own queries (a serial one waits 0.1 s): how late a loaded
+    // machine runs the fake printer is no part of what a call answers.
+    void NoRelogio() { Simbolo<void(Palvo::Printer::Clock*)>("korax_teste_Relogio")(&relogio); }
+
+    // The clock of the fake printers and the library: it outlives the
+    // library, which the fixture unloads in TearDown, and is declared
+    // before the printers of the tests.
     fake_printer::VirtualClock relogio;
 };
 
@@ -40,10 +46,10 @@ TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
 {
     Replies respostas = Replies::VX693();
     respostas.status[0] = "\x16";  // drawer pin 3 high
-    auto impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 2, respostas);
+    auto impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 2, respostas, {}, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   PORTA = COM1\r\n");
     Carregar();
-    Simbolo<void()>("korax_teste_ConsultasPacientes")();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
 
     EXPECT_EQ(EXPORT(VX693_eBuscarPortaVelocidade)(), 1);
@@ -82,11 +88,11 @@ TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
 TEST_F(HostDispositivos, APrinterNamedByItsDevicePathIsUsedForEverything)
 {
     const std::string caminho = (pasta / "impressora-usb").string();
-    auto impressora = FakePrinter::OnPseudoTerminalAt(caminho, Replies::VX693());
-    auto com1 = FakePrinter::OnPseudoTerminal(pasta.string(), 1, Replies::VX693());
+    auto impressora = FakePrinter::OnPseudoTerminalAt(caminho, Replies::VX693(), {}, &relogio);
+    auto com1 = FakePrinter::OnPseudoTerminal(pasta.string(), 1, Replies::VX693(), {}, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   PORTA = " + caminho + "\r\n");
     Carregar();
-    Simbolo<void()>("korax_teste_ConsultasPacientes")();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
 
     EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
@@ -270,7 +276,7 @@ TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
                                           "   IP_E_PORTA = " + impressora->Address() + "\r\n");
     Carregar();
-    Simbolo<void(Palvo::Printer::Clock*)>("korax_teste_Relogio")(&relogio);
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
     ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
     // It stops reading once the print is under way (its cover opened).

@@ -132,7 +132,7 @@ protected:
     // ends.
     raster_test::Stream Referencia()
     {
-        Conectar();
+        Conectar("", {}, Tempo::kReal);  // the printer serves a child's library too
         EXPECT_EQ(EXPORT(VX693_iImprimirTexto)(Recibo().c_str(), 0), 1);
         raster_test::Stream pagina = PaginaAteOCorte();
         Descarregar();
@@ -193,7 +193,7 @@ TEST_F(HostEncerramento, AHostThatExitsWhileAPrintIsBlockedWritesItsClosingLine)
 // up after its 10 s and says how many, whatever the log level.
 TEST_F(HostEncerramento, RowsAPrinterNeverTakesAreCountedInTheLog)
 {
-    Conectar();
+    Conectar("", {}, Tempo::kReal);  // the printer serves a child's library too
     Descarregar();
     Escrever(pasta / "CONVERSOR.ini", "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n   IP_E_PORTA = " +
                                           impressora->Address() + "\r\n");

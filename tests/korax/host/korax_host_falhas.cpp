@@ -510,10 +510,13 @@ std::vector<Observacao> FalhasKorax::EstadoSemImpressora()
             std::to_string(PortaFechada()) + "\r\n");
     char saida[KORAX_TAMANHO_SAIDA];
     std::vector<Observacao> observacoes;
-    for (auto [nome, chamada] : std::vector<std::pair<std::string, std::function<int()>>>{
+    for (const auto& par : std::vector<std::pair<std::string, std::function<int()>>>{
              {"VX693_rConsultaStatusImpressora", [&] { return EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida); }},
              {"VX693_rStatusGaveta", [&] { return EXPORT(VX693_rStatusGaveta)(saida); }},
          }) {
+        // Named, not bound: clang 14 lets no lambda capture a structured binding.
+        const std::string& nome = par.first;
+        const std::function<int()>& chamada = par.second;
         for (Observacao& o : ChamarEmZeroEUm(nome, [&] {
                  std::strcpy(saida, "antes");
                  const int codigo = chamada();

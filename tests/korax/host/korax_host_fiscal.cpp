@@ -209,9 +209,7 @@ TEST_F(HostFiscal, TheDemonstrationSamplesPrint)
 
 TEST_F(HostFiscal, OnASerialPrinter)
 {
-    impressora = FakePrinter::OnPseudoTerminal(pasta.string(), 3, Replies::VX693());
-    Escrever(pasta / "CONVERSOR.ini", "[VX693]\r\n   PORTA = COM3\r\n   MODELO = VX693\r\n");
-    Carregar();
+    ConectarSerial(3);
     EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
                                                nullptr, nullptr, 0, 0),
               1);
@@ -259,11 +257,8 @@ TEST_F(HostFiscal, ControlBytesInADocumentAreNoPrinterCommands)
     EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
                                                nullptr, nullptr, 0, 0),
               1);
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string recebido;
-    while (raster_test::Read(recebido = impressora->Received()).cutsAfterRow.size() < 2 &&
-           std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    (void)Aguardar([&] { return raster_test::Cuts(impressora->Received()) >= 2; }, 60000);
+    const std::string recebido = impressora->Received();
     EXPECT_EQ(raster_test::Read(recebido).cutsAfterRow.size(), 2u);  // each printout's own
     EXPECT_EQ(recebido.find("\x1Bp"), std::string::npos);            // no drawer pulse
     EXPECT_EQ(recebido.find("\x1B@"), std::string::npos);            // no reset

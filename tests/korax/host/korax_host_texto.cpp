@@ -263,7 +263,7 @@ TEST_F(HostTexto, ALongTextThroughAStallArrivesWholeAndItsCallsEndOnTime)
     // buffer hold, not whatever the loopback's buffers grow to.
     fake_printer::Behaviour janela;
     janela.receiveBuffer = 4096;
-    Conectar("", &relogio, janela);
+    Conectar("", janela);
     const raster_test::Stream referencia = Imprimir(texto);
     ASSERT_GT(referencia.rows.size(), 30000u);  // four bands and more
 

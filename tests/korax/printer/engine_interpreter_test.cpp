@@ -2,7 +2,6 @@
 // the collectors, macros, and data that must never be read as commands.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 
 #include "tests/korax/printer/EngineRig.hpp"
@@ -300,16 +299,19 @@ TEST(EngineInterpreter, StoredImagePrintsAsARaster) {
     EXPECT_FALSE(e.Dot(0, 8));
 }
 
-// Random streams, rich in command bytes, never crash, hang or corrupt
-// memory (the suite also runs under the sanitizers).
+// Random streams, rich in command bytes and cut into writes of random
+// sizes, never crash, hang or corrupt memory (the suite also runs under the
+// sanitizers), and the band's invariants (BandFault) hold after every write
+// and after the drain. The same streams on every run: a fixed seed and a
+// fixed count.
 TEST(EngineInterpreter, RandomStreamsAreSurvived) {
+    constexpr int kStreams = 300;
     const uint8_t alphabet[] = {0x0a, 0x0c, 0x18, 0x1b, 0x1c, 0x1d, '(', 'k', 'q', 'p', 'v', '*', '&', ':', '^',
                                 'V', 'L', 'S', 'W', '$', '\\', 'J', 'a', 'M', 't', '!', '@', 'E', '-', 0, 1,
                                 2, 3, 32, 33, 48, 49, 0x7f, 0x80, 0xff, 'A'};
     std::mt19937 rng(12345);
-    auto start = std::chrono::steady_clock::now();
-    for (int run = 0; run < 300; ++run) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) break;
+    for (int run = 0; run < kStreams; ++run) {
+        SCOPED_TRACE(run);
         Rig rig(Metrics(192, 20));
         std::string s;
         for (int i = 0; i < 3000; ++i)
@@ -318,8 +320,12 @@ TEST(EngineInterpreter, RandomStreamsAreSurvived) {
             size_t n = std::min<size_t>(1 + rng() % 64, s.size() - at);
             rig.engine->Interpret(reinterpret_cast<const uint8_t*>(s.data() + at), unsigned(n));
             at += n;
+            ASSERT_STREQ(rig.engine->BandFault(), nullptr) << "after the write ending at byte " << at;
         }
-        (void)rig.engine->WaitUntilDrained(1000);  // a random stream may stall its output: only the ring is checked
+        // No raster thread: the drain sends the rows on this thread, to a
+        // device that takes them all.
+        EXPECT_TRUE(rig.engine->WaitUntilDrained(1000));
+        EXPECT_STREQ(rig.engine->BandFault(), nullptr) << "after the drain";
         EXPECT_LT(rig.engine->WriteRow(), rig.engine->RingRows());
     }
 }

@@ -372,7 +372,13 @@ TEST(Socket, ALostLinkTellsWhatThePrinterHadNotAcknowledged)
     const std::string block(256 * 1024, 'r');
     auto lose = [](TestSocket& socket) {
         char c;
-        return Eventually([&] { return (socket.Read(&c, 1), socket.Unsent(), socket.IsClosed()); });
+        return Eventually([&] {
+            // The read and the count are what notice the reset; what they
+            // answer is looked at by the cases themselves, once it is lost.
+            (void)socket.Read(&c, 1);
+            (void)socket.Unsent();
+            return socket.IsClosed();
+        });
     };
     {
         Behaviour resets;

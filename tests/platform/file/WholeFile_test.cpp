@@ -19,8 +19,46 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+// Every fsync of this program comes here (it is linked with --wrap=fsync),
+// so that a test sees which descriptors are synced and when, and can make
+// the sync of a folder fail.
+namespace platform::file {
+namespace {
+struct SyncSpy {
+  struct Sync {
+    bool folder;
+    ino_t inode;
+    std::string targetText;  // what the target held at that moment
+  };
+  std::string target;
+  int folderError = 0;  // given as the folder's sync's failure, when not 0
+  std::vector<Sync> seen;
+};
+SyncSpy* syncSpy = nullptr;
+}  // namespace
+}  // namespace platform::file
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+  using platform::file::syncSpy;
+  if (syncSpy != nullptr) {
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    std::ifstream in(syncSpy->target, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    syncSpy->seen.push_back({folder, st.st_ino, text.str()});
+    if (folder && syncSpy->folderError != 0) {
+      errno = syncSpy->folderError;
+      return -1;
+    }
+  }
+  return __real_fsync(fd);
+}
 
 namespace platform::file {
 namespace {
@@ -138,6 +176,74 @@ TEST_F(WholeFileTest, AStreamedFileTakesTheTargetsPlaceOnlyAtItsCommit) {
   }
   EXPECT_EQ(Read(target), expected);
   EXPECT_EQ(Names(), std::set<std::string>{"R.txt"});
+}
+
+// The new text is on disk before its rename, and the rename is on disk
+// when Commit returns: the temporary is synced while the target still holds
+// the old text, then the target's folder once it holds the new one. A
+// folder whose sync fails fails the Commit, with the new text in place (it
+// cannot be taken back) and no temporary left; a file system that syncs no
+// folder (EINVAL) fails nothing.
+TEST_F(WholeFileTest, ACommitSyncsTheFolderAfterTheRename) {
+  struct Case {
+    int folderError;
+    int thrown;  // the Commit's error, 0: none
+  };
+  const Case cases[] = {{0, 0}, {EINVAL, 0}, {EIO, EIO}, {ENOSPC, ENOSPC}};
+  struct stat folder {};
+  ASSERT_EQ(::stat(dir_.c_str(), &folder), 0);
+  const fs::path target = dir_ / "R.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folderError);
+    WriteWholeFile(target.string(), "old");
+    SyncSpy spy{target.string(), c.folderError, {}};
+    syncSpy = &spy;
+    int thrown = 0;
+    try {
+      WriteWholeFile(target.string(), "new");
+    } catch (const std::system_error& e) {
+      thrown = e.code().value();
+    }
+    syncSpy = nullptr;
+    EXPECT_EQ(thrown, c.thrown);
+    ASSERT_EQ(spy.seen.size(), 2u);
+    EXPECT_FALSE(spy.seen[0].folder);
+    EXPECT_EQ(spy.seen[0].targetText, "old");
+    EXPECT_TRUE(spy.seen[1].folder);
+    EXPECT_EQ(spy.seen[1].inode, folder.st_ino);
+    EXPECT_EQ(spy.seen[1].targetText, "new");
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(Names(), std::set<std::string>{"R.txt"});
+  }
+}
+
+// A folder the writer may write in but not read cannot be opened to be
+// synced: the write succeeds all the same, its folder unsynced. (In a child
+// that is not root, for whom no mode bit holds.)
+TEST_F(WholeFileTest, AFolderThatCannotBeReadIsWrittenUnsynced) {
+  const fs::path folder = dir_ / "writable";
+  fs::create_directory(folder);
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = ::geteuid() == 0 ? (nobody ? nobody->pw_uid : 65534) : ::geteuid();
+  ASSERT_EQ(::chown(folder.c_str(), uid, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setuid(uid) != 0) ::_exit(2);
+    SyncSpy spy{(folder / "R.txt").string(), 0, {}};
+    syncSpy = &spy;
+    try {
+      WriteWholeFile((folder / "R.txt").string(), "new");
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(spy.seen.size() == 1 && !spy.seen[0].folder ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(Read(folder / "R.txt"), "new");
 }
 
 TEST_F(WholeFileTest, AWriterInAFolderThatIsNotThereFailsAtOnce) {

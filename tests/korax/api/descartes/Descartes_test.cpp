@@ -512,7 +512,7 @@ TEST(Descartes, EveryPlaceFailsTheCallOrPrintsWhole)
         SCOPED_TRACE(std::string(linha.funcao) + ": " + linha.como);
         Bancada b;
         ::testing::internal::CaptureStderr();  // the tags' refusals go there too
-        const int codigo = ExecutarExportacao(*b.contexto, [&](EntradaLog& registro) {
+        const int codigo = ExecutarExportacao(*b.contexto, [&](ContextoBiblioteca&, EntradaLog& registro) {
             registro.IniciarChamada("VX693_teste", 0);
             if (const std::optional<CodigoExportacao> proprio = linha.corpo(b, registro))
                 return *proprio;

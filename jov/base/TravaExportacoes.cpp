@@ -1,4 +1,4 @@
-#include "jov/api/TravaExportacoes.hpp"
+#include "jov/base/TravaExportacoes.hpp"
 
 namespace jov {
 
