@@ -13,7 +13,7 @@ namespace fuzz {
 class NullPortPrinter : public EscPOSPrinter::EscPOS {
 public:
     NullPortPrinter()
-        : EscPOS(Palvo::Printer::ModelSpecification(Palvo::Printer::Model::VX693),
+        : EscPOS(Palvo::Printer::ModelFiguresOf(Palvo::Printer::Model::VX693),
                  Palvo::Printer::ModelProperties(Palvo::Printer::Model::VX693)) {}
     const char* GetModelName() const override { return "VX693"; }
 };

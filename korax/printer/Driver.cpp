@@ -30,8 +30,8 @@ unsigned Doubled(int multiplier) {
 
 }  // namespace
 
-Driver::Driver(const Specification& specification, const Properties& properties)
-    : PrinterID{}, Resources{}, Specification(specification), Properties(properties), Status{} {}
+Driver::Driver(const ModelFigures& figures, const Properties& properties)
+    : PrinterID{}, Resources{}, ModelFigures(figures), Properties(properties), Status{} {}
 
 Driver::~Driver() = default;
 

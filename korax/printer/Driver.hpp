@@ -19,7 +19,7 @@
 #include "korax/printer/Properties.hpp"
 #include "korax/printer/QRCodeSettings.hpp"
 #include "korax/printer/Resources.hpp"
-#include "korax/printer/Specification.hpp"
+#include "korax/printer/ModelFigures.hpp"
 #include "korax/printer/Status.hpp"
 #include "korax/printer/image/RasterImage.hpp"
 #include "platform/file/Folder.hpp"
@@ -45,12 +45,12 @@ inline constexpr int kColumnOrder = 0x10; // bits run down each column
 
 class Driver : public PrinterID,
                public Resources,
-               public Specification,
+               public ModelFigures,
                public Properties,
                public Status {
 public:
     // Both records are copied; the status starts as {0, 0}.
-    Driver(const Specification& specification, const Properties& properties);
+    Driver(const ModelFigures& figures, const Properties& properties);
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 

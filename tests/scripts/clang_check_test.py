@@ -9,16 +9,15 @@ alone.
 
     clang_check_test.py ROOT BUILD-DIR
 """
-import importlib.util
 import os
 import re
 import subprocess
 import sys
 
 ROOT, BUILD = sys.argv[1], sys.argv[2]
-spec = importlib.util.spec_from_file_location("clang_check", os.path.join(ROOT, "scripts", "clang_check.py"))
-clang_check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(clang_check)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import clang_check  # noqa: E402  (the check under test, from the tree's scripts/)
 
 PROLOGUE = """#include "jov/reports/Jov00001.hpp"
 #include "korax/api/exports/Exportacao.hpp"

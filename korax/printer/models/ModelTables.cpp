@@ -3,8 +3,8 @@
 namespace Palvo::Printer {
 namespace {
 
-constexpr Specification MakeSpecification(int dpi, int dotsPerLine, int burst, int rasterRows) {
-    Specification s;
+constexpr ModelFigures MakeFigures(int dpi, int dotsPerLine, int burst, int rasterRows) {
+    ModelFigures s;
     s.horizontalResolution = s.verticalResolution = s.resolution = dpi;
     s.dotsPerLine = dotsPerLine;
     s.linesPerBurst = burst;
@@ -15,10 +15,10 @@ constexpr Specification MakeSpecification(int dpi, int dotsPerLine, int burst, i
 }
 
 // Indexed by Model.
-constexpr Specification kSpecifications[] = {
-    /* VX462 */ MakeSpecification(203, 576, 32, 0),
-    /* VX478 */ MakeSpecification(203, 576, 32, 0),
-    /* VX693 */ MakeSpecification(180, 512, 2048, 128),
+constexpr ModelFigures kModelFigures[] = {
+    /* VX462 */ MakeFigures(203, 576, 32, 0),
+    /* VX478 */ MakeFigures(203, 576, 32, 0),
+    /* VX693 */ MakeFigures(180, 512, 2048, 128),
 };
 
 constexpr Properties kProperties[] = {
@@ -29,7 +29,7 @@ constexpr Properties kProperties[] = {
 
 }  // namespace
 
-const Specification& ModelSpecification(Model model) { return kSpecifications[static_cast<int>(model)]; }
+const ModelFigures& ModelFiguresOf(Model model) { return kModelFigures[static_cast<int>(model)]; }
 const Properties& ModelProperties(Model model) { return kProperties[static_cast<int>(model)]; }
 
 }  // namespace Palvo::Printer

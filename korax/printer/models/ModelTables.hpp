@@ -10,14 +10,14 @@
 //   fonts             0 "Normal" 12 x 24, 1 "Condensada" 9 x 17 (all models)
 
 #include "korax/printer/Properties.hpp"
-#include "korax/printer/Specification.hpp"
+#include "korax/printer/ModelFigures.hpp"
 #include "korax/printer/ports/UartParameters.hpp"
 
 namespace Palvo::Printer {
 
 enum class Model { VX462, VX478, VX693 };
 
-const Specification& ModelSpecification(Model model);
+const ModelFigures& ModelFiguresOf(Model model);
 // The port member is null: the constructors set it.
 const Properties& ModelProperties(Model model);
 

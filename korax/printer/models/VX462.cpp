@@ -59,12 +59,12 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
 }
 
 VX462::VX462(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
-    : ShortIdentificationModel(ModelSpecification(Model::VX462), ModelProperties(Model::VX462)) {
+    : ShortIdentificationModel(ModelFiguresOf(Model::VX462), ModelProperties(Model::VX462)) {
     StartSerial(portName, probe, UART::kFlowNone, nullptr, queries, clock);
 }
 
 VX478::VX478(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
-    : ShortIdentificationModel(ModelSpecification(Model::VX478), ModelProperties(Model::VX478)) {
+    : ShortIdentificationModel(ModelFiguresOf(Model::VX478), ModelProperties(Model::VX478)) {
     StartSerial(portName, probe, UART::kFlowRtsCts, &kVX478Timeouts, queries, clock);
 }
 

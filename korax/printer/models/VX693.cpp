@@ -18,7 +18,7 @@ constexpr unsigned kNetworkPrimeBytes = 8192;
 }  // namespace
 
 VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
-    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)) {
+    : EscPOS(ModelFiguresOf(Model::VX693), ModelProperties(Model::VX693)) {
     SetClock(clock);
     statusTimeout = queries.statusTimeout;
     identificationTimeout = queries.identificationTimeout;
@@ -45,7 +45,7 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clo
 }
 
 VX693::VX693(const EnderecoRede& address, Clock* clock)
-    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)) {
+    : EscPOS(ModelFiguresOf(Model::VX693), ModelProperties(Model::VX693)) {
     SetClock(clock);
     statusTimeout = kNetworkQueries.statusTimeout;
     identificationTimeout = kNetworkQueries.identificationTimeout;

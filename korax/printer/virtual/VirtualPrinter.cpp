@@ -15,7 +15,7 @@ constexpr QuerySettings kOwnQueries{100, 100, 4};
 template <class M>
 VirtualPrinter<M>::VirtualPrinter(const char* portName, TickThread* thread, bool probe,
                                   const QuerySettings& queries, Clock* clock)
-    : EscPOS(ModelSpecification(ModelKind<M>::value), ModelProperties(ModelKind<M>::value)),
+    : EscPOS(ModelFiguresOf(ModelKind<M>::value), ModelProperties(ModelKind<M>::value)),
       engine_(thread, portName, probe, queries, clock) {
     SetClock(clock);
     statusTimeout = kOwnQueries.statusTimeout;
@@ -29,7 +29,7 @@ template <class M>
 template <class Network>
     requires std::is_same_v<Network, VX693>
 VirtualPrinter<M>::VirtualPrinter(TickThread* thread, EnderecoRede address, Clock* clock)
-    : EscPOS(ModelSpecification(Model::VX693), ModelProperties(Model::VX693)),
+    : EscPOS(ModelFiguresOf(Model::VX693), ModelProperties(Model::VX693)),
       engine_(thread, address, clock) {
     SetClock(clock);
     statusTimeout = kOwnQueries.statusTimeout;
@@ -47,7 +47,7 @@ VirtualPrinter<M>::~VirtualPrinter() = default;
 template <class M>
 void VirtualPrinter<M>::CopyFromEngine() {
     const Engine& e = engine_;
-    static_cast<Specification&>(*this) = static_cast<const Specification&>(e);
+    static_cast<ModelFigures&>(*this) = static_cast<const ModelFigures&>(e);
     static_cast<PrinterID&>(*this) = static_cast<const PrinterID&>(e);
     static_cast<Properties&>(*this) = static_cast<const Properties&>(e);
     static_cast<Status&>(*this) = static_cast<const Status&>(e);

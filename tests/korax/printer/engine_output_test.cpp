@@ -42,8 +42,8 @@ struct LinePort {
 
 // A small printer: 64 dots, 800 ring rows, bursts of 8 rows in raster
 // commands of 4.
-Palvo::Printer::Specification SmallSpecification() {
-    Palvo::Printer::Specification s;
+Palvo::Printer::ModelFigures SmallFigures() {
+    Palvo::Printer::ModelFigures s;
     s.resolution = s.horizontalResolution = s.verticalResolution = 20;
     s.dotsPerLine = 64;
     s.linesPerBurst = 8;
@@ -54,7 +54,7 @@ Palvo::Printer::Specification SmallSpecification() {
 
 struct SmallPrinter final : EscPOSPrinter::EscPOS {
     explicit SmallPrinter(UART::Base* p)
-        : EscPOS(SmallSpecification(), Palvo::Printer::Properties{"maker", "Esc/POS", "1.0", p, 4, 4}) {
+        : EscPOS(SmallFigures(), Palvo::Printer::Properties{"maker", "Esc/POS", "1.0", p, 4, 4}) {
         statusTimeout = 200;
         identificationTimeout = 200;
         readSlice = 1;

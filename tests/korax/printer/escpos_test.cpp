@@ -15,8 +15,8 @@ using Palvo::Printer::PrinterID;
 using Palvo::Printer::Status;
 using test_support::ScriptedPort;
 
-Palvo::Printer::Specification TestSpecification() {
-    Palvo::Printer::Specification s;
+Palvo::Printer::ModelFigures TestFigures() {
+    Palvo::Printer::ModelFigures s;
     s.resolution = s.horizontalResolution = s.verticalResolution = 203;
     s.dotsPerLine = 576;
     s.fonts[0] = {"A", 12, 24, 20};
@@ -26,7 +26,7 @@ Palvo::Printer::Specification TestSpecification() {
 
 struct TestPrinter final : EscPOSPrinter::EscPOS {
     explicit TestPrinter(UART::Base* p)
-        : EscPOS(TestSpecification(), Palvo::Printer::Properties{"maker", "Esc/POS", "1.0", p, 50, 208}) {
+        : EscPOS(TestFigures(), Palvo::Printer::Properties{"maker", "Esc/POS", "1.0", p, 50, 208}) {
         readSlice = 10;
         statusTimeout = 100;
         identificationTimeout = 100;

@@ -140,7 +140,7 @@ TEST_F(ComDir, StatusBytesSentApartAreOneStatus) {
 }
 
 struct ProbeDriver final : EscPOSPrinter::EscPOS {
-    explicit ProbeDriver(UART::Base* p) : EscPOS(ModelSpecification(Model::VX693), [p] {
+    explicit ProbeDriver(UART::Base* p) : EscPOS(ModelFiguresOf(Model::VX693), [p] {
         Properties props = ModelProperties(Model::VX693);
         props.port = p;
         return props;

@@ -15,16 +15,16 @@ using Palvo::Printer::Status;
 
 namespace {
 
-Palvo::Printer::Specification MakeSpecification(const RecordingMetrics& metrics) {
-    Palvo::Printer::Specification specification;
-    specification.horizontalResolution = metrics.resolution;
-    specification.verticalResolution = metrics.resolution;
-    specification.resolution = metrics.resolution;
-    specification.dotsPerLine = metrics.printableWidth;
-    specification.linesPerBurst = 24;
-    specification.linesPerRasterCommand = 24;
-    for (auto& font : specification.fonts) font = {"Recording", metrics.fontWidth, metrics.fontHeight, 0};
-    return specification;
+Palvo::Printer::ModelFigures MakeFigures(const RecordingMetrics& metrics) {
+    Palvo::Printer::ModelFigures figures;
+    figures.horizontalResolution = metrics.resolution;
+    figures.verticalResolution = metrics.resolution;
+    figures.resolution = metrics.resolution;
+    figures.dotsPerLine = metrics.printableWidth;
+    figures.linesPerBurst = 24;
+    figures.linesPerRasterCommand = 24;
+    for (auto& font : figures.fonts) font = {"Recording", metrics.fontWidth, metrics.fontHeight, 0};
+    return figures;
 }
 
 Palvo::Printer::Properties MakeProperties(const RecordingMetrics& metrics) {
@@ -101,7 +101,7 @@ std::string RecordingDriver::Call::ToString() const {
 }
 
 RecordingDriver::RecordingDriver(const RecordingMetrics& metrics)
-    : Driver(MakeSpecification(metrics), MakeProperties(metrics)), modelName_(metrics.modelName) {}
+    : Driver(MakeFigures(metrics), MakeProperties(metrics)), modelName_(metrics.modelName) {}
 
 std::vector<RecordingDriver::Call> RecordingDriver::TopLevel() const {
     std::vector<Call> top;

@@ -81,9 +81,9 @@ std::string Raster(unsigned bytes, unsigned linhas)
 
 // A printer of the Esc/POS command set on a port that takes nothing: every
 // byte it sends fails.
-Palvo::Printer::Specification EspecificacaoPequena()
+Palvo::Printer::ModelFigures FigurasPequenas()
 {
-    Palvo::Printer::Specification s;
+    Palvo::Printer::ModelFigures s;
     s.resolution = s.horizontalResolution = s.verticalResolution = 180;
     s.dotsPerLine = 512;
     s.fonts[0] = {"A", 12, 24, 20};
@@ -92,7 +92,7 @@ Palvo::Printer::Specification EspecificacaoPequena()
 
 struct ImpressoraSemLinha final : EscPOSPrinter::EscPOS {
     explicit ImpressoraSemLinha(UART::Base* porta)
-        : EscPOS(EspecificacaoPequena(), Palvo::Printer::Properties{"maker", "Esc/POS", "1.0", porta, 4, 4})
+        : EscPOS(FigurasPequenas(), Palvo::Printer::Properties{"maker", "Esc/POS", "1.0", porta, 4, 4})
     {
         statusTimeout = 50;
         identificationTimeout = 50;

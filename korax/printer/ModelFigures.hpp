@@ -18,7 +18,7 @@ struct FontMetrics {
 
 inline constexpr int kFontSlots = 16;
 
-struct Specification {
+struct ModelFigures {
     int horizontalResolution = 0;  // dots per inch across
     int verticalResolution = 0;    // dots per inch down
     int resolution = 0;            // dots per inch used for every conversion
