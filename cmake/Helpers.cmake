@@ -57,11 +57,20 @@ endfunction()
 # sanitizer trees compile everything: the libraries and tools it drives keep
 # the tree's -O2 -g, and that code, mostly assertion macros that GCC's
 # optimiser spends its time on, compiles in about half the time, its
-# failures still reported with file and line. Other build types keep their
-# flags.
+# failures still reported with file and line. In a sanitizer tree that code
+# is compiled at -Og: the optimiser's passes that the sanitizers' checks rely
+# on (the object sizes that UndefinedBehaviorSanitizer checks against among
+# them) still run, every load and store is instrumented as at -O1 or more so,
+# and a test unit compiles in about 60% of its -O1 time, the largest part of
+# those trees' build; the code under test keeps the tree's -O1. Other build
+# types keep their flags.
 function(kx_test_code_options)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    add_compile_options(-O1 -g1)
+    if(KX_SANITIZE)
+      add_compile_options(-Og -g1)
+    else()
+      add_compile_options(-O1 -g1)
+    endif()
   endif()
 endfunction()
 

@@ -60,27 +60,41 @@ test_tree() {
   echo "== $name: tests $((SECONDS - start)) s (CPU $(($(cpu "$self") - cpu0)) s)"
 }
 
-# Builds come in the background, at the lowest priority, while the tests of
-# the tree before run in the foreground: a test gets the cores whenever it
-# wants them, and the time its tests spend waiting (on sockets, the fake
-# printer's pace, child processes) goes to the next tree's compiles. Each
-# background build's output is printed whole once it has finished.
-background_pid="" background_log=""
-build_in_background() { # BUILD-COMMAND...
-  background_log=$(mktemp /tmp/kx-build.XXXXXX)
+# Work that comes in the background while the tests of a tree run in the
+# foreground, in two slots: "builds", the next trees' builds at the lowest
+# nice level, and "check", the clang check, under the kernel's idle policy
+# (SCHED_IDLE), below even those builds. A test gets the cores whenever it
+# wants them; the time its tests spend waiting (on sockets, the fake
+# printer's pace, child processes) goes to the next tree's compiles, and
+# what those leave idle to the clang check, which nothing waits for, so that
+# it can take every idle moment from the normal tree's build on. Each job's
+# output is printed whole once it has finished.
+declare -A background_pid=() background_log=()
+in_background() { # SLOT PRIORITY-COMMAND... -- COMMAND...
+  local slot=$1 priority=()
+  shift
+  while [[ $1 != -- ]]; do priority+=("$1"); shift; done
+  shift
+  background_log[$slot]=$(mktemp /tmp/kx-build.XXXXXX)
   # A process group of its own (job control for this one job), so that the
-  # run, when it stops early, ends the build and all its compiles.
+  # run, when it stops early, ends the job and all its processes.
   set -m
-  (renice -n 19 -p "$BASHPID" >/dev/null && "$@") >"$background_log" 2>&1 &
-  background_pid=$!
+  ("${priority[@]}" "$BASHPID" >/dev/null && "$@") >"${background_log[$slot]}" 2>&1 &
+  background_pid[$slot]=$!
   set +m
 }
-wait_for_background() {
+build_in_background() { # BUILD-COMMAND...
+  in_background builds renice -n 19 -p -- "$@"
+}
+check_in_background() { # COMMAND...
+  in_background check chrt --idle -a -p 0 -- "$@"
+}
+wait_for_background() { # SLOT
   local status=0
-  wait "$background_pid" || status=$?
-  cat "$background_log"
-  rm -f "$background_log"
-  background_pid=""
+  wait "${background_pid[$1]}" || status=$?
+  cat "${background_log[$1]}"
+  rm -f "${background_log[$1]}"
+  unset "background_pid[$1]" "background_log[$1]"
   return "$status"
 }
 
@@ -111,8 +125,9 @@ clang_check() {
 
 # One PostgreSQL server for every tree, stopped whatever happens.
 pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
-# A build still running in the background when the run stops is ended too.
-trap 'if [[ -n $background_pid ]]; then kill -- -"$background_pid" 2>/dev/null || true; fi
+# A job still running in the background when the run stops is ended too.
+trap 'for pid in "${background_pid[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
+      rm -f "${background_log[@]}"
       scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
 eval "$(scripts/postgres.sh start "$pgdir")"
 
@@ -130,15 +145,15 @@ later_builds() {
 # The normal tree builds the benchmark programs too (bench/), so that none
 # breaks unseen; they are not run: scripts/bench.sh measures them.
 build_tree "normal build" build/release all "-DKX_SANITIZE= -DKX_BENCH=ON"
+# The clang check reads the normal tree's compile database and sources only.
+check_in_background clang_check
 build_in_background build_tree "$asan_name" build/asan all "-DKX_SANITIZE=address,undefined"
 test_tree "normal build" build/release
-wait_for_background
+wait_for_background builds
 build_in_background later_builds
 test_tree "$asan_name" build/asan
-wait_for_background
-# The clang check takes the cores the ThreadSanitizer tests leave idle.
-build_in_background clang_check
+wait_for_background builds
 test_tree "$tsan_name" build/tsan -L threads
 run_fuzz
-wait_for_background
+wait_for_background check
 echo "== all trees: $((SECONDS - start)) s (CPU $(cpu $$) s)"
