@@ -60,43 +60,9 @@ test_tree() {
   echo "== $name: tests $((SECONDS - start)) s (CPU $(($(cpu "$self") - cpu0)) s)"
 }
 
-# Work that comes in the background while the tests of a tree run in the
-# foreground, in two slots: "builds", the next trees' builds at the lowest
-# nice level, and "check", the clang check, under the kernel's idle policy
-# (SCHED_IDLE), below even those builds. A test gets the cores whenever it
-# wants them; the time its tests spend waiting (on sockets, the fake
-# printer's pace, child processes) goes to the next tree's compiles, and
-# what those leave idle to the clang check, which nothing waits for, so that
-# it can take every idle moment from the normal tree's build on. Each job's
-# output is printed whole once it has finished.
-declare -A background_pid=() background_log=()
-in_background() { # SLOT PRIORITY-COMMAND... -- COMMAND...
-  local slot=$1 priority=()
-  shift
-  while [[ $1 != -- ]]; do priority+=("$1"); shift; done
-  shift
-  background_log[$slot]=$(mktemp /tmp/kx-build.XXXXXX)
-  # A process group of its own (job control for this one job), so that the
-  # run, when it stops early, ends the job and all its processes.
-  set -m
-  ("${priority[@]}" "$BASHPID" >/dev/null && "$@") >"${background_log[$slot]}" 2>&1 &
-  background_pid[$slot]=$!
-  set +m
-}
-build_in_background() { # BUILD-COMMAND...
-  in_background builds renice -n 19 -p -- "$@"
-}
-check_in_background() { # COMMAND...
-  in_background check chrt --idle -a -p 0 -- "$@"
-}
-wait_for_background() { # SLOT
-  local status=0
-  wait "${background_pid[$1]}" || status=$?
-  cat "${background_log[$1]}"
-  rm -f "${background_log[$1]}"
-  unset "background_pid[$1]" "background_log[$1]"
-  return "$status"
-}
+# The background jobs: the next trees' builds and the clang check, while
+# the tests of a tree run in the foreground (scripts/background.sh).
+source scripts/background.sh
 
 # The fuzz tree (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer): every target for about 20 seconds, two at a
@@ -126,9 +92,7 @@ clang_check() {
 # One PostgreSQL server for every tree, stopped whatever happens.
 pgdir=$(mktemp -d /tmp/kx-postgres.XXXXXX)
 # A job still running in the background when the run stops is ended too.
-trap 'for pid in "${background_pid[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
-      rm -f "${background_log[@]}"
-      scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
+trap 'stop_background; scripts/postgres.sh stop "$pgdir"; rm -rf "$pgdir"' EXIT
 eval "$(scripts/postgres.sh start "$pgdir")"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
