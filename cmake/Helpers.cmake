@@ -53,17 +53,18 @@ endfunction()
 # tests' own (the test programs, their shared fakes, the fuzz targets'
 # replay programs) or programs the tree only builds (the benchmarks, which
 # scripts/bench.sh measures in a Release tree of its own). In a
-# RelWithDebInfo tree it is compiled at -O1 with line tables, as the
-# sanitizer trees compile everything: the libraries and tools it drives keep
-# the tree's -O2 -g, and that code, mostly assertion macros that GCC's
-# optimiser spends its time on, compiles in about half the time, its
-# failures still reported with file and line. In a sanitizer tree that code
-# is compiled at -Og: the optimiser's passes that the sanitizers' checks rely
-# on (the object sizes that UndefinedBehaviorSanitizer checks against among
-# them) still run, every load and store is instrumented as at -O1 or more so,
-# and a test unit compiles in about 60% of its -O1 time, the largest part of
-# those trees' build; the code under test keeps the tree's -O1. Other build
-# types keep their flags.
+# RelWithDebInfo tree it is compiled with line tables, its failures still
+# reported with file and line, while the libraries and tools it drives keep
+# the tree's flags. In the normal tree at -O1 (the tree's -O2 -g compiles
+# that code, mostly assertion macros that GCC's optimiser spends its time
+# on, in about twice the time), so that the warnings that need the
+# optimiser's analyses still see it. In a sanitizer tree, whose libraries
+# are at -O1, at -Og: the passes the sanitizers' checks rely on still run
+# (the object sizes that UndefinedBehaviorSanitizer checks against, which
+# -O0 would lose), every load and store is instrumented as at -O1 or more
+# so, and a test unit compiles in about 60% of its -O1 time, the largest
+# part of those trees' build; the warnings that need the optimiser come
+# from the normal tree. Other build types keep their flags.
 function(kx_test_code_options)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     if(KX_SANITIZE)
