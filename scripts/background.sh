@@ -5,9 +5,9 @@
 # policy (SCHED_IDLE), below even those builds. A test gets the cores
 # whenever it wants them; the time its tests spend waiting (on sockets, the
 # fake printer's pace, child processes) goes to the next tree's compiles,
-# and what those leave idle to the clang check, which nothing waits for, so
-# that it can take every idle moment from the normal tree's build on. Each
-# job's output is kept in a file and printed whole once it has finished.
+# and what those leave idle to the clang check, which nothing waits for.
+# Each job's output is kept in a file and printed whole once it has
+# finished.
 
 declare -A background_pid=() background_log=()
 

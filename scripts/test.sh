@@ -109,14 +109,18 @@ later_builds() {
 # The normal tree builds the benchmark programs too (bench/), so that none
 # breaks unseen; they are not run: scripts/bench.sh measures them.
 build_tree "normal build" build/release all "-DKX_SANITIZE= -DKX_BENCH=ON"
-# The clang check reads the normal tree's compile database and sources only.
-check_in_background clang_check
 build_in_background build_tree "$asan_name" build/asan all "-DKX_SANITIZE=address,undefined"
 test_tree "normal build" build/release
 wait_for_background builds
 build_in_background later_builds
 test_tree "$asan_name" build/asan
 wait_for_background builds
+# The clang check (which reads only the normal tree's compile database and
+# the sources) takes what the ThreadSanitizer tests leave idle: the builds
+# take all that the tests before leave, and under the idle policy it would
+# still take a sixth of the cores from them, which the builds' waiters would
+# wait for while these tests left the cores idle.
+check_in_background clang_check
 test_tree "$tsan_name" build/tsan -L threads
 run_fuzz
 wait_for_background check
