@@ -115,11 +115,11 @@ wait_for_background builds
 build_in_background later_builds
 test_tree "$asan_name" build/asan
 wait_for_background builds
-# The clang check (which reads only the normal tree's compile database and
-# the sources) takes what the ThreadSanitizer tests leave idle: the builds
-# take all that the tests before leave, and under the idle policy it would
-# still take a sixth of the cores from them, which the builds' waiters would
-# wait for while these tests left the cores idle.
+# The clang check (it reads only the normal tree's compile database and the
+# sources) takes what the ThreadSanitizer tests leave idle. Started earlier,
+# it would take about a sixth of the cores from the builds even under the
+# idle policy, delaying the tests that wait for them, and then leave these
+# tests' idle time unused.
 check_in_background clang_check
 test_tree "$tsan_name" build/tsan -L threads
 run_fuzz
