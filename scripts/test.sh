@@ -51,14 +51,17 @@ build_tree() {
 
 # test_tree NAME DIR [CTEST-OPTION...]: runs the tests of DIR that the ctest
 # options select.
-test_tree() {
+# It runs in a subshell, as run_fuzz does, so that the CPU time it reports
+# is its own children's: the run's shell reaps a background job that ends
+# meanwhile, and would count that job's time in.
+test_tree() (
   local name=$1 dir=$2 self=$BASHPID start=$SECONDS cpu0
   shift 2
   cpu0=$(cpu "$self")
   echo "== $name: tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
   echo "== $name: tests $((SECONDS - start)) s (CPU $(($(cpu "$self") - cpu0)) s)"
-}
+)
 
 # The background jobs: the next trees' builds and the clang check, while
 # the tests of a tree run in the foreground (scripts/background.sh).
@@ -76,12 +79,12 @@ build_fuzz() {
   scripts/fuzz.sh -b
   echo "== fuzz tree: build $((SECONDS - start)) s (CPU $(($(cpu "$self") - cpu0)) s)"
 }
-run_fuzz() {
+run_fuzz() (
   local self=$BASHPID start=$SECONDS cpu0
   cpu0=$(cpu "$self")
   scripts/fuzz.sh -t "$fuzz_seconds" -j "$fuzz_parallel"
   echo "== fuzz tree: run $((SECONDS - start)) s (CPU $(($(cpu "$self") - cpu0)) s)"
-}
+)
 
 # The clang check of the normal tree's units (its compile database).
 clang_check() {
