@@ -24,7 +24,7 @@ constexpr const char* kDumpFileName = "data.bin";
 // tag without end).
 constexpr unsigned kMaxDoubledMultiplier = 255;
 
-unsigned Doubled(int multiplier) {
+[[nodiscard]] unsigned Doubled(int multiplier) {
     return std::min(2u * static_cast<unsigned>(multiplier) + 1u, kMaxDoubledMultiplier);
 }
 

@@ -43,7 +43,7 @@ bool Engine::SetPaperWidth(int dots) {
     unsigned rounded = (static_cast<unsigned>(dots) + 7) & ~7u;
     if (rounded == band_.Width()) return true;
     unsigned deviceWidth = static_cast<unsigned>(std::max(0, device_->dotsPerLine));
-    if (std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
+    if (deviceWidth == 0 || std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
     // Rows still in the ring and the cuts queued between them belong to the
     // old band: let them go out first (bounded, so an offline printer cannot
     // hold the caller), and forget whatever did not, which fails the call.
@@ -53,7 +53,8 @@ bool Engine::SetPaperWidth(int dots) {
     Deactivate();
     line_.Detach();
     band_.Release();
-    AllocateBand(rounded);
+    // result dropped: the checks above refuse every width it refuses.
+    (void)AllocateBand(rounded);
     if (marginLeft >= static_cast<int32_t>(band_.Width())) marginLeft = 0;
     // ESC @ restores the right edge of the paper now in use.
     defaults.edgeRight = static_cast<int32_t>(band_.Width());
@@ -218,7 +219,8 @@ void Engine::OutputToPrinter(uint32_t rows) {
     const bool cutWaiting = rows == 0 && band_.Events().Front(e) && e.position == ReadPosition();
     if (line_.Idle() && rows == 0 && !cutWaiting) {
         line_.CloseIfIdle(kIdleCloseMs);
-        link_.IsReady();
+        // result dropped: polled for the link state it keeps, which the next write reads.
+        (void)link_.IsReady();
         WaitForRendering(5);
         return;
     }

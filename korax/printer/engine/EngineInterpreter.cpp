@@ -40,7 +40,7 @@ struct CommandRow {
     uint8_t recordOnly;  // 1: only recorded, not run, while a macro is recorded
     Command command;
 
-    constexpr int PrefixLength() const {
+    [[nodiscard]] constexpr int PrefixLength() const {
         int n = 0;
         while (n < 6 && prefix[n]) ++n;
         return n;
@@ -97,7 +97,7 @@ constexpr CommandRow kCommands[] = {
 };
 static_assert(std::size(kCommands) == 44);
 
-constexpr int Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
+[[nodiscard]] constexpr int Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // The stored images and the bit images the interpreter accepts at most.
 constexpr uint64_t kMaxNVImageBytes = 4u << 20;

@@ -9,9 +9,9 @@
 namespace Palvo::Printer {
 
 namespace {
-int WidthMultiplier(int32_t style) { return ((style >> TextStyle::kWidthShift) & 15) + 1; }
-int HeightMultiplier(int32_t style) { return ((style >> TextStyle::kHeightShift) & 15) + 1; }
-uint8_t Multipliers(int32_t style) { return uint8_t(((style >> 8) & 15) | (((style >> 12) & 15) << 4)); }
+[[nodiscard]] int WidthMultiplier(int32_t style) { return ((style >> TextStyle::kWidthShift) & 15) + 1; }
+[[nodiscard]] int HeightMultiplier(int32_t style) { return ((style >> TextStyle::kHeightShift) & 15) + 1; }
+[[nodiscard]] uint8_t Multipliers(int32_t style) { return uint8_t(((style >> 8) & 15) | (((style >> 12) & 15) << 4)); }
 }  // namespace
 
 bool Engine::SetCodePage(int page) {

@@ -39,12 +39,12 @@ OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
     // Counted before the lock, so that the raster thread lets the operation
     // in before it starts another burst.
     line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    line_.LockMutex();
+    (void)line_.LockMutex();  // result dropped: the mutex is the member's, held until the destructor
     try {
-        line_.OpenDevicePort();
+        (void)line_.OpenDevicePort();  // result dropped: the port is opened again after the wait, which answers
         ready_ = line_.AwaitBoundary();
         // The wait may have found the connection broken: connect again for it.
-        if (ready_) line_.OpenDevicePort();
+        if (ready_) ready_ = line_.OpenDevicePort();
     } catch (...) {
         line_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
         line_.mutex_.unlock();
@@ -228,7 +228,7 @@ bool OutputLine::StepBurst() {
         burst_.written += taken;
         if (burst_.written == size) MarkWritten();
     }
-    NoteProgress();
+    (void)NoteProgress();  // result dropped: the step's answer is the burst's state below
     if (port && (port->IsClosed() || port->Link() != burst_.link)) {
         // The printer acknowledged every byte before the connection went:
         // the burst went. Lost before the device took everything: the next
@@ -331,7 +331,7 @@ bool OutputLine::AwaitBoundary() {
             const bool done = StepBurst();
             if (done || AtBoundary()) return true;
         } else {
-            NoteProgress();
+            (void)NoteProgress();  // result dropped: the quiet time below is what answers
         }
         const int64_t quiet = clock_.Now() - lastProgressMs_.load(std::memory_order_acquire);
         if (quiet >= deviceWaitMs_) return false;

@@ -24,10 +24,10 @@ using Palvo::Printer::Status;
 
 // The real-time status of the four DLE EOT replies (printer, off-line,
 // error and paper-sensor status).
-Status DecodeRealTimeStatus(const std::uint8_t reply[4]);
+[[nodiscard]] Status DecodeRealTimeStatus(const std::uint8_t reply[4]);
 
 // ESC t value of a library code-page number; -1 when the page has none.
-int EscPosCodePage(int libraryPage);
+[[nodiscard]] int EscPosCodePage(int libraryPage);
 
 class EscPOS : public Palvo::Printer::Driver {
 public:
@@ -99,7 +99,7 @@ public:
     void StoreQRData(const std::string& data) override;
 
     // --- Driver operations --------------------------------------------------
-    Palvo::Printer::FontMetrics GetFontMetrics(int font) const override;
+    [[nodiscard]] Palvo::Printer::FontMetrics GetFontMetrics(int font) const override;
     [[nodiscard]] bool OpenPort(int portNumber) override;
     void ClosePort() override;
     [[nodiscard]] bool SelectPort(UART::Base* port) override;
@@ -142,8 +142,8 @@ public:
     // Opens the current port by name, writes 4096 zero bytes, closes it.
     void PrimePort(const char* name);
 
-    UART::Base* OwnPort() const { return ownPort.get(); }
-    int StatusTimeout() const { return statusTimeout; }
+    [[nodiscard]] UART::Base* OwnPort() const { return ownPort.get(); }
+    [[nodiscard]] int StatusTimeout() const { return statusTimeout; }
 
 protected:
     // How a reply ends: at the first read slice that brings nothing after

@@ -14,7 +14,7 @@ namespace {
 constexpr int ESC = 0x1B, GS = 0x1D, FS = 0x1C, DLE = 0x10, ENQ = 0x05, CAN = 0x18, FF = 0x0C;
 
 // Each value is sent as one byte: its low 8 bits.
-std::string Bytes(std::initializer_list<long long> values) {
+[[nodiscard]] std::string Bytes(std::initializer_list<long long> values) {
     std::string out;
     out.reserve(values.size());
     for (long long v : values) out += static_cast<char>(v & 0xFF);
@@ -22,7 +22,7 @@ std::string Bytes(std::initializer_list<long long> values) {
 }
 
 // A 16-bit value, low byte first.
-std::string Word(long long v) { return Bytes({v, v >> 8}); }
+[[nodiscard]] std::string Word(long long v) { return Bytes({v, v >> 8}); }
 
 }  // namespace
 

@@ -22,7 +22,7 @@ constexpr unsigned kPrimeBytes = 4096;
 // DLE EOT 1 to 4 in one command.
 constexpr char kStatusRequest[] = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
 
-bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
+[[nodiscard]] bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
 
 // What a network printer may still have to read before it reaches a
 // request: the request's time-out counts from its last progress, up to the
@@ -36,14 +36,14 @@ constexpr std::int64_t kTakingBytesMs = 10000;
 constexpr std::int64_t kOwedLimitMs = 1000;
 
 // A real-time status byte: bits 0 and 7 clear, bits 1 and 4 set.
-bool IsStatusByte(std::uint8_t b) { return (b & 0x93) == 0x12; }
+[[nodiscard]] bool IsStatusByte(std::uint8_t b) { return (b & 0x93) == 0x12; }
 
 // An identification: the header byte when the reply starts with it, then
 // text, which has at least one byte that is no control byte (a real-time
 // status answer is control bytes only), and at most a NUL at the end. What
 // the text holds is the caller's to judge (the log shows its control bytes
 // escaped).
-bool IsText(std::string_view reply, int header) {
+[[nodiscard]] bool IsText(std::string_view reply, int header) {
     if (!reply.empty() && header >= 0 && static_cast<unsigned char>(reply.front()) == header) reply.remove_prefix(1);
     if (!reply.empty() && reply.back() == '\0') reply.remove_suffix(1);
     return std::any_of(reply.begin(), reply.end(), [](char c) {
@@ -53,7 +53,7 @@ bool IsText(std::string_view reply, int header) {
 }
 
 // The header byte a printer puts before its answer to GS I n; -1: none.
-int IdentificationHeader(int n) {
+[[nodiscard]] int IdentificationHeader(int n) {
     switch (n) {
         case 49: return 0x20;
         case 50: return 0x02;

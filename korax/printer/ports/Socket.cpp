@@ -37,7 +37,7 @@ Socket::Socket(const char* address, platform::net::Connector& connector)
 
 Socket::~Socket()
 {
-    Close();
+    (void)Close();  // result dropped: a destructor has no one to tell; the descriptor goes either way
 }
 
 void Socket::SetReporter(Reporter reporter)

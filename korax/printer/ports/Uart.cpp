@@ -15,7 +15,7 @@ namespace {
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 99;
 
-bool IsBlank(char c)
+[[nodiscard]] bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -31,7 +31,7 @@ UART::UART(platform::serial::Opener& opener) : opener_(opener) {}
 
 UART::~UART()
 {
-    Close();
+    (void)Close();  // result dropped: a destructor has no one to tell; the descriptor goes either way
 }
 
 bool UART::OpenByName(const char* name)
