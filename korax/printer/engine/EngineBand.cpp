@@ -262,6 +262,8 @@ void Engine::OutputToBitmap(uint32_t rows) {
 
 bool Engine::BeginBitmapFile(const char* path) {
     if (!path || file_) return false;  // one image at a time
+    // Before the file is made: a refusal leaves the path as it was.
+    if (!WaitUntilDrained(0)) return false;
     // Only a regular file is written: a device or a FIFO at the path is
     // left alone.
     platform::file::OpenedFile opened = platform::file::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
@@ -272,9 +274,11 @@ bool Engine::BeginBitmapFile(const char* path) {
     return true;
 }
 
+// The rows in the ring are the printer's: the bitmap begins once they went
+// (no limit), and not when the output stalls, which leaves them in the ring
+// for the printer (they would go into the bitmap).
 bool Engine::BeginBitmapStream(std::ostream& stream) {
-    if (!stream.rdbuf()) return false;
-    (void)WaitUntilDrained(0);  // no limit: false only when the output stalls, the rows kept in the ring
+    if (!stream.rdbuf() || !WaitUntilDrained(0)) return false;
     Deactivate();
     static const char header[54] = {};
     stream.write(header, sizeof header);
@@ -289,7 +293,8 @@ bool Engine::BeginBitmapStream(std::ostream& stream) {
 
 void Engine::EndBitmapFile() {
     if (!stream_) return;
-    (void)WaitUntilDrained(0);  // no limit: false only when the output stalls, the rows kept in the ring
+    // result dropped: no limit, and writing to the stream never stalls: the bitmap's rows all go.
+    (void)WaitUntilDrained(0);
     Deactivate();
     std::ostream& out = *stream_;
     out.flush();
