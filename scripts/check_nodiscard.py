@@ -536,10 +536,22 @@ def drops(path, tokens, comments):
         cast = False
         if t.text == "(" and i + 2 < len(tokens) and tokens[i + 1].text == "void" and tokens[i + 2].text == ")":
             previous = tokens[i - 1] if i > 0 else None
-            # `f(void)` is a parameter list, not a cast.
+            # `f(void)` is a parameter list, not a cast; after the condition
+            # of an if, a while, a for or a switch it is a cast.
             cast = previous is None or not (previous.kind == "id" and previous.text not in KEYWORDS
                                             or previous.text in (")", ">", "]") or previous.text == "operator")
             cast = cast or (previous is not None and previous.text in ("return", "else", "do"))
+            if previous is not None and previous.text == ")":
+                depth, j = 0, i - 1
+                while j >= 0:
+                    if tokens[j].text == ")":
+                        depth += 1
+                    elif tokens[j].text == "(":
+                        depth -= 1
+                        if depth == 0:
+                            break
+                    j -= 1
+                cast = j > 0 and tokens[j - 1].text in ("if", "while", "for", "switch")
         elif t.text == "static_cast" and i + 3 < len(tokens) and tokens[i + 2].text == "void" \
                 and tokens[i + 3].text == ">":
             cast = True

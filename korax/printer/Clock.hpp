@@ -71,14 +71,14 @@ public:
     [[nodiscard]] virtual bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                                        std::int64_t milliseconds, FunctionRef<bool()> done) = 0;
     // Bytes a port wrote to, or read from, the device of `line`.
-    virtual void Wrote(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
-    virtual void Read(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
+    virtual void Wrote(std::string_view /*line*/, std::size_t /*bytes*/) {}
+    virtual void Read(std::string_view /*line*/, std::size_t /*bytes*/) {}
     // Another thread that waits on this clock from now on (the raster
     // thread, once it serves an engine on it), or no longer. A clock that
     // moves its time on when everyone waits must know a thread before that
     // thread's first wait, or it could move on while the thread works.
-    virtual void Enlist(std::thread::id thread) { (void)thread; }
-    virtual void Dismiss(std::thread::id thread) { (void)thread; }
+    virtual void Enlist(std::thread::id /*thread*/) {}
+    virtual void Dismiss(std::thread::id /*thread*/) {}
     // Takes a mutex that its holder may keep across a wait on this clock
     // (the device mutex over a request, the raster thread's over a tick):
     // a clock that moves on when everyone waits counts the taker as waiting

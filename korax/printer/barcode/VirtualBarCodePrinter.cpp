@@ -190,8 +190,8 @@ void VirtualBarCodePrinter::DrawText(int where) {
         put(end + FloorDiv(7 * m - c, 2), text.back());
     }
 
-    engine_.LayoutLine();
-    engine_.FeedDots(static_cast<unsigned>(hm * (upcEan ? kUpcEanTextRows : kOtherTextRows)));
+    // A text line without room is recorded (as PrintLine, no feed after it).
+    if (engine_.LayoutLine()) engine_.FeedDots(static_cast<unsigned>(hm * (upcEan ? kUpcEanTextRows : kOtherTextRows)));
     engine_.SetWriteColumn(static_cast<std::uint32_t>(x_));
 }
 

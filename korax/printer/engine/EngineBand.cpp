@@ -169,7 +169,7 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
 
 uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
     if (!thread_) {
-        (void)WaitUntilDrained(idleMs);  // the answer is the read position, which shows what went
+        (void)WaitUntilDrained(idleMs);  // result dropped: the answer is the read position, which shows what went
     } else {
         SelectStandardMode();
         const int64_t start = Now();
@@ -191,13 +191,13 @@ void Engine::WaitForRendering(int milliseconds) {
     platform::UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
     // The condition variable calls it with the activity mutex held, which the analysis cannot see.
-    // A pause at most: whether anything was rendered, the caller looks itself.
+    // result dropped: a pause at most: whether anything was rendered, the caller looks itself.
     (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
     platform::UniqueLock lock(activityMutex_);
-    // One step of the caller's loop, which looks at the drain itself.
+    // result dropped: one step of the caller's loop, which looks at the drain itself.
     (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
@@ -320,7 +320,7 @@ void Engine::EndBitmapFile() {
     out.seekp(end);
     out.flush();
     if (file_ && stream_ == file_.get()) {
-        // EndBitmapFile answers nothing. Every write went to the system as
+        // result dropped: EndBitmapFile answers nothing. Every write went to the system as
         // it came (FileStream keeps no write buffer), so what a failing
         // close can still lose is a write-back error of the file system.
         (void)file_->Close();

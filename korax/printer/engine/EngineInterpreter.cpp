@@ -232,10 +232,10 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
     case Command::kCodePage:
         // Both pages are taken: 255 needs no map, the other has one.
         if (p[0] == 255) {
-            // The ISO 8859-1 page: no map.
+            // result dropped: the ISO 8859-1 page, which needs no map, is always taken.
             (void)SetCodePage(255);
         } else if (const CodePageGlyphMap* m = Fonts::MapForEscPosPage(p[0])) {
-            (void)SetCodePage(m->libraryPage);
+            (void)SetCodePage(m->libraryPage);  // result dropped: a page with a map is taken
         }
         break;
     case Command::kUnderline: SetUnderline(p[0] & 1); break;

@@ -15,7 +15,7 @@ namespace {
 }  // namespace
 
 bool Engine::SetCodePage(int page) {
-    // The base only stores the page; whether the engine can print it is
+    // result dropped: the base only stores the page; whether the engine can print it is
     // this call's answer.
     (void)Driver::SetCodePage(page);
     if ((page & 0xFF) == 255) {

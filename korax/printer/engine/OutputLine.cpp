@@ -22,17 +22,17 @@ OutputLine::OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineC
 bool OutputLine::OpenDevicePort() {
     UART::Base* port = device_.port;
     if (!port) return true;  // a device that writes elsewhere (tests, capture)
-    if (port->IsClosed()) (void)port->Open();  // read back from the port below
+    if (port->IsClosed()) (void)port->Open();  // result dropped: read back from the port below
     return !port->IsClosed();
 }
 
 void OutputLine::CloseDevicePort() {
-    if (UART::Base* port = device_.port) port->Close();
+    if (UART::Base* port = device_.port) (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
 }
 
 void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
-    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
+    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
@@ -61,7 +61,7 @@ OutputLine::DeviceUse::~DeviceUse() {
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
     platform::LockGuard lock(LockMutex(), std::adopt_lock);
-    if (device_.port && !device_.port->IsClosed()) device_.port->Close();
+    if (device_.port && !device_.port->IsClosed()) (void)device_.port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
 }
 
 void OutputLine::Detach() {
@@ -224,7 +224,7 @@ bool OutputLine::StepBurst() {
         if (port)
             taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
         else
-            (void)device_.WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere takes it all
+            (void)device_.WriteRaw(data, static_cast<int>(left));  // result dropped: a device that writes elsewhere takes it all
         burst_.written += taken;
         if (burst_.written == size) MarkWritten();
     }
@@ -340,7 +340,7 @@ bool OutputLine::AwaitBoundary() {
         // thread nobody tells: the output goes on here after a pause.
         const uint64_t seen = changes_;
         const int64_t wait = feed_.OnCallerThread() ? std::min<int64_t>(5, deviceWaitMs_ - quiet) : deviceWaitMs_ - quiet;
-        // The loop looks at the boundary and the device wait again.
+        // result dropped: the loop looks at the boundary and the device wait again.
         (void)clock_.WaitFor(deviceFree_, lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
     }
 }

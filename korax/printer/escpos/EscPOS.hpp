@@ -154,12 +154,12 @@ protected:
     // The request went without its answer (see Transact).
     void Unanswered(UART::Base& device, std::int64_t timeoutMs);
 
-    // The bytes of a command whose operation answers nothing (S and R
+    // result dropped: the bytes of a command whose operation answers nothing (S and R
     // paths). A write the port did not take is not the command's to
     // report: the port closes, and the next status or identification query
     // finds the printer off-line.
     void Send(const std::string& bytes) { (void)WriteString(bytes); }
-    void SendRaw(const std::string& bytes) { (void)WriteRawString(bytes); }
+    void SendRaw(const std::string& bytes) { (void)WriteRawString(bytes); }  // result dropped: as Send
 
     int statusTimeout = 0;          // ms, Driver::ReadStatus
     int identificationTimeout = 0;  // ms, every GS I query

@@ -114,7 +114,7 @@ void EscPOS::PrintRasterImage(int mode, unsigned width, unsigned height, const v
         BeginRasterImage(mode, width, slice);
         const std::size_t size = static_cast<std::size_t>(slice) * rowBytes;
         if (next && size > 0) {
-            // As the commands' bytes (Send): the port reports a write it
+            // result dropped: as the commands' bytes (Send): the port reports a write it
             // did not take.
             (void)Write(next, static_cast<int>(size));
             next += size;
@@ -232,9 +232,9 @@ bool EscPOS::SelectPaper(int kind) {
     // Both always answer true: their bytes go as the commands' do.
     if (kind == 0) {
         LeaveSlipMode();
-        (void)SelectRollPaper();
+        (void)SelectRollPaper();  // result dropped: always true (above)
     } else if (kind == 1 || kind == 2) {
-        (void)SelectSlipPaper();
+        (void)SelectSlipPaper();  // result dropped: always true (above)
     } else {
         return false;
     }

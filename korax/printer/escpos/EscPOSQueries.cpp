@@ -83,7 +83,7 @@ Status DecodeRealTimeStatus(const std::uint8_t reply[4]) {
 }
 
 EscPOS::~EscPOS() {
-    if (ownPort) ownPort->Close();
+    if (ownPort) (void)ownPort->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
 }
 
 bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
@@ -112,7 +112,7 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
         // Bounded in steps too, for a clock that would not move.
         std::int64_t left = owedUntil_ - Time().Now();
         for (std::int64_t step = left / slice; step >= 0 && left > 0 && !device->IsClosed(); --step) {
-            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));  // thrown away
+            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));  // result dropped: a late reply, thrown away
             left = owedUntil_ - Time().Now();
         }
     }
@@ -174,7 +174,7 @@ void EscPOS::Unanswered(UART::Base& device, std::int64_t timeoutMs) {
         // In order (a FIN after what was written): the printer still gets
         // every byte, and its late answer goes with this connection.
         if (!device.IsClosed()) {
-            (void)device.Close();
+            (void)device.Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
             reconnect_ = true;
         }
         return;
@@ -258,11 +258,11 @@ bool EscPOS::OpenPort(int portNumber) {
 }
 
 void EscPOS::ClosePort() {
-    if (ownPort) ownPort->Close();
+    if (ownPort) (void)ownPort->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
 }
 
 bool EscPOS::SelectPort(UART::Base* newPort) {
-    if (port) port->Close();
+    if (port) (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
     // A caller's port may outlive this driver: it goes back to the system clock.
     if (port && port != ownPort.get()) port->SetClock(Palvo::Printer::EngineClock::System());
     port = newPort ? newPort : ownPort.get();
@@ -270,7 +270,7 @@ bool EscPOS::SelectPort(UART::Base* newPort) {
     return true;
 }
 
-void EscPOS::SelectExternalPort(UART::Base* newPort) { (void)SelectPort(newPort); }  // always taken
+void EscPOS::SelectExternalPort(UART::Base* newPort) { (void)SelectPort(newPort); }  // result dropped: always taken
 
 void EscPOS::RealTimeRequest(int n) { Send(std::string{'\x10', '\x05', static_cast<char>(n & 0xFF)}); }
 
@@ -279,8 +279,8 @@ void EscPOS::PrimePort(const char* name) {
     // Never destroyed: a print another thread of the host is still in at exit
     // may prime a port after the exit handlers have begun.
     static constexpr char kZeros[kPrimeBytes] = {};
-    (void)port->Write(kZeros, kPrimeBytes);  // priming: bytes that do not go change nothing
-    port->Close();
+    (void)port->Write(kZeros, kPrimeBytes);  // result dropped: priming: bytes that do not go change nothing
+    (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
 }
 
 void EscPOS::DownloadNVImage(int n, const Bitmap& image, int options) {

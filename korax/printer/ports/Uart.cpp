@@ -60,7 +60,7 @@ bool UART::Open()
 
 bool UART::OpenPath(const char* path)
 {
-    Close();
+    (void)Close();  // result dropped: it answers true
     device_ = opener_.Open(path);
     if (!device_)
         return false;
@@ -70,7 +70,7 @@ bool UART::OpenPath(const char* path)
         lost_ = false;
     }
     SetLine(openedPath_);
-    // As on the original line, a setting the device refuses is not an error:
+    // result dropped: as on the original line, a setting the device refuses is not an error:
     // the port is open with what the device accepted.
     (void)device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
     return true;
@@ -182,7 +182,7 @@ bool UART::SetTimeouts(const Timeouts& t)
 void UART::WaitForInput(std::int64_t remainingMs)
 {
     if (device_)
-        // ReadAll reads what came.
+        // result dropped: readAll reads what came.
         (void)Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return device_->WaitReadable(ms); });
 }
 
