@@ -41,10 +41,11 @@ OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
     line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
     (void)line_.LockMutex();  // result dropped: the mutex is the member's, held until the destructor
     try {
-        (void)line_.OpenDevicePort();  // result dropped: the port is opened again after the wait, which answers
+        (void)line_.OpenDevicePort();  // result dropped: tried again after the wait (below)
         ready_ = line_.AwaitBoundary();
         // The wait may have found the connection broken: connect again for it.
-        if (ready_) ready_ = line_.OpenDevicePort();
+        // result dropped: a port that stays closed fails the operation's own writes and reads.
+        if (ready_) (void)line_.OpenDevicePort();
     } catch (...) {
         line_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
         line_.mutex_.unlock();
