@@ -164,7 +164,8 @@ std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminalAt(const std::string& 
     p->connectionStarts_ = {0};
     p->Start();
     if (!p->behaviour_.staleBytes.empty())
-        (void)p->WriteToHost(p->behaviour_.staleBytes);  // result dropped: a host that hung up reads nothing more, as with a real printer
+        // result dropped: a host that hung up reads nothing more, as with a real printer
+        (void)p->WriteToHost(p->behaviour_.staleBytes);
     return p;
 }
 
@@ -710,7 +711,8 @@ void FakePrinter::Receive()
     }
     receiving.unlock();
     if (behaviour.echo && taken > 0)
-        (void)WriteToHost(std::string(reinterpret_cast<const char*>(buffer), taken));  // result dropped: a host that hung up reads nothing more, as with a real printer
+        // result dropped: a host that hung up reads nothing more, as with a real printer
+        (void)WriteToHost(std::string(reinterpret_cast<const char*>(buffer), taken));
     if (reset)
         Reset();
     else if (hangUp)

@@ -27,12 +27,14 @@ bool OutputLine::OpenDevicePort() {
 }
 
 void OutputLine::CloseDevicePort() {
-    if (UART::Base* port = device_.port) (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (UART::Base* port = device_.port) (void)port->Close();
 }
 
 void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
-    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) (void)port->Close();
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
@@ -62,7 +64,8 @@ OutputLine::DeviceUse::~DeviceUse() {
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
     platform::LockGuard lock(LockMutex(), std::adopt_lock);
-    if (device_.port && !device_.port->IsClosed()) (void)device_.port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (device_.port && !device_.port->IsClosed()) (void)device_.port->Close();
 }
 
 void OutputLine::Detach() {
@@ -225,7 +228,8 @@ bool OutputLine::StepBurst() {
         if (port)
             taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
         else
-            (void)device_.WriteRaw(data, static_cast<int>(left));  // result dropped: a device that writes elsewhere takes it all
+            // result dropped: a device that writes elsewhere takes it all
+            (void)device_.WriteRaw(data, static_cast<int>(left));
         burst_.written += taken;
         if (burst_.written == size) MarkWritten();
     }

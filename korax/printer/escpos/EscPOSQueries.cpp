@@ -83,7 +83,8 @@ Status DecodeRealTimeStatus(const std::uint8_t reply[4]) {
 }
 
 EscPOS::~EscPOS() {
-    if (ownPort) (void)ownPort->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (ownPort) (void)ownPort->Close();
 }
 
 bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
@@ -112,7 +113,8 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
         // Bounded in steps too, for a clock that would not move.
         std::int64_t left = owedUntil_ - Time().Now();
         for (std::int64_t step = left / slice; step >= 0 && left > 0 && !device->IsClosed(); --step) {
-            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));  // result dropped: a late reply, thrown away
+            // result dropped: a late reply, thrown away
+            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));
             left = owedUntil_ - Time().Now();
         }
     }
@@ -174,7 +176,8 @@ void EscPOS::Unanswered(UART::Base& device, std::int64_t timeoutMs) {
         // In order (a FIN after what was written): the printer still gets
         // every byte, and its late answer goes with this connection.
         if (!device.IsClosed()) {
-            (void)device.Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+            // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+            (void)device.Close();
             reconnect_ = true;
         }
         return;
@@ -258,11 +261,13 @@ bool EscPOS::OpenPort(int portNumber) {
 }
 
 void EscPOS::ClosePort() {
-    if (ownPort) (void)ownPort->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (ownPort) (void)ownPort->Close();
 }
 
 bool EscPOS::SelectPort(UART::Base* newPort) {
-    if (port) (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (port) (void)port->Close();
     // A caller's port may outlive this driver: it goes back to the system clock.
     if (port && port != ownPort.get()) port->SetClock(Palvo::Printer::EngineClock::System());
     port = newPort ? newPort : ownPort.get();
@@ -280,7 +285,8 @@ void EscPOS::PrimePort(const char* name) {
     // may prime a port after the exit handlers have begun.
     static constexpr char kZeros[kPrimeBytes] = {};
     (void)port->Write(kZeros, kPrimeBytes);  // result dropped: priming: bytes that do not go change nothing
-    (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    (void)port->Close();
 }
 
 void EscPOS::DownloadNVImage(int n, const Bitmap& image, int options) {

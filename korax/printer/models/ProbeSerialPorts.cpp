@@ -22,7 +22,8 @@ bool ProbeSerialPorts(UART::Base& port, const char* portName, EscPOSPrinter::Esc
             if (named || (status.flags & kPresent) != 0) return true;
             record.Clear();
         }
-        (void)port.Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+        // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+        (void)port.Close();
         return false;
     };
 

@@ -44,7 +44,8 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
-    (void)ownPort->SetTimeouts(kStartupTimeouts);  // result dropped: the model's own port is a UART, whose SetTimeouts always answers true
+    // result dropped: the model's own port is a UART, whose SetTimeouts always answers true
+    (void)ownPort->SetTimeouts(kStartupTimeouts);
     ownPort->flowControl = flowControl;
     PrimePort(portName);
     // Without the search the port is still closed here, and the query fails

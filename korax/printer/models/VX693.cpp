@@ -28,7 +28,8 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clo
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
-    (void)ownPort->SetTimeouts(kStartupTimeouts);  // result dropped: the model's own port is a UART, whose SetTimeouts always answers true
+    // result dropped: the model's own port is a UART, whose SetTimeouts always answers true
+    (void)ownPort->SetTimeouts(kStartupTimeouts);
     ownPort->flowControl = UART::kFlowNone;
     PrimePort(portName);
     // A printer that does not answer keeps an empty model name, which is
@@ -94,7 +95,8 @@ void VX693::ResumePort() {
 }
 
 void VX693::RestorePort() {
-    if (port) (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (port) (void)port->Close();
     if (port && port != ownPort.get()) port->SetClock(EngineClock::System());
     port = ownPort.get();
 }

@@ -65,7 +65,8 @@ std::string Socket::GetAddress() const
 
 bool Socket::OpenByName(const char* text)
 {
-    (void)Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    (void)Close();
     continues_ = false;  // perhaps another printer
     SetAddress(text);
     return Open();
@@ -256,7 +257,8 @@ int Socket::GetType()
 
 void Socket::Suspend()
 {
-    (void)Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    (void)Close();
     continues_ = false;  // a printer given up on
     suspended_ = true;
 }
