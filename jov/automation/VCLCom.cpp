@@ -170,7 +170,8 @@ Variant TVCLAutoObject::Invoke(std::string_view method, std::vector<Variant> arg
     }
   };
   if (conexao && conexao->InTransaction()) {
-    guardar([&] { GravarRelatorioTransacao(ambiente_, registro); });
+    // result dropped: where the entry went; a failure to write it throws
+    guardar([&] { (void)GravarRelatorioTransacao(ambiente_, registro); });
     // Rolled back even when the report could not be written: the open
     // transaction holds its locks until it ends.
     guardar([&] { conexao->Rollback(); });

@@ -65,7 +65,7 @@ void TransferParam(const Param& own, Param& engine, TXDBType type, TXConnection*
 
 void AddMissingParams(Params& own, const Params& engine) {
   for (std::size_t k = 0; k < engine.Count(); ++k)
-    if (!own.FindParam(engine[k].name)) own.Add(engine[k].name, engine[k].dataType, engine[k].paramType);
+    if (!own.FindParam(engine[k].name)) (void)own.Add(engine[k].name, engine[k].dataType, engine[k].paramType);
 }
 
 // ----------------------------------------------------------------- TXCommand

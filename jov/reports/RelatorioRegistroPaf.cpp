@@ -74,8 +74,8 @@ std::string Aliquota(std::string_view campo, const Variant& aliquota) {
 bool TdtmJOV::GerarRegistroPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
                                std::string_view DataFim, std::string_view Diretorio, std::string_view NomeArquivo) {
   if (!ArgumentosConferidos("RegistroPaf", [&] {
-        DataDoArgumento("DataIni", DataIni);
-        DataDoArgumento("DataFim", DataFim);
+        (void)DataDoArgumento("DataIni", DataIni);  // result dropped: checked only; the writer reads it
+        (void)DataDoArgumento("DataFim", DataFim);  // result dropped: checked only; the writer reads it
       }))
     return false;
   return EscreverRelatorio("RegistroPaf", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {

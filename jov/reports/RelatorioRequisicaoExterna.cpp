@@ -37,8 +37,8 @@ bool TdtmJOV::GerarRequisicaoExterna(std::string_view CdFilial, std::string_view
                                      std::string_view NomePaf, std::string_view VersaoPaf, std::string_view Diretorio,
                                      std::string_view NomeArquivo) {
   if (!ArgumentosConferidos("RequisicaoExterna", [&] {
-        DataDoArgumento("DataIni", DataIni);
-        DataDoArgumento("DataFim", DataFim);
+        (void)DataDoArgumento("DataIni", DataIni);  // result dropped: checked only; the writer reads it
+        (void)DataDoArgumento("DataFim", DataFim);  // result dropped: checked only; the writer reads it
       }))
     return false;
   return EscreverRelatorio("RequisicaoExterna", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {

@@ -187,7 +187,7 @@ void ContextoBiblioteca::IniciarSessao()
     registrador.DefinirCaminho(pastaSessao, CaminhoArquivoLog(configuracao.pastaLog));
     if (!registrador.AbrirArquivo() && Misc::RecusadoPorLigacao(registrador.MotivoAbertura()))
         Misc::EscreverErroPadrao(Misc::MensagemLogLigacao(registrador.Caminho(), registrador.MotivoAbertura()));
-    registrador.Rotacionar();
+    (void)registrador.Rotacionar();  // result dropped: whether the file was cut, not a failure
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
     // After the banner, and like it whatever the level: what the start found

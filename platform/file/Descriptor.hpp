@@ -14,7 +14,7 @@ namespace platform::file {
 // a host that closed 0, 1 or 2 would otherwise have the file take the
 // number, and what anything writes to that standard stream would land in
 // it. The number is left free; -1 stays -1, with errno.
-inline int AboveStandard(int fd) {
+[[nodiscard]] inline int AboveStandard(int fd) {
   if (fd < 0 || fd > 2) return fd;
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   const int error = errno;
@@ -38,7 +38,7 @@ class Descriptor {
 
   [[nodiscard]] int Get() const { return fd_; }
   [[nodiscard]] bool Valid() const { return fd_ >= 0; }
-  explicit operator bool() const { return Valid(); }
+  [[nodiscard]] explicit operator bool() const { return Valid(); }
 
   // Closes the one held (if any) and holds `fd` instead.
   void Reset(int fd = -1) {

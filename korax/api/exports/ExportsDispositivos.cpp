@@ -78,7 +78,8 @@ KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
                 Contexto.AtivarImpressora(Contexto.impressoraLocal);
             else
                 Contexto.impressoraAtual = nullptr;
-            Contexto.ImpressoraAtual();
+            // result dropped: both branches are read below through impressoraAtual
+            (void)Contexto.ImpressoraAtual();
         }
         const bool identificada = Contexto.impressoraAtual != nullptr && !Contexto.impressoraAtual->modelName.empty();
         return Retornar(registro, identificada ? Retorno::Verdadeiro : Retorno::Falso);

@@ -329,10 +329,10 @@ void ImpressaoDocumento::ImprimirTexto(const std::string& texto) {
 }
 
 std::string ImpressaoDocumento::ConverterQuebrasLinha(std::string texto) const {
-    Misc::SubstituirTodos(texto, "<br/>", "\n", 0, 0, Misc::kSemLimite);
-    Misc::SubstituirTodos(texto, "<br />", "\n", 0, 0, Misc::kSemLimite);
+    (void)Misc::SubstituirTodos(texto, "<br/>", "\n", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
+    (void)Misc::SubstituirTodos(texto, "<br />", "\n", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
     if ((opcoes & Opcao::kPipeNovaLinha) != 0)
-        Misc::SubstituirTodos(texto, "|", "\n", 0, 0, Misc::kSemLimite);
+        (void)Misc::SubstituirTodos(texto, "|", "\n", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
     return texto;
 }
 

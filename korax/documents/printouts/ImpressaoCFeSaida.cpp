@@ -83,8 +83,8 @@ void ImpressaoCFeSaida::ImprimirItensTotais() {
     std::string direita = "VL ITEM " + c;
     if ((opcoesLeiaute & Leiaute::kColunaTributos) != 0) direita = "(VL TR " + c + ")*|" + direita;
     if (modeloPadrao == 0) {
-        Misc::SubstituirTodos(esquerda, "|", " ", 0, 0, Misc::kSemLimite);
-        Misc::SubstituirTodos(direita, "|", " ", 0, 0, Misc::kSemLimite);
+        (void)Misc::SubstituirTodos(esquerda, "|", " ", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
+        (void)Misc::SubstituirTodos(direita, "|", " ", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
     }
     Impressora().SetJustification(0);
     ImprimirQuebrandoLinhas(esquerda);

@@ -17,7 +17,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  jov::DefinirDestinoDiario([](jov::NivelDiario nivel, std::string_view mensagem) {
+  // result dropped: the destination before it, none in this program
+  (void)jov::DefinirDestinoDiario([](jov::NivelDiario nivel, std::string_view mensagem) {
     std::printf("LOG %s: %.*s\n", nivel == jov::NivelDiario::Erro ? "Erro" : "Aviso", static_cast<int>(mensagem.size()),
                 mensagem.data());
   });

@@ -63,7 +63,8 @@ TEST(CamposRelatorio, AmountsFitTheirFieldOrFail) {
   };
   for (const auto& f : falhas) {
     try {
-      CampoValor("TOTAL", "#.00", f.valor, 14);
+      // result dropped: only the throw is checked
+      (void)CampoValor("TOTAL", "#.00", f.valor, 14);
       ADD_FAILURE() << f.mensagem;
     } catch (const ErroCampo& e) {
       EXPECT_STREQ(e.what(), f.mensagem);
@@ -86,7 +87,8 @@ TEST(CamposRelatorio, StoredNumbersKeepWhatFitsAndLoseTheirMaskOnlyWhenTooWide) 
   for (const auto& [texto, r] : casos) EXPECT_EQ(CampoNumero("NRINSCRCONS", texto, 14), r) << texto;
   EXPECT_EQ(CampoNumero("RE", "12345", 9), "000012345");
   try {
-    CampoNumero("NRINSCRCONS", "123456789012345", 14);
+    // result dropped: only the throw is checked
+    (void)CampoNumero("NRINSCRCONS", "123456789012345", 14);
     ADD_FAILURE();
   } catch (const ErroCampo& e) {
     EXPECT_STREQ(e.what(), "Campo NRINSCRCONS n\xE3o pode ser gravado em 14 posi\xE7\xF5" "es: '123456789012345'");
@@ -138,7 +140,8 @@ TEST(CamposRelatorio, DatesRecordsAndTheFixedBlocks) {
   EXPECT_EQ(HoraHHMMSS(quando), "070509");
   EXPECT_EQ(ConferirRegistro("Z9abc", 5), "Z9abc");
   try {
-    ConferirRegistro("Z4abc", 6);
+    // result dropped: only the throw is checked
+    (void)ConferirRegistro("Z4abc", 6);
     ADD_FAILURE();
   } catch (const ErroCampo& e) {
     EXPECT_STREQ(e.what(), "Registro Z4 com 5 caracteres em vez de 6");

@@ -256,7 +256,8 @@ TEST_F(DataSetServidor, ForwardOnlyRefusesWhatGoesBack) {
   EXPECT_EQ(mensagem([&] { ds_->First(); }), esperada);
   EXPECT_EQ(mensagem([&] { (void)ds_->RecordCount(); }), esperada);  // each raises
   EXPECT_EQ(mensagem([&] { (void)ds_->Locate("n", {Variant(1)}, false, false); }), esperada);
-  EXPECT_EQ(mensagem([&] { provedor->Data(); }), esperada);
+  // result dropped: only the throw is checked
+  EXPECT_EQ(mensagem([&] { (void)provedor->Data(); }), esperada);
   EXPECT_EQ(ds_->FieldByName("n").AsString(), "2");
 }
 
