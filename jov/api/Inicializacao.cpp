@@ -16,7 +16,7 @@ struct Falha {
   bool falhou = false;
   std::string mensagem;
 };
-Falha& Estado() {
+[[nodiscard]] Falha& Estado() {
   static Falha falha;
   return falha;
 }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::size_t kTamanhoNomeMetodo = 30;
 
-TXConnection* PrimeiraConexao(const Component& modulo) {
+[[nodiscard]] TXConnection* PrimeiraConexao(const Component& modulo) {
   for (std::size_t i = 0; i < modulo.ComponentCount(); ++i)
     if (auto* c = dynamic_cast<TXConnection*>(&modulo.Components(i))) return c;
   return nullptr;
@@ -66,7 +66,7 @@ struct Fabricas {
   platform::Mutex mutex;
   std::map<std::type_index, TComClassFactory> porClasse GUARDED_BY(mutex);
 };
-Fabricas& TodasAsFabricas() {
+[[nodiscard]] Fabricas& TodasAsFabricas() {
   static Fabricas f;
   return f;
 }

@@ -16,7 +16,7 @@ struct Estado {
   platform::Mutex mutex;
   DestinoDiario destino GUARDED_BY(mutex);
 };
-Estado& Diario() {
+[[nodiscard]] Estado& Diario() {
   static Estado estado;
   return estado;
 }

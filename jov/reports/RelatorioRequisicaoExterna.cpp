@@ -17,7 +17,7 @@ constexpr std::size_t kW4 = 2 + 20 + 1 + 9 + 13 + 10 + 14;
 constexpr std::size_t kW5 = 2 + 14 + 14 + 6;
 
 // The parameters of the requisitions query, for the routine and the writer.
-std::function<void(TXQuery&)> ParametrosRequisicoes(std::string_view CdFilial, std::string_view DataIni,
+[[nodiscard]] std::function<void(TXQuery&)> ParametrosRequisicoes(std::string_view CdFilial, std::string_view DataIni,
                                                     std::string_view DataFim) {
   return [=](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));

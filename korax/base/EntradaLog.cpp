@@ -12,7 +12,7 @@
 namespace {
 
 // Level names as records write them; "Exceção" is Latin-1.
-const char* NomeNoRegistro(int nivel)
+[[nodiscard]] const char* NomeNoRegistro(int nivel)
 {
     switch (nivel) {
     case NivelLog::Excecao: return "Exce\xE7\xE3o";

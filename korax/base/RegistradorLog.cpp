@@ -140,7 +140,7 @@ void RegistradorLog::DescarregarTravado()
     // A record the file did not take is lost: the log has nowhere else to
     // say so, and no call's answer depends on it.
     if (!texto.empty())
-        (void)arquivo.Append(texto);
+        (void)arquivo.Append(texto);  // result dropped: the log cannot report itself
     if (pendentes.empty())
         forcado = false;
 }
@@ -149,7 +149,7 @@ void RegistradorLog::EscreverDireto(const std::string& texto)
 {
     std::lock_guard trava(mutex);
     // As in DescarregarTravado: a line the file did not take is lost.
-    (void)arquivo.Append(texto);
+    (void)arquivo.Append(texto);  // result dropped: the log cannot report itself
 }
 
 void RegistradorLog::Abandonar()

@@ -102,7 +102,7 @@ class Backend {
   // whatever rows it gives are not read), run right after connecting.
   // Raises DatabaseError.
   virtual void SetSession(std::string_view sql, const std::vector<component::Variant>& values = {}) {
-    (void)Run(sql, values);  // a setting's answer is the value it set
+    (void)Run(sql, values);  // result dropped: a setting's answer is the value it set
   }
   virtual void StartTransaction() = 0;
   // Raises, never returns normally, when the link was lost while the

@@ -18,7 +18,7 @@ namespace platform::file {
   if (fd < 0 || fd > 2) return fd;
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   const int error = errno;
-  (void)::close(fd);
+  (void)::close(fd);  // result dropped: the copy above is what is kept
   errno = error;
   return moved;
 }

@@ -21,9 +21,9 @@ constexpr std::string_view kPrefix = ".wholefile.";
 
 [[noreturn]] void Fail(int error) { throw std::system_error(error, std::generic_category()); }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+[[nodiscard]] bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool Running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+[[nodiscard]] bool Running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Removes the temporary files of writers that are gone from the folder (a
 // descriptor of it). A file another writer still holds, or that changes
@@ -47,7 +47,7 @@ void RemoveLeftovers(int folder) {
     // file is renamed; without it the file is left over.
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) continue;
-    (void)::unlinkat(folder, entry->d_name, 0);
+    (void)::unlinkat(folder, entry->d_name, 0);  // result dropped: a leftover stays for the next sweep
   }
   ::closedir(dir);
 }

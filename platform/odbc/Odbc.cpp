@@ -12,7 +12,7 @@ static_assert(std::is_same_v<SQLLEN, long>, "bound lengths are kept as long");
 
 namespace {
 
-bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
+[[nodiscard]] bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
 void Check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {
   if (!Ok(r)) throw Diagnostic(type, handle, what);
@@ -20,7 +20,7 @@ void Check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, std::string_view wha
 
 // The text as the driver manager takes it: a copy it may not change, but
 // the interface is not const.
-SQLCHAR* Text(std::string& keep) { return reinterpret_cast<SQLCHAR*>(keep.data()); }
+[[nodiscard]] SQLCHAR* Text(std::string& keep) { return reinterpret_cast<SQLCHAR*>(keep.data()); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@ constexpr int PortaRede = 2;
 constexpr long long PortaMinima = 1;
 constexpr long long PortaMaxima = 65535;
 
-bool IndiceDeLista(int indice) REQUIRES(Contexto.mutexApi)
+[[nodiscard]] bool IndiceDeLista(int indice) REQUIRES(Contexto.mutexApi)
 {
     return indice >= 1 && static_cast<std::size_t>(indice) <= ListaDispositivos.size();
 }

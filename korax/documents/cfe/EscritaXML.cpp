@@ -35,12 +35,12 @@ std::string TextoCaractere(int c) {
 namespace {
 
 // A version XML knows: "1." and digits.
-bool VersaoXMLValida(const std::string& versao) {
+[[nodiscard]] bool VersaoXMLValida(const std::string& versao) {
     return versao.size() > 2 && versao.compare(0, 2, "1.") == 0 &&
            versao.find_first_not_of("0123456789", 2) == std::string::npos;
 }
 
-bool NomeiaUtf8(const std::string& codificacao) { return Misc::Maiusculas(codificacao) == "UTF-8"; }
+[[nodiscard]] bool NomeiaUtf8(const std::string& codificacao) { return Misc::Maiusculas(codificacao) == "UTF-8"; }
 
 }  // namespace
 

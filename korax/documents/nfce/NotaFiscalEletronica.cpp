@@ -22,7 +22,7 @@ void LerIdentificacao(const XML::_Node* ide, DadosNotaFiscalEletronica& c) {
     LerInteiro(ide->Child("tpAmb"), c.tpAmb);
 }
 
-const XML::_Node* Raiz(const XML::_Node& documento) {
+[[nodiscard]] const XML::_Node* Raiz(const XML::_Node& documento) {
     return XML::Find(documento, {"nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"});
 }
 

@@ -17,7 +17,7 @@ namespace {
 // payment of its own beside its "detPag" (its own first); whatever lies
 // between them ends no run. The change is the sum of the "vTroco" of the pag elements, when any
 // has one. True when some "pag" had "detPag".
-bool LerPagamentos(const XML::_Node* inf, DadosVendaDocumentoFiscalEletronico& venda) {
+[[nodiscard]] bool LerPagamentos(const XML::_Node* inf, DadosVendaDocumentoFiscalEletronico& venda) {
     bool detalhado = false;
     for (const XML::_Node* pag = inf->Child("pag"); !pag->IsNull(); pag = pag->NextSameName()) {
         const XML::_Node* det = pag->Child("detPag");

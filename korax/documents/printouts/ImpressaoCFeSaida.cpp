@@ -23,7 +23,7 @@ void ImpressaoCFeSaida::ImprimirXML(const std::string& xml) {
         VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
     VerificarChaveEQRCode(documento.Cabecalho().Id, TextoQRCode());
     // The payment lines sum amounts: one that cannot be held fails here.
-    (void)CalcularPagamentos(documento.Dados(), ValorTotal(), {});
+    (void)CalcularPagamentos(documento.Dados(), ValorTotal(), {});  // result dropped: called for its throw
     Imprimir();
 }
 
