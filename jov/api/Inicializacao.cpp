@@ -36,8 +36,9 @@ void IniciarUnidades() noexcept {
     }
     try {
       const std::string linha = "jov: " + std::string(etapa) + ": " + EscaparLinhaDiario(mensagem) + "\n";
-      std::fwrite(linha.data(), 1, linha.size(), stderr);
-      std::fflush(stderr);
+      // result dropped: standard error has no one else to tell
+      (void)std::fwrite(linha.data(), 1, linha.size(), stderr);
+      (void)std::fflush(stderr);  // result dropped: as above
     } catch (...) {
     }
   };

@@ -97,7 +97,8 @@ constexpr FaixaLetras kLetras1252[] = {
 [[nodiscard]] std::string Dia(DateTime dia) {
   const auto d = platform::component::DecodeDate(dia);
   char texto[16];
-  std::snprintf(texto, sizeof texto, "%04d%02d%02d", d.year, d.month, d.day);
+  // result dropped: 16 bytes hold any decoded date
+  (void)std::snprintf(texto, sizeof texto, "%04d%02d%02d", d.year, d.month, d.day);
   return texto;
 }
 

@@ -108,7 +108,8 @@ std::string CampoContagem(std::string_view campo, std::size_t contagem, std::siz
 std::string DataAAAAMMDD(dt::DateTime data) {
   const dt::DateParts d = dt::DecodeDate(data);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
+  // result dropped: 16 bytes hold any decoded date or time
+  (void)std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
   return buf;
 }
 
@@ -122,7 +123,8 @@ std::string CampoData(std::string_view registro, std::string_view campo, const d
 std::string HoraHHMMSS(dt::DateTime hora) {
   const dt::TimeParts t = dt::DecodeTime(hora);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour, t.minute, t.second);
+  // result dropped: 16 bytes hold any decoded date or time
+  (void)std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour, t.minute, t.second);
   return buf;
 }
 

@@ -171,7 +171,8 @@ void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_v
   const dt::DateTime agora = m.relogio();
   const dt::TimeParts t = dt::DecodeTime(agora);
   char hhmm[8];
-  std::snprintf(hhmm, sizeof hhmm, "%02d%02d", t.hour, t.minute);
+  // result dropped: 8 bytes hold any decoded hour and minute
+  (void)std::snprintf(hhmm, sizeof hhmm, "%02d%02d", t.hour, t.minute);
   TdtmRetornaPreco& precos = f.precos ? *f.precos : ModuloRetornaPreco();
   const RelogioFixo relogio(precos, agora);
 

@@ -79,7 +79,8 @@ std::string RegistradorLog::Horario() const
     std::tm local{};
     localtime_r(&segundos, &local);
     char texto[64];
-    std::snprintf(texto, sizeof texto, "%02d-%02d-%04d  %02d:%02d:%02d.%03d", local.tm_mday, local.tm_mon + 1,
+    // result dropped: 64 bytes hold any date and time
+    (void)std::snprintf(texto, sizeof texto, "%02d-%02d-%04d  %02d:%02d:%02d.%03d", local.tm_mday, local.tm_mon + 1,
                   local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<int>(milissegundos < 0 ? milissegundos + 1000 : milissegundos));
     return texto;

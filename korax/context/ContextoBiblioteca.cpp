@@ -265,7 +265,8 @@ void ContextoBiblioteca::RegistrarInicioSessao()
     EntradaLog entrada = AbrirExcecao(registrador);
     entrada.DefinirSeparador(true);
     char versao[16];
-    std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);
+    // result dropped: 16 bytes hold the version
+    (void)std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);
     entrada.DefinirMensagem(std::string("Iniciou de sessão: KORAX, versão: ") + versao);
     std::ostream& texto = entrada.Texto();
     if (!caminhoPrograma.empty()) {

@@ -197,7 +197,7 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
         return ImprimirCFe(xml, tipo, parametros);
     } catch (const std::exception& erro) {
         std::printf("%s\n", erro.what());
-        std::fflush(stdout);
+        (void)std::fflush(stdout);  // result dropped: the host's stream; the answer is the code
         return ResultadoInterno::ErroIndefinido;
     }
 }

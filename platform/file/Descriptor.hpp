@@ -42,7 +42,7 @@ class Descriptor {
 
   // Closes the one held (if any) and holds `fd` instead.
   void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)::close(fd_);  // result dropped: a writer that must know calls Close
     fd_ = fd;
   }
   // Closes it and tells whether the system took the close (a write-back

@@ -61,8 +61,8 @@ public:
     TcpStream& operator=(const TcpStream&) = delete;
     ~TcpStream() override
     {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
+        (void)shutdown(fd_, SHUT_RDWR);  // result dropped: a socket ended with its object has no one to tell
+        (void)close(fd_);  // result dropped: as above
     }
 
     [[nodiscard]] IoResult Send(const void* data, std::size_t length) override
@@ -146,7 +146,7 @@ public:
             }
         }
         if (error != 0) {
-            close(fd);
+            (void)close(fd);  // result dropped: the connect's error is the answer
             return {nullptr, error, false};
         }
         // A printer's status query and the cut after the last rows are small

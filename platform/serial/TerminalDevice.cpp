@@ -52,9 +52,9 @@ public:
 
     ~TerminalDevice() override
     {
-        tcsetattr(fd_, TCSANOW, &saved_);
-        ioctl(fd_, TIOCNXCL);
-        close(fd_);  // also releases the flock
+        (void)tcsetattr(fd_, TCSANOW, &saved_);  // result dropped: a port ended with its object has no one to tell
+        (void)ioctl(fd_, TIOCNXCL);  // result dropped: as above
+        (void)close(fd_);  // result dropped: also releases the flock
     }
 
     [[nodiscard]] bool Configure(const LineSettings& settings) override
@@ -174,7 +174,7 @@ public:
         // The path may have changed between the two looks: check what was opened.
         if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || tcgetattr(fd, &saved) != 0
             || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
+            (void)close(fd);  // result dropped: refused before any byte went through it
             return nullptr;
         }
         ioctl(fd, TIOCEXCL);

@@ -47,7 +47,7 @@ constexpr int kMaxWalkUp = 6;  // lpN -> usbmisc -> interface -> device, with sl
 class FileChannel final : public Channel {
  public:
   explicit FileChannel(int fd) : fd_(fd) {}
-  ~FileChannel() override { ::close(fd_); }
+  ~FileChannel() override { (void)::close(fd_); }  // result dropped: each write was answered on its own
   FileChannel(const FileChannel&) = delete;
   FileChannel& operator=(const FileChannel&) = delete;
 
@@ -129,7 +129,7 @@ std::unique_ptr<Channel> SystemBackend::Open(const std::string& node) {
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {  // a device, never a plain file
-    ::close(fd);
+    (void)::close(fd);  // result dropped: refused before any byte went through it
     return nullptr;
   }
   return std::make_unique<FileChannel>(fd);

@@ -39,7 +39,8 @@ constexpr int kLarguraMinimaDescricao = 18;
     std::string texto;
     if (n > 0) {
         texto.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(texto.data(), texto.size(), formato, copia);
+        // result dropped: sized by the first pass
+        (void)std::vsnprintf(texto.data(), texto.size(), formato, copia);
         texto.resize(static_cast<std::size_t>(n));
     }
     va_end(copia);
@@ -74,7 +75,8 @@ TabelaItens ImpressaoDocumento::ImprimirItens(const DadosVenda& venda) {
                           item.cEAN != kSemGTIN;
         const bool fracao = item.qCom.valor % A4::escala != 0;
         char numero[16];
-        std::snprintf(numero, sizeof numero, "%0*d", digitos, item.nItem);
+        // result dropped: 16 bytes hold any int
+        (void)std::snprintf(numero, sizeof numero, "%0*d", digitos, item.nItem);
         texto += '\t';
         texto += numero;
         texto += '\t';
