@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < vezes; ++i) {
     std::string saida;
     try {
-      // What came of it is read from the log lines and the file.
+      // result dropped: what came of it is read from the log lines and the file
       (void)jov::AssinarArquivoEAD(argv[1], argv[2], saida);
     } catch (const std::exception& e) {
       std::printf("EXCECAO %s\n", e.what());

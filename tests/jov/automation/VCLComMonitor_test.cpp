@@ -50,7 +50,7 @@ class VCLComLogs : public teste::VCLComCaixaTeste {
     };
     // result dropped: what the call does is checked, not its answer
     if (devart) (void)objeto_->Invoke("Observar", {Variant(joao)});
-    else EXPECT_THROW(objeto_->Invoke("Observar", {Variant(joao)}), DatabaseError);
+    else EXPECT_THROW((void)objeto_->Invoke("Observar", {Variant(joao)}), DatabaseError);  // result dropped: only the throw is checked
 
     modulo_->durante = [&] {
       if (devart) {
@@ -63,7 +63,8 @@ class VCLComLogs : public teste::VCLComCaixaTeste {
       fake_.g->falha = DatabaseError("Login failed for user 'caixa'", "28000", 18456);
       modulo_->con->SetConnected(true);
     };
-    EXPECT_THROW(objeto_->Invoke("Observar", {}), DatabaseError);
+    // result dropped: only the throw is checked
+    EXPECT_THROW((void)objeto_->Invoke("Observar", {}), DatabaseError);
   }
 
   void CompararComGolden(std::string_view log, std::string_view golden) {

@@ -85,7 +85,8 @@ TEST_F(ChaveTest, RefusesFilesThatAreNotSafeOrNotWellFormed) {
     }
   }
   const std::string missing = (dir_ / "none").string();
-  EXPECT_THROW(LerChaveCifra(missing), ErroChaveCifra);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)LerChaveCifra(missing), ErroChaveCifra);
   try {
     // result dropped: only the throw is checked
     (void)LerChaveCifra(dir_.string());

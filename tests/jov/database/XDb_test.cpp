@@ -42,7 +42,7 @@ class XDbTest : public ::testing::Test {
     store_ = MemoryStore(ParseRegFile(Chave(linhas)));
     CarregarConfiguracaoRegistro(store_, [](std::string_view s) { return std::string(s); });
     ReiniciarSqlMonitor();
-    (void)SqlMonitorEnabled(store_);  // read once, from this store
+    (void)SqlMonitorEnabled(store_);  // result dropped: read once, from this store
   }
   MemoryStore store_;
   teste::ComBackendGravador fake_;

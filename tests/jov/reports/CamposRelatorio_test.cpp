@@ -45,7 +45,8 @@ TEST(CamposRelatorio, NumberPatternsRoundTheExactDigitsHalfAwayFromZero) {
       {"#.00", Variant("2,675"), "2,68"},  // a text is exact
   };
   for (const auto& c : casos) EXPECT_EQ(FormatarNumero(c.padrao, c.valor), c.texto) << c.padrao << " " << c.texto;
-  EXPECT_THROW(FormatarNumero("#.00", Variant("abc")), platform::component::ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)FormatarNumero("#.00", Variant("abc")), platform::component::ConvertError);
 }
 
 TEST(CamposRelatorio, AmountsFitTheirFieldOrFail) {
@@ -70,7 +71,8 @@ TEST(CamposRelatorio, AmountsFitTheirFieldOrFail) {
       EXPECT_STREQ(e.what(), f.mensagem);
     }
   }
-  EXPECT_THROW(CampoValor("VRVENDA", "000000000000.00", Variant::Decimal("-0.01"), 14), ErroCampo);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)CampoValor("VRVENDA", "000000000000.00", Variant::Decimal("-0.01"), 14), ErroCampo);
   EXPECT_EQ(CampoValor("VRVENDA", "000000000000.00", Variant::Decimal("-0.004"), 14), "00000000000000");
 }
 
@@ -93,7 +95,8 @@ TEST(CamposRelatorio, StoredNumbersKeepWhatFitsAndLoseTheirMaskOnlyWhenTooWide) 
   } catch (const ErroCampo& e) {
     EXPECT_STREQ(e.what(), "Campo NRINSCRCONS n\xE3o pode ser gravado em 14 posi\xE7\xF5" "es: '123456789012345'");
   }
-  EXPECT_THROW(CampoNumero("RE", "PEDIDO-1234567", 9), ErroCampo);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)CampoNumero("RE", "PEDIDO-1234567", 9), ErroCampo);
   EXPECT_EQ(CampoContagem("Z9", 0, 6), "000000");
 }
 
@@ -125,13 +128,14 @@ TEST(CamposRelatorio, EveryStoredFormOfATaxNumberIsOneNumber) {
     EXPECT_EQ(CampoInscricao("NRINSCRCONS", c.texto, 14), c.campo);
   }
   try {
-    (void)CampoInscricao("NRINSCRCONS", "123.456.789.012-345", 14);
+    (void)CampoInscricao("NRINSCRCONS", "123.456.789.012-345", 14);  // result dropped: only the throw is checked
     ADD_FAILURE();
   } catch (const ErroCampo& e) {
     EXPECT_STREQ(e.what(), "Campo NRINSCRCONS n\xE3o pode ser gravado em 14 posi\xE7\xF5" "es: '123.456.789.012-345'");
   }
   EXPECT_EQ(CampoContagem("Z9", 999999, 6), "999999");
-  EXPECT_THROW(CampoContagem("Z9", 1000000, 6), ErroCampo);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)CampoContagem("Z9", 1000000, 6), ErroCampo);
 }
 
 TEST(CamposRelatorio, DatesRecordsAndTheFixedBlocks) {

@@ -120,6 +120,7 @@ TEST(CodigoRetorno, InternalResultsMapToExportCodes)
         const auto resultado = static_cast<ResultadoInterno>(caso.resultado);
         // A parameter result comes with the refusal that named the parameter.
         if (caso.codigo == -99)
+            // result dropped: the refusal it records is what is checked
             (void)RecusarParametroServico(registro, resultado, 4, "recusado");
         EXPECT_EQ(CodigoRetornoInterno(resultado, registro).Valor(), caso.codigo);
         EXPECT_EQ(registro.Nivel(), caso.nivel);

@@ -166,8 +166,10 @@ TEST(DadosItem, ValorProdutoPast64Bits) {
     DadosItem grande;
     grande.qCom = A4("922337203685477.5807");
     grande.vUnCom = A3("1000");
+    // result dropped: only the throw is checked
     EXPECT_EQ(Mensagem([&] { (void)grande.ValorProduto(); }),
               "O valor do produto (922337203685477.5807 x 1000.000) excede o limite suportado.\n");
+    // result dropped: only the throw is checked
     EXPECT_EQ(Mensagem([&] { (void)grande.ValorLiquido(); }),
               "O valor do produto (922337203685477.5807 x 1000.000) excede o limite suportado.\n");
 }

@@ -92,8 +92,8 @@ TEST(XmlFuzz, DecoderAndAmountReaderSurviveHostileInput) {
         if (rng() % 2) text = std::string(rng() % 40, static_cast<char>('0' + rng() % 10)) + text;
         const std::string decoded = XML::DecodeEntities(text);
         ASSERT_LE(decoded.size(), text.size());
-        (void)Palvo::DocumentoFiscal::A2(text).Texto();
-        (void)Palvo::DocumentoFiscal::I2(text).TextoMonetario();
+        (void)Palvo::DocumentoFiscal::A2(text).Texto();  // result dropped: only that it runs safely is checked
+        (void)Palvo::DocumentoFiscal::I2(text).TextoMonetario();  // result dropped: only that it runs safely is checked
     }
 }
 

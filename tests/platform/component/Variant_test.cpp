@@ -105,9 +105,12 @@ TEST(Variant, DecimalsKeepTheirDigitsAndConvertLikeNumbers) {
   EXPECT_EQ(Variant(std::int64_t{-9000000000}).DecimalText(), "-9000000000");
   EXPECT_EQ(Variant(0.1).DecimalText(), "0.1");
   EXPECT_EQ(Variant("12,30").DecimalText(), "12.30");
-  EXPECT_THROW(Variant::Null().DecimalText(), ConvertError);
-  EXPECT_THROW(Variant("x").DecimalText(), ConvertError);
-  EXPECT_THROW(Variant(true).DecimalText(), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)Variant::Null().DecimalText(), ConvertError);
+  // result dropped: as above
+  EXPECT_THROW((void)Variant("x").DecimalText(), ConvertError);
+  // result dropped: as above
+  EXPECT_THROW((void)Variant(true).DecimalText(), ConvertError);
   try {
     // result dropped: only the throw is checked
     (void)Variant::Decimal("1,2,3");
