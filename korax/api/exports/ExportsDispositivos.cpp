@@ -78,7 +78,7 @@ KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
                 Contexto.AtivarImpressora(Contexto.impressoraLocal);
             else
                 Contexto.impressoraAtual = nullptr;
-            // result dropped: both branches are read below through impressoraAtual
+            // result dropped: read below through impressoraAtual, as after the other branch
             (void)Contexto.ImpressoraAtual();
         }
         const bool identificada = Contexto.impressoraAtual != nullptr && !Contexto.impressoraAtual->modelName.empty();
