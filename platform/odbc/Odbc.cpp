@@ -118,8 +118,8 @@ void Connection::Connect(std::string_view connectionString, int timeoutSeconds) 
                                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0),
                             SQL_HANDLE_DBC, handle_, "Falha na conex\xE3o ODBC");
   autoCommit_ = true;
-  // result dropped: a driver without a login time-out waits its own
   if (timeoutSeconds > 0)
+    // result dropped: a driver without a login time-out waits its own
     (void)SQLSetConnectAttr(handle_, SQL_ATTR_LOGIN_TIMEOUT,
                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
   std::string keep(connectionString);
