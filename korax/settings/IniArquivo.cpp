@@ -187,8 +187,8 @@ bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave
       ~Saida() { ini.transacao_ = nullptr; }
     } saida{*this};
     const bool encontrada = ProcessarChave(secao, chave, gravar);
-    // The answer is whether the key was there; a write that failed has
-    // given the receiver its word.
+    // The answer is whether the key was there.
+    // result dropped: a write that failed has given the receiver its word
     if (transacao.documento && transacao.documento->Alterado()) (void)Gravar(transacao.documento->Texto());
     return encontrada;
   }

@@ -24,7 +24,7 @@ int NivelRegistrador(int nivelLog) {
 
 std::string CaminhoArquivoLog(const std::string& pastaLog) {
   std::string caminho = pastaLog + "/" + "log.txt";
-  Misc::SubstituirTodos(caminho, "//", "/", 0, 0, Misc::kSemLimite);
+  (void)Misc::SubstituirTodos(caminho, "//", "/", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
   return caminho;
 }
 
