@@ -32,7 +32,8 @@ void OutputLine::CloseDevicePort() {
 
 void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
-    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) port->Close();
+    // A serial port stays open for the status request that confirms a cut.
+    if (port && band_.IsIdle() && !unconfirmed_ && port->GetType() != UART::kTypeNetwork) port->Close();
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
@@ -112,12 +113,36 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
         ClearWritten();
     }
     if (!burst_.active || burst_.written == 0) {
-        // At a command boundary: a serial printer is asked whether it is ready.
-        if (port && port->GetType() != UART::kTypeNetwork) {
+        // At a command boundary. A cut the printer has not confirmed is
+        // asked after on the link that carried it; on another link the
+        // receipt goes again whole first. A serial printer is asked whether
+        // it is ready before each burst: that one answer confirms a cut too.
+        const bool resend = unconfirmed_ && port && port->Link() != sinceCutLink_;
+        const bool confirm = unconfirmed_ && !resend;
+        const bool serial = port && port->GetType() != UART::kTypeNetwork;
+        if (port && (serial || confirm)) {
             Status status;
-            if (!device_.GetStatus(status) || (status.flags & kNotReadyMask) != 0) return HoldBack();
+            if (!device_.GetStatus(status)) return HoldBack();
+            if (confirm) Confirmed();
+            if (serial && (status.flags & kNotReadyMask) != 0) return HoldBack();
+        } else if (confirm) {
+            Confirmed();  // a device without a port has taken it all
         }
-        if (!burst_.active) BuildBurst(rows, cutsOnly);
+        if (!burst_.active) {
+            if (resend) {
+                BuildResend();
+            } else if (rows == 0 && !cutsOnly) {
+                // Only the confirmation was due.
+                AfterStep after;
+                after.nowMs = clock_.Now();
+                after.caughtUp = band_.IsIdle();
+                ReleaseDevice();
+                Changed();
+                return after;
+            } else {
+                BuildBurst(rows, cutsOnly);
+            }
+        }
         ResendSinceCut();
         ClearWritten();
         burst_.link = port ? port->Link() : 0;
@@ -139,6 +164,25 @@ void OutputLine::ResendSinceCut() {
     // all of it again before the burst, so that the receipt is whole.
     burst_.bytes.replace(0, burst_.resent, sinceCut_);
     burst_.resent = sinceCut_.size();
+}
+
+void OutputLine::Confirmed() {
+    sinceCut_.clear();
+    sinceCutWhole_ = true;
+    unconfirmed_ = false;
+    confirming_.store(false, std::memory_order_release);
+}
+
+void OutputLine::BuildResend() {
+    burst_.bytes.clear();
+    burst_.written = 0;
+    burst_.taken = 0;
+    burst_.resent = 0;
+    burst_.boundarySeen = false;
+    burst_.cuts = 0;
+    burst_.movesRead = false;  // its rows and cut have left the band
+    burst_.active = true;
+    busy_.store(true, std::memory_order_release);
 }
 
 OutputLine::AfterStep OutputLine::HoldBack() {
@@ -264,12 +308,10 @@ OutputLine::AfterStep OutputLine::SendBurst() {
 }
 
 OutputLine::AfterStep OutputLine::EndBurst() {
-    // What the printer took since the last cut, for a new link: a burst
-    // that carries cuts ends the receipt, and the record starts again.
-    if (burst_.cuts > 0) {
-        sinceCut_.clear();
-        sinceCutWhole_ = true;
-    } else if (sinceCutWhole_) {
+    // What the port took since the last confirmed cut, for a new link. A
+    // burst that carries cuts ends the receipt, which is kept, cut and all,
+    // until the printer answers after it (Step).
+    if (sinceCutWhole_) {
         sinceCut_.append(burst_.bytes, burst_.resent);
         if (sinceCut_.size() > kResendLimit) {
             // Too long to keep: this receipt goes on from the burst a new
@@ -278,6 +320,14 @@ OutputLine::AfterStep OutputLine::EndBurst() {
             sinceCut_.shrink_to_fit();
             sinceCutWhole_ = false;
         }
+    }
+    if (burst_.cuts > 0) {
+        // A receipt too long to keep gets at least its last burst, with the
+        // cut, again.
+        if (!sinceCutWhole_) sinceCut_.assign(burst_.bytes, burst_.resent);
+        sinceCutWhole_ = true;
+        unconfirmed_ = true;
+        confirming_.store(true, std::memory_order_release);
     }
     sinceCutLink_ = burst_.link;
     burst_.resent = 0;
