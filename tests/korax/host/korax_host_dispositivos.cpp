@@ -164,10 +164,11 @@ TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
 // not a network device is chosen, and the record names it as given.
 TEST_F(HostDispositivos, PortOfSetIPPortaIsANumberAndNothingElse)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     const std::string porta = std::to_string(impressora->Port());
     Escrever(pasta / "CONVERSOR.ini", IniRastro);
     Carregar();
+    NoRelogio();
     const struct {
         std::string texto;
         std::string porta;  // as the record names it
