@@ -89,8 +89,9 @@ void OutputLine::Pause(int milliseconds) {
 // in the ring: the next step tries again.
 void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
     // Between bursts the line is free: a device operation waiting for it
-    // goes first.
-    if (Idle() && Wanted()) {
+    // goes first (unless the answer after a cut is still to be read, which
+    // the operation waits for).
+    if (Idle() && !Confirming() && Wanted()) {
         Pause(1);
         return;
     }
@@ -117,15 +118,22 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
         // asked after on the link that carried it; on another link the
         // receipt goes again whole first. A serial printer is asked whether
         // it is ready before each burst: that one answer confirms a cut too.
-        const bool resend = unconfirmed_ && port && port->Link() != sinceCutLink_;
+        const bool resend = unconfirmed_ && port &&
+                            (port->Link() != sinceCutLink_ ||
+                             (port->GetType() == UART::kTypeNetwork && port->Opened() != sinceCutOpened_));
         const bool confirm = unconfirmed_ && !resend;
         const bool serial = port && port->GetType() != UART::kTypeNetwork;
-        if (port && (serial || confirm)) {
+        if (confirm && port && !serial && !ConfirmCut()) {
+            // Not answered yet: the next step looks again.
+            ReleaseDevice();
+            return AfterStep{2};
+        }
+        if (serial) {
             Status status;
             if (!device_.GetStatus(status)) return HoldBack();
             if (confirm) Confirmed();
-            if (serial && (status.flags & kNotReadyMask) != 0) return HoldBack();
-        } else if (confirm) {
+            if ((status.flags & kNotReadyMask) != 0) return HoldBack();
+        } else if (confirm && !port) {
             Confirmed();  // a device without a port has taken it all
         }
         if (!burst_.active) {
@@ -146,6 +154,7 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
         ResendSinceCut();
         ClearWritten();
         burst_.link = port ? port->Link() : 0;
+        burst_.opened = port ? port->Opened() : 0;
         lastProgressMs_ = clock_.Now();
     }
     return SendBurst();
@@ -167,10 +176,51 @@ void OutputLine::ResendSinceCut() {
 }
 
 void OutputLine::Confirmed() {
+    askWritten_ = 0;
     sinceCut_.clear();
     sinceCutWhole_ = true;
     unconfirmed_ = false;
     confirming_.store(false, std::memory_order_release);
+}
+
+bool OutputLine::ConfirmCut() {
+    // DLE EOT 1 to 4: answered by every model, as it reads the request.
+    static constexpr char kRequest[] = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
+    constexpr size_t kRequestSize = sizeof kRequest - 1;
+    constexpr size_t kAnswerSize = 4;
+    UART::Base* port = device_.port;
+    if (askedOpened_ != port->Opened()) {
+        // A connection not asked on yet: what came before is no answer.
+        askWritten_ = 0;
+        askedOpened_ = port->Opened();
+    }
+    if (askWritten_ == 0) {
+        char stale[256];
+        for (size_t n = 0, k; n < 65536 && (k = port->Read(stale, sizeof stale)) > 0;) n += k;
+        answer_.clear();
+    }
+    if (askWritten_ < kRequestSize) {
+        askWritten_ += port->Write(kRequest + askWritten_, static_cast<unsigned>(kRequestSize - askWritten_));
+        lastProgressMs_.store(clock_.Now(), std::memory_order_release);
+        if (askWritten_ < kRequestSize) return false;
+    }
+    char buffer[kAnswerSize];
+    const unsigned n = port->Read(buffer, static_cast<unsigned>(kAnswerSize - answer_.size()));
+    for (unsigned k = 0; k < n; ++k) {
+        // A real-time status byte: bits 0 and 7 clear, bits 1 and 4 set.
+        if ((static_cast<uint8_t>(buffer[k]) & 0x93) != 0x12) {
+            // No answer of the request's form: asked again at the next step.
+            askWritten_ = 0;
+            return false;
+        }
+    }
+    answer_.append(buffer, n);
+    if (answer_.size() < kAnswerSize) return false;
+    askWritten_ = 0;
+    answer_.clear();
+    Confirmed();
+    Changed();  // the device operations waiting for the boundary
+    return true;
 }
 
 void OutputLine::BuildResend() {
@@ -330,6 +380,7 @@ OutputLine::AfterStep OutputLine::EndBurst() {
         confirming_.store(true, std::memory_order_release);
     }
     sinceCutLink_ = burst_.link;
+    sinceCutOpened_ = burst_.opened;
     burst_.resent = 0;
     EventQueue& events = band_.Events();
     for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();
@@ -349,8 +400,11 @@ OutputLine::AfterStep OutputLine::EndBurst() {
 }
 
 bool OutputLine::AtBoundary() {
-    if (!burst_.active || burst_.written == 0) return true;
     UART::Base* port = device_.port;
+    // The status request after a cut is written and its answer not read:
+    // another request's answer would be mixed with it.
+    if (unconfirmed_ && askWritten_ > 0 && port && !port->IsClosed() && port->Opened() == askedOpened_) return false;
+    if (!burst_.active || burst_.written == 0) return true;
     if (!port || port->IsClosed() || port->Link() != burst_.link) return true;
     // Written whole, and nothing held back on this side: the operation's
     // bytes follow the burst's at a command boundary, and the printer has
@@ -378,8 +432,12 @@ bool OutputLine::AwaitBoundary() {
         if (AtBoundary()) return true;
         if (feed_.OnCallerThread()) {
             // No raster thread: the output goes on here.
-            const bool done = StepBurst();
-            if (done || AtBoundary()) return true;
+            if (unconfirmed_ && askWritten_ > 0) {
+                if (ConfirmCut()) return true;
+            } else {
+                const bool done = StepBurst();
+                if (done || AtBoundary()) return true;
+            }
         } else {
             NoteProgress();
         }

@@ -29,7 +29,9 @@
 // is lost with a link that breaks. So the bytes since the last cut are kept
 // until the printer answers a status request written after the cut (a
 // printer reads its input in order, so its answer means it read everything
-// before), before the next burst; a new link before that answer gets the
+// before), before the next burst; a new link before that answer, and on a
+// network printer any new connection (the one the request's time-out ended
+// may have been dropped unread by a printer that took the next), gets the
 // receipt again whole, with its cut, and is then asked again:
 //
 //   cut taken --status answered--> confirmed (record released)
@@ -238,6 +240,12 @@ private:
     // A burst of no rows that carries the unconfirmed receipt again whole
     // (a new link before the printer's answer).
     void BuildResend() REQUIRES(mutex_);
+    // A network printer's confirmation: the status request written once on
+    // the connection, its four answer bytes read as they come, without a
+    // time-out (as a burst the printer takes nothing of waits); true once
+    // answered. Meanwhile the line is at no boundary: a device operation
+    // waits the device wait and then does not write.
+    bool ConfirmCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
     bool StepBurst() REQUIRES(mutex_);
@@ -280,6 +288,7 @@ private:
         size_t written = 0;    // taken by the port on `link`
         size_t taken = 0;      // of those, taken by the device (last look)
         uint64_t link = 0;
+        uint64_t opened = 0;   // the port's open it went on (UART::Base::Opened)
         size_t resent = 0;     // bytes at its start that are the record since the last cut
         uint32_t next = 0;     // the read position once it has gone
         size_t cuts = 0;       // queued events it carries, from the oldest
@@ -304,6 +313,12 @@ private:
     // sinceCut_ ends with a cut the printer has not confirmed (and holds
     // nothing after it); confirming_ is its copy for the raster thread's look.
     bool unconfirmed_ GUARDED_BY(mutex_) = false;
+    uint64_t sinceCutOpened_ GUARDED_BY(mutex_) = 0;  // the open the record's last burst went on
+    // ConfirmCut: the request's bytes written on the open askedOpened_, and
+    // the answer's bytes read so far.
+    size_t askWritten_ GUARDED_BY(mutex_) = 0;
+    uint64_t askedOpened_ GUARDED_BY(mutex_) = 0;
+    std::string answer_ GUARDED_BY(mutex_);
     std::atomic<bool> confirming_{false};
     int64_t lastOutputMs_ = 0;  // written by the output only
 };
