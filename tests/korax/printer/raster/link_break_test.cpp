@@ -155,98 +155,66 @@ protected:
         unsetenv("KORAX_COM_DIR");
         rmdir(dir.c_str());
     }
+    // Prints `receipts` receipts rendered back to back, once on an unbroken
+    // link and once on one that breaks at `at` in the first: the old link
+    // carries no cut and at most the first receipt's rows, the new one all
+    // of them again, each receipt whole with its one cut.
+    void BreaksInTheFirstOf(unsigned receipts) {
+        const auto [link, at] = GetParam();
+        Behaviour small;
+        small.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it read
+
+        // The receipts' bytes on an unbroken link.
+        std::size_t receiptBytes = 0;
+        raster_test::Stream whole;
+        {
+            Rig rig(link, dir, small);
+            Status status;
+            ASSERT_TRUE(rig.printer->ReadStatus(status));
+            rig.fake->ClearReceived();
+            ASSERT_TRUE(rig.Print(receipts, receipts));
+            receiptBytes = ReceiptEnd(rig.fake->Received());
+            ASSERT_NE(receiptBytes, std::string::npos);
+            whole = raster_test::Read(rig.fake->Received());
+            ASSERT_FALSE(whole.malformed);
+            ASSERT_EQ(whole.cutsAfterRow.size(), receipts);
+            ASSERT_EQ(whole.cutsAfterRow.back(), whole.rows.size());
+        }
+        ASSERT_GT(receiptBytes, at.bytes);
+        const std::size_t breakAt = at.fromEnd ? receiptBytes - at.bytes : at.bytes;
+
+        Rig rig(link, dir, small);
+        Status status;
+        ASSERT_TRUE(rig.printer->ReadStatus(status));
+        rig.fake->SetBehaviour(Breaking(small, rig.OnThisLink(), breakAt, at.stallMs));
+        rig.fake->ClearReceived();
+        ASSERT_TRUE(rig.Print(receipts, receipts));
+        ASSERT_EQ(rig.fake->Returns(), 1);
+
+        const std::string received = rig.fake->Received();
+        const std::vector<size_t> starts = rig.fake->ConnectionStarts();
+        ASSERT_EQ(starts.size(), 2u);
+        const raster_test::Stream before = raster_test::Read(received.substr(0, starts[1]));
+        const raster_test::Stream after = raster_test::Read(received.substr(starts[1]));
+        EXPECT_TRUE(before.cutsAfterRow.empty());
+        EXPECT_LE(before.rows.size(), whole.cutsAfterRow.front());
+        EXPECT_FALSE(after.malformed);
+        EXPECT_EQ(after.cutsAfterRow, whole.cutsAfterRow);
+        ASSERT_EQ(after.rows.size(), whole.rows.size());
+        EXPECT_TRUE(after.rows == whole.rows);
+    }
     std::string dir;
 };
 
-TEST_P(LinkBreak, TheReceiptGoesAgainWholeFromItsStartWithItsOneCut) {
-    const auto [link, at] = GetParam();
-    Behaviour small;
-    small.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it read
+TEST_P(LinkBreak, TheReceiptGoesAgainWholeFromItsStartWithItsOneCut) { BreaksInTheFirstOf(1); }
 
-    // The receipt's bytes on an unbroken link.
-    std::size_t receiptBytes = 0;
-    std::vector<Row> expected;
-    {
-        Rig rig(link, dir, small);
-        Status status;
-        ASSERT_TRUE(rig.printer->ReadStatus(status));
-        rig.fake->ClearReceived();
-        ASSERT_TRUE(rig.Print(1));
-        receiptBytes = ReceiptEnd(rig.fake->Received());
-        ASSERT_NE(receiptBytes, std::string::npos);
-        const raster_test::Stream whole = raster_test::Read(rig.fake->Received());
-        ASSERT_FALSE(whole.malformed);
-        ASSERT_EQ(whole.cutsAfterRow, std::vector<size_t>{whole.rows.size()});
-        expected = whole.rows;
-    }
-    ASSERT_GT(receiptBytes, at.bytes);
-    const std::size_t breakAt = at.fromEnd ? receiptBytes - at.bytes : at.bytes;
-
-    Rig rig(link, dir, small);
-    Status status;
-    ASSERT_TRUE(rig.printer->ReadStatus(status));
-    rig.fake->SetBehaviour(Breaking(small, rig.OnThisLink(), breakAt, at.stallMs));
-    rig.fake->ClearReceived();
-    ASSERT_TRUE(rig.Print(1));
-    ASSERT_EQ(rig.fake->Returns(), 1);
-
-    const std::string received = rig.fake->Received();
-    const std::vector<size_t> starts = rig.fake->ConnectionStarts();
-    ASSERT_EQ(starts.size(), 2u);
-    const raster_test::Stream before = raster_test::Read(received.substr(0, starts[1]));
-    const raster_test::Stream after = raster_test::Read(received.substr(starts[1]));
-    EXPECT_TRUE(before.cutsAfterRow.empty());
-    EXPECT_FALSE(after.malformed);
-    EXPECT_EQ(after.cutsAfterRow, std::vector<size_t>{after.rows.size()});
-    ASSERT_EQ(after.rows.size(), expected.size());
-    EXPECT_TRUE(after.rows == expected);
-}
-
-// Two receipts rendered back to back; the link breaks after the first one's
-// cut and the status request after it were written, before the printer read
-// them. The first goes again whole with its cut on the new link, and the
-// second follows it whole: none of its head went on the old link, where the
-// printer would have lost it, and none is printed twice.
+// Two receipts rendered back to back; the link breaks in the first one's
+// tail, past what the port took of it. The first goes again whole with its
+// cut on the new link, and the second follows it whole: none of its head
+// went on the old link, where the printer would have lost it, and none is
+// printed twice.
 using NextReceipt = LinkBreak;
-TEST_P(NextReceipt, FollowsWholeOnTheNewLink) {
-    const auto [link, at] = GetParam();
-    Behaviour small;
-    small.receiveBuffer = 4096;
-    std::size_t receiptBytes = 0;
-    std::vector<Row> expected;
-    {
-        Rig rig(link, dir, small);
-        Status status;
-        ASSERT_TRUE(rig.printer->ReadStatus(status));
-        rig.fake->ClearReceived();
-        ASSERT_TRUE(rig.Print(2, 2));
-        receiptBytes = ReceiptEnd(rig.fake->Received());
-        ASSERT_NE(receiptBytes, std::string::npos);
-        const raster_test::Stream whole = raster_test::Read(rig.fake->Received());
-        ASSERT_EQ(whole.cutsAfterRow.size(), 2u);
-        expected = whole.rows;
-    }
-
-    Rig rig(link, dir, small);
-    Status status;
-    ASSERT_TRUE(rig.printer->ReadStatus(status));
-    rig.fake->SetBehaviour(Breaking(small, rig.OnThisLink(), receiptBytes - at.bytes, at.stallMs));
-    rig.fake->ClearReceived();
-    ASSERT_TRUE(rig.Print(2, 2));
-    ASSERT_EQ(rig.fake->Returns(), 1);
-
-    const std::string received = rig.fake->Received();
-    const std::vector<size_t> starts = rig.fake->ConnectionStarts();
-    ASSERT_EQ(starts.size(), 2u);
-    const raster_test::Stream before = raster_test::Read(received.substr(0, starts[1]));
-    const raster_test::Stream after = raster_test::Read(received.substr(starts[1]));
-    EXPECT_TRUE(before.cutsAfterRow.empty());
-    EXPECT_LE(before.rows.size(), expected.size() / 2);
-    EXPECT_FALSE(after.malformed);
-    ASSERT_EQ(after.rows.size(), expected.size());
-    EXPECT_TRUE(after.rows == expected);
-    EXPECT_EQ(after.cutsAfterRow, (std::vector<size_t>{expected.size() / 2, expected.size()}));
-}
+TEST_P(NextReceipt, FollowsWholeOnTheNewLink) { BreaksInTheFirstOf(2); }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Link, Break>>& info) {
     return std::string(std::get<0>(info.param) == Link::kSerial ? "PseudoTerminal" : "Loopback") +
