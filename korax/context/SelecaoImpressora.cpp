@@ -1,7 +1,6 @@
 // Switching printers, network printers and devices, the connection record
 // and the real-time status cache.
 
-#include <chrono>
 
 #include "korax/base/Texto.hpp"
 #include "korax/base/TextoLog.hpp"
@@ -24,13 +23,6 @@ constexpr int MaiorPaginaDireta = 255;
 // FONTE_PADRAO counts from the first of the library's fonts.
 constexpr int BaseFontePadrao = 8;
 
-std::int64_t AgoraMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 void ContextoBiblioteca::TornarAtual(Palvo::Printer::Driver* impressora)
@@ -49,9 +41,9 @@ void ContextoBiblioteca::AplicarAjustesIniciais()
     // Every character set the settings take names a page of the models'
     // tables.
     if (configuracao.conjuntoCaracteres == ConjuntoCaracteres::UTF8)
-        (void)impressoraAtual->SetCodePage(PaginaUtf8);
+        (void)impressoraAtual->SetCodePage(PaginaUtf8);  // result dropped: every model has the page
     else if (pagina >= 0 && pagina <= MaiorPaginaDireta)
-        (void)impressoraAtual->SetCodePage(pagina);
+        (void)impressoraAtual->SetCodePage(pagina);  // result dropped: every model has the page
 }
 
 void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
@@ -62,7 +54,7 @@ void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
         if (impressoraAtual != nullptr) {
             // Rows it has not sent by then stay held, and go once it is
             // current again or at the session's end.
-            (void)impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);
+            (void)impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);  // result dropped: rows left are held
             impressoraAtual->Deactivate();
         }
         TornarAtual(impressora);
@@ -70,7 +62,7 @@ void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
     }
     // Whether it answered shows in its model name, which the callers read.
     if (impressoraAtual->modelName.empty())
-        (void)impressoraAtual->Identify();
+        (void)impressoraAtual->Identify();  // result dropped: read from modelName
     RegistrarConexao();
     impressoraAtual->ResumePort();
 }
@@ -173,7 +165,8 @@ void ContextoBiblioteca::RegistrarConexao()
 bool ContextoBiblioteca::EstadoTempoReal(Palvo::Printer::Status& saida)
 {
     saida = estadoGuardado;
-    const std::int64_t agora = AgoraMs();
+    // On the printer's clock, which its waits and time-outs run on too.
+    const std::int64_t agora = ImpressoraAtual()->Time().Now();
     if (momentoEstadoMs != 0 && agora - momentoEstadoMs < ValidadeEstadoMs)
         return true;
     if (!ImpressoraAtual()->GetStatus(estadoGuardado))

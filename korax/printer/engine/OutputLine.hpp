@@ -23,6 +23,22 @@
 //                      ^  |                          |
 //                      +--+ new link: written = 0 <--+
 //
+// A receipt ends with the burst that carries its cut. That the port took
+// the cut (the socket saw it acknowledged, the serial line sent it) does not
+// mean that the printer read it: what its own line or the kernel still held
+// is lost with a link that breaks. So the bytes since the last cut are kept
+// until the printer answers a status request written after the cut (a
+// printer reads its input in order, so its answer means it read everything
+// before), before the next burst; a new link before that answer, and on a
+// network printer any new connection (the one the request's time-out ended
+// may have been dropped unread by a printer that took the next), gets the
+// receipt again whole, with its cut, and is then asked again:
+//
+//   cut taken --status answered--> confirmed (record released)
+//       |  ^
+//       |  +-- resent whole
+//       +----- new link
+//
 // The device mutex (`mutex_`) is the line's one lock; it guards the burst,
 // the device and its port object. Who takes it, and why:
 // - the raster thread, for one step of the output (OutputToPrinter), so it
@@ -80,7 +96,7 @@ public:
     public:
         // No raster thread: the output runs on the caller's thread, which
         // neither pauses nor waits for another thread to send.
-        virtual bool OnCallerThread() const = 0;
+        [[nodiscard]] virtual bool OnCallerThread() const = 0;
         // Without the device mutex: the last burst went and nothing is left.
         virtual void CaughtUp(int64_t nowMs) = 0;
         // Wakes the callers waiting for the page to be written or drained.
@@ -121,7 +137,7 @@ public:
         ~DeviceUse() RELEASE();
         DeviceUse(const DeviceUse&) = delete;
         DeviceUse& operator=(const DeviceUse&) = delete;
-        bool Ready() const { return ready_; }
+        [[nodiscard]] bool Ready() const { return ready_; }
 
     private:
         OutputLine& line_;
@@ -133,10 +149,14 @@ public:
     void OutputToPrinter(uint32_t rows, bool cutsOnly) EXCLUDES(mutex_);
     // No burst has begun (one part-way keeps the line). The raster thread's
     // own view: it alone starts and ends bursts.
-    bool Idle() const { return !busy_.load(std::memory_order_acquire); }
+    [[nodiscard]] bool Idle() const { return !busy_.load(std::memory_order_acquire); }
     // A device operation waits for the line: the raster thread starts no
     // burst meanwhile.
-    bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
+    [[nodiscard]] bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
+    // A receipt's cut was taken by the port and the printer has not yet
+    // answered the status request after it: the raster thread steps the
+    // line although no rows wait.
+    [[nodiscard]] bool Confirming() const { return confirming_.load(std::memory_order_acquire); }
     // Closes a port that has been without output for idleMs.
     void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
 
@@ -145,7 +165,7 @@ public:
     // open now (a device without a port object counts as open);
     // ReleaseDevice closes it when nothing is left to send, unless it is a
     // network connection.
-    bool OpenDevicePort() REQUIRES(mutex_);
+    [[nodiscard]] bool OpenDevicePort() REQUIRES(mutex_);
     void ReleaseDevice() REQUIRES(mutex_);
     void CloseDevicePort() REQUIRES(mutex_);
 
@@ -167,13 +187,13 @@ public:
     // taken, and the cuts it carries; kNothingWritten while no burst (or
     // one that stands for no rows) is written whole. Lets the frame's wait
     // end without waiting for the acknowledgement.
-    uint32_t WrittenUpTo() const { return writtenUpTo_.load(std::memory_order_acquire); }
-    size_t WrittenCuts() const { return writtenCuts_.load(std::memory_order_acquire); }
+    [[nodiscard]] uint32_t WrittenUpTo() const { return writtenUpTo_.load(std::memory_order_acquire); }
+    [[nodiscard]] size_t WrittenCuts() const { return writtenCuts_.load(std::memory_order_acquire); }
     // When the device last took bytes (the engine's clock).
-    int64_t LastProgress() const { return lastProgressMs_.load(std::memory_order_acquire); }
+    [[nodiscard]] int64_t LastProgress() const { return lastProgressMs_.load(std::memory_order_acquire); }
     // The burst's end, when it is active and stands for rows; for the
     // band's invariant check (device mutex held).
-    bool BurstEnd(uint32_t& next) const REQUIRES(mutex_);
+    [[nodiscard]] bool BurstEnd(uint32_t& next) const REQUIRES(mutex_);
 
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
@@ -185,7 +205,7 @@ public:
 private:
     // Takes the device mutex through the clock: its holder may keep it over
     // a request's wait.
-    platform::Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
+    [[nodiscard]] platform::Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
         clock_.Lock(mutex_);
         return mutex_;
     }
@@ -198,42 +218,54 @@ private:
         int64_t nowMs = 0;
     };
     // A step of the output with the device mutex held.
-    AfterStep Step(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
+    [[nodiscard]] AfterStep Step(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
     // The next burst's bytes from the ring (or only the cuts at the read
     // position), through the device's capture.
     void BuildBurst(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
     // One write slice of the burst; moves the read position once the device
     // has taken all of it.
-    AfterStep SendBurst() REQUIRES(mutex_);
+    [[nodiscard]] AfterStep SendBurst() REQUIRES(mutex_);
     // The burst went: the read position moves over its rows, its cuts are
     // done, and what the printer took since the last cut is recorded.
-    AfterStep EndBurst() REQUIRES(mutex_);
+    [[nodiscard]] AfterStep EndBurst() REQUIRES(mutex_);
     // The burst's link was lost after it was written whole, and the port
     // knows the printer had acknowledged all of it.
-    bool TakenWhenLost() REQUIRES(mutex_);
+    [[nodiscard]] bool TakenWhenLost() REQUIRES(mutex_);
     // On a link other than the one the record since the last cut was taken
     // on, the burst starts with that record.
     void ResendSinceCut() REQUIRES(mutex_);
+    // The printer answered the status request after the cut: the record of
+    // the receipt is released.
+    void Confirmed() REQUIRES(mutex_);
+    // A burst of no rows that carries the unconfirmed receipt again whole
+    // (a new link before the printer's answer).
+    void BuildResend() REQUIRES(mutex_);
+    // A network printer's confirmation: the status request written once on
+    // the connection, its four answer bytes read as they come, without a
+    // time-out (as a burst the printer takes nothing of waits); true once
+    // answered. Meanwhile the line is at no boundary: a device operation
+    // waits the device wait and then does not write.
+    [[nodiscard]] bool ConfirmCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
-    bool StepBurst() REQUIRES(mutex_);
+    [[nodiscard]] bool StepBurst() REQUIRES(mutex_);
     // Bytes of the burst the device has taken (written, less what the port
     // still queues).
-    size_t Taken() REQUIRES(mutex_);
+    [[nodiscard]] size_t Taken() REQUIRES(mutex_);
     // Records the time of progress when the device took more than before,
     // and wakes the device operations waiting.
-    bool NoteProgress() REQUIRES(mutex_);
+    [[nodiscard]] bool NoteProgress() REQUIRES(mutex_);
     // Progress, a boundary, a burst gone or a link lost: the device
     // operations waiting look again.
     void Changed() REQUIRES(mutex_);
     // The rows wait: the port is closed, and the thread pauses.
-    AfterStep HoldBack() REQUIRES(mutex_);
+    [[nodiscard]] AfterStep HoldBack() REQUIRES(mutex_);
     // No burst is part-way, or held back by the port, on the current link.
-    bool AtBoundary() REQUIRES(mutex_);
+    [[nodiscard]] bool AtBoundary() REQUIRES(mutex_);
     // Waits until the line is at a boundary, the mutex let go of only inside
     // the condition variable's wait; false once the device has taken
     // nothing of the burst for the device wait.
-    bool AwaitBoundary() REQUIRES(mutex_);
+    [[nodiscard]] bool AwaitBoundary() REQUIRES(mutex_);
     // The burst is written whole, or no longer.
     void MarkWritten() REQUIRES(mutex_);
     void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }
@@ -256,6 +288,7 @@ private:
         size_t written = 0;    // taken by the port on `link`
         size_t taken = 0;      // of those, taken by the device (last look)
         uint64_t link = 0;
+        uint64_t opened = 0;   // the port's open it went on (UART::Base::Opened)
         size_t resent = 0;     // bytes at its start that are the record since the last cut
         uint32_t next = 0;     // the read position once it has gone
         size_t cuts = 0;       // queued events it carries, from the oldest
@@ -271,12 +304,22 @@ private:
     std::condition_variable deviceFree_;  // with mutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
-    // The bytes of the bursts the printer took since the last one that
-    // carried cuts, and the link it took them on; false once a receipt grew
-    // past kResendLimit (until its cut).
+    // The bytes of the bursts the printer took since the last cut it
+    // confirmed, and the link it took them on; false once a receipt grew
+    // past kResendLimit (until its cut, which keeps its own burst).
     std::string sinceCut_ GUARDED_BY(mutex_);
     uint64_t sinceCutLink_ GUARDED_BY(mutex_) = 0;
     bool sinceCutWhole_ GUARDED_BY(mutex_) = true;
+    // sinceCut_ ends with a cut the printer has not confirmed (and holds
+    // nothing after it); confirming_ is its copy for the raster thread's look.
+    bool unconfirmed_ GUARDED_BY(mutex_) = false;
+    uint64_t sinceCutOpened_ GUARDED_BY(mutex_) = 0;  // the open the record's last burst went on
+    // ConfirmCut: the request's bytes written on the open askedOpened_, and
+    // the answer's bytes read so far.
+    size_t askWritten_ GUARDED_BY(mutex_) = 0;
+    uint64_t askedOpened_ GUARDED_BY(mutex_) = 0;
+    std::string answer_ GUARDED_BY(mutex_);
+    std::atomic<bool> confirming_{false};
     int64_t lastOutputMs_ = 0;  // written by the output only
 };
 

@@ -114,6 +114,23 @@ TEST(Socket, TalksToAPrinterAndKeepsItsConnection)
     EXPECT_TRUE(socket.reports.empty());
 }
 
+// The line a connection is on (what the ports tell their clock) names the
+// port as the number connected to, as the peer names it, however the port
+// text wrote it: a clock that counts each line's bytes at both ends would
+// otherwise wait for an answer on a line the printer never wrote to.
+TEST(Socket, TheLineNamesThePortAsANumber)
+{
+    auto printer = FakePrinter::OnLoopback();
+    const std::string port = std::to_string(printer->Port());
+    for (const std::string& text : {port, "0" + port, "00" + port}) {
+        SCOPED_TRACE(text);
+        TestSocket socket("127.0.0.1:" + text);
+        ASSERT_TRUE(socket.Open());
+        EXPECT_EQ(socket.Line().rfind("127.0.0.1:" + port + "<", 0), 0u) << socket.Line();
+        EXPECT_TRUE(socket.Close());
+    }
+}
+
 TEST(Socket, ReadAllWaitsItsBudgetAndGathersASplitReply)
 {
     Behaviour b;
@@ -337,13 +354,13 @@ TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
     EXPECT_EQ(socket.Held(), 0u);
     EXPECT_TRUE(printer->WaitForReceived(sent, 5000));
 
-    socket.Close();
+    (void)socket.Close();  // result dropped: the reconnection below is what is checked
     ASSERT_TRUE(socket.Open());
     EXPECT_EQ(socket.Link(), first);
 
     printer->SetBehaviour(busy);
     EXPECT_GT(socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 150), 0u);
-    socket.Close();  // the printer has not taken it all
+    (void)socket.Close();  // result dropped: the printer has not taken it all
     printer->SetBehaviour({});
     ASSERT_TRUE(socket.Open());
     const std::uint64_t second = socket.Link();
@@ -421,7 +438,7 @@ TEST(Socket, ALostLinkTellsWhatThePrinterHadNotAcknowledged)
         ASSERT_GT(socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 100), 0u);
         const std::size_t unacknowledged = socket.Unsent();
         ASSERT_GT(unacknowledged, 0u);
-        socket.Close();
+        (void)socket.Close();  // result dropped: what was lost is asked of UnsentWhenLost below
         ASSERT_TRUE(socket.UnsentWhenLost(link).has_value());
         EXPECT_GT(*socket.UnsentWhenLost(link), 0u);
         EXPECT_LE(*socket.UnsentWhenLost(link), unacknowledged);  // acknowledgements still coming count
