@@ -14,10 +14,14 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # (The nice value from the kernel's own account, field 19 of its stat.)
 report_priority() { sh -c 'echo "nice $(cut -d" " -f19 /proc/$$/stat) $(chrt -p $$ | head -n 1 | sed "s/.*: //")"'; }
 
+# The idle policy leaves the nice value as the test command had it (the
+# command may itself run niced); the builds go to the lowest level.
+own_nice=$(cut -d" " -f19 /proc/$$/stat)
+
 # slot | starter | what its job's processes report
 cases=(
   'builds|build_in_background|nice 19 SCHED_OTHER'
-  'check|check_in_background|nice 0 SCHED_IDLE'
+  "check|check_in_background|nice $own_nice SCHED_IDLE"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r slot starter expected <<<"$row"
