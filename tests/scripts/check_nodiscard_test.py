@@ -93,6 +93,30 @@ REFUSED = [
     ("a static_cast to void", "a.cpp",
      "void F() {\n    static_cast<void>(G());  // <-\n}\n",
      "void F() {\n    static_cast<void>(G());  // result dropped: G's answer is the log's\n}\n"),
+    ("a cast to void whose reason says nothing", "a.cpp",
+     "void F() {\n    (void)G();  // result dropped:  // <-\n}\n",
+     "void F() {\n    // result dropped:\n    // G's answer is the log's\n    (void)G();\n}\n"),
+    ("a result given to std::ignore", "a.cpp",
+     "#include <tuple>\nvoid F() {\n    std::ignore = G();  // <-\n}\n",
+     "#include <tuple>\nvoid F() {\n    std::ignore = G();  // result dropped: G's answer is the log's\n}\n"),
+    ("a result held in a name declared unused", "a.cpp",
+     "void F() {\n    [[maybe_unused]] const bool ok = G();  // <-\n}\n",
+     "void F() {\n    // result dropped: G's answer is the log's\n    [[maybe_unused]] const bool ok = G();\n}\n"),
+    ("a result held in a name declared unused the GNU way", "a.cpp",
+     "struct A {\n    void F() {\n        __attribute__((unused)) int n = G();  // <-\n    }\n};\n",
+     "struct A {\n    void F() {\n        __attribute__((unused)) int n = G();  // result dropped: the log's\n    }\n};\n"),
+    ("an if with nothing to do", "a.cpp",
+     "void F() {\n    if (G()) {}  // <-\n    if (H()) I();\n}\n",
+     "void F() {\n    if (G()) {} else I();\n    if (H()) I();\n}\n"),
+    ("an if whose body is an empty statement", "a.cpp",
+     "void F() {\n    if (G());  // <-\n}\n",
+     "void F() {\n    (void)G();  // result dropped: G's answer is the log's\n}\n"),
+    ("a macro that drops a result", "a.hpp",
+     "#define IGNORE(x) static_cast<void>(x)  // <-\nvoid F();\n",
+     "#define TWICE(x) ((x) * 2)\nvoid F();\n"),
+    ("a macro that names the return type", "a.hpp",
+     "#define KX_BOOL int\nKX_BOOL Ready();  // <-\n",
+     "#define KX_BOOL int\n[[nodiscard]] KX_BOOL Ready();\n"),
 ]
 
 # Declarations that return nothing, or whose value is no result; each passes
@@ -121,6 +145,9 @@ PASSING = [
      "int (*fp)(int);\nstd::function<int(int)> callback;\nstatic Foo foo(1, \"a\");\nBar bar(this->x);\n"
      "using Fn = int(int);\ntypedef int (*Pointer)(int);\nalignas(16) char buffer[64];\n"
      "static_assert(sizeof(int) == 4, \"x\");\nint value = Compute(2);\nauto lambda = [](int x) { return x; };\n"),
+    ("unused parameters, and a calling convention's macro before the name",
+     "#define KX_CALL __stdcall\nvoid KX_CALL F([[maybe_unused]] int a, __attribute__((unused)) int b) {\n"
+     "    for ([[maybe_unused]] const auto& e : a) {}\n    while (G()) {}\n}\n"),
     ("a qualified definition, the class's", "int A::Width() const { return 1; }\nstd::size_t n::A::Rows() { return 2; }\n"),
     ("a source's definition of a function its header marks",
      "#include \"h.hpp\"\nnamespace n {\nint Count(int a) { return a; }\n}\n", ("a.cpp",)),
