@@ -143,6 +143,10 @@ class Declaration:
         self.path, self.line, self.name, self.namespace = path, line, name, namespace
         self.in_class, self.parameters, self.marked, self.returns = in_class, parameters, marked, returns
         self.definition, self.qualified, self.internal, self.c_linkage = definition, qualified, internal, c_linkage
+        # A friend declared in its class and not defined there: the attribute
+        # is not allowed on it, so the function's own declaration, at the
+        # scope around the class, carries the mark for the callers.
+        self.friend_only = False
 
 
 def matching(tokens, i, opening, closing):
@@ -481,8 +485,6 @@ class Reader:
                 break
         if returns == ["auto"] and trailing is not None:
             returns = trailing
-        if friend and not definition:
-            return
         inner = tokens[lparen + 1:rparen - 1]
         count = 0
         if inner and not (len(inner) == 1 and inner[0].text == "void"):
@@ -498,6 +500,9 @@ class Reader:
             self.path, before[name_start].line if before else tokens[lparen].line, name, namespace, in_class,
             count, marked, returns, definition, qualified, internal or "static" in [t.text for t in prefix],
             linkage, tokens[first].offset))
+        # `= default` defines the function: the attribute goes on it.
+        defaulted = any(a.text == "=" and b.text == "default" for a, b in zip(after, after[1:]))
+        self.declarations[-1].friend_only = friend and not definition and not defaulted
 
 
 def exempt(declaration):
@@ -713,7 +718,15 @@ def check(paths, tree_paths):
     findings = []
     for path in paths:
         declarations, tokens, comments, bodies = results[path]
+        marked_here = {(d.namespace, d.name, d.parameters) for d in declarations if d.marked and not d.in_class}
         for d in declarations:
+            if d.friend_only:
+                key = (d.namespace[:-1], d.name, d.parameters)
+                if returns_value(d) and not exempt(d) and key not in marked_in_headers and key not in marked_here:
+                    findings.append((path, d.line, "%s returns a value (%s) and is declared only as a friend: "
+                                     "declare it [[nodiscard]] around its class too"
+                                     % (d.name, " ".join(d.returns))))
+                continue
             if d.marked or d.qualified or not returns_value(d) or exempt(d):
                 continue
             if path.endswith(".cpp") and not d.in_class and not d.internal \
