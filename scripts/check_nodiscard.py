@@ -47,7 +47,7 @@ EXTENSIONS = (".hpp", ".cpp", ".h")
 # - conversion functions, which conversions call, never a statement;
 # - `main`, whose value goes to the system;
 # - functions of C linkage, which the C headers declare for C callers;
-# - members that return a reference to their own class's object, for
+# - members (not static ones) that return a reference to their own class's object, for
 #   chaining (`log.Start(n).Param(a).Param(b)`), and the driver's text
 #   printers, which return the driver for chaining as its operator<< does.
 CHAINING = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "<<", ">>", "++", "--"}
@@ -147,6 +147,7 @@ class Declaration:
         # is not allowed on it, so the function's own declaration, at the
         # scope around the class, carries the mark for the callers.
         self.friend_only = False
+        self.static = False
 
 
 def matching(tokens, i, opening, closing):
@@ -503,6 +504,7 @@ class Reader:
         # `= default` defines the function: the attribute goes on it.
         defaulted = any(a.text == "=" and b.text == "default" for a, b in zip(after, after[1:]))
         self.declarations[-1].friend_only = friend and not definition and not defaulted
+        self.declarations[-1].static = "static" in [t.text for t in prefix]
 
 
 def exempt(declaration):
@@ -514,7 +516,10 @@ def exempt(declaration):
     if declaration.in_class and declaration.returns[-1] == "&":
         if declaration.name in CHAINING_MEMBERS:
             return "chaining"
-        if [t for t in declaration.returns[:-1] if t != "const"] == [declaration.namespace[-1]]:
+        # A static member has no object of its own to chain: one that
+        # returns its class's object is a getter (`Registry::Instance()`).
+        if [t for t in declaration.returns[:-1] if t != "const"] == [declaration.namespace[-1]] \
+                and not declaration.static:
             return "chaining"
     if declaration.name.startswith("operator"):
         symbol = declaration.name[len("operator"):]
