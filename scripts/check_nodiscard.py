@@ -646,15 +646,22 @@ def drops(path, tokens, comments, bodies=()):
 MACRO_DROP = re.compile(r"\(\s*void\s*\)|static_cast\s*<\s*void\s*>|std\s*::\s*ignore")
 
 
-def macro_drops(path, text):
-    """The macros whose bodies drop a result: each use would drop one with
-    no reason where it is made."""
+def macro_findings(path, text, function_macros, object_macros):
+    """The macros whose bodies drop a result (each use would drop one with no
+    reason where it is made) or declare a value-returning function without
+    [[nodiscard]] (each use would declare one)."""
     found = []
     for m in re.finditer(r"^[ \t]*#[ \t]*define[ \t]+\w+(?:\([^)]*\))?((?:[^\n\\]|\\.)*)", text, re.M | re.S):
+        line = text.count("\n", 0, m.start()) + 1
         body = re.sub(r"//[^\n]*|/\*.*?\*/", "", m.group(1), flags=re.S)
         if MACRO_DROP.search(body):
-            found.append((path, text.count("\n", 0, m.start()) + 1,
-                          "a macro that drops results: write each drop where it is made, with its reason"))
+            found.append((path, line, "a macro that drops results: write each drop where it is made, with its reason"))
+        reader = Reader(path, lex(body)[0], function_macros, object_macros)
+        reader.scope(0, (), False, False, False)
+        for d in reader.declarations:
+            if not d.marked and returns_value(d) and not exempt(d) and not d.qualified:
+                found.append((path, line + d.line - 1, "a macro that declares %s, which returns a value (%s), without [[nodiscard]]"
+                              % (d.name, " ".join(d.returns))))
     return found
 
 
@@ -740,7 +747,7 @@ def check(paths, tree_paths):
             findings.append((path, d.line, "%s returns a value (%s) and is not [[nodiscard]]"
                              % (d.name, " ".join(d.returns))))
         findings += drops(path, tokens, comments, bodies)
-        findings += macro_drops(path, texts[path])
+        findings += macro_findings(path, texts[path], function_macros, object_macros)
     return findings
 
 
