@@ -18,6 +18,8 @@
 // end and the cuts in order between it and the write row.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "fuzz/FuzzTarget.hpp"
 #include "fuzz/NullPortPrinter.hpp"
@@ -31,8 +33,9 @@ namespace {
 // one the engine refuses.
 constexpr int kPaperWidths[] = {512, 576, 384, 432, 100};
 
-// A network printer (no status is asked of it) that takes every byte until
-// its roll is used up, and nothing after; it never answers.
+// A network printer that takes every byte until its roll is used up, and
+// nothing after; it answers only the status request that follows each cut
+// (ready), as a printer answers it on reading it.
 class PaperRoll : public UART::Base {
 public:
     static constexpr std::size_t kBytes = std::size_t{16} << 20;  // about 250,000 rows of 512 dots
@@ -47,13 +50,21 @@ public:
         open_ = false;
         return true;
     }
-    unsigned Write(const void*, unsigned length) override {
+    unsigned Write(const void* data, unsigned length) override {
         if (!open_) return 0;
         const auto n = static_cast<unsigned>(std::min<std::size_t>(length, kBytes - std::min(taken_, kBytes)));
         taken_ += n;
+        // The request is written in one call of its own.
+        static constexpr std::string_view kStatusRequest{"\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", 12};
+        if (n == length && std::string_view(static_cast<const char*>(data), length) == kStatusRequest) answer_ += "\x12\x12\x12\x12";
         return n;
     }
-    unsigned Read(void*, unsigned) override { return 0; }
+    unsigned Read(void* buffer, unsigned length) override {
+        const auto n = static_cast<unsigned>(std::min<std::size_t>(length, answer_.size()));
+        std::copy_n(answer_.data(), n, static_cast<char*>(buffer));
+        answer_.erase(0, n);
+        return n;
+    }
     bool IsClosed() override { return !open_; }
     UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override { return out = {}; }
     int GetType() override { return UART::kTypeNetwork; }
@@ -61,6 +72,7 @@ public:
 private:
     bool open_ = true;
     std::size_t taken_ = 0;
+    std::string answer_;  // the status bytes not read yet
 };
 
 void RequireBand(Palvo::Printer::Engine& engine) {

@@ -356,7 +356,7 @@ public:
     // The status cache of EstadoTempoReal; emptied whenever another printer
     // becomes current, so that no printer answers with another's status.
     Palvo::Printer::Status estadoGuardado GUARDED_BY(mutexApi);
-    std::int64_t momentoEstadoMs GUARDED_BY(mutexApi) = 0;  // monotonic ms of the last answer, 0: never
+    std::int64_t momentoEstadoMs GUARDED_BY(mutexApi) = 0;  // the printer clock's ms of the last answer, 0: never
 
 private:
     // The software printers of the session's printers.

@@ -1,7 +1,6 @@
 // Switching printers, network printers and devices, the connection record
 // and the real-time status cache.
 
-#include <chrono>
 
 #include "korax/base/Texto.hpp"
 #include "korax/base/TextoLog.hpp"
@@ -23,13 +22,6 @@ constexpr int PaginaUtf8 = 25;
 constexpr int MaiorPaginaDireta = 255;
 // FONTE_PADRAO counts from the first of the library's fonts.
 constexpr int BaseFontePadrao = 8;
-
-[[nodiscard]] std::int64_t AgoraMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 }  // namespace
 
@@ -173,7 +165,8 @@ void ContextoBiblioteca::RegistrarConexao()
 bool ContextoBiblioteca::EstadoTempoReal(Palvo::Printer::Status& saida)
 {
     saida = estadoGuardado;
-    const std::int64_t agora = AgoraMs();
+    // On the printer's clock, which its waits and time-outs run on too.
+    const std::int64_t agora = ImpressoraAtual()->Time().Now();
     if (momentoEstadoMs != 0 && agora - momentoEstadoMs < ValidadeEstadoMs)
         return true;
     if (!ImpressoraAtual()->GetStatus(estadoGuardado))

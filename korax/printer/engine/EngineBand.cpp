@@ -217,7 +217,7 @@ void Engine::OutputRows(uint32_t rows) {
 void Engine::OutputToPrinter(uint32_t rows) {
     EngineEvent e{};
     const bool cutWaiting = rows == 0 && band_.Events().Front(e) && e.position == ReadPosition();
-    if (line_.Idle() && rows == 0 && !cutWaiting) {
+    if (line_.Idle() && !line_.Confirming() && rows == 0 && !cutWaiting) {
         line_.CloseIfIdle(kIdleCloseMs);
         // result dropped: polled for the link state it keeps, which the next write reads.
         (void)link_.IsReady();

@@ -33,8 +33,9 @@ void OutputLine::CloseDevicePort() {
 
 void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
+    // A serial port stays open for the status request that confirms a cut.
     // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
-    if (port && band_.IsIdle() && port->GetType() != UART::kTypeNetwork) (void)port->Close();
+    if (port && band_.IsIdle() && !unconfirmed_ && port->GetType() != UART::kTypeNetwork) (void)port->Close();
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
@@ -92,8 +93,9 @@ void OutputLine::Pause(int milliseconds) {
 // in the ring: the next step tries again.
 void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
     // Between bursts the line is free: a device operation waiting for it
-    // goes first.
-    if (Idle() && Wanted()) {
+    // goes first (unless the answer after a cut is still to be read, which
+    // the operation waits for).
+    if (Idle() && !Confirming() && Wanted()) {
         Pause(1);
         return;
     }
@@ -116,15 +118,47 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
         ClearWritten();
     }
     if (!burst_.active || burst_.written == 0) {
-        // At a command boundary: a serial printer is asked whether it is ready.
-        if (port && port->GetType() != UART::kTypeNetwork) {
-            Status status;
-            if (!device_.GetStatus(status) || (status.flags & kNotReadyMask) != 0) return HoldBack();
+        // At a command boundary. A cut the printer has not confirmed is
+        // asked after on the link that carried it; on another link the
+        // receipt goes again whole first. A serial printer is asked whether
+        // it is ready before each burst: that one answer confirms a cut too.
+        const bool resend = unconfirmed_ && port &&
+                            (port->Link() != sinceCutLink_ ||
+                             (port->GetType() == UART::kTypeNetwork && port->Opened() != sinceCutOpened_));
+        const bool confirm = unconfirmed_ && !resend;
+        const bool serial = port && port->GetType() != UART::kTypeNetwork;
+        if (confirm && port && !serial && !ConfirmCut()) {
+            // Not answered yet: the next step looks again.
+            ReleaseDevice();
+            return AfterStep{2};
         }
-        if (!burst_.active) BuildBurst(rows, cutsOnly);
+        if (serial) {
+            Status status;
+            if (!device_.GetStatus(status)) return HoldBack();
+            if (confirm) Confirmed();
+            if ((status.flags & kNotReadyMask) != 0) return HoldBack();
+        } else if (confirm && !port) {
+            Confirmed();  // a device without a port has taken it all
+        }
+        if (!burst_.active) {
+            if (resend) {
+                BuildResend();
+            } else if (rows == 0 && !cutsOnly) {
+                // Only the confirmation was due.
+                AfterStep after;
+                after.nowMs = clock_.Now();
+                after.caughtUp = band_.IsIdle();
+                ReleaseDevice();
+                Changed();
+                return after;
+            } else {
+                BuildBurst(rows, cutsOnly);
+            }
+        }
         ResendSinceCut();
         ClearWritten();
         burst_.link = port ? port->Link() : 0;
+        burst_.opened = port ? port->Opened() : 0;
         lastProgressMs_ = clock_.Now();
     }
     return SendBurst();
@@ -143,6 +177,66 @@ void OutputLine::ResendSinceCut() {
     // all of it again before the burst, so that the receipt is whole.
     burst_.bytes.replace(0, burst_.resent, sinceCut_);
     burst_.resent = sinceCut_.size();
+}
+
+void OutputLine::Confirmed() {
+    askWritten_ = 0;
+    sinceCut_.clear();
+    sinceCutWhole_ = true;
+    unconfirmed_ = false;
+    confirming_.store(false, std::memory_order_release);
+}
+
+bool OutputLine::ConfirmCut() {
+    // DLE EOT 1 to 4: answered by every model, as it reads the request.
+    static constexpr char kRequest[] = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
+    constexpr size_t kRequestSize = sizeof kRequest - 1;
+    constexpr size_t kAnswerSize = 4;
+    UART::Base* port = device_.port;
+    if (askedOpened_ != port->Opened()) {
+        // A connection not asked on yet: what came before is no answer.
+        askWritten_ = 0;
+        askedOpened_ = port->Opened();
+    }
+    if (askWritten_ == 0) {
+        char stale[256];
+        for (size_t n = 0, k; n < 65536 && (k = port->Read(stale, sizeof stale)) > 0;) n += k;
+        answer_.clear();
+    }
+    if (askWritten_ < kRequestSize) {
+        askWritten_ += port->Write(kRequest + askWritten_, static_cast<unsigned>(kRequestSize - askWritten_));
+        lastProgressMs_.store(clock_.Now(), std::memory_order_release);
+        if (askWritten_ < kRequestSize) return false;
+    }
+    char buffer[kAnswerSize];
+    const unsigned n = port->Read(buffer, static_cast<unsigned>(kAnswerSize - answer_.size()));
+    for (unsigned k = 0; k < n; ++k) {
+        // A real-time status byte: bits 0 and 7 clear, bits 1 and 4 set.
+        if ((static_cast<uint8_t>(buffer[k]) & 0x93) != 0x12) {
+            // No answer of the request's form: asked again at the next step.
+            askWritten_ = 0;
+            return false;
+        }
+    }
+    answer_.append(buffer, n);
+    if (answer_.size() < kAnswerSize) return false;
+    askWritten_ = 0;
+    answer_.clear();
+    Confirmed();
+    Changed();  // the device operations waiting for the boundary
+    return true;
+}
+
+void OutputLine::BuildResend() {
+    burst_.bytes.clear();
+    burst_.written = 0;
+    burst_.taken = 0;
+    burst_.resent = 0;
+    burst_.boundarySeen = false;
+    burst_.cuts = 0;
+    burst_.movesRead = false;  // its rows and cut have left the band
+    burst_.active = true;
+    busy_.store(true, std::memory_order_release);
 }
 
 OutputLine::AfterStep OutputLine::HoldBack() {
@@ -269,12 +363,10 @@ OutputLine::AfterStep OutputLine::SendBurst() {
 }
 
 OutputLine::AfterStep OutputLine::EndBurst() {
-    // What the printer took since the last cut, for a new link: a burst
-    // that carries cuts ends the receipt, and the record starts again.
-    if (burst_.cuts > 0) {
-        sinceCut_.clear();
-        sinceCutWhole_ = true;
-    } else if (sinceCutWhole_) {
+    // What the port took since the last confirmed cut, for a new link. A
+    // burst that carries cuts ends the receipt, which is kept, cut and all,
+    // until the printer answers after it (Step).
+    if (sinceCutWhole_) {
         sinceCut_.append(burst_.bytes, burst_.resent);
         if (sinceCut_.size() > kResendLimit) {
             // Too long to keep: this receipt goes on from the burst a new
@@ -284,7 +376,16 @@ OutputLine::AfterStep OutputLine::EndBurst() {
             sinceCutWhole_ = false;
         }
     }
+    if (burst_.cuts > 0) {
+        // A receipt too long to keep gets at least its last burst, with the
+        // cut, again.
+        if (!sinceCutWhole_) sinceCut_.assign(burst_.bytes, burst_.resent);
+        sinceCutWhole_ = true;
+        unconfirmed_ = true;
+        confirming_.store(true, std::memory_order_release);
+    }
     sinceCutLink_ = burst_.link;
+    sinceCutOpened_ = burst_.opened;
     burst_.resent = 0;
     EventQueue& events = band_.Events();
     for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();
@@ -304,8 +405,11 @@ OutputLine::AfterStep OutputLine::EndBurst() {
 }
 
 bool OutputLine::AtBoundary() {
-    if (!burst_.active || burst_.written == 0) return true;
     UART::Base* port = device_.port;
+    // The status request after a cut is written and its answer not read:
+    // another request's answer would be mixed with it.
+    if (unconfirmed_ && askWritten_ > 0 && port && !port->IsClosed() && port->Opened() == askedOpened_) return false;
+    if (!burst_.active || burst_.written == 0) return true;
     if (!port || port->IsClosed() || port->Link() != burst_.link) return true;
     // Written whole, and nothing held back on this side: the operation's
     // bytes follow the burst's at a command boundary, and the printer has
@@ -333,8 +437,12 @@ bool OutputLine::AwaitBoundary() {
         if (AtBoundary()) return true;
         if (feed_.OnCallerThread()) {
             // No raster thread: the output goes on here.
-            const bool done = StepBurst();
-            if (done || AtBoundary()) return true;
+            if (unconfirmed_ && askWritten_ > 0) {
+                if (ConfirmCut()) return true;
+            } else {
+                const bool done = StepBurst();
+                if (done || AtBoundary()) return true;
+            }
         } else {
             (void)NoteProgress();  // result dropped: the quiet time below is what answers
         }

@@ -23,6 +23,22 @@
 //                      ^  |                          |
 //                      +--+ new link: written = 0 <--+
 //
+// A receipt ends with the burst that carries its cut. That the port took
+// the cut (the socket saw it acknowledged, the serial line sent it) does not
+// mean that the printer read it: what its own line or the kernel still held
+// is lost with a link that breaks. So the bytes since the last cut are kept
+// until the printer answers a status request written after the cut (a
+// printer reads its input in order, so its answer means it read everything
+// before), before the next burst; a new link before that answer, and on a
+// network printer any new connection (the one the request's time-out ended
+// may have been dropped unread by a printer that took the next), gets the
+// receipt again whole, with its cut, and is then asked again:
+//
+//   cut taken --status answered--> confirmed (record released)
+//       |  ^
+//       |  +-- resent whole
+//       +----- new link
+//
 // The device mutex (`mutex_`) is the line's one lock; it guards the burst,
 // the device and its port object. Who takes it, and why:
 // - the raster thread, for one step of the output (OutputToPrinter), so it
@@ -137,6 +153,10 @@ public:
     // A device operation waits for the line: the raster thread starts no
     // burst meanwhile.
     [[nodiscard]] bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
+    // A receipt's cut was taken by the port and the printer has not yet
+    // answered the status request after it: the raster thread steps the
+    // line although no rows wait.
+    [[nodiscard]] bool Confirming() const { return confirming_.load(std::memory_order_acquire); }
     // Closes a port that has been without output for idleMs.
     void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
 
@@ -214,6 +234,18 @@ private:
     // On a link other than the one the record since the last cut was taken
     // on, the burst starts with that record.
     void ResendSinceCut() REQUIRES(mutex_);
+    // The printer answered the status request after the cut: the record of
+    // the receipt is released.
+    void Confirmed() REQUIRES(mutex_);
+    // A burst of no rows that carries the unconfirmed receipt again whole
+    // (a new link before the printer's answer).
+    void BuildResend() REQUIRES(mutex_);
+    // A network printer's confirmation: the status request written once on
+    // the connection, its four answer bytes read as they come, without a
+    // time-out (as a burst the printer takes nothing of waits); true once
+    // answered. Meanwhile the line is at no boundary: a device operation
+    // waits the device wait and then does not write.
+    [[nodiscard]] bool ConfirmCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
     [[nodiscard]] bool StepBurst() REQUIRES(mutex_);
@@ -256,6 +288,7 @@ private:
         size_t written = 0;    // taken by the port on `link`
         size_t taken = 0;      // of those, taken by the device (last look)
         uint64_t link = 0;
+        uint64_t opened = 0;   // the port's open it went on (UART::Base::Opened)
         size_t resent = 0;     // bytes at its start that are the record since the last cut
         uint32_t next = 0;     // the read position once it has gone
         size_t cuts = 0;       // queued events it carries, from the oldest
@@ -271,12 +304,22 @@ private:
     std::condition_variable deviceFree_;  // with mutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
-    // The bytes of the bursts the printer took since the last one that
-    // carried cuts, and the link it took them on; false once a receipt grew
-    // past kResendLimit (until its cut).
+    // The bytes of the bursts the printer took since the last cut it
+    // confirmed, and the link it took them on; false once a receipt grew
+    // past kResendLimit (until its cut, which keeps its own burst).
     std::string sinceCut_ GUARDED_BY(mutex_);
     uint64_t sinceCutLink_ GUARDED_BY(mutex_) = 0;
     bool sinceCutWhole_ GUARDED_BY(mutex_) = true;
+    // sinceCut_ ends with a cut the printer has not confirmed (and holds
+    // nothing after it); confirming_ is its copy for the raster thread's look.
+    bool unconfirmed_ GUARDED_BY(mutex_) = false;
+    uint64_t sinceCutOpened_ GUARDED_BY(mutex_) = 0;  // the open the record's last burst went on
+    // ConfirmCut: the request's bytes written on the open askedOpened_, and
+    // the answer's bytes read so far.
+    size_t askWritten_ GUARDED_BY(mutex_) = 0;
+    uint64_t askedOpened_ GUARDED_BY(mutex_) = 0;
+    std::string answer_ GUARDED_BY(mutex_);
+    std::atomic<bool> confirming_{false};
     int64_t lastOutputMs_ = 0;  // written by the output only
 };
 

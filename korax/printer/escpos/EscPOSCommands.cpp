@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
 
 #include "korax/printer/escpos/EscPOS.hpp"
+#include "korax/printer/models/ModelNames.hpp"
 
 namespace EscPOSPrinter {
 namespace {
@@ -125,7 +127,12 @@ void EscPOS::PrintRasterImage(int mode, unsigned width, unsigned height, const v
 
 bool EscPOS::WaitUntilPrinted(int timeoutMs) {
     std::string reply;
-    return Transact(Bytes({GS, 'I', 67}), reply, timeoutMs, 255, ReplyForm::kText, '_') && !reply.empty();
+    if (!Transact(Bytes({GS, 'I', 67}), reply, timeoutMs, 255, ReplyForm::kText, '_')) return false;
+    // Only a printer's answer, its model name, says it has printed what came
+    // before: an echo of the query or other text says nothing.
+    std::string_view name(reply);
+    if (!name.empty() && name.front() == '_') name.remove_prefix(1);
+    return !Palvo::Printer::ModelNameIn(name).empty();
 }
 
 void EscPOS::SetReverse(bool on) { Send(Bytes({GS, 'B', on ? 1 : 0})); }

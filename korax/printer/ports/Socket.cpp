@@ -102,9 +102,11 @@ bool Socket::Open()
     if (!continues_)
         NewLink();
     continues_ = false;
+    NewOpen();
     // Each connection is a line of its own: a host port of its own at the
-    // printer's address.
-    SetLine(GetAddress() + "<" + std::to_string(stream_->LocalPort()));
+    // printer's address, its port as the number connected to (a port text
+    // with leading zeros names the same line as the peer does).
+    SetLine(host_ + ":" + std::to_string(*port) + "<" + std::to_string(stream_->LocalPort()));
     return true;
 }
 

@@ -69,6 +69,7 @@ bool UART::OpenPath(const char* path)
         openedPath_ = path;
         lost_ = false;
     }
+    NewOpen();
     SetLine(openedPath_);
     // result dropped: as on the original line, a setting the device refuses is not an error:
     // the port is open with what the device accepted.

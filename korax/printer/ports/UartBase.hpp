@@ -67,6 +67,10 @@ public:
     // device opened again after it went away, another device path): what
     // was cut short on the old link is not continued on the new one.
     [[nodiscard]] std::uint64_t Link() const { return link_; }
+    // Changes with each open that succeeded (a new connection, the device
+    // opened again), also one that continues the link: a peer may keep or
+    // throw away what it acknowledged and had not read on the one before.
+    [[nodiscard]] std::uint64_t Opened() const { return opened_; }
     // Of the bytes written on `link`, which was lost, those the device had
     // not taken when it went, when the port knows it (a socket knows what its
     // peer acknowledged, also after a reset); nothing when it cannot tell (a
@@ -85,6 +89,7 @@ public:
 
 protected:
     void NewLink() { ++link_; }
+    void NewOpen() { ++opened_; }
     void SetLine(std::string line) { line_ = std::move(line); }
 
     // Called by ReadAll after a read that brought nothing, with the time left
@@ -95,6 +100,7 @@ protected:
 
 private:
     std::uint64_t link_ = 0;
+    std::uint64_t opened_ = 0;
     const Palvo::Printer::EngineClock* clock_ = &Palvo::Printer::EngineClock::System();
     std::string line_;
 };

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/korax/host/HostBiblioteca.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
@@ -30,8 +28,9 @@ using host_teste::Ler;
 class HostDispositivos : public host_teste::HostBiblioteca {
 protected:
     // The printers the library builds from now on run on `relogio`, with the
-    // models' own queries (a serial one waits 0.1 s): how late a loaded
-    // machine runs the fake printer is no part of what a call answers.
+    // models' own queries (a serial one waits 0.1 s, a network one 2.5 s),
+    // and so does the status cache: how late a loaded machine runs the fake
+    // printer is no part of what a call answers.
     void NoRelogio() { Simbolo<void(Palvo::Printer::Clock*)>("korax_teste_Relogio")(&relogio); }
 
     // The clock of the fake printers and the library: it outlives the
@@ -125,11 +124,12 @@ TEST_F(HostDispositivos, APrinterNamedByItsDevicePathIsUsedForEverything)
 
 TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     const std::string porta = std::to_string(impressora->Port());
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[IMPRESSORA_REDE_1]\r\n   NOME = Caixa\r\n" +
                                           "   ENDERECO_IP = 127.0.0.1\r\n   PORTA = " + porta + "\r\n");
     Carregar();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
 
     EXPECT_EQ(EXPORT(VX693_setIP_Porta)("127.0.0.1"), 0);  // no device chosen yet
@@ -164,10 +164,11 @@ TEST_F(HostDispositivos, NetworkDevicesAreChosenByIndexAndByName)
 // not a network device is chosen, and the record names it as given.
 TEST_F(HostDispositivos, PortOfSetIPPortaIsANumberAndNothingElse)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     const std::string porta = std::to_string(impressora->Port());
     Escrever(pasta / "CONVERSOR.ini", IniRastro);
     Carregar();
+    NoRelogio();
     const struct {
         std::string texto;
         std::string porta;  // as the record names it
@@ -210,9 +211,10 @@ TEST_F(HostDispositivos, PortOfSetIPPortaIsANumberAndNothingElse)
 // the printer at the address it resembles is never connected to.
 TEST_F(HostDispositivos, AddressOfAnotherFormIsNeverConnectedTo)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     const std::string porta = std::to_string(impressora->Port());
     Carregar();
+    NoRelogio();
     EXPECT_EQ(EXPORT(VX693_Criar_NovoDispositivo)(), 1);
     const std::string enderecos[] = {" 127.0.0.1", "127.0.0.1 ", "localhost",   "127.1",       "0x7f.0.0.1",
                                      "127.0.0.1.", "127.0.0.1abc", "127.0.0.1.0", "127.0.0.256", "127.0.0.0001",
@@ -233,10 +235,11 @@ TEST_F(HostDispositivos, NetworkStatusSentInPiecesIsNotOffline)
 {
     fake_printer::Behaviour separadas;
     separadas.answersApartMs = 40;
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), separadas);
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), separadas, 0, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
                                           "   IP_E_PORTA = " + impressora->Address() + "\r\n");
     Carregar();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
 
     EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
@@ -255,10 +258,11 @@ TEST_F(HostDispositivos, NetworkStatusSentInPiecesIsNotOffline)
 // 2 ms units, as the host asked for it.
 TEST_F(HostDispositivos, DrawerPulseReachesThePrinterAsAskedFor)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
                                           "   IP_E_PORTA = " + impressora->Address() + "\r\n");
     Carregar();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
     ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
     impressora->ClearReceived();
@@ -325,7 +329,7 @@ TEST_F(HostDispositivos, StatusExportsAnswerFalseWhenNoPrinterAnswered)
         {"no printer found", [](std::string&) { return std::unique_ptr<FakePrinter>(); }},
         {"a port that refuses",
          [&](std::string& ini) {
-             const std::string endereco = FakePrinter::OnLoopback(Replies::VX693())->Address();  // closed at once
+             const std::string endereco = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio)->Address();  // closed at once
              ini = rede(endereco);
              return std::unique_ptr<FakePrinter>();
          }},
@@ -333,7 +337,7 @@ TEST_F(HostDispositivos, StatusExportsAnswerFalseWhenNoPrinterAnswered)
          [&](std::string& ini) {
              fake_printer::Behaviour mudo;
              mudo.silent = true;
-             auto impressora = FakePrinter::OnLoopback(Replies::VX693(), mudo);
+             auto impressora = FakePrinter::OnLoopback(Replies::VX693(), mudo, 0, &relogio);
              ini = rede(impressora->Address());
              return impressora;
          }},
@@ -344,6 +348,7 @@ TEST_F(HostDispositivos, StatusExportsAnswerFalseWhenNoPrinterAnswered)
         auto impressora = c.preparar(ini);
         Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + ini);
         Carregar();
+        NoRelogio();
         char saida[KORAX_TAMANHO_SAIDA];
         // The kinds of a general state, the paper, the cover and the drawer
         // (a silent printer takes its whole time-out for each).
@@ -362,17 +367,17 @@ TEST_F(HostDispositivos, StatusExportsAnswerFalseWhenNoPrinterAnswered)
 
     // A printer that answered, then is switched off: its states are no
     // longer given.
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + rede(impressora->Address()));
     Carregar();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
     ASSERT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(3, 1, saida), 1);
     EXPECT_STREQ(saida, "Papel Ok");
     impressora.reset();
-    // Past the 100 ms in which the library answers from its status cache.
-    const auto validade = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    while (std::chrono::steady_clock::now() < validade)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Past the 100 ms in which the library answers from its status cache,
+    // on the printers' clock.
+    relogio.Sleep(150);
     EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(3, 1, saida), 0);
     EXPECT_STREQ(saida, "");
     EXPECT_EQ(EXPORT(VX693_rStatusGaveta)(saida), 0);
@@ -451,21 +456,21 @@ TEST_F(HostDispositivos, SettingsExportsCreateNoFile)
 // port), the first status call connects again and answers.
 TEST_F(HostDispositivos, FirstStatusAfterADroppedConnectionConnectsAgainAndAnswers)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693());
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
     const int porta = impressora->Port();
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
                                           "   IP_E_PORTA = " + impressora->Address() + "\r\n");
     Carregar();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
     ASSERT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
     ASSERT_STREQ(saida, "Impressora operacional");
 
     impressora.reset();  // the connection ends with the printer
-    impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, porta);
-    // Past the 100 ms in which the library answers from its status cache.
-    const auto validade = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-    while (std::chrono::steady_clock::now() < validade)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, porta, &relogio);
+    // Past the 100 ms in which the library answers from its status cache,
+    // on the printers' clock.
+    relogio.Sleep(150);
     EXPECT_EQ(EXPORT(VX693_rConsultaStatusImpressora)(1, 1, saida), 1);
     EXPECT_STREQ(saida, "Impressora operacional");
     EXPECT_EQ(impressora->Connections(), 1);
@@ -480,10 +485,11 @@ TEST_F(HostDispositivos, LogLinesCarryNoRawControlByte)
     Replies respostas = Replies::VX693();
     respostas.identification[67] = "_VX693\x1b[2J";
     respostas.identification[65] = "_03.00\x07" "11";
-    auto impressora = FakePrinter::OnLoopback(respostas);
+    auto impressora = FakePrinter::OnLoopback(respostas, {}, 0, &relogio);
     Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
                                           "   IP_E_PORTA = " + impressora->Address() + "\r\n");
     Carregar();
+    NoRelogio();
     char saida[KORAX_TAMANHO_SAIDA];
     EXPECT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
     EXPECT_EQ(EXPORT(VX693_regEnterFinal)(""), VX693_ERRO_PARAMETRO_INVALIDO);

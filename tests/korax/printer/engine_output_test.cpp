@@ -199,9 +199,12 @@ TEST(EngineOutput, BytesNotAcknowledgedHoldTheRowsAndALostConnectionSendsThemAga
 // Two receipts (each two and a half bursts and a cut) and a link lost at
 // some point of them: what the printer took since the last cut may be gone
 // with it, so the new link gets the receipt again whole from its start
-// (never from the middle), and a receipt whose cut the printer took does
-// not go again. A burst written whole that the port says the printer had
-// acknowledged before the link went (a socket's count) counts as taken.
+// (never from the middle), and a receipt whose cut the printer answered
+// after (the status request that follows the cut) does not go again. A
+// burst written whole that the port says the printer had acknowledged
+// before the link went (a socket's count) counts as taken; but what the
+// peer acknowledged of a cut the printer may not have read, so the receipt
+// goes again until the printer's answer.
 TEST(EngineOutput, OnANewLinkTheReceiptGoesAgainFromItsLastCut) {
     Bench one;
     one.port.sent.clear();
@@ -215,7 +218,10 @@ TEST(EngineOutput, OnANewLinkTheReceiptGoesAgainFromItsLastCut) {
     two.Drain();
     const std::string both = two.port.sent;
     ASSERT_EQ(both.substr(0, first.size()), first);
-    const std::string second = both.substr(first.size());
+    // After the first receipt's cut, the status request that confirms it.
+    const std::string confirm = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
+    ASSERT_EQ(both.substr(first.size(), confirm.size()), confirm);
+    const std::string second = both.substr(first.size() + confirm.size());
 
     struct Case {
         const char* name;
@@ -226,7 +232,7 @@ TEST(EngineOutput, OnANewLinkTheReceiptGoesAgainFromItsLastCut) {
     } cases[] = {
         {"lost in the first receipt's second burst", 1, true, std::nullopt, both},
         {"lost in the second receipt's second burst", 4, true, std::nullopt, second},
-        {"lost after the cut's burst, all acknowledged", 2, false, std::size_t{0}, second},
+        {"lost after the cut's burst, all acknowledged", 2, false, std::size_t{0}, both},
         {"lost after the cut's burst, not known taken", 2, false, std::nullopt, both},
         {"lost after the cut's burst, not all acknowledged", 2, false, std::size_t{3}, both},
     };

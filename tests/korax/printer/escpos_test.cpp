@@ -363,7 +363,7 @@ TEST_F(EscPos, QueryPrinterIdSeries) {
 }
 
 TEST_F(EscPos, WaitUntilPrintedNeedsAReply) {
-    port.steps = {"_x"};
+    port.steps = {"_VX693"};
     EXPECT_TRUE(printer.WaitUntilPrinted(100));
     EXPECT_EQ(port.sent, B({0x1D, 'I', 67}));
     EXPECT_FALSE(printer.WaitUntilPrinted(100));  // silent

@@ -47,6 +47,7 @@ const Case kLongNames[] = {
     {"a line break before the fragment", "_PRINTER\r\nVX693", ""},
     {"text of no model", "_PRINTER", ""},
     {"status bytes", "\x12\x12\x12\x12", ""},
+    {"the query echoed", "\x1dIC", ""},
 };
 
 Replies WithModelAnswer(const std::string& answer) {
@@ -116,6 +117,8 @@ TEST_F(NamesOnTerminal, AQueryOfASwappedDeviceKeepsOnlyAModelsName) {
         PrinterID id;
         EXPECT_EQ(model.QueryPrinterID(id), !c.kept.empty());
         EXPECT_EQ(Shown(id.modelName), Shown(c.kept));
+        // The same query is the wait for the printer to have printed.
+        EXPECT_EQ(model.WaitUntilPrinted(1000), !c.kept.empty());
     }
 }
 

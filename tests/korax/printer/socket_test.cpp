@@ -114,6 +114,23 @@ TEST(Socket, TalksToAPrinterAndKeepsItsConnection)
     EXPECT_TRUE(socket.reports.empty());
 }
 
+// The line a connection is on (what the ports tell their clock) names the
+// port as the number connected to, as the peer names it, however the port
+// text wrote it: a clock that counts each line's bytes at both ends would
+// otherwise wait for an answer on a line the printer never wrote to.
+TEST(Socket, TheLineNamesThePortAsANumber)
+{
+    auto printer = FakePrinter::OnLoopback();
+    const std::string port = std::to_string(printer->Port());
+    for (const std::string& text : {port, "0" + port, "00" + port}) {
+        SCOPED_TRACE(text);
+        TestSocket socket("127.0.0.1:" + text);
+        ASSERT_TRUE(socket.Open());
+        EXPECT_EQ(socket.Line().rfind("127.0.0.1:" + port + "<", 0), 0u) << socket.Line();
+        EXPECT_TRUE(socket.Close());
+    }
+}
+
 TEST(Socket, ReadAllWaitsItsBudgetAndGathersASplitReply)
 {
     Behaviour b;

@@ -1,8 +1,12 @@
 // A receipt whose link breaks at each point of its way (in its first
-// command, in its first rows, at the end of its first burst, in its middle),
-// on a pseudo-terminal and on loopback TCP: on the new link the receipt
-// goes again whole from its start with its one cut, and what the old link
-// carried holds no cut, so that the paper holds it once, whole.
+// command, in its first rows, at the end of its first burst, in its middle,
+// 600 bytes before its end, in its cut, and after the line wrote its cut and
+// the status request that follows it but before the printer read them), on a
+// pseudo-terminal and on loopback TCP: on the new link the receipt goes again
+// whole from its start with its one cut, and what the old link carried holds
+// no cut, so that the paper holds it once, whole. Near its end the port has
+// long taken (the socket saw acknowledged, the line sent) what the printer
+// never read: only the printer's answer after the cut releases the receipt.
 //
 // The receipt is a raster pattern whose every row carries its own number;
 // the printer, the fake and the test share a virtual clock.
@@ -14,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "korax/base/VerificacaoLigacao.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
@@ -43,22 +48,35 @@ std::string NumberedRow(unsigned i) {
     return row;
 }
 
-void PrintReceipt(VirtualPrinter<VX693>& printer) {
+// Rows [first, first + kRows), then a full cut.
+void PrintReceipt(VirtualPrinter<VX693>& printer, unsigned first = 0) {
     constexpr unsigned kImageRows = 100;
     for (unsigned done = 0; done < kRows; done += kImageRows) {
         std::string image;
-        for (unsigned r = 0; r < kImageRows; ++r) image += NumberedRow(done + r);
+        for (unsigned r = 0; r < kImageRows; ++r) image += NumberedRow(first + done + r);
         printer.PrintRasterImage(0, kRowBytes * 8, kImageRows, image.data());
     }
     printer.Cut(4);
 }
 
+// Where the first receipt in `bytes` ends: past its cut (GS V m, or GS V m n).
+std::size_t ReceiptEnd(const std::string& bytes) {
+    const std::size_t cut = bytes.find("\x1dV");
+    if (cut == std::string::npos || cut + 2 >= bytes.size()) return std::string::npos;
+    return cut + (static_cast<unsigned char>(bytes[cut + 2]) >= 65 ? 4 : 3);
+}
+
 enum class Link { kSerial, kNetwork };
 
-// Where the link breaks: bytes into the receipt.
+// Where the link breaks: bytes into the receipt, or before its end (past
+// its cut). With stallMs the printer first stops reading there for that
+// long, so that the line writes the rest, the cut and the status request
+// after it, and waits for the answer; then the link breaks.
 struct Break {
     const char* name;
     std::size_t bytes;
+    bool fromEnd = false;
+    int stallMs = 0;
 };
 const Break kBreaks[] = {
     {"InItsFirstCommand", 5},
@@ -66,6 +84,25 @@ const Break kBreaks[] = {
     {"InItsFirstBurstsEnd", 2048 * kRowBytes - 100},
     {"InItsMiddle", kRows * kRowBytes / 2},
 };
+// Past the last burst, which the port took whole: only the printer's answer
+// after the cut tells that it read them.
+const Break kTailBreaks[] = {
+    {"SixHundredBytesBeforeItsEnd", 600, true},
+    {"InItsCut", 2, true},  // GS V 48: its first byte read, the other two not
+    {"AfterItsCutBeforeTheConfirmation", 600, true, 200},
+};
+
+// The printer breaks the link `at` (bytes into what comes after the
+// setting, which is the receipt).
+Behaviour Breaking(Behaviour behaviour, std::size_t onLinkBefore, std::size_t at, int stallMs) {
+    behaviour.closeAfterBytes = onLinkBefore + at;
+    behaviour.awayMs = 500;
+    if (stallMs > 0) {
+        behaviour.stallAfterBytes = at - 1;
+        behaviour.stallMs = stallMs;
+    }
+    return behaviour;
+}
 
 struct Rig {
     fake_printer::VirtualClock clock;  // outlives everything on it
@@ -92,10 +129,10 @@ struct Rig {
     }
     // The bytes the current link carried so far.
     std::size_t OnThisLink() const { return fake->Received().size() - fake->ConnectionStarts().back(); }
-    // Prints the receipt and waits until its cut is on the paper.
-    bool Print(std::size_t cuts) {
+    // Prints `receipts` receipts and waits until `cuts` cuts are on the paper.
+    bool Print(std::size_t cuts, unsigned receipts = 1) {
         printer->Deactivate();  // rendered at once, so that every burst is whole
-        PrintReceipt(*printer);
+        for (unsigned k = 0; k < receipts; ++k) PrintReceipt(*printer, k * kRows);
         printer->Activate();
         return printer->WaitUntilPrinted(60000) &&
                clock.WaitUntil([&] { return raster_test::Cuts(fake->Received()) == cuts; }, 30000);
@@ -109,58 +146,75 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         setenv("KORAX_COM_DIR", dir.c_str(), 1);
+        // No idle link poll: its requests would move a break that counts
+        // bytes on the link from one run to the next.
+        IgnorarVerificacaoLigacao.store(1);
     }
     void TearDown() override {
+        IgnorarVerificacaoLigacao.store(0);
         unsetenv("KORAX_COM_DIR");
         rmdir(dir.c_str());
+    }
+    // Prints `receipts` receipts rendered back to back, once on an unbroken
+    // link and once on one that breaks at `at` in the first: the old link
+    // carries no cut and at most the first receipt's rows, the new one all
+    // of them again, each receipt whole with its one cut.
+    void BreaksInTheFirstOf(unsigned receipts) {
+        const auto [link, at] = GetParam();
+        Behaviour small;
+        small.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it read
+
+        // The receipts' bytes on an unbroken link.
+        std::size_t receiptBytes = 0;
+        raster_test::Stream whole;
+        {
+            Rig rig(link, dir, small);
+            Status status;
+            ASSERT_TRUE(rig.printer->ReadStatus(status));
+            rig.fake->ClearReceived();
+            ASSERT_TRUE(rig.Print(receipts, receipts));
+            receiptBytes = ReceiptEnd(rig.fake->Received());
+            ASSERT_NE(receiptBytes, std::string::npos);
+            whole = raster_test::Read(rig.fake->Received());
+            ASSERT_FALSE(whole.malformed);
+            ASSERT_EQ(whole.cutsAfterRow.size(), receipts);
+            ASSERT_EQ(whole.cutsAfterRow.back(), whole.rows.size());
+        }
+        ASSERT_GT(receiptBytes, at.bytes);
+        const std::size_t breakAt = at.fromEnd ? receiptBytes - at.bytes : at.bytes;
+
+        Rig rig(link, dir, small);
+        Status status;
+        ASSERT_TRUE(rig.printer->ReadStatus(status));
+        rig.fake->SetBehaviour(Breaking(small, rig.OnThisLink(), breakAt, at.stallMs));
+        rig.fake->ClearReceived();
+        ASSERT_TRUE(rig.Print(receipts, receipts));
+        ASSERT_EQ(rig.fake->Returns(), 1);
+
+        const std::string received = rig.fake->Received();
+        const std::vector<size_t> starts = rig.fake->ConnectionStarts();
+        ASSERT_EQ(starts.size(), 2u);
+        const raster_test::Stream before = raster_test::Read(received.substr(0, starts[1]));
+        const raster_test::Stream after = raster_test::Read(received.substr(starts[1]));
+        EXPECT_TRUE(before.cutsAfterRow.empty());
+        EXPECT_LE(before.rows.size(), whole.cutsAfterRow.front());
+        EXPECT_FALSE(after.malformed);
+        EXPECT_EQ(after.cutsAfterRow, whole.cutsAfterRow);
+        ASSERT_EQ(after.rows.size(), whole.rows.size());
+        EXPECT_TRUE(after.rows == whole.rows);
     }
     std::string dir;
 };
 
-TEST_P(LinkBreak, TheReceiptGoesAgainWholeFromItsStartWithItsOneCut) {
-    const auto [link, at] = GetParam();
-    Behaviour small;
-    small.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it read
+TEST_P(LinkBreak, TheReceiptGoesAgainWholeFromItsStartWithItsOneCut) { BreaksInTheFirstOf(1); }
 
-    // The receipt's bytes on an unbroken link.
-    std::size_t receiptBytes = 0;
-    std::vector<Row> expected;
-    {
-        Rig rig(link, dir, small);
-        Status status;
-        ASSERT_TRUE(rig.printer->ReadStatus(status));
-        rig.fake->ClearReceived();
-        ASSERT_TRUE(rig.Print(1));
-        receiptBytes = rig.fake->Received().size();
-        const raster_test::Stream whole = raster_test::Read(rig.fake->Received());
-        ASSERT_FALSE(whole.malformed);
-        ASSERT_EQ(whole.cutsAfterRow, std::vector<size_t>{whole.rows.size()});
-        expected = whole.rows;
-    }
-    ASSERT_GT(receiptBytes, at.bytes);
-
-    Rig rig(link, dir, small);
-    Status status;
-    ASSERT_TRUE(rig.printer->ReadStatus(status));
-    Behaviour breaks = small;
-    breaks.closeAfterBytes = rig.OnThisLink() + at.bytes;
-    breaks.awayMs = 500;
-    rig.fake->SetBehaviour(breaks);
-    rig.fake->ClearReceived();
-    ASSERT_TRUE(rig.Print(1));
-    ASSERT_EQ(rig.fake->Returns(), 1);
-
-    const std::string received = rig.fake->Received();
-    const std::vector<size_t> starts = rig.fake->ConnectionStarts();
-    ASSERT_EQ(starts.size(), 2u);
-    const raster_test::Stream before = raster_test::Read(received.substr(0, starts[1]));
-    const raster_test::Stream after = raster_test::Read(received.substr(starts[1]));
-    EXPECT_TRUE(before.cutsAfterRow.empty());
-    EXPECT_FALSE(after.malformed);
-    EXPECT_EQ(after.cutsAfterRow, std::vector<size_t>{after.rows.size()});
-    ASSERT_EQ(after.rows.size(), expected.size());
-    EXPECT_TRUE(after.rows == expected);
-}
+// Two receipts rendered back to back; the link breaks in the first one's
+// tail, past what the port took of it. The first goes again whole with its
+// cut on the new link, and the second follows it whole: none of its head
+// went on the old link, where the printer would have lost it, and none is
+// printed twice.
+using NextReceipt = LinkBreak;
+TEST_P(NextReceipt, FollowsWholeOnTheNewLink) { BreaksInTheFirstOf(2); }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Link, Break>>& info) {
     return std::string(std::get<0>(info.param) == Link::kSerial ? "PseudoTerminal" : "Loopback") +
@@ -170,6 +224,14 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Link, Break>>& in
 INSTANTIATE_TEST_SUITE_P(Points, LinkBreak,
                          ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
                                             ::testing::ValuesIn(kBreaks)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(TailPoints, LinkBreak,
+                         ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
+                                            ::testing::ValuesIn(kTailBreaks)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(TailPoints, NextReceipt,
+                         ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
+                                            ::testing::ValuesIn(kTailBreaks)),
                          CaseName);
 
 }  // namespace link_break_test

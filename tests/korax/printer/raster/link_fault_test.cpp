@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "korax/base/VerificacaoLigacao.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
@@ -340,6 +341,76 @@ TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
     EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kFirst + kCutFeed, kFirst + kSecond + 2 * kCutFeed,
                                                    expected.size()}));
     EXPECT_EQ(fake->Resets(), 1);
+}
+
+// The printer reads a receipt to its cut and then stops reading for 30 s
+// (its cover opened), before the status request that follows the cut. The
+// receipt is not known to be read: the next receipt waits and its call
+// says so, a status call reads off line, both within their waits, and
+// nothing hangs. Once the printer reads again it answers, and the next
+// receipt is printed once, after the first, which is not sent again.
+TEST_P(LinkFault, APrinterSilentAfterACutHoldsTheNextReceiptAndTheCallsSaySo) {
+    constexpr unsigned kRows = 300;
+    // No idle link poll: its requests would move the byte the printer stops at.
+    struct NoPoll {
+        NoPoll() { IgnorarVerificacaoLigacao.store(1); }
+        ~NoPoll() { IgnorarVerificacaoLigacao.store(0); }
+    } noPoll;
+    Open({}, fake_printer::kPatientQueries);
+    auto& vp = *printer;
+    Status status;
+    ASSERT_TRUE(vp.ReadStatus(status));
+    fake->ClearReceived();
+    // Each receipt rendered at once, so that it goes in bursts of the same bytes.
+    const auto print = [&](unsigned first) {
+        vp.Deactivate();
+        PrintPattern(vp, first, kRows);
+        vp.Activate();
+    };
+    print(0);
+    ASSERT_TRUE(vp.WaitUntilPrinted(30000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
+    // The status request after the cut has come, and a call after it is
+    // answered: nothing is on its way now.
+    const std::string request("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04");
+    const size_t receipt = fake->Received().find("\x1dV");
+    ASSERT_NE(receipt, std::string::npos);
+    ASSERT_TRUE(WaitFor([&] { return fake->Received().find(request, receipt) != std::string::npos; }, 30000));
+    ASSERT_TRUE(vp.ReadStatus(status));
+
+    // The second receipt's bytes are the first's: the printer stops at its cut's end.
+    Behaviour silent;
+    silent.stallAfterBytes = receipt + 3;  // GS V 48
+    silent.stallMs = 30000;
+    fake->ClearReceived();
+    fake->SetBehaviour(silent);
+    print(kRows);
+    ASSERT_TRUE(vp.WaitUntilPrinted(30000));
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
+    ASSERT_TRUE(fake->Stalling());
+    print(2 * kRows);
+    int64_t start = Now();
+    EXPECT_FALSE(vp.WaitUntilPrinted(10000));
+    EXPECT_LE(Now() - start, 10000 + kMarginMs);
+    start = Now();
+    (void)vp.ReadStatus(status);  // only its time and its answer are measured
+    EXPECT_LE(Now() - start, 5000 + kMarginMs);
+    EXPECT_NE(status.flags & Palvo::Printer::StatusFlag::kOffline, 0);
+    ASSERT_TRUE(fake->Stalling()) << "the stall ended before the calls";
+    EXPECT_EQ(raster_test::Cuts(fake->Received()), 1u);
+
+    ASSERT_TRUE(fake->WaitForStallEnd(1, 60000));
+    EXPECT_TRUE(vp.WaitUntilPrinted(30000));
+    raster_test::Stream s;
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 30000));
+    s = raster_test::Read(fake->Received());
+    EXPECT_FALSE(s.malformed);
+    std::vector<Row> expected = Expected(kRows, kRows);
+    const std::vector<Row> third = Expected(2 * kRows, kRows);
+    expected.insert(expected.end(), third.begin(), third.end());
+    ASSERT_EQ(s.rows.size(), expected.size());
+    EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+    EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kRows + kCutFeed, expected.size()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFault, ::testing::Values(Link::kSerial, Link::kNetwork), LinkName);
