@@ -47,7 +47,7 @@ EXTENSIONS = (".hpp", ".cpp", ".h")
 # - conversion functions, which conversions call, never a statement;
 # - `main`, whose value goes to the system;
 # - functions of C linkage, which the C headers declare for C callers;
-# - members that return a reference to their own class's object, for
+# - members (not static ones) that return a reference to their own class's object, for
 #   chaining (`log.Start(n).Param(a).Param(b)`), and the driver's text
 #   printers, which return the driver for chaining as its operator<< does.
 CHAINING = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "<<", ">>", "++", "--"}
@@ -143,6 +143,11 @@ class Declaration:
         self.path, self.line, self.name, self.namespace = path, line, name, namespace
         self.in_class, self.parameters, self.marked, self.returns = in_class, parameters, marked, returns
         self.definition, self.qualified, self.internal, self.c_linkage = definition, qualified, internal, c_linkage
+        # A friend declared in its class and not defined there: the attribute
+        # is not allowed on it, so the function's own declaration, at the
+        # scope around the class, carries the mark for the callers.
+        self.friend_only = False
+        self.static = False
 
 
 def matching(tokens, i, opening, closing):
@@ -210,6 +215,7 @@ class Reader:
         self.path, self.tokens = path, tokens
         self.function_macros, self.object_macros = function_macros, object_macros
         self.declarations = []
+        self.bodies = []  # (index of "{", index past "}") of each function's body at namespace or class scope
 
     # The scopes: a namespace (or the file, or an extern "C" block) and a
     # class hold declarations; everything else is skipped whole.
@@ -271,6 +277,7 @@ class Reader:
                         i = matching(tokens, i, "{", "}")
                         continue
                     end = matching(tokens, i, "{", "}")
+                    self.bodies.append((i, end))
                     self.function(first, i, params, True, namespace, in_class, internal, c_linkage)
                     return end
                 i = matching(tokens, i, "{", "}")
@@ -479,8 +486,6 @@ class Reader:
                 break
         if returns == ["auto"] and trailing is not None:
             returns = trailing
-        if friend and not definition:
-            return
         inner = tokens[lparen + 1:rparen - 1]
         count = 0
         if inner and not (len(inner) == 1 and inner[0].text == "void"):
@@ -496,6 +501,10 @@ class Reader:
             self.path, before[name_start].line if before else tokens[lparen].line, name, namespace, in_class,
             count, marked, returns, definition, qualified, internal or "static" in [t.text for t in prefix],
             linkage, tokens[first].offset))
+        # `= default` defines the function: the attribute goes on it.
+        defaulted = any(a.text == "=" and b.text == "default" for a, b in zip(after, after[1:]))
+        self.declarations[-1].friend_only = friend and not definition and not defaulted
+        self.declarations[-1].static = "static" in [t.text for t in prefix]
 
 
 def exempt(declaration):
@@ -507,7 +516,10 @@ def exempt(declaration):
     if declaration.in_class and declaration.returns[-1] == "&":
         if declaration.name in CHAINING_MEMBERS:
             return "chaining"
-        if [t for t in declaration.returns[:-1] if t != "const"] == [declaration.namespace[-1]]:
+        # A static member has no object of its own to chain: one that
+        # returns its class's object is a getter (`Registry::Instance()`).
+        if [t for t in declaration.returns[:-1] if t != "const"] == [declaration.namespace[-1]] \
+                and not declaration.static:
             return "chaining"
     if declaration.name.startswith("operator"):
         symbol = declaration.name[len("operator"):]
@@ -529,15 +541,59 @@ def read(path, function_macros, object_macros):
     tokens, comments = lex(text)
     reader = Reader(path, tokens, function_macros, object_macros)
     reader.scope(0, (), False, False, False)
-    return reader.declarations, tokens, comments
+    return reader.declarations, tokens, comments, reader.bodies
 
 
-def drops(path, tokens, comments):
-    """The casts to void of a source without their reason."""
+def closing_paren(tokens, i):
+    """The index of the `(` that opens the parentheses whose `)` is at i."""
+    depth, j = 0, i
+    while j >= 0:
+        if tokens[j].text == ")":
+            depth += 1
+        elif tokens[j].text == "(":
+            depth -= 1
+            if depth == 0:
+                return j
+        j -= 1
+    return j
+
+
+def unused_attribute(tokens, i):
+    """Past the attribute at i when it is `[[maybe_unused]]`,
+    `[[gnu::unused]]` or `__attribute__((unused))`, else None."""
+    texts = [t.text for t in tokens[i:i + 7]]
+    if texts[:5] == ["[", "[", "maybe_unused", "]", "]"]:
+        return i + 5
+    if texts[:7] == ["[", "[", "gnu", "::", "unused", "]", "]"]:
+        return i + 7
+    if texts[:6] == ["__attribute__", "(", "(", "unused", ")", ")"]:
+        return i + 6
+    return None
+
+
+def drops(path, tokens, comments, bodies=()):
+    """The drops of a source without their reason: casts to void,
+    `std::ignore`, a name declared unused in a function's body, and an if
+    whose body is empty (its condition computed for nothing)."""
     code_lines = {t.line for t in tokens}
+    in_body = [False] * len(tokens)
+    for opening, closing in bodies:
+        for k in range(opening, min(closing, len(tokens))):
+            in_body[k] = True
+
+    def reasoned_on(line):
+        # The reason is words after the marker, on its line or on the
+        # comment line that goes on below it.
+        for c in comments.get(line, []):
+            if REASON in c:
+                rest = c.split(REASON, 1)[1].replace("*/", "")
+                if re.search(r"\w", rest) or (line + 1 in comments and line + 1 not in code_lines):
+                    return True
+        return False
+
     found = []
     for i, t in enumerate(tokens):
-        cast = False
+        what = None
         if t.text == "(" and i + 2 < len(tokens) and tokens[i + 1].text == "void" and tokens[i + 2].text == ")":
             previous = tokens[i - 1] if i > 0 else None
             # `f(void)` is a parameter list, not a cast; after the condition
@@ -546,33 +602,66 @@ def drops(path, tokens, comments):
                                             or previous.text in (")", ">", "]") or previous.text == "operator")
             cast = cast or (previous is not None and previous.text in ("return", "else", "do"))
             if previous is not None and previous.text == ")":
-                depth, j = 0, i - 1
-                while j >= 0:
-                    if tokens[j].text == ")":
-                        depth += 1
-                    elif tokens[j].text == "(":
-                        depth -= 1
-                        if depth == 0:
-                            break
-                    j -= 1
+                j = closing_paren(tokens, i - 1)
                 cast = j > 0 and tokens[j - 1].text in ("if", "while", "for", "switch")
+            if cast:
+                what = "a result cast to void"
         elif t.text == "static_cast" and i + 3 < len(tokens) and tokens[i + 2].text == "void" \
                 and tokens[i + 3].text == ">":
-            cast = True
-        if not cast:
+            what = "a result cast to void"
+        elif t.text == "ignore" and i >= 2 and tokens[i - 1].text == "::" and tokens[i - 2].text == "std":
+            what = "a result given to std::ignore"
+        elif in_body[i] and unused_attribute(tokens, i) is not None \
+                and not (i > 0 and tokens[i - 1].text in ("(", ",")):
+            # A parameter may be unused in one build of a function; a name
+            # declared in the body holds what was computed for it.
+            what = "a result held in a name declared unused"
+        elif t.text == "if":
+            k = i + 1
+            if k < len(tokens) and tokens[k].text == "constexpr":
+                k += 1
+            if k < len(tokens) and tokens[k].text == "(":
+                k = matching(tokens, k, "(", ")")
+                empty = k < len(tokens) and (tokens[k].text == ";" or (
+                    tokens[k].text == "{" and k + 1 < len(tokens) and tokens[k + 1].text == "}"))
+                after = k + (1 if tokens[k].text == ";" else 2) if empty else k
+                if empty and not (after < len(tokens) and tokens[after].text == "else"):
+                    what = "an if with nothing to do (its condition's value dropped)"
+        if what is None:
             continue
-        if any(REASON in c for c in comments.get(t.line, [])):
+        if reasoned_on(t.line):
             continue
         line = t.line - 1
         reasoned = False
         while line > 0 and line in comments and line not in code_lines:
-            if any(REASON in c for c in comments[line]):
+            if reasoned_on(line):
                 reasoned = True
                 break
             line -= 1
-        # A block comment that ends on the line before may span several.
         if not reasoned:
-            found.append((path, t.line, "a result cast to void without \"// %s\" and its reason" % REASON))
+            found.append((path, t.line, "%s without \"// %s\" and its reason" % (what, REASON)))
+    return found
+
+
+MACRO_DROP = re.compile(r"\(\s*void\s*\)|static_cast\s*<\s*void\s*>|std\s*::\s*ignore")
+
+
+def macro_findings(path, text, function_macros, object_macros):
+    """The macros whose bodies drop a result (each use would drop one with no
+    reason where it is made) or declare a value-returning function without
+    [[nodiscard]] (each use would declare one)."""
+    found = []
+    for m in re.finditer(r"^[ \t]*#[ \t]*define[ \t]+\w+(?:\([^)]*\))?((?:[^\n\\]|\\.)*)", text, re.M | re.S):
+        line = text.count("\n", 0, m.start()) + 1
+        body = re.sub(r"//[^\n]*|/\*.*?\*/", "", m.group(1), flags=re.S)
+        if MACRO_DROP.search(body):
+            found.append((path, line, "a macro that drops results: write each drop where it is made, with its reason"))
+        reader = Reader(path, lex(body)[0], function_macros, object_macros)
+        reader.scope(0, (), False, False, False)
+        for d in reader.declarations:
+            if not d.marked and returns_value(d) and not exempt(d) and not d.qualified:
+                found.append((path, line + d.line - 1, "a macro that declares %s, which returns a value (%s), without [[nodiscard]]"
+                              % (d.name, " ".join(d.returns))))
     return found
 
 
@@ -583,6 +672,38 @@ def sources(folders):
             for name in sorted(files):
                 if name.endswith(EXTENSIONS):
                     yield os.path.join(base, name)
+
+
+def annotations(object_macros, function_macros):
+    """The object-like macros that stand before a declaration without being
+    its type (nothing, attributes, a calling convention, a linkage, other
+    such macros), with their bodies. A macro that names a type (`#define
+    KX_BOOL int`) is left out: it is read as the type it is."""
+    verdicts = {}
+
+    def annotation(name, seen):
+        if name in verdicts:
+            return verdicts[name]
+        if name in seen:
+            return False
+        tokens, _ = lex(object_macros[name])
+        i, result = 0, True
+        while i < len(tokens) and result:
+            t = tokens[i]
+            if t.text == "[" and i + 1 < len(tokens) and tokens[i + 1].text == "[":
+                i = matching(tokens, i, "[", "]")
+            elif t.text in ("__attribute__", "__declspec") or t.text in function_macros:
+                i = matching(tokens, i + 1, "(", ")") if i + 1 < len(tokens) and tokens[i + 1].text == "(" else i + 1
+            elif t.text in ("extern", "__stdcall", "__cdecl", "inline", "static") or t.text == '"C"':
+                i += 1
+            elif t.kind == "id" and t.text in object_macros and annotation(t.text, seen | {name}):
+                i += 1
+            else:
+                result = False
+        verdicts[name] = result
+        return result
+
+    return {name: body for name, body in object_macros.items() if annotation(name, frozenset())}
 
 
 def check(paths, tree_paths):
@@ -596,19 +717,28 @@ def check(paths, tree_paths):
         functions, objects = macros_of(texts[path])
         function_macros |= functions
         object_macros.update(objects)
+    object_macros = annotations(object_macros, function_macros)
     marked_in_headers = set()
     results = {}
     for path in tree_paths:
-        declarations, tokens, comments = read(path, function_macros, object_macros)
-        results[path] = (declarations, tokens, comments)
+        declarations, tokens, comments, bodies = read(path, function_macros, object_macros)
+        results[path] = (declarations, tokens, comments, bodies)
         if not path.endswith(".cpp"):
             for d in declarations:
                 if d.marked and not d.in_class:
                     marked_in_headers.add((d.namespace, d.name, d.parameters))
     findings = []
     for path in paths:
-        declarations, tokens, comments = results[path]
+        declarations, tokens, comments, bodies = results[path]
+        marked_here = {(d.namespace, d.name, d.parameters) for d in declarations if d.marked and not d.in_class}
         for d in declarations:
+            if d.friend_only:
+                key = (d.namespace[:-1], d.name, d.parameters)
+                if returns_value(d) and not exempt(d) and key not in marked_in_headers and key not in marked_here:
+                    findings.append((path, d.line, "%s returns a value (%s) and is declared only as a friend: "
+                                     "declare it [[nodiscard]] around its class too"
+                                     % (d.name, " ".join(d.returns))))
+                continue
             if d.marked or d.qualified or not returns_value(d) or exempt(d):
                 continue
             if path.endswith(".cpp") and not d.in_class and not d.internal \
@@ -616,7 +746,8 @@ def check(paths, tree_paths):
                 continue
             findings.append((path, d.line, "%s returns a value (%s) and is not [[nodiscard]]"
                              % (d.name, " ".join(d.returns))))
-        findings += drops(path, tokens, comments)
+        findings += drops(path, tokens, comments, bodies)
+        findings += macro_findings(path, texts[path], function_macros, object_macros)
     return findings
 
 

@@ -28,7 +28,7 @@ public:
 struct Query {
     QueryKind kind;
     std::uint8_t n;
-    friend bool operator==(const Query&, const Query&) = default;
+    [[nodiscard]] friend bool operator==(const Query&, const Query&) = default;
 };
 
 // Splits an Esc/POS byte stream into commands the way a printer does, so

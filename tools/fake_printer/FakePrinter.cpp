@@ -320,6 +320,8 @@ void FakePrinter::Wake()
 void FakePrinter::WakePipe()
 {
     const char byte = 0;
+    // result dropped: the pipe does not block; a write it refuses finds it full of
+    // wake-ups the loop has yet to read, so the loop wakes all the same.
     [[maybe_unused]] ssize_t w = write(wake_[1], &byte, 1);
 }
 

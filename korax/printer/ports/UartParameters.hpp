@@ -16,7 +16,7 @@ struct Timeouts {
     std::int64_t writeMultiplier = 2;
     std::int32_t writeConstant = 50;
 
-    friend bool operator==(const Timeouts&, const Timeouts&) = default;
+    [[nodiscard]] friend bool operator==(const Timeouts&, const Timeouts&) = default;
 };
 
 // Flow-control choices of Parameters::flowControl.
