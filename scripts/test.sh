@@ -9,12 +9,16 @@
 # result and a lock misused or taken out of order as errors). No test is run
 # a second time: one that fails now and then has found a fault. The include
 # check comes first: an include that points up fails the run before
-# anything is built, and so does a README table that lists a file twice.
+# anything is built, and so does a README table that lists a file twice,
+# and a function of the folders the results check holds that returns a
+# value without [[nodiscard]], or a result cast to void without its reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check_layers.sh
 scripts/check_readmes.sh
 scripts/setup.sh
+# After the setup, which installs python3.
+python3 scripts/check_nodiscard.py
 
 jobs=$(nproc)
 

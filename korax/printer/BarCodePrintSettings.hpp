@@ -15,9 +15,9 @@ struct BarCodePrintSettings {
     std::int32_t textStyle = 0;     // bits 0-2 text font; 8-11, 12-15 size multipliers - 1
 
     // The settings used when none are given.
-    static constexpr BarCodePrintSettings Defaults() { return {2, 80, 1, 2, 0, 1}; }
+    [[nodiscard]] static constexpr BarCodePrintSettings Defaults() { return {2, 80, 1, 2, 0, 1}; }
 
-    bool operator==(const BarCodePrintSettings&) const = default;
+    [[nodiscard]] bool operator==(const BarCodePrintSettings&) const = default;
 };
 
 static_assert(sizeof(BarCodePrintSettings) == 12, "embedded in the engine's print settings");

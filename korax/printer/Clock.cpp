@@ -11,14 +11,14 @@ namespace {
 
 class SystemClock final : public Clock {
 public:
-    std::int64_t Now() override { return MillisecondClock(); }
+    [[nodiscard]] std::int64_t Now() override { return MillisecondClock(); }
     void Sleep(std::int64_t milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
-    bool AwaitDevice(std::string_view, bool, std::int64_t milliseconds, DeviceWait wait) override {
+    [[nodiscard]] bool AwaitDevice(std::string_view, bool, std::int64_t milliseconds, DeviceWait wait) override {
         return wait(milliseconds);
     }
-    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
+    [[nodiscard]] bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
                  FunctionRef<bool()> done) override {
         return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return done(); });
     }

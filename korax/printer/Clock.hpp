@@ -44,7 +44,7 @@ public:
     FunctionRef(F&& f)  // NOLINT: converts like a function pointer
         : object_(const_cast<void*>(static_cast<const void*>(&f))),
           call_([](void* o, Args... args) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<Args>(args)...); }) {}
-    R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+    [[nodiscard]] R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
 
 private:
     void* object_;
@@ -60,7 +60,7 @@ public:
     virtual ~Clock() = default;
 
     // Milliseconds; the origin is arbitrary, only differences count.
-    virtual std::int64_t Now() = 0;
+    [[nodiscard]] virtual std::int64_t Now() = 0;
     virtual void Sleep(std::int64_t milliseconds) = 0;
     // Waits at most `milliseconds` for the device of `line` to be ready
     // (`input`: for bytes from it, else for room to write); whether it is.
@@ -71,14 +71,14 @@ public:
     [[nodiscard]] virtual bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                                        std::int64_t milliseconds, FunctionRef<bool()> done) = 0;
     // Bytes a port wrote to, or read from, the device of `line`.
-    virtual void Wrote(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
-    virtual void Read(std::string_view line, std::size_t bytes) { (void)line, (void)bytes; }
+    virtual void Wrote(std::string_view /*line*/, std::size_t /*bytes*/) {}
+    virtual void Read(std::string_view /*line*/, std::size_t /*bytes*/) {}
     // Another thread that waits on this clock from now on (the raster
     // thread, once it serves an engine on it), or no longer. A clock that
     // moves its time on when everyone waits must know a thread before that
     // thread's first wait, or it could move on while the thread works.
-    virtual void Enlist(std::thread::id thread) { (void)thread; }
-    virtual void Dismiss(std::thread::id thread) { (void)thread; }
+    virtual void Enlist(std::thread::id /*thread*/) {}
+    virtual void Dismiss(std::thread::id /*thread*/) {}
     // Takes a mutex that its holder may keep across a wait on this clock
     // (the device mutex over a request, the raster thread's over a tick):
     // a clock that moves on when everyone waits counts the taker as waiting
@@ -87,7 +87,7 @@ public:
     virtual void Lock(std::mutex& mutex) { mutex.lock(); }
 
     // MillisecondClock, and real waits.
-    static Clock& System();
+    [[nodiscard]] static Clock& System();
 };
 
 class EngineClock {
@@ -98,9 +98,9 @@ public:
 
     // Null puts back the system clock. The clock must outlive its use.
     void Set(Clock* clock) { clock_.store(clock ? clock : &Clock::System(), std::memory_order_release); }
-    Clock& Get() const { return *clock_.load(std::memory_order_acquire); }
+    [[nodiscard]] Clock& Get() const { return *clock_.load(std::memory_order_acquire); }
 
-    std::int64_t Now() const { return Get().Now(); }
+    [[nodiscard]] std::int64_t Now() const { return Get().Now(); }
     void Sleep(std::int64_t milliseconds) const {
         if (milliseconds > 0) Get().Sleep(milliseconds);
     }
@@ -126,7 +126,7 @@ public:
     }
 
     // The handle of the system clock, for ports that belong to no driver.
-    static const EngineClock& System();
+    [[nodiscard]] static const EngineClock& System();
 
 private:
     std::atomic<Clock*> clock_{&Clock::System()};

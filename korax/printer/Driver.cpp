@@ -24,7 +24,7 @@ constexpr const char* kDumpFileName = "data.bin";
 // tag without end).
 constexpr unsigned kMaxDoubledMultiplier = 255;
 
-unsigned Doubled(int multiplier) {
+[[nodiscard]] unsigned Doubled(int multiplier) {
     return std::min(2u * static_cast<unsigned>(multiplier) + 1u, kMaxDoubledMultiplier);
 }
 
@@ -136,9 +136,9 @@ void Driver::RestorePort() {}
 void Driver::SelectExternalPort(UART::Base*) {}
 
 void Driver::ResetPort() {
-    // ResetPort answers nothing; a driver without ports refuses both.
+    // result dropped: ResetPort answers nothing; a driver without ports refuses both.
     (void)ConfigurePort(0, 0, 0);
-    (void)SelectPort(nullptr);
+    (void)SelectPort(nullptr);  // result dropped: as above
 }
 
 // --- Text ----------------------------------------------------------------------
@@ -161,7 +161,7 @@ void Driver::PrintFormatted(const char* format, ...) {
 
 void Driver::FeedLines(unsigned n) {
     static const std::string kLineFeed(1, '\n');
-    // A command that answers nothing: a write the port did not take is the
+    // result dropped: a command that answers nothing: a write the port did not take is the
     // port's to report (it closes; the next query finds the printer off-line).
     for (unsigned i = 0; i < n; ++i) (void)WriteString(kLineFeed);
 }
@@ -169,8 +169,8 @@ void Driver::FeedLines(unsigned n) {
 Driver& Driver::PrintTextStream(const std::ostringstream& stream) { return PrintText(stream.str()); }
 
 Driver& Driver::PrintText(const std::string& text) {
-    // Answers the printer, for chaining; as for every command, a write the
-    // port did not take is the port's to report.
+    // result dropped: answers the printer, for chaining; as for every
+    // command, a write the port did not take is the port's to report.
     (void)WriteString(text);
     return *this;
 }
@@ -199,7 +199,7 @@ void Driver::AppendToDumpFile(const std::string& bytes) {
     // refused aloud.
     platform::file::SharedAppendFile file(dumpFolder_, kDumpFileName);
     if (file.Open()) {
-        (void)file.Append(bytes);
+        (void)file.Append(bytes);  // result dropped: a debugging aid, dropped silently (above)
     } else if (Misc::RecusadoPorLigacao(file.OpenStatus())) {
         Misc::RecusarLigacao(kDumpFileName, file.OpenStatus());
     }

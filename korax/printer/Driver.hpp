@@ -84,7 +84,7 @@ public:
     [[nodiscard]] virtual bool FlushCapture();
     virtual void ClearCapture();
     virtual void SetCapture(const std::string& bytes);
-    virtual std::string GetCapture() const;
+    [[nodiscard]] virtual std::string GetCapture() const;
     virtual void BeginRasterOutput();
     virtual void EndRasterOutput();
     [[nodiscard]] virtual bool OpenPort(int portNumber);
@@ -100,14 +100,14 @@ public:
     virtual void StoreNVImage(int n, const RasterImage& image);
     virtual void StoreNVBitmap(int n, const Bitmap& image, int options, int brightness);
     virtual void PrintHorizontalLine(unsigned fromDot, unsigned toDot, unsigned thickness);
-    virtual int GetCharacterWidth() const;
-    virtual int GetCharacterHeight() const;
-    virtual int GetResolution() const;
-    virtual int GetFontHeight() const;
-    virtual FontMetrics GetFontMetrics(int font) const;
-    virtual int GetFontWidth() const;
-    virtual int GetOutputMode() const;
-    virtual int GetPrintableWidth() const;
+    [[nodiscard]] virtual int GetCharacterWidth() const;
+    [[nodiscard]] virtual int GetCharacterHeight() const;
+    [[nodiscard]] virtual int GetResolution() const;
+    [[nodiscard]] virtual int GetFontHeight() const;
+    [[nodiscard]] virtual FontMetrics GetFontMetrics(int font) const;
+    [[nodiscard]] virtual int GetFontWidth() const;
+    [[nodiscard]] virtual int GetOutputMode() const;
+    [[nodiscard]] virtual int GetPrintableWidth() const;
     [[nodiscard]] virtual bool Identify();
     [[nodiscard]] virtual bool QueryPrinterID(PrinterID& out) = 0;
     [[nodiscard]] virtual bool GetStatus(Status& out);
@@ -146,7 +146,7 @@ public:
     // What PrintBarcode would do with the symbol, nothing printed: the base
     // asks its raster printer over its own settings; a driver whose symbols
     // another device draws asks that device.
-    virtual BarCodeCheck CheckBarcode(int system, const char* data, int length);
+    [[nodiscard]] virtual BarCodeCheck CheckBarcode(int system, const char* data, int length);
     virtual Driver& PrintTextStream(const std::ostringstream& stream);
     virtual Driver& PrintText(const std::string& text);
     // Appends to "data.bin" in the dump folder; never through a link.
@@ -155,15 +155,15 @@ public:
     [[nodiscard]] virtual bool WriteString(const std::string& text);
     [[nodiscard]] virtual bool ReadStatus(Status& out) = 0;
     [[nodiscard]] virtual bool UpdateStatus();
-    virtual int GetPortNumber() const;
-    virtual std::string GetPortDescription() const;
-    virtual const char* GetModelName() const = 0;
-    virtual int GetPortType() const;
+    [[nodiscard]] virtual int GetPortNumber() const;
+    [[nodiscard]] virtual std::string GetPortDescription() const;
+    [[nodiscard]] virtual const char* GetModelName() const = 0;
+    [[nodiscard]] virtual int GetPortType() const;
 
     // --- Helpers (not virtual) -----------------------------------------
     // The printable raster of a bitmap (options: RasterOption bits;
     // brightness limited to 15..256, 128 leaves the grey levels).
-    RasterImage ImageToRaster(Bitmap image, int options, int brightness) const;
+    [[nodiscard]] RasterImage ImageToRaster(Bitmap image, int options, int brightness) const;
     // Feeds row height x scale dots, prints the symbol, feeds again; false
     // when the symbol cannot be encoded.
     [[nodiscard]] bool PrintPdf417(const Pdf417Request& request);
@@ -176,22 +176,22 @@ public:
     void SetDumpFolder(platform::file::Folder folder) { dumpFolder_ = std::move(folder); }
 
     // The driver's own state, read by the layouts and the frame.
-    int GetCodePage() const { return codePage; }
-    int GetCurrentFont() const { return currentFont; }
-    int GetLeftMargin() const { return leftMargin; }
-    int GetJustification() const { return justification; }
-    int GetPaperKind() const { return paperKind; }
-    int GetWidthMultiplier() const { return widthMultiplier; }
-    int GetHeightMultiplier() const { return heightMultiplier; }
-    const QRCodeSettings& GetQRCodeSettings() const { return qrSettings; }
-    int GetQRFeed() const { return qrFeed; }
-    const BarCodePrintSettings& GetBarCodePrintSettings() const { return barcodeSettings; }
+    [[nodiscard]] int GetCodePage() const { return codePage; }
+    [[nodiscard]] int GetCurrentFont() const { return currentFont; }
+    [[nodiscard]] int GetLeftMargin() const { return leftMargin; }
+    [[nodiscard]] int GetJustification() const { return justification; }
+    [[nodiscard]] int GetPaperKind() const { return paperKind; }
+    [[nodiscard]] int GetWidthMultiplier() const { return widthMultiplier; }
+    [[nodiscard]] int GetHeightMultiplier() const { return heightMultiplier; }
+    [[nodiscard]] const QRCodeSettings& GetQRCodeSettings() const { return qrSettings; }
+    [[nodiscard]] int GetQRFeed() const { return qrFeed; }
+    [[nodiscard]] const BarCodePrintSettings& GetBarCodePrintSettings() const { return barcodeSettings; }
 
     // The clock of this driver's time-outs and pauses, which its ports
     // share (Clock.hpp); the system clock until one is set (null puts it
     // back), which must outlive the driver's use of it.
     void SetClock(Clock* clock) { clock_.Set(clock); }
-    const EngineClock& Time() const { return clock_; }
+    [[nodiscard]] const EngineClock& Time() const { return clock_; }
 
     // --- What the printer leaves off the paper ---------------------------
     // Every operation that skips, cuts or refuses content records it here,
@@ -201,7 +201,7 @@ public:
     // engine), in the list of the whole object.
     void SetDropLog(Misc::RegistroDescartes* log) { dropLog_ = log != nullptr ? log : &ownDrops_; }
     void ShareDropsOf(Driver& whole) { dropOwner_ = &whole; }
-    Misc::RegistroDescartes& Drops() const { return dropOwner_ != nullptr ? dropOwner_->Drops() : *dropLog_; }
+    [[nodiscard]] Misc::RegistroDescartes& Drops() const { return dropOwner_ != nullptr ? dropOwner_->Drops() : *dropLog_; }
     void Drop(Misc::Descarte place, std::string_view detail = {}) const { Drops().Registrar(place, detail); }
 
 protected:

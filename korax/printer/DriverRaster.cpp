@@ -17,7 +17,7 @@ constexpr std::size_t kRuleBufferSize = 2048;
 
 // How many dots wide a raster prints in a GS v 0 mode: modes 1 and 3
 // double every dot across.
-long long PrintedWidth(int mode, unsigned width) {
+[[nodiscard]] long long PrintedWidth(int mode, unsigned width) {
     return static_cast<long long>(width) * ((mode & 1) != 0 ? 2 : 1);
 }
 

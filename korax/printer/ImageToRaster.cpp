@@ -14,12 +14,12 @@ constexpr int kMaxBrightness = 256;
 constexpr unsigned kThreshold = 128;
 
 // Values above the range, negative ones included, darken fully.
-int LimitBrightness(int brightness) {
+[[nodiscard]] int LimitBrightness(int brightness) {
     if (brightness < 0 || brightness > kMaxBrightness) return kMaxBrightness;
     return std::max(brightness, kMinBrightness);
 }
 
-constexpr std::uint32_t RoundUpTo8(std::uint32_t value) { return (value + 7u) & ~7u; }
+[[nodiscard]] constexpr std::uint32_t RoundUpTo8(std::uint32_t value) { return (value + 7u) & ~7u; }
 
 }  // namespace
 

@@ -13,7 +13,7 @@ struct FontMetrics {
     int height = 0;              // dots
     int ascent = 0;              // dots
 
-    bool operator==(const FontMetrics&) const = default;
+    [[nodiscard]] bool operator==(const FontMetrics&) const = default;
 };
 
 inline constexpr int kFontSlots = 16;

@@ -20,7 +20,7 @@ struct PrinterID {
     // Makes all seven texts empty.
     void Clear() { *this = PrinterID{}; }
 
-    bool operator==(const PrinterID&) const = default;
+    [[nodiscard]] bool operator==(const PrinterID&) const = default;
 };
 
 }  // namespace Palvo::Printer

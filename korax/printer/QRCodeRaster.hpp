@@ -10,6 +10,6 @@ namespace Palvo::Printer {
 // settings' error level, no Micro QR; one dot per module enlarged by the
 // module size (0: one dot). Empty (0 x 0) when the encoder refuses the data
 // (empty data among other causes) or the settings are out of range.
-RasterImage QRCodeToRaster(const QRCodeSettings& settings);
+[[nodiscard]] RasterImage QRCodeToRaster(const QRCodeSettings& settings);
 
 }  // namespace Palvo::Printer

@@ -11,7 +11,7 @@ struct QRCodeSettings {
     int moduleSize = 2;  // dots per module, 0 to 15 (0: one dot)
     int errorLevel = 0;  // 0 L, 1 M, 2 Q, 3 H
 
-    bool operator==(const QRCodeSettings&) const = default;
+    [[nodiscard]] bool operator==(const QRCodeSettings&) const = default;
 };
 
 }  // namespace Palvo::Printer

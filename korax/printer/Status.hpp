@@ -26,9 +26,9 @@ struct Status {
     int secondWord = 0;  // 0 in every status this system produces
 
     // What a driver reports after a failed status query.
-    static constexpr Status Offline() { return Status{StatusFlag::kOffline, 0}; }
+    [[nodiscard]] static constexpr Status Offline() { return Status{StatusFlag::kOffline, 0}; }
 
-    bool operator==(const Status&) const = default;
+    [[nodiscard]] bool operator==(const Status&) const = default;
 };
 
 }  // namespace Palvo::Printer

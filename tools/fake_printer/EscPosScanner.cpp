@@ -107,13 +107,13 @@ constexpr Row kRows[] = {
 
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
 
-bool StartsCommand(std::uint8_t b)
+[[nodiscard]] bool StartsCommand(std::uint8_t b)
 {
     return b == ESC || b == GS || b == FS || b == DLE;
 }
 
 // The first row that agrees with the collected bytes, or -1.
-int MatchRow(const std::uint8_t* bytes, std::size_t count)
+[[nodiscard]] int MatchRow(const std::uint8_t* bytes, std::size_t count)
 {
     for (int i = 0; i < kRowCount; ++i) {
         const Row& row = kRows[i];
@@ -124,18 +124,18 @@ int MatchRow(const std::uint8_t* bytes, std::size_t count)
     return -1;
 }
 
-unsigned Word(const std::uint8_t* p)
+[[nodiscard]] unsigned Word(const std::uint8_t* p)
 {
     return p[0] + 256u * p[1];
 }
 
-bool CutTakesFeed(std::uint8_t m)
+[[nodiscard]] bool CutTakesFeed(std::uint8_t m)
 {
     return m == 65 || m == 66 || m == 97 || m == 98 || m == 103 || m == 104;
 }
 
 // Bytes the command needs in all, once its first parameter is known.
-std::size_t NeededBytes(const Row& row, const std::uint8_t* command, std::size_t collected)
+[[nodiscard]] std::size_t NeededBytes(const Row& row, const std::uint8_t* command, std::size_t collected)
 {
     std::size_t needed = row.prefixLength + row.parameters;
     if (collected > row.prefixLength) {

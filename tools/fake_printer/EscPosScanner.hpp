@@ -52,11 +52,11 @@ public:
     void SetSink(EscPosSink* sink) { sink_ = sink; }
 
     // Payload bytes skipped so far (image, bar-code and block data).
-    std::uint64_t PayloadBytes() const { return payloadBytes_; }
+    [[nodiscard]] std::uint64_t PayloadBytes() const { return payloadBytes_; }
     // Cuts (GS V) found so far.
-    std::uint64_t Cuts() const { return cuts_; }
+    [[nodiscard]] std::uint64_t Cuts() const { return cuts_; }
     // True between commands (nothing half-read).
-    bool AtCommandStart() const { return state_ == State::Text; }
+    [[nodiscard]] bool AtCommandStart() const { return state_ == State::Text; }
 
 private:
     enum class State { Text, Command, Payload, NulPayload, NvHeader };

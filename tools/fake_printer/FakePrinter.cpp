@@ -36,7 +36,7 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
-bool BytesWaiting(int fd)
+[[nodiscard]] bool BytesWaiting(int fd)
 {
     int count = 0;
     return ioctl(fd, FIONREAD, &count) == 0 && count > 0;
@@ -164,7 +164,8 @@ std::unique_ptr<FakePrinter> FakePrinter::OnPseudoTerminalAt(const std::string& 
     p->connectionStarts_ = {0};
     p->Start();
     if (!p->behaviour_.staleBytes.empty())
-        p->WriteToHost(p->behaviour_.staleBytes);
+        // result dropped: a host that hung up reads nothing more, as with a real printer
+        (void)p->WriteToHost(p->behaviour_.staleBytes);
     return p;
 }
 
@@ -568,7 +569,7 @@ void FakePrinter::ComeBack()
         changed_.notify_all();
     }
     if (!stale.empty())
-        WriteToHost(stale);
+        (void)WriteToHost(stale);  // result dropped: a host that hung up reads nothing more, as with a real printer
 }
 
 void FakePrinter::Accept()
@@ -596,7 +597,7 @@ void FakePrinter::Accept()
         stale = behaviour_.staleBytes;
     }
     if (!stale.empty())
-        WriteToHost(stale);
+        (void)WriteToHost(stale);  // result dropped: a host that hung up reads nothing more, as with a real printer
 }
 
 void FakePrinter::Receive()
@@ -710,7 +711,8 @@ void FakePrinter::Receive()
     }
     receiving.unlock();
     if (behaviour.echo && taken > 0)
-        WriteToHost(std::string(reinterpret_cast<const char*>(buffer), taken));
+        // result dropped: a host that hung up reads nothing more, as with a real printer
+        (void)WriteToHost(std::string(reinterpret_cast<const char*>(buffer), taken));
     if (reset)
         Reset();
     else if (hangUp)
@@ -805,7 +807,7 @@ void FakePrinter::Answer(const std::vector<Query>& queries, const Replies& repli
             return;
         answer.erase(0, behaviour.splitAfter);
     }
-    WriteToHost(answer);
+    (void)WriteToHost(answer);  // result dropped: a host that hung up reads nothing more, as with a real printer
 }
 
 void FakePrinter::HangUp()

@@ -30,10 +30,10 @@ struct Replies {
     std::map<int, std::string> identification;
 
     // A network or serial VX693 that identifies itself completely.
-    static Replies VX693();
+    [[nodiscard]] static Replies VX693();
     // A VX478 or a VX462: answers GS I 16 with the model name.
-    static Replies VX478();
-    static Replies VX462();
+    [[nodiscard]] static Replies VX478();
+    [[nodiscard]] static Replies VX462();
 };
 
 // How the printer misbehaves. The defaults answer every query at once.
@@ -117,12 +117,12 @@ public:
     // (an existing link of that name is replaced). Throws std::runtime_error
     // when the pseudo-terminal or the link cannot be made. The clock must
     // outlive the printer.
-    static std::unique_ptr<FakePrinter> OnPseudoTerminal(const std::string& dir, int comNumber,
+    [[nodiscard]] static std::unique_ptr<FakePrinter> OnPseudoTerminal(const std::string& dir, int comNumber,
                                                          Replies replies = Replies::VX693(),
                                                          Behaviour behaviour = {},
                                                          VirtualClock* clock = nullptr);
     // The same, linked at any path (a device path a port is named by).
-    static std::unique_ptr<FakePrinter> OnPseudoTerminalAt(const std::string& linkPath,
+    [[nodiscard]] static std::unique_ptr<FakePrinter> OnPseudoTerminalAt(const std::string& linkPath,
                                                            Replies replies = Replies::VX693(),
                                                            Behaviour behaviour = {},
                                                            VirtualClock* clock = nullptr);
@@ -131,7 +131,7 @@ public:
     // replaces the current one once the printer has read that one to its
     // end and printed what it took (at once when it stopped reading).
     // Throws std::runtime_error when the port cannot be had.
-    static std::unique_ptr<FakePrinter> OnLoopback(Replies replies = Replies::VX693(),
+    [[nodiscard]] static std::unique_ptr<FakePrinter> OnLoopback(Replies replies = Replies::VX693(),
                                                    Behaviour behaviour = {}, int port = 0,
                                                    VirtualClock* clock = nullptr);
 
@@ -141,14 +141,14 @@ public:
     ~FakePrinter();
 
     // Pseudo-terminal: the link (dir/COMn) and the terminal it points at.
-    const std::string& LinkPath() const { return linkPath_; }
-    std::string TerminalPath() const;
+    [[nodiscard]] const std::string& LinkPath() const { return linkPath_; }
+    [[nodiscard]] std::string TerminalPath() const;
     // Pseudo-terminal: the terminal settings of the line now (what the host
     // set); throws std::runtime_error on TCP or after a hang-up.
-    termios TerminalSettings() const;
+    [[nodiscard]] termios TerminalSettings() const;
     // TCP: the port, and "127.0.0.1:port".
-    int Port() const { return port_; }
-    std::string Address() const;
+    [[nodiscard]] int Port() const { return port_; }
+    [[nodiscard]] std::string Address() const;
 
     void SetReplies(const Replies& replies);
     void SetBehaviour(const Behaviour& behaviour);
@@ -166,39 +166,39 @@ public:
     void SetReceiveHook(ReceiveHook hook);
 
     // Every byte received so far, over all connections, in order.
-    std::string Received() const;
+    [[nodiscard]] std::string Received() const;
     void ClearReceived();
     // Waits until at least count bytes were received; false on time-out.
-    bool WaitForReceived(std::size_t count, int timeoutMs) const;
+    [[nodiscard]] bool WaitForReceived(std::size_t count, int timeoutMs) const;
     // Waits until the bytes are among those received; false on time-out.
-    bool WaitForBytes(std::string_view bytes, int timeoutMs) const;
+    [[nodiscard]] bool WaitForBytes(std::string_view bytes, int timeoutMs) const;
 
     // The requests found in the stream so far, in order (answered or not).
-    std::vector<Query> Queries() const;
-    bool WaitForQueries(std::size_t count, int timeoutMs) const;
+    [[nodiscard]] std::vector<Query> Queries() const;
+    [[nodiscard]] bool WaitForQueries(std::size_t count, int timeoutMs) const;
     // Payload bytes of images, bar codes and blocks skipped so far.
-    std::uint64_t PayloadBytes() const;
+    [[nodiscard]] std::uint64_t PayloadBytes() const;
 
     // TCP: connections accepted so far. Pseudo-terminal: 1, and one more
     // each time the printer came back on a new pseudo-terminal.
-    int Connections() const;
+    [[nodiscard]] int Connections() const;
     // Where in Received() each connection began; ClearReceived leaves the
     // current one, at 0.
-    std::vector<std::size_t> ConnectionStarts() const;
+    [[nodiscard]] std::vector<std::size_t> ConnectionStarts() const;
     // Stalls begun so far (stallMs), and whether the printer is in one now.
-    int Stalls() const;
-    bool Stalling() const;
+    [[nodiscard]] int Stalls() const;
+    [[nodiscard]] bool Stalling() const;
     // Waits until the stalls begun reach count and the last one has ended.
-    bool WaitForStallEnd(int count, int timeoutMs) const;
+    [[nodiscard]] bool WaitForStallEnd(int count, int timeoutMs) const;
     // Times the printer came back after going away (awayMs), and the wait
     // until it has come back count times; false on time-out.
-    int Returns() const;
-    bool WaitForReturns(int count, int timeoutMs) const;
+    [[nodiscard]] int Returns() const;
+    [[nodiscard]] bool WaitForReturns(int count, int timeoutMs) const;
     // True once the printer hung up (closeAfterBytes); a pseudo-terminal
     // stays hung up, a TCP printer accepts the next connection.
-    bool HungUp() const;
+    [[nodiscard]] bool HungUp() const;
     // Times the printer reset (resetAfterCuts).
-    int Resets() const;
+    [[nodiscard]] int Resets() const;
 
 private:
     enum class Kind { PseudoTerminal, Loopback };
@@ -220,19 +220,19 @@ private:
                 const Behaviour& behaviour);
     // printBytesPerSecond: takes what the line holds into inbox_ and answers
     // the status requests in it; false when the host closed the connection.
-    bool TakeIn(int source, const Replies& replies, const Behaviour& behaviour);
-    bool WriteToHost(const std::string& bytes);
-    bool Pause(int ms);  // false when the printer is stopping
-    bool PauseUntil(std::int64_t endUs);
+    [[nodiscard]] bool TakeIn(int source, const Replies& replies, const Behaviour& behaviour);
+    [[nodiscard]] bool WriteToHost(const std::string& bytes);
+    [[nodiscard]] bool Pause(int ms);  // false when the printer is stopping
+    [[nodiscard]] bool PauseUntil(std::int64_t endUs);
     void Wake();      // the printer thread looks again
     void WakePipe();  // the same, from the clock (no lock taken)
     // Microseconds, on the printer's clock.
-    std::int64_t NowUs() const;
+    [[nodiscard]] std::int64_t NowUs() const;
     // Waits at most timeoutMs (on the printer's clock) for done, looked at
     // under mutex_.
-    bool WaitOn(int timeoutMs, const std::function<bool()>& done) const;
+    [[nodiscard]] bool WaitOn(int timeoutMs, const std::function<bool()>& done) const;
     // The line the printer reads now, as the clock names it (empty: none).
-    std::string LineName() const;  // mutex_ held
+    [[nodiscard]] std::string LineName() const;  // mutex_ held
     // The clock's counts of what the printer moved on its line.
     void CountRead(std::size_t bytes);
     void CountWrote(std::size_t bytes);

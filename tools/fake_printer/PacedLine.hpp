@@ -17,7 +17,7 @@ public:
     // A piece of `bytes` read at `readAtUs` (microseconds) from a line of
     // `bytesPerSecond` (> 0); `queued`: bytes were waiting when the piece
     // before had arrived. Returns the moment this piece has arrived (us).
-    std::int64_t Carry(std::size_t bytes, std::uint32_t bytesPerSecond, std::int64_t readAtUs, bool queued);
+    [[nodiscard]] std::int64_t Carry(std::size_t bytes, std::uint32_t bytesPerSecond, std::int64_t readAtUs, bool queued);
     // The next piece starts when it is read (a new connection).
     void Restart() { started_ = false; }
 

@@ -35,7 +35,7 @@ struct VirtualClock::Token {
 
 namespace {
 
-std::int64_t SystemMicros()
+[[nodiscard]] std::int64_t SystemMicros()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -54,7 +54,7 @@ struct Memberships {
 // that first use here with the clock's mutex held, while a host unloading
 // the library whose raster thread it is holds the loader's lock and waits
 // for the clock's mutex.
-Memberships& ThreadMemberships()
+[[nodiscard]] Memberships& ThreadMemberships()
 {
     static const pthread_key_t key = [] {
         pthread_key_t k;
@@ -85,7 +85,7 @@ constexpr std::int64_t kForeignLookUs = 200;
 // The furthest a jump goes while a thread waits for a mutex.
 constexpr std::int64_t kLockLookUs = 1000;
 
-std::int64_t ToMicros(std::int64_t milliseconds)
+[[nodiscard]] std::int64_t ToMicros(std::int64_t milliseconds)
 {
     return milliseconds >= VirtualClock::kNever / 1000 ? VirtualClock::kNever / 2 : milliseconds * 1000;
 }
@@ -97,7 +97,7 @@ VirtualClock::VirtualClock() : token_(std::make_shared<Token>())
     token_->clock = this;
     std::lock_guard lock(mutex_);
     standing_ = SystemMicros();
-    Enter(kNever);  // the test's own thread, which works from the start
+    (void)Enter(kNever);  // result dropped: the test's own thread joins as it starts, with no deadline to miss
     Leave();
     Resume();
 }

@@ -73,10 +73,10 @@ public:
     VirtualClock& operator=(const VirtualClock&) = delete;
 
     // --- Clock --------------------------------------------------------
-    std::int64_t Now() override;
+    [[nodiscard]] std::int64_t Now() override;
     void Sleep(std::int64_t milliseconds) override;
-    bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait) override;
-    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
+    [[nodiscard]] bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait) override;
+    [[nodiscard]] bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
                  Palvo::Printer::FunctionRef<bool()> done) override;
     void Wrote(std::string_view line, std::size_t bytes) override;
     void Read(std::string_view line, std::size_t bytes) override;
@@ -86,20 +86,20 @@ public:
 
     // Microseconds, the unit of the printers' own moments. Reading the time
     // makes no thread known.
-    std::int64_t NowMicros();
+    [[nodiscard]] std::int64_t NowMicros();
     // Waits at most `milliseconds` for `done` (looked at without any lock
     // of the clock's), as a thread of the test: the way a test waits for a
     // printer on this clock. Whether `done` holds.
     [[nodiscard]] bool WaitUntil(const std::function<bool()>& done, std::int64_t milliseconds);
     // How far the clock has jumped so far (ms): a test may check that its
     // waits cost no real time.
-    std::int64_t Skipped();
+    [[nodiscard]] std::int64_t Skipped();
 
     // --- The fake printers' side --------------------------------------
     // A fake printer on the clock. `wake` is called (under no lock of the
     // printer's) when a jump reaches the moment it is parked for.
     class Device;
-    std::unique_ptr<Device> AddDevice(std::function<void()> wake);
+    [[nodiscard]] std::unique_ptr<Device> AddDevice(std::function<void()> wake);
 
     // What a thread that touched the clock holds, so that it leaves the
     // clock when it ends (or finds the clock gone).
@@ -126,13 +126,13 @@ private:
         std::condition_variable* cv = nullptr;  // WaitFor's, notified on a jump
     };
 
-    std::int64_t NowLocked() const;
+    [[nodiscard]] std::int64_t NowLocked() const;
     // Mutex held. The earliest moment someone waits for (a thread in its
     // wait or deciding on its end, a parked printer): the time flows up to
     // it and stands there until its owner has looked.
-    std::int64_t Limit() const;
+    [[nodiscard]] std::int64_t Limit() const;
     // Mutex held: a printer is at work (not parked), and the time stands.
-    bool Held() const;
+    [[nodiscard]] bool Held() const;
     // Mutex held: after anything that changes who works, who is held or the
     // limit, the time goes on from where it stands now.
     void Retime();
@@ -145,19 +145,19 @@ private:
     // so that it leaves the clock when it ends; then it is waiting until
     // `deadline` (us), or no longer. False when a jump it made woke it at
     // once: it looks again without waiting.
-    bool Enter(std::int64_t deadline, std::condition_variable* cv = nullptr);
+    [[nodiscard]] bool Enter(std::int64_t deadline, std::condition_variable* cv = nullptr);
     void Leave();
     void Forget(std::thread::id thread);
     void TryJump();  // mutex held
     // Mutex held: every waiting thread is woken and counts as working until
     // it waits again.
     void Stir();
-    bool Quiet() const;
+    [[nodiscard]] bool Quiet() const;
     // The line a name stands for (a claimed alias is its printer's line).
-    std::string Key(std::string_view name) const;
-    Line& LineOf(std::string_view name);
-    const std::string& Canonical(std::string_view name) const;
-    const DeviceState* Owner(const std::string& line) const;
+    [[nodiscard]] std::string Key(std::string_view name) const;
+    [[nodiscard]] Line& LineOf(std::string_view name);
+    [[nodiscard]] const std::string& Canonical(std::string_view name) const;
+    [[nodiscard]] const DeviceState* Owner(const std::string& line) const;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -91,19 +91,19 @@ constexpr const char* kManual =
     "    docs/jov.md of the source tree: the registry, the key files, the signing\n"
     "    library, the tables the reports read, and a worked example.\n";
 
-int Uso() {
+[[nodiscard]] int Uso() {
   std::cerr << "usage: jov_cifra KEYFILE < plain-text\n"
                "       jov_cifra --new-key KEYFILE\n"
                "       jov_cifra --help\n";
   return 2;
 }
 
-int Manual() {
+[[nodiscard]] int Manual() {
   std::cout << kManual;
   return std::cout.flush() ? 0 : 1;
 }
 
-int NovaChave(const std::string& caminho) {
+[[nodiscard]] int NovaChave(const std::string& caminho) {
   std::ifstream aleatorio("/dev/urandom", std::ios::binary);
   jov::ChaveCifra chave;
   chave.embaralhada.resize(kTamanhoChave);
@@ -128,7 +128,7 @@ int NovaChave(const std::string& caminho) {
   return 0;
 }
 
-int Cifrar(const std::string& caminho) {
+[[nodiscard]] int Cifrar(const std::string& caminho) {
   const jov::ChaveCifra chave = jov::LerChaveCifra(caminho);
   std::string claro((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   if (!claro.empty() && claro.back() == '\n') claro.pop_back();

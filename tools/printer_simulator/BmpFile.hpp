@@ -11,7 +11,7 @@ namespace printer_sim {
 // header, the palette (entry 0 white, entry 1 black) and the rows from the
 // bottom up, each padded to 4 bytes; `dotsPerInch` gives the pixels per
 // metre. Every reader of the format takes this form.
-std::string EncodeBmp(const PageImage& page, unsigned dotsPerInch);
+[[nodiscard]] std::string EncodeBmp(const PageImage& page, unsigned dotsPerInch);
 
 // Writes EncodeBmp to path through a temporary file beside it, renamed into
 // place, so that a reader never sees half a file. Throws std::runtime_error

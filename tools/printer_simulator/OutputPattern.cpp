@@ -6,7 +6,7 @@ namespace printer_sim {
 
 namespace {
 
-bool EndsInBmp(const std::string& name)
+[[nodiscard]] bool EndsInBmp(const std::string& name)
 {
     if (name.size() < 4)
         return false;

@@ -14,7 +14,7 @@ public:
     // Throws std::invalid_argument with a fixed message for a bad pattern.
     explicit OutputPattern(const std::string& pattern);
 
-    std::string For(int page) const;
+    [[nodiscard]] std::string For(int page) const;
 
 private:
     std::string before_, after_;  // around %d, with %% already resolved

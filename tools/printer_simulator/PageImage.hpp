@@ -14,11 +14,11 @@ struct PageImage {
     std::uint32_t height = 0;  // rows
     std::vector<std::uint8_t> bits;
 
-    std::uint32_t RowBytes() const { return (width + 7) / 8; }
+    [[nodiscard]] std::uint32_t RowBytes() const { return (width + 7) / 8; }
     // Out-of-range dots read white.
-    bool Dot(std::uint32_t column, std::uint32_t row) const;
+    [[nodiscard]] bool Dot(std::uint32_t column, std::uint32_t row) const;
 
-    bool operator==(const PageImage&) const = default;
+    [[nodiscard]] bool operator==(const PageImage&) const = default;
 };
 
 }  // namespace printer_sim

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint8_t ESC = 0x1B, GS = 0x1D, LF = 0x0A;
 
 // Each bit of `byte` twice, as the 16 bits of the result.
-std::uint16_t DoubleBits(std::uint8_t byte)
+[[nodiscard]] std::uint16_t DoubleBits(std::uint8_t byte)
 {
     std::uint16_t out = 0;
     for (int bit = 7; bit >= 0; --bit)
@@ -18,12 +18,12 @@ std::uint16_t DoubleBits(std::uint8_t byte)
     return out;
 }
 
-bool Is(const std::uint8_t* bytes, std::size_t length, std::uint8_t a, std::uint8_t b)
+[[nodiscard]] bool Is(const std::uint8_t* bytes, std::size_t length, std::uint8_t a, std::uint8_t b)
 {
     return length >= 2 && bytes[0] == a && bytes[1] == b;
 }
 
-unsigned Word(const std::uint8_t* p)
+[[nodiscard]] unsigned Word(const std::uint8_t* p)
 {
     return p[0] + 256u * p[1];
 }

@@ -45,11 +45,11 @@ public:
     void Restart();
 
     // The pages ended since the last call, in order.
-    std::vector<PageImage> TakeFinished();
+    [[nodiscard]] std::vector<PageImage> TakeFinished();
     // Rows printed since the last cut.
-    std::uint32_t UnfinishedRows() const { return static_cast<std::uint32_t>(rows_.size()); }
+    [[nodiscard]] std::uint32_t UnfinishedRows() const { return static_cast<std::uint32_t>(rows_.size()); }
     // The page in progress (possibly 0 rows high); it is forgotten.
-    PageImage TakeUnfinished();
+    [[nodiscard]] PageImage TakeUnfinished();
 
 private:
     void OnCommand(const std::uint8_t* bytes, std::size_t length) override;

@@ -48,18 +48,18 @@ public:
     ~Simulator();
 
     // "127.0.0.1:port", or the link dir/COMn.
-    std::string Where() const;
-    int Port() const { return port_; }
-    const std::string& LinkPath() const { return linkPath_; }
-    const std::string& TerminalPath() const { return terminalPath_; }
+    [[nodiscard]] std::string Where() const;
+    [[nodiscard]] int Port() const { return port_; }
+    [[nodiscard]] const std::string& LinkPath() const { return linkPath_; }
+    [[nodiscard]] const std::string& TerminalPath() const { return terminalPath_; }
 
     // Pages ended so far (by a cut, or by Finish), written or not.
-    int Pages() const;
-    int WriteErrors() const;
+    [[nodiscard]] int Pages() const;
+    [[nodiscard]] int WriteErrors() const;
     // The files written, in page order.
-    std::vector<std::string> Files() const;
+    [[nodiscard]] std::vector<std::string> Files() const;
     // False when fewer than `count` pages ended within the time.
-    bool WaitForPages(int count, int timeoutMs) const;
+    [[nodiscard]] bool WaitForPages(int count, int timeoutMs) const;
 
     // Stops listening and writes the page in progress, if anything was
     // printed on it. Called again, it does nothing.

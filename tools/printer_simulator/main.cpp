@@ -50,7 +50,7 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-std::optional<long> WholeNumber(const char* text, long low, long high)
+[[nodiscard]] std::optional<long> WholeNumber(const char* text, long low, long high)
 {
     errno = 0;
     char* end = nullptr;
@@ -61,7 +61,7 @@ std::optional<long> WholeNumber(const char* text, long low, long high)
 }
 
 // "DIR/COMn" into the folder and n.
-bool SplitComPath(const std::string& path, printer_sim::SimulatorSettings& settings)
+[[nodiscard]] bool SplitComPath(const std::string& path, printer_sim::SimulatorSettings& settings)
 {
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -76,7 +76,7 @@ bool SplitComPath(const std::string& path, printer_sim::SimulatorSettings& setti
 }
 
 // Options into `options`; false after telling what is wrong.
-bool Parse(int argc, char** argv, Options& options)
+[[nodiscard]] bool Parse(int argc, char** argv, Options& options)
 {
     enum { kTcp = 1, kPty, kPortFile, kOutput, kPages, kSeconds, kWidth, kRate, kHelp };
     static const option kOptions[] = {
@@ -172,7 +172,7 @@ bool Parse(int argc, char** argv, Options& options)
 
 // Written through a temporary file, so that a script waiting for the file
 // never reads half of it.
-bool WriteReadyFile(const std::string& path, const std::string& text)
+[[nodiscard]] bool WriteReadyFile(const std::string& path, const std::string& text)
 {
     const std::string part = path + ".part";
     {

@@ -38,26 +38,26 @@ public:
     // Copies the settings (the defaults when null), clears the modules and
     // encodes; false for no data, a system outside 0-8 or data the system
     // refuses (each a drop of the printer's), otherwise the result of Print.
-    bool Generate(int system, const BarCodePrintSettings* settings, const char* data, unsigned length);
+    [[nodiscard]] bool Generate(int system, const BarCodePrintSettings* settings, const char* data, unsigned length);
     // The same encoding and the printer's own room decision, with nothing
     // drawn and the device left as it was.
-    BarCodeCheck Check(int system, const BarCodePrintSettings* settings, const char* data, unsigned length);
+    [[nodiscard]] BarCodeCheck Check(int system, const BarCodePrintSettings* settings, const char* data, unsigned length);
 
     // Appends the n highest bits of pattern, most significant first.
     void AppendModules(std::uint16_t pattern, int n) { symbol_.AppendModules(pattern, n); }
 
-    int System() const { return system_; }
-    int ModuleCount() const { return symbol_.moduleCount; }
-    const BarCodeSymbol& Symbol() const { return symbol_; }
-    const BarCodePrintSettings& Settings() const { return *this; }
+    [[nodiscard]] int System() const { return system_; }
+    [[nodiscard]] int ModuleCount() const { return symbol_.moduleCount; }
+    [[nodiscard]] const BarCodeSymbol& Symbol() const { return symbol_; }
+    [[nodiscard]] const BarCodePrintSettings& Settings() const { return *this; }
 
 protected:
     // Draws the encoded symbol; false, after recording the drop through
     // Drop, when it does not fit.
-    virtual bool Print() = 0;
+    [[nodiscard]] virtual bool Print() = 0;
     // What Print would do with the encoded symbol: kPrints, kTooWide, or
     // kRefused for settings it cannot draw with.
-    virtual BarCodeCheck Room() const = 0;
+    [[nodiscard]] virtual BarCodeCheck Room() const = 0;
     // Records, in the list of the printer drawn on, a symbol left off.
     virtual void Drop(Misc::Descarte why) const = 0;
 
@@ -67,7 +67,7 @@ protected:
 };
 
 // Encodes without printing; false as Generate would refuse.
-bool EncodeBarCode(int system, const BarCodePrintSettings& settings, std::string_view data,
+[[nodiscard]] bool EncodeBarCode(int system, const BarCodePrintSettings& settings, std::string_view data,
                    BarCodeSymbol& symbol);
 
 }  // namespace Palvo::Printer

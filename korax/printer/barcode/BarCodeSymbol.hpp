@@ -29,18 +29,18 @@ struct BarCodeSymbol {
     }
     // Appends count modules of one colour.
     void AppendRun(bool bar, int count);
-    bool Module(int i) const {
+    [[nodiscard]] bool Module(int i) const {
         return i >= 0 && i < kMaxModules && (modules[static_cast<std::size_t>(i) / 8] >> (i % 8)) & 1;
     }
     void Clear() { *this = BarCodeSymbol{}; }
 };
 
 // One encoder per symbology; each returns false for data it refuses.
-bool EncodeUpcEan(int system, std::string_view data, BarCodeSymbol& symbol);
-bool EncodeCode39(std::string_view data, const BarCodePrintSettings& settings, BarCodeSymbol& symbol);
-bool EncodeInterleaved2of5(std::string_view data, BarCodeSymbol& symbol);
-bool EncodeCodabar(std::string_view data, BarCodeSymbol& symbol);
-bool EncodeCode93(std::string_view data, BarCodeSymbol& symbol);
-bool EncodeCode128(std::string_view data, BarCodeSymbol& symbol);
+[[nodiscard]] bool EncodeUpcEan(int system, std::string_view data, BarCodeSymbol& symbol);
+[[nodiscard]] bool EncodeCode39(std::string_view data, const BarCodePrintSettings& settings, BarCodeSymbol& symbol);
+[[nodiscard]] bool EncodeInterleaved2of5(std::string_view data, BarCodeSymbol& symbol);
+[[nodiscard]] bool EncodeCodabar(std::string_view data, BarCodeSymbol& symbol);
+[[nodiscard]] bool EncodeCode93(std::string_view data, BarCodeSymbol& symbol);
+[[nodiscard]] bool EncodeCode128(std::string_view data, BarCodeSymbol& symbol);
 
 }  // namespace Palvo::Printer

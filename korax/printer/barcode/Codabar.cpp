@@ -19,9 +19,9 @@ constexpr std::uint8_t kPattern[24] = {
     0b0101001, 0b0101001, 0b1010100, 0b1010001, 0b1000101, 0b0010101,  // B N . / : +
 };
 
-bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+[[nodiscard]] bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-int IndexOf(unsigned char c) {
+[[nodiscard]] int IndexOf(unsigned char c) {
     if (c == 0) return -1;
     const char* p = std::strchr(kSet, c);
     return p ? static_cast<int>(p - kSet) : -1;

@@ -20,13 +20,13 @@ constexpr unsigned char kFirstB = 32, kLastB = 126;  // ASCII of code set B's va
 constexpr int kB = 0, kC = 1;
 constexpr int kNone = std::numeric_limits<int>::max() / 2;
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-bool InSetB(char c) {
+[[nodiscard]] bool Digit(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool InSetB(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= kFirstB && u <= kLastB;
 }
 
-std::optional<std::string> Values(std::string_view text) {
+[[nodiscard]] std::optional<std::string> Values(std::string_view text) {
     if (text.empty()) return std::nullopt;
     for (char c : text)
         if (!InSetB(c)) return std::nullopt;

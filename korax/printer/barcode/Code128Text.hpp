@@ -12,6 +12,6 @@ namespace Palvo::Printer {
 // The values for EncodeCode128, or nullopt when the text is empty or holds
 // a byte outside code set B (32 to 126 as ASCII; control bytes, DEL and
 // bytes from 128 up).
-std::optional<std::string> Code128Values(std::string_view text);
+[[nodiscard]] std::optional<std::string> Code128Values(std::string_view text);
 
 }  // namespace Palvo::Printer

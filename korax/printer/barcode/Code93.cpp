@@ -25,7 +25,7 @@ constexpr std::uint16_t kStartStop = 0x15E;
 constexpr int kShiftDollar = 43, kShiftPercent = 44, kShiftSlash = 45, kShiftPlus = 46;
 constexpr std::size_t kMaxCharacters = 200;
 
-int NativeValue(char c) {
+[[nodiscard]] int NativeValue(char c) {
     const char* p = c ? std::strchr(kNative, c) : nullptr;
     return p ? static_cast<int>(p - kNative) : -1;
 }
@@ -54,7 +54,7 @@ void AppendValues(unsigned char c, std::vector<int>& values) {
     values.push_back(NativeValue(letter));
 }
 
-int Check(const std::vector<int>& values, int maxWeight) {
+[[nodiscard]] int Check(const std::vector<int>& values, int maxWeight) {
     int sum = 0;
     int weight = 1;
     for (auto it = values.rbegin(); it != values.rend(); ++it) {

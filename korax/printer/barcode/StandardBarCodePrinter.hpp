@@ -14,8 +14,8 @@ public:
     explicit StandardBarCodePrinter(Driver& device) : device_(device) {}
 
 protected:
-    bool Print() override;
-    BarCodeCheck Room() const override;
+    [[nodiscard]] bool Print() override;
+    [[nodiscard]] BarCodeCheck Room() const override;
     void Drop(Misc::Descarte why) const override;
 
 private:
@@ -23,7 +23,7 @@ private:
     // squeezed to the printable width when that keeps at least 80 % of it
     // and the module is 2 dots or more; 0 when it does not fit, and also
     // for a module width of 0.
-    long DrawnWidth() const;
+    [[nodiscard]] long DrawnWidth() const;
 
     Driver& device_;
 };

@@ -20,16 +20,16 @@ constexpr std::uint8_t kEan13Parity[10] = {
     0b011001, 0b011100, 0b010101, 0b010110, 0b011010,
 };
 
-unsigned RCode(int digit) { return ~kLCode[digit] & 0x7Fu; }
+[[nodiscard]] unsigned RCode(int digit) { return ~kLCode[digit] & 0x7Fu; }
 
-unsigned GCode(int digit) {
+[[nodiscard]] unsigned GCode(int digit) {
     const unsigned r = RCode(digit);
     unsigned g = 0;
     for (int k = 0; k < 7; ++k) g |= ((r >> k) & 1u) << (6 - k);
     return g;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -13,13 +13,13 @@ constexpr int kLineSpacing = 24;
 constexpr int kUpcEanTextRows = 24;  // text line height (x height multiplier)
 constexpr int kOtherTextRows = 26;
 
-bool IsUpcEan(int system) { return system >= 0 && system <= static_cast<int>(BarCodeSystem::Ean8); }
+[[nodiscard]] bool IsUpcEan(int system) { return system >= 0 && system <= static_cast<int>(BarCodeSystem::Ean8); }
 
 // Division that rounds towards minus infinity (halves "rounded down").
-long FloorDiv(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+[[nodiscard]] long FloorDiv(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-int WidthMultiplier(std::int32_t style) { return ((style >> TextStyle::kWidthShift) & 15) + 1; }
-int HeightMultiplier(std::int32_t style) { return ((style >> TextStyle::kHeightShift) & 15) + 1; }
+[[nodiscard]] int WidthMultiplier(std::int32_t style) { return ((style >> TextStyle::kWidthShift) & 15) + 1; }
+[[nodiscard]] int HeightMultiplier(std::int32_t style) { return ((style >> TextStyle::kHeightShift) & 15) + 1; }
 
 }  // namespace
 
@@ -190,8 +190,8 @@ void VirtualBarCodePrinter::DrawText(int where) {
         put(end + FloorDiv(7 * m - c, 2), text.back());
     }
 
-    engine_.LayoutLine();
-    engine_.FeedDots(static_cast<unsigned>(hm * (upcEan ? kUpcEanTextRows : kOtherTextRows)));
+    // A text line without room is recorded (as PrintLine, no feed after it).
+    if (engine_.LayoutLine()) engine_.FeedDots(static_cast<unsigned>(hm * (upcEan ? kUpcEanTextRows : kOtherTextRows)));
     engine_.SetWriteColumn(static_cast<std::uint32_t>(x_));
 }
 

@@ -24,8 +24,8 @@ public:
     void FitToWidth(int newCount);
 
 protected:
-    bool Print() override;
-    BarCodeCheck Room() const override;
+    [[nodiscard]] bool Print() override;
+    [[nodiscard]] BarCodeCheck Room() const override;
     void Drop(Misc::Descarte why) const override;
 
 private:
@@ -37,7 +37,7 @@ private:
         bool resample = false;
         long x = 0;
     };
-    Placement Place() const;
+    [[nodiscard]] Placement Place() const;
 
     // The text above (kTextAbove) or below (kTextBelow) the bars.
     void DrawText(int where);

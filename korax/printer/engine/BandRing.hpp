@@ -50,7 +50,7 @@ public:
     struct Move {
         uint32_t read = 0;
         uint64_t oldBits = 0;
-        uint32_t operator()(uint32_t p) const { return p < read ? static_cast<uint32_t>(p + oldBits) : p; }
+        [[nodiscard]] uint32_t operator()(uint32_t p) const { return p < read ? static_cast<uint32_t>(p + oldBits) : p; }
     };
 
     // A new zeroed ring of `rows` rows of `width` bits (a multiple of 8),
@@ -60,20 +60,20 @@ public:
     // The ring taken to `rows` rows (more than now), every position of its
     // own moved; the move, for the positions others keep. False without
     // memory: nothing changed.
-    bool Grow(uint32_t rows, Move& move);
+    [[nodiscard]] bool Grow(uint32_t rows, Move& move);
 
-    uint32_t Width() const { return width_; }
-    uint32_t Rows() const { return rows_; }
-    uint64_t Bits() const { return ringBits_; }
-    uint32_t RowBytes(uint32_t row) const { return row * (width_ / 8); }
-    uint32_t RowStart(uint32_t position) const { return position - position % width_; }
+    [[nodiscard]] uint32_t Width() const { return width_; }
+    [[nodiscard]] uint32_t Rows() const { return rows_; }
+    [[nodiscard]] uint64_t Bits() const { return ringBits_; }
+    [[nodiscard]] uint32_t RowBytes(uint32_t row) const { return row * (width_ / 8); }
+    [[nodiscard]] uint32_t RowStart(uint32_t position) const { return position - position % width_; }
     // The position `rows` rows further round the ring.
-    uint32_t Advance(uint32_t position, uint64_t rows) const {
+    [[nodiscard]] uint32_t Advance(uint32_t position, uint64_t rows) const {
         return static_cast<uint32_t>((position + rows * width_) % ringBits_);
     }
-    uint8_t* Row(uint32_t row) { return bits_.get() + RowBytes(row); }
-    const uint8_t* Row(uint32_t row) const { return bits_.get() + RowBytes(row); }
-    bool Dot(uint32_t row, uint32_t column) const;
+    [[nodiscard]] uint8_t* Row(uint32_t row) { return bits_.get() + RowBytes(row); }
+    [[nodiscard]] const uint8_t* Row(uint32_t row) const { return bits_.get() + RowBytes(row); }
+    [[nodiscard]] bool Dot(uint32_t row, uint32_t column) const;
     // Clears the rows from the row of `from` to the row of `to`, both
     // included, round the ring.
     void ClearRows(uint32_t from, uint32_t to);
@@ -81,35 +81,35 @@ public:
     // printer's bit order (most significant bit leftmost).
     void ReverseRows(uint32_t firstRow, uint32_t rows);
 
-    uint32_t WritePosition() const { return write_.load(std::memory_order_acquire); }
-    uint32_t ReadPosition() const { return read_.load(std::memory_order_acquire); }
-    uint32_t PageStart() const { return pageStart_.load(std::memory_order_acquire); }
-    uint32_t PageEnd() const { return pageEnd_.load(std::memory_order_acquire); }
+    [[nodiscard]] uint32_t WritePosition() const { return write_.load(std::memory_order_acquire); }
+    [[nodiscard]] uint32_t ReadPosition() const { return read_.load(std::memory_order_acquire); }
+    [[nodiscard]] uint32_t PageStart() const { return pageStart_.load(std::memory_order_acquire); }
+    [[nodiscard]] uint32_t PageEnd() const { return pageEnd_.load(std::memory_order_acquire); }
     void SetWritePosition(uint32_t p) { write_.store(p, std::memory_order_release); }
     void SetReadPosition(uint32_t p) { read_.store(p, std::memory_order_release); }
     void SetPageStart(uint32_t p) { pageStart_.store(p, std::memory_order_release); }
     void SetPageEnd(uint32_t p) { pageEnd_.store(p, std::memory_order_release); }
     // Page mode as the output sees it: the page start bounds what it sends.
-    bool HoldPage() const { return holdPage_.load(std::memory_order_acquire); }
+    [[nodiscard]] bool HoldPage() const { return holdPage_.load(std::memory_order_acquire); }
     void SetHoldPage(bool on) { holdPage_.store(on, std::memory_order_release); }
-    uint32_t WriteRow() const { return WritePosition() / width_; }
+    [[nodiscard]] uint32_t WriteRow() const { return WritePosition() / width_; }
     // Finished rows ahead of the read position (to the ring's end at most),
     // not counting those behind the first queued cut.
-    uint32_t RowsToSend() const;
+    [[nodiscard]] uint32_t RowsToSend() const;
     // No finished row and no cut is left to send.
-    bool IsIdle() const { return ReadPosition() / width_ == WriteRow() && events_.Empty(); }
+    [[nodiscard]] bool IsIdle() const { return ReadPosition() / width_ == WriteRow() && events_.Empty(); }
     // Rows from the read row to the write row.
-    uint32_t HeldRows() const { return (WriteRow() + rows_ - ReadPosition() / width_) % rows_; }
+    [[nodiscard]] uint32_t HeldRows() const { return (WriteRow() + rows_ - ReadPosition() / width_) % rows_; }
     // Whether position p lies in the finished rows: from the read position
     // forward, not past the write row (in page mode: the page start).
-    bool Finished(uint32_t p) const;
+    [[nodiscard]] bool Finished(uint32_t p) const;
 
-    EventQueue& Events() { return events_; }
-    const EventQueue& Events() const { return events_; }
+    [[nodiscard]] EventQueue& Events() { return events_; }
+    [[nodiscard]] const EventQueue& Events() const { return events_; }
 
     // Null while the invariants hold, else the one that does not. Called
     // with neither the renderer nor the output moving a position.
-    const char* Fault() const;
+    [[nodiscard]] const char* Fault() const;
 
 private:
     // Zeroed storage from calloc: a ring of half a megabyte comes from
@@ -119,7 +119,7 @@ private:
         void operator()(uint8_t* p) const { std::free(p); }
     };
     // Rows ahead of the read position, round the ring.
-    uint64_t Ahead(uint32_t p) const { return ((p + ringBits_ - ReadPosition()) % ringBits_) / width_; }
+    [[nodiscard]] uint64_t Ahead(uint32_t p) const { return ((p + ringBits_ - ReadPosition()) % ringBits_) / width_; }
 
     std::unique_ptr<uint8_t[], FreeBits> bits_;
     uint32_t width_ = 0;

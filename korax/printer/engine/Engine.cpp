@@ -70,7 +70,7 @@ void Engine::SetPrintSettings(const PrintSettings& settings) {
     static_cast<PrintSettings&>(*this) = settings;
     band_.SetHoldPage(pageMode != 0);
     barcodeSettings = settings.barcode;
-    // The models' defaults and settings saved from this engine hold pages
+    // result dropped: the models' defaults and settings saved from this engine hold pages
     // it has.
     (void)SetCodePage(settings.codePageNumber);
 }
@@ -385,18 +385,21 @@ void Engine::ClosePort() {
 }
 
 bool Engine::ConfigurePort(int a, int b, int c) {
-    (void)WaitUntilDrained(0);  // a drain that stalls leaves the rows in the ring for the port that follows
+    // result dropped: a drain that stalls leaves the rows in the ring for the port that follows
+    (void)WaitUntilDrained(0);
     return device_->ConfigurePort(a, b, c);
 }
 
 bool Engine::SelectPort(UART::Base* port) {
-    (void)WaitUntilDrained(0);  // a drain that stalls leaves the rows in the ring for the port that follows
+    // result dropped: a drain that stalls leaves the rows in the ring for the port that follows
+    (void)WaitUntilDrained(0);
     OutputLine::LockDevice lock(line_);
     return device_->SelectPort(port);
 }
 
 void Engine::RestorePort() {
-    (void)WaitUntilDrained(0);  // a drain that stalls leaves the rows in the ring for the port that follows
+    // result dropped: a drain that stalls leaves the rows in the ring for the port that follows
+    (void)WaitUntilDrained(0);
     OutputLine::LockDevice lock(line_);
     device_->RestorePort();
 }

@@ -121,7 +121,7 @@ public:
     void Initialize() override;
     void PrintPageData() override;
     void PrintBarcode(int system, const char* data, int length) override;
-    BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
+    [[nodiscard]] BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
     void PrintNVImage(int n, int mode) override;
     void PrintRasterImage(int mode, unsigned width, unsigned height, const void* rows) override;
     [[nodiscard]] bool WaitUntilPrinted(int timeoutMs) override;
@@ -177,9 +177,9 @@ public:
     void RestorePort() override;
     void ClearPrinterID() override;
     void ResumePort() override;
-    int GetPortNumber() const override;
-    std::string GetPortDescription() const override;
-    const char* GetModelName() const override;
+    [[nodiscard]] int GetPortNumber() const override;
+    [[nodiscard]] std::string GetPortDescription() const override;
+    [[nodiscard]] const char* GetModelName() const override;
     void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
                              const std::uint8_t* columns) override;
     [[nodiscard]] bool SetPaperWidth(int dots) override;
@@ -188,7 +188,7 @@ public:
     void EndBitmapFile() override;
     Driver& PrintText(const std::string& text) override;
     void SetBarcodeTextStyle(int style) override;
-    int GetOutputMode() const override;  // 2 while writing a bitmap
+    [[nodiscard]] int GetOutputMode() const override;  // 2 while writing a bitmap
 
     // --- The engine's own operations, in their fixed order --------------
     virtual void SetStatusBackMask(uint32_t mask);
@@ -198,12 +198,12 @@ public:
     virtual void SetTextStyle(int32_t style);
     virtual void Interpret(const uint8_t* data, unsigned length);
     virtual void DrawGlyph(const GlyphImage& glyph);
-    virtual bool LayoutLine();
+    [[nodiscard]] virtual bool LayoutLine();
     virtual void ResetLine();
     virtual void Tick();
-    virtual PrintSettings GetPrintSettings();
+    [[nodiscard]] virtual PrintSettings GetPrintSettings();
     virtual void SetPrintSettings(const PrintSettings& settings);
-    virtual int GetDevicePortType() const;
+    [[nodiscard]] virtual int GetDevicePortType() const;
     virtual void BeginImage(int mode, unsigned width, unsigned height);
 
     // --- Helpers used by the bar-code printer, the output and tests -----
@@ -213,7 +213,7 @@ public:
     void SetWriteColumn(uint32_t column);
     // The Code 128 escapes of GS k 73 data ({A, {B, {C, {S, {1..{4, {{)
     // turned into symbol values; other systems' data is returned as it is.
-    static std::string ParseCode128Escapes(int system, const std::string& text);
+    [[nodiscard]] static std::string ParseCode128Escapes(int system, const std::string& text);
     // Room for so many rows past the write row, waiting while the printer
     // takes rows; false when none will come (a row taller than the ring, a
     // full page, the thread stopped), after recording `lost`, which names
@@ -221,24 +221,24 @@ public:
     [[nodiscard]] bool HasRoomFor(unsigned rows, Misc::Descarte lost);
     void ClearBandRows(uint32_t from, uint32_t to) { band_.ClearRows(from, to); }
     void InvertSpan(uint32_t position, uint32_t length, uint32_t rows);
-    bool IsIdle() const { return band_.IsIdle(); }
+    [[nodiscard]] bool IsIdle() const { return band_.IsIdle(); }
     // The band's invariants (BandRing::Fault), and the burst's end and the
     // written end among its finished rows (not past the write row; in page
     // mode, the page start). Null when they hold, else what does not. For
     // tests and the fuzz target: the caller renders nothing meanwhile.
-    const char* BandFault();
+    [[nodiscard]] const char* BandFault();
     // Waits (5 ms at a time, woken as soon as the output catches up) until
     // every finished row and every cut has gone out as `what` says; 0 = no
     // limit. Prints a page in progress first.
     [[nodiscard]] bool WaitUntilDrained(int64_t timeoutMs, Drain what = Drain::kAcknowledged);
     // Every finished row and cut written to the port (the device may still
     // have to acknowledge the last burst).
-    bool IsWritten() const;
+    [[nodiscard]] bool IsWritten() const;
     // Waits while the device takes what is held, however long that is: ends
     // once everything has gone out, or once the device has taken nothing for
     // idleMs (counted from the call at the earliest), or when the raster
     // thread no longer serves this engine. The rows still held then.
-    uint32_t DrainWhileTaking(int64_t idleMs);
+    [[nodiscard]] uint32_t DrainWhileTaking(int64_t idleMs);
     void SetTickThread(TickThread* thread) { thread_ = thread; }
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
@@ -249,35 +249,35 @@ public:
         Driver::SetClock(clock);
         device_->SetClock(clock);
     }
-    int64_t Now() const { return Time().Now(); }
-    LinkMonitor& Link() { return link_; }
+    [[nodiscard]] int64_t Now() const { return Time().Now(); }
+    [[nodiscard]] LinkMonitor& Link() { return link_; }
 
-    uint32_t BandWidth() const { return band_.Width(); }
-    uint32_t RingRows() const { return band_.Rows(); }
-    uint32_t WritePosition() const { return band_.WritePosition(); }
-    uint32_t ReadPosition() const { return band_.ReadPosition(); }
-    uint32_t PageStart() const { return band_.PageStart(); }
-    uint32_t PageEnd() const { return band_.PageEnd(); }
-    uint32_t WriteColumn() const { return WritePosition() % band_.Width(); }
-    uint32_t WriteRow() const { return band_.WriteRow(); }
-    bool Dot(uint32_t row, uint32_t column) const { return band_.Dot(row, column); }  // for tests
-    const uint8_t* BandRow(uint32_t row) const { return band_.Row(row); }
-    int PendingGlyphCount() const { return glyphCount_; }
-    const EventQueue& Events() const { return band_.Events(); }
-    const NVImage& StoredImage(int n) const { return nvImages_[n & 7]; }
-    const std::string& MacroText() const { return macro_; }
-    bool RecordingMacro() const { return recording_; }
-    const CodePageGlyphMap* SelectedMap() const { return glyphMap_; }
-    Driver* Device() const { return device_; }
+    [[nodiscard]] uint32_t BandWidth() const { return band_.Width(); }
+    [[nodiscard]] uint32_t RingRows() const { return band_.Rows(); }
+    [[nodiscard]] uint32_t WritePosition() const { return band_.WritePosition(); }
+    [[nodiscard]] uint32_t ReadPosition() const { return band_.ReadPosition(); }
+    [[nodiscard]] uint32_t PageStart() const { return band_.PageStart(); }
+    [[nodiscard]] uint32_t PageEnd() const { return band_.PageEnd(); }
+    [[nodiscard]] uint32_t WriteColumn() const { return WritePosition() % band_.Width(); }
+    [[nodiscard]] uint32_t WriteRow() const { return band_.WriteRow(); }
+    [[nodiscard]] bool Dot(uint32_t row, uint32_t column) const { return band_.Dot(row, column); }  // for tests
+    [[nodiscard]] const uint8_t* BandRow(uint32_t row) const { return band_.Row(row); }
+    [[nodiscard]] int PendingGlyphCount() const { return glyphCount_; }
+    [[nodiscard]] const EventQueue& Events() const { return band_.Events(); }
+    [[nodiscard]] const NVImage& StoredImage(int n) const { return nvImages_[n & 7]; }
+    [[nodiscard]] const std::string& MacroText() const { return macro_; }
+    [[nodiscard]] bool RecordingMacro() const { return recording_; }
+    [[nodiscard]] const CodePageGlyphMap* SelectedMap() const { return glyphMap_; }
+    [[nodiscard]] Driver* Device() const { return device_; }
 
 protected:
     friend class LinkMonitor;
     using DeviceUse = OutputLine::DeviceUse;
-    OutputLine& Line() { return line_; }
+    [[nodiscard]] OutputLine& Line() { return line_; }
 
     // The device's status read in a device use (off line when it is not
     // ready), and the link state it gives; whether the printer answered.
-    bool UpdateDeviceStatus(const DeviceUse& use);
+    [[nodiscard]] bool UpdateDeviceStatus(const DeviceUse& use);
 
 private:
     using ByteHandler = void (Engine::*)(uint8_t);
@@ -285,7 +285,7 @@ private:
 
     // Construction and the band.
     void ResetDefaults();
-    bool AllocateBand(unsigned width) REQUIRES(bandMutex_);
+    [[nodiscard]] bool AllocateBand(unsigned width) REQUIRES(bandMutex_);
     void ReturnToLeftMargin();
     void TrackPageEnd();
     // Page mode, also told to the raster thread (which reads no settings).
@@ -293,7 +293,7 @@ private:
     void WaitBriefly();
     // Doubles the ring while the printer takes nothing (HasRoomFor); false
     // at the limit of kBandGrowth or without memory.
-    bool GrowBand() EXCLUDES(bandMutex_);
+    [[nodiscard]] bool GrowBand() EXCLUDES(bandMutex_);
 
     // The interpreter (byte handlers and collectors).
     void ResetByteHandler() { handler_ = &Engine::OnText; }
@@ -314,7 +314,7 @@ private:
     void DrawImageGroup();
     void RecordInkPastEdge(const GlyphImage& g, uint32_t widthMultiplier);
     // Starts an image from the stream; false when it is refused.
-    bool StartImage(int mode, unsigned width, unsigned height);
+    [[nodiscard]] bool StartImage(int mode, unsigned width, unsigned height);
     void ExecuteCommandRow(int row, const uint8_t* params);
     void DefineNVImageFromStream(int n, uint64_t width, uint64_t height);
 
@@ -419,7 +419,7 @@ private:
     class LineFeed final : public OutputLine::Feed {
     public:
         explicit LineFeed(Engine& engine) : engine_(engine) {}
-        bool OnCallerThread() const override { return engine_.thread_ == nullptr; }
+        [[nodiscard]] bool OnCallerThread() const override { return engine_.thread_ == nullptr; }
         void CaughtUp(int64_t nowMs) override;
         void Written() override;
 

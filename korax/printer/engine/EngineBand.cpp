@@ -43,7 +43,7 @@ bool Engine::SetPaperWidth(int dots) {
     unsigned rounded = (static_cast<unsigned>(dots) + 7) & ~7u;
     if (rounded == band_.Width()) return true;
     unsigned deviceWidth = static_cast<unsigned>(std::max(0, device_->dotsPerLine));
-    if (std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
+    if (deviceWidth == 0 || std::min(rounded, deviceWidth) < deviceWidth / 2) return false;
     // Rows still in the ring and the cuts queued between them belong to the
     // old band: let them go out first (bounded, so an offline printer cannot
     // hold the caller), and forget whatever did not, which fails the call.
@@ -53,7 +53,8 @@ bool Engine::SetPaperWidth(int dots) {
     Deactivate();
     line_.Detach();
     band_.Release();
-    AllocateBand(rounded);
+    // result dropped: the checks above refuse every width it refuses.
+    (void)AllocateBand(rounded);
     if (marginLeft >= static_cast<int32_t>(band_.Width())) marginLeft = 0;
     // ESC @ restores the right edge of the paper now in use.
     defaults.edgeRight = static_cast<int32_t>(band_.Width());
@@ -168,7 +169,7 @@ bool Engine::WaitUntilDrained(int64_t timeoutMs, Drain what) {
 
 uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
     if (!thread_) {
-        (void)WaitUntilDrained(idleMs);  // the answer is the read position, which shows what went
+        (void)WaitUntilDrained(idleMs);  // result dropped: the answer is the read position, which shows what went
     } else {
         SelectStandardMode();
         const int64_t start = Now();
@@ -190,13 +191,13 @@ void Engine::WaitForRendering(int milliseconds) {
     platform::UniqueLock lock(activityMutex_);
     const uint64_t seen = rendered_;
     // The condition variable calls it with the activity mutex held, which the analysis cannot see.
-    // A pause at most: whether anything was rendered, the caller looks itself.
+    // result dropped: a pause at most: whether anything was rendered, the caller looks itself.
     (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&]() NO_THREAD_SAFETY_ANALYSIS { return rendered_ != seen; });
 }
 
 void Engine::WaitForDrain(int milliseconds, Drain what) {
     platform::UniqueLock lock(activityMutex_);
-    // One step of the caller's loop, which looks at the drain itself.
+    // result dropped: one step of the caller's loop, which looks at the drain itself.
     (void)Time().WaitFor(activity_, lock.Native(), milliseconds, [&] { return what == Drain::kWritten ? IsWritten() : IsIdle(); });
 }
 
@@ -218,7 +219,8 @@ void Engine::OutputToPrinter(uint32_t rows) {
     const bool cutWaiting = rows == 0 && band_.Events().Front(e) && e.position == ReadPosition();
     if (line_.Idle() && !line_.Confirming() && rows == 0 && !cutWaiting) {
         line_.CloseIfIdle(kIdleCloseMs);
-        link_.IsReady();
+        // result dropped: polled for the link state it keeps, which the next write reads.
+        (void)link_.IsReady();
         WaitForRendering(5);
         return;
     }
@@ -260,6 +262,8 @@ void Engine::OutputToBitmap(uint32_t rows) {
 
 bool Engine::BeginBitmapFile(const char* path) {
     if (!path || file_) return false;  // one image at a time
+    // Before the file is made: a refusal leaves the path as it was.
+    if (!WaitUntilDrained(0)) return false;
     // Only a regular file is written: a device or a FIFO at the path is
     // left alone.
     platform::file::OpenedFile opened = platform::file::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
@@ -270,9 +274,11 @@ bool Engine::BeginBitmapFile(const char* path) {
     return true;
 }
 
+// The rows in the ring are the printer's: the bitmap begins once they went
+// (no limit), and not when the output stalls, which leaves them in the ring
+// for the printer (they would go into the bitmap).
 bool Engine::BeginBitmapStream(std::ostream& stream) {
-    if (!stream.rdbuf()) return false;
-    (void)WaitUntilDrained(0);  // no limit: false only when the output stalls, the rows kept in the ring
+    if (!stream.rdbuf() || !WaitUntilDrained(0)) return false;
     Deactivate();
     static const char header[54] = {};
     stream.write(header, sizeof header);
@@ -287,7 +293,8 @@ bool Engine::BeginBitmapStream(std::ostream& stream) {
 
 void Engine::EndBitmapFile() {
     if (!stream_) return;
-    (void)WaitUntilDrained(0);  // no limit: false only when the output stalls, the rows kept in the ring
+    // result dropped: no limit, and writing to the stream never stalls: the bitmap's rows all go.
+    (void)WaitUntilDrained(0);
     Deactivate();
     std::ostream& out = *stream_;
     out.flush();
@@ -313,7 +320,7 @@ void Engine::EndBitmapFile() {
     out.seekp(end);
     out.flush();
     if (file_ && stream_ == file_.get()) {
-        // EndBitmapFile answers nothing. Every write went to the system as
+        // result dropped: EndBitmapFile answers nothing. Every write went to the system as
         // it came (FileStream keeps no write buffer), so what a failing
         // close can still lose is a write-back error of the file system.
         (void)file_->Close();

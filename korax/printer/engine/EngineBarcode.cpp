@@ -12,7 +12,7 @@ void Engine::PrintBarcodeText(int system, const std::string& text) {
 
 void Engine::PrintBarcode(int system, const char* data, int length) {
     VirtualBarCodePrinter printer(*this);
-    // A symbol left off (no data, data the system refuses, too wide) is
+    // result dropped: a symbol left off (no data, data the system refuses, too wide) is
     // recorded by the printer.
     (void)printer.Generate(system, &barcodeSettings, data, length > 0 ? static_cast<unsigned>(length) : 0u);
 }

@@ -14,9 +14,15 @@ constexpr int kBitImageKind = 0x200;
 
 }  // namespace
 
-void Engine::BeginImage(int mode, unsigned width, unsigned height) { StartImage(mode, width, height); }
+// The data of an image whose header is refused follows all the same: it is
+// skipped, never read as text and commands (the refusal is recorded).
+void Engine::BeginImage(int mode, unsigned width, unsigned height) {
+    if (StartImage(mode, width, height)) return;
+    const bool bitImage = (mode & kBitImageKind) || (!(mode & kRasterKind) && (mode & 0xFF) > 3);
+    SkipData(bitImage ? uint64_t(width) * height / 8 : uint64_t(height) * ((uint64_t(width) + 7) / 8));
+}
 
-void Engine::BeginRasterImage(int mode, unsigned width, unsigned height) { StartImage(mode, width, height); }
+void Engine::BeginRasterImage(int mode, unsigned width, unsigned height) { BeginImage(mode, width, height); }
 
 bool Engine::StartImage(int mode, unsigned width, unsigned height) {
     int kind = mode & (kRasterKind | kBitImageKind);

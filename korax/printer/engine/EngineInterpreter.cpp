@@ -40,7 +40,7 @@ struct CommandRow {
     uint8_t recordOnly;  // 1: only recorded, not run, while a macro is recorded
     Command command;
 
-    constexpr int PrefixLength() const {
+    [[nodiscard]] constexpr int PrefixLength() const {
         int n = 0;
         while (n < 6 && prefix[n]) ++n;
         return n;
@@ -97,7 +97,7 @@ constexpr CommandRow kCommands[] = {
 };
 static_assert(std::size(kCommands) == 44);
 
-constexpr int Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
+[[nodiscard]] constexpr int Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // The stored images and the bit images the interpreter accepts at most.
 constexpr uint64_t kMaxNVImageBytes = 4u << 20;
@@ -232,10 +232,10 @@ void Engine::ExecuteCommandRow(int index, const uint8_t* p) {
     case Command::kCodePage:
         // Both pages are taken: 255 needs no map, the other has one.
         if (p[0] == 255) {
-            // The ISO 8859-1 page: no map.
+            // result dropped: the ISO 8859-1 page, which needs no map, is always taken.
             (void)SetCodePage(255);
         } else if (const CodePageGlyphMap* m = Fonts::MapForEscPosPage(p[0])) {
-            (void)SetCodePage(m->libraryPage);
+            (void)SetCodePage(m->libraryPage);  // result dropped: a page with a map is taken
         }
         break;
     case Command::kUnderline: SetUnderline(p[0] & 1); break;

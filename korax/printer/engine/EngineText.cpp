@@ -9,13 +9,13 @@
 namespace Palvo::Printer {
 
 namespace {
-int WidthMultiplier(int32_t style) { return ((style >> TextStyle::kWidthShift) & 15) + 1; }
-int HeightMultiplier(int32_t style) { return ((style >> TextStyle::kHeightShift) & 15) + 1; }
-uint8_t Multipliers(int32_t style) { return uint8_t(((style >> 8) & 15) | (((style >> 12) & 15) << 4)); }
+[[nodiscard]] int WidthMultiplier(int32_t style) { return ((style >> TextStyle::kWidthShift) & 15) + 1; }
+[[nodiscard]] int HeightMultiplier(int32_t style) { return ((style >> TextStyle::kHeightShift) & 15) + 1; }
+[[nodiscard]] uint8_t Multipliers(int32_t style) { return uint8_t(((style >> 8) & 15) | (((style >> 12) & 15) << 4)); }
 }  // namespace
 
 bool Engine::SetCodePage(int page) {
-    // The base only stores the page; whether the engine can print it is
+    // result dropped: the base only stores the page; whether the engine can print it is
     // this call's answer.
     (void)Driver::SetCodePage(page);
     if ((page & 0xFF) == 255) {

@@ -24,21 +24,21 @@ public:
         events_.push_back(e);
     }
     // Copies the oldest event; false when empty.
-    bool Front(EngineEvent& out) const {
+    [[nodiscard]] bool Front(EngineEvent& out) const {
         platform::LockGuard lock(mutex_);
         if (events_.empty()) return false;
         out = events_.front();
         return true;
     }
     // How many events from the oldest on run at that position.
-    size_t CountAt(uint32_t position) const {
+    [[nodiscard]] size_t CountAt(uint32_t position) const {
         platform::LockGuard lock(mutex_);
         size_t n = 0;
         while (n < events_.size() && events_[n].position == position) ++n;
         return n;
     }
     // Copies the event `index` places after the oldest; false past the end.
-    bool At(size_t index, EngineEvent& out) const {
+    [[nodiscard]] bool At(size_t index, EngineEvent& out) const {
         platform::LockGuard lock(mutex_);
         if (index >= events_.size()) return false;
         out = events_[index];
@@ -48,11 +48,11 @@ public:
         platform::LockGuard lock(mutex_);
         if (!events_.empty()) events_.pop_front();
     }
-    bool Empty() const {
+    [[nodiscard]] bool Empty() const {
         platform::LockGuard lock(mutex_);
         return events_.empty();
     }
-    size_t Size() const {
+    [[nodiscard]] size_t Size() const {
         platform::LockGuard lock(mutex_);
         return events_.size();
     }

@@ -21,14 +21,14 @@ public:
     // True at once when the link check is switched off or the printer is on
     // the network; otherwise the cached link state, polled again once the
     // interval has passed.
-    bool IsReady();
+    [[nodiscard]] bool IsReady();
     // Under the device mutex: asks the printer for its status. False when
     // the port cannot be opened or the printer does not answer.
-    bool Poll();
+    [[nodiscard]] bool Poll();
 
-    bool LinkState() const { return link_.load(std::memory_order_acquire); }
+    [[nodiscard]] bool LinkState() const { return link_.load(std::memory_order_acquire); }
     void SetLinkState(bool up) { link_.store(up, std::memory_order_release); }
-    bool NotReady() const { return notReady_; }
+    [[nodiscard]] bool NotReady() const { return notReady_; }
     // The poll interval starts again from now (after output).
     void Restart(int64_t nowMs) { lastPollMs_ = nowMs; }
 

@@ -22,30 +22,33 @@ OutputLine::OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineC
 bool OutputLine::OpenDevicePort() {
     UART::Base* port = device_.port;
     if (!port) return true;  // a device that writes elsewhere (tests, capture)
-    if (port->IsClosed()) (void)port->Open();  // read back from the port below
+    if (port->IsClosed()) (void)port->Open();  // result dropped: read back from the port below
     return !port->IsClosed();
 }
 
 void OutputLine::CloseDevicePort() {
-    if (UART::Base* port = device_.port) port->Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (UART::Base* port = device_.port) (void)port->Close();
 }
 
 void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
     // A serial port stays open for the status request that confirms a cut.
-    if (port && band_.IsIdle() && !unconfirmed_ && port->GetType() != UART::kTypeNetwork) port->Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (port && band_.IsIdle() && !unconfirmed_ && port->GetType() != UART::kTypeNetwork) (void)port->Close();
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
     // Counted before the lock, so that the raster thread lets the operation
     // in before it starts another burst.
     line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
-    line_.LockMutex();
+    (void)line_.LockMutex();  // result dropped: the mutex is the member's, held until the destructor
     try {
-        line_.OpenDevicePort();
+        (void)line_.OpenDevicePort();  // result dropped: tried again after the wait (below)
         ready_ = line_.AwaitBoundary();
         // The wait may have found the connection broken: connect again for it.
-        if (ready_) line_.OpenDevicePort();
+        // result dropped: a port that stays closed fails the operation's own writes and reads.
+        if (ready_) (void)line_.OpenDevicePort();
     } catch (...) {
         line_.deviceWaiters_.fetch_sub(1, std::memory_order_acq_rel);
         line_.mutex_.unlock();
@@ -62,7 +65,8 @@ OutputLine::DeviceUse::~DeviceUse() {
 void OutputLine::CloseIfIdle(int64_t idleMs) {
     if (clock_.Now() - lastOutputMs_ <= idleMs) return;
     platform::LockGuard lock(LockMutex(), std::adopt_lock);
-    if (device_.port && !device_.port->IsClosed()) device_.port->Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (device_.port && !device_.port->IsClosed()) (void)device_.port->Close();
 }
 
 void OutputLine::Detach() {
@@ -318,11 +322,12 @@ bool OutputLine::StepBurst() {
         if (port)
             taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
         else
-            (void)device_.WriteRaw(data, static_cast<int>(left));  // a device that writes elsewhere takes it all
+            // result dropped: a device that writes elsewhere takes it all
+            (void)device_.WriteRaw(data, static_cast<int>(left));
         burst_.written += taken;
         if (burst_.written == size) MarkWritten();
     }
-    NoteProgress();
+    (void)NoteProgress();  // result dropped: the step's answer is the burst's state below
     if (port && (port->IsClosed() || port->Link() != burst_.link)) {
         // The printer acknowledged every byte before the connection went:
         // the burst went. Lost before the device took everything: the next
@@ -439,7 +444,7 @@ bool OutputLine::AwaitBoundary() {
                 if (done || AtBoundary()) return true;
             }
         } else {
-            NoteProgress();
+            (void)NoteProgress();  // result dropped: the quiet time below is what answers
         }
         const int64_t quiet = clock_.Now() - lastProgressMs_.load(std::memory_order_acquire);
         if (quiet >= deviceWaitMs_) return false;
@@ -448,7 +453,7 @@ bool OutputLine::AwaitBoundary() {
         // thread nobody tells: the output goes on here after a pause.
         const uint64_t seen = changes_;
         const int64_t wait = feed_.OnCallerThread() ? std::min<int64_t>(5, deviceWaitMs_ - quiet) : deviceWaitMs_ - quiet;
-        // The loop looks at the boundary and the device wait again.
+        // result dropped: the loop looks at the boundary and the device wait again.
         (void)clock_.WaitFor(deviceFree_, lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
     }
 }

@@ -96,7 +96,7 @@ public:
     public:
         // No raster thread: the output runs on the caller's thread, which
         // neither pauses nor waits for another thread to send.
-        virtual bool OnCallerThread() const = 0;
+        [[nodiscard]] virtual bool OnCallerThread() const = 0;
         // Without the device mutex: the last burst went and nothing is left.
         virtual void CaughtUp(int64_t nowMs) = 0;
         // Wakes the callers waiting for the page to be written or drained.
@@ -137,7 +137,7 @@ public:
         ~DeviceUse() RELEASE();
         DeviceUse(const DeviceUse&) = delete;
         DeviceUse& operator=(const DeviceUse&) = delete;
-        bool Ready() const { return ready_; }
+        [[nodiscard]] bool Ready() const { return ready_; }
 
     private:
         OutputLine& line_;
@@ -149,14 +149,14 @@ public:
     void OutputToPrinter(uint32_t rows, bool cutsOnly) EXCLUDES(mutex_);
     // No burst has begun (one part-way keeps the line). The raster thread's
     // own view: it alone starts and ends bursts.
-    bool Idle() const { return !busy_.load(std::memory_order_acquire); }
+    [[nodiscard]] bool Idle() const { return !busy_.load(std::memory_order_acquire); }
     // A device operation waits for the line: the raster thread starts no
     // burst meanwhile.
-    bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
+    [[nodiscard]] bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
     // A receipt's cut was taken by the port and the printer has not yet
     // answered the status request after it: the raster thread steps the
     // line although no rows wait.
-    bool Confirming() const { return confirming_.load(std::memory_order_acquire); }
+    [[nodiscard]] bool Confirming() const { return confirming_.load(std::memory_order_acquire); }
     // Closes a port that has been without output for idleMs.
     void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
 
@@ -165,7 +165,7 @@ public:
     // open now (a device without a port object counts as open);
     // ReleaseDevice closes it when nothing is left to send, unless it is a
     // network connection.
-    bool OpenDevicePort() REQUIRES(mutex_);
+    [[nodiscard]] bool OpenDevicePort() REQUIRES(mutex_);
     void ReleaseDevice() REQUIRES(mutex_);
     void CloseDevicePort() REQUIRES(mutex_);
 
@@ -187,13 +187,13 @@ public:
     // taken, and the cuts it carries; kNothingWritten while no burst (or
     // one that stands for no rows) is written whole. Lets the frame's wait
     // end without waiting for the acknowledgement.
-    uint32_t WrittenUpTo() const { return writtenUpTo_.load(std::memory_order_acquire); }
-    size_t WrittenCuts() const { return writtenCuts_.load(std::memory_order_acquire); }
+    [[nodiscard]] uint32_t WrittenUpTo() const { return writtenUpTo_.load(std::memory_order_acquire); }
+    [[nodiscard]] size_t WrittenCuts() const { return writtenCuts_.load(std::memory_order_acquire); }
     // When the device last took bytes (the engine's clock).
-    int64_t LastProgress() const { return lastProgressMs_.load(std::memory_order_acquire); }
+    [[nodiscard]] int64_t LastProgress() const { return lastProgressMs_.load(std::memory_order_acquire); }
     // The burst's end, when it is active and stands for rows; for the
     // band's invariant check (device mutex held).
-    bool BurstEnd(uint32_t& next) const REQUIRES(mutex_);
+    [[nodiscard]] bool BurstEnd(uint32_t& next) const REQUIRES(mutex_);
 
     // How long a device operation waits, while a burst is part-way, for the
     // device to take more of it (the model's status time-out).
@@ -205,7 +205,7 @@ public:
 private:
     // Takes the device mutex through the clock: its holder may keep it over
     // a request's wait.
-    platform::Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
+    [[nodiscard]] platform::Mutex& LockMutex() ACQUIRE(mutex_) RETURN_CAPABILITY(mutex_) {
         clock_.Lock(mutex_);
         return mutex_;
     }
@@ -218,19 +218,19 @@ private:
         int64_t nowMs = 0;
     };
     // A step of the output with the device mutex held.
-    AfterStep Step(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
+    [[nodiscard]] AfterStep Step(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
     // The next burst's bytes from the ring (or only the cuts at the read
     // position), through the device's capture.
     void BuildBurst(uint32_t rows, bool cutsOnly) REQUIRES(mutex_);
     // One write slice of the burst; moves the read position once the device
     // has taken all of it.
-    AfterStep SendBurst() REQUIRES(mutex_);
+    [[nodiscard]] AfterStep SendBurst() REQUIRES(mutex_);
     // The burst went: the read position moves over its rows, its cuts are
     // done, and what the printer took since the last cut is recorded.
-    AfterStep EndBurst() REQUIRES(mutex_);
+    [[nodiscard]] AfterStep EndBurst() REQUIRES(mutex_);
     // The burst's link was lost after it was written whole, and the port
     // knows the printer had acknowledged all of it.
-    bool TakenWhenLost() REQUIRES(mutex_);
+    [[nodiscard]] bool TakenWhenLost() REQUIRES(mutex_);
     // On a link other than the one the record since the last cut was taken
     // on, the burst starts with that record.
     void ResendSinceCut() REQUIRES(mutex_);
@@ -248,24 +248,24 @@ private:
     bool ConfirmCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
-    bool StepBurst() REQUIRES(mutex_);
+    [[nodiscard]] bool StepBurst() REQUIRES(mutex_);
     // Bytes of the burst the device has taken (written, less what the port
     // still queues).
-    size_t Taken() REQUIRES(mutex_);
+    [[nodiscard]] size_t Taken() REQUIRES(mutex_);
     // Records the time of progress when the device took more than before,
     // and wakes the device operations waiting.
-    bool NoteProgress() REQUIRES(mutex_);
+    [[nodiscard]] bool NoteProgress() REQUIRES(mutex_);
     // Progress, a boundary, a burst gone or a link lost: the device
     // operations waiting look again.
     void Changed() REQUIRES(mutex_);
     // The rows wait: the port is closed, and the thread pauses.
-    AfterStep HoldBack() REQUIRES(mutex_);
+    [[nodiscard]] AfterStep HoldBack() REQUIRES(mutex_);
     // No burst is part-way, or held back by the port, on the current link.
-    bool AtBoundary() REQUIRES(mutex_);
+    [[nodiscard]] bool AtBoundary() REQUIRES(mutex_);
     // Waits until the line is at a boundary, the mutex let go of only inside
     // the condition variable's wait; false once the device has taken
     // nothing of the burst for the device wait.
-    bool AwaitBoundary() REQUIRES(mutex_);
+    [[nodiscard]] bool AwaitBoundary() REQUIRES(mutex_);
     // The burst is written whole, or no longer.
     void MarkWritten() REQUIRES(mutex_);
     void ClearWritten() { writtenUpTo_.store(kNothingWritten, std::memory_order_release); }

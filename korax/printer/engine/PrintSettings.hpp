@@ -49,7 +49,7 @@ struct PrintSettings {
     BarCodePrintSettings barcode = BarCodePrintSettings::Defaults();  // words 12-14
     int32_t codePageNumber = 25;   // library code-page number
 
-    bool operator==(const PrintSettings&) const = default;
+    [[nodiscard]] bool operator==(const PrintSettings&) const = default;
 };
 
 static_assert(sizeof(PrintSettings) == 16 * 4, "sixteen 32-bit words");

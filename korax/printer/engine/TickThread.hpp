@@ -23,13 +23,13 @@ public:
     // Sets the stop flag, lets go of the current engine and returns once
     // the thread has left its loop. Calling it again does nothing.
     void Stop();
-    bool Stopping() const { return stop_.load(std::memory_order_acquire); }
+    [[nodiscard]] bool Stopping() const { return stop_.load(std::memory_order_acquire); }
 
     // Under the mutex (so never in the middle of a tick): engine becomes the
     // one served / is no longer served when it is the current one.
     void Activate(Engine* engine);
     void Deactivate(Engine* engine);
-    Engine* Current();
+    [[nodiscard]] Engine* Current();
 
     // Held across a fork of the process, between the engines' band mutexes
     // and their device mutexes (Engine::LockForFork): the thread is then
@@ -39,7 +39,7 @@ public:
     // Whether the thread still serves engine: it is the current one and the
     // thread has not been told to stop. Takes no lock; the renderer's waits
     // use it to end when nothing will drain the band any more.
-    bool Serves(const Engine* engine) const {
+    [[nodiscard]] bool Serves(const Engine* engine) const {
         return !Stopping() && current_.load(std::memory_order_acquire) == engine;
     }
 

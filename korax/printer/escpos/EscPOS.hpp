@@ -24,10 +24,10 @@ using Palvo::Printer::Status;
 
 // The real-time status of the four DLE EOT replies (printer, off-line,
 // error and paper-sensor status).
-Status DecodeRealTimeStatus(const std::uint8_t reply[4]);
+[[nodiscard]] Status DecodeRealTimeStatus(const std::uint8_t reply[4]);
 
 // ESC t value of a library code-page number; -1 when the page has none.
-int EscPosCodePage(int libraryPage);
+[[nodiscard]] int EscPosCodePage(int libraryPage);
 
 class EscPOS : public Palvo::Printer::Driver {
 public:
@@ -99,7 +99,7 @@ public:
     void StoreQRData(const std::string& data) override;
 
     // --- Driver operations --------------------------------------------------
-    Palvo::Printer::FontMetrics GetFontMetrics(int font) const override;
+    [[nodiscard]] Palvo::Printer::FontMetrics GetFontMetrics(int font) const override;
     [[nodiscard]] bool OpenPort(int portNumber) override;
     void ClosePort() override;
     [[nodiscard]] bool SelectPort(UART::Base* port) override;
@@ -142,8 +142,8 @@ public:
     // Opens the current port by name, writes 4096 zero bytes, closes it.
     void PrimePort(const char* name);
 
-    UART::Base* OwnPort() const { return ownPort.get(); }
-    int StatusTimeout() const { return statusTimeout; }
+    [[nodiscard]] UART::Base* OwnPort() const { return ownPort.get(); }
+    [[nodiscard]] int StatusTimeout() const { return statusTimeout; }
 
 protected:
     // How a reply ends: at the first read slice that brings nothing after
@@ -154,12 +154,12 @@ protected:
     // The request went without its answer (see Transact).
     void Unanswered(UART::Base& device, std::int64_t timeoutMs);
 
-    // The bytes of a command whose operation answers nothing (S and R
+    // result dropped: the bytes of a command whose operation answers nothing (S and R
     // paths). A write the port did not take is not the command's to
     // report: the port closes, and the next status or identification query
     // finds the printer off-line.
     void Send(const std::string& bytes) { (void)WriteString(bytes); }
-    void SendRaw(const std::string& bytes) { (void)WriteRawString(bytes); }
+    void SendRaw(const std::string& bytes) { (void)WriteRawString(bytes); }  // result dropped: as Send
 
     int statusTimeout = 0;          // ms, Driver::ReadStatus
     int identificationTimeout = 0;  // ms, every GS I query

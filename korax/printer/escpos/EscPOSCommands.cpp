@@ -16,7 +16,7 @@ namespace {
 constexpr int ESC = 0x1B, GS = 0x1D, FS = 0x1C, DLE = 0x10, ENQ = 0x05, CAN = 0x18, FF = 0x0C;
 
 // Each value is sent as one byte: its low 8 bits.
-std::string Bytes(std::initializer_list<long long> values) {
+[[nodiscard]] std::string Bytes(std::initializer_list<long long> values) {
     std::string out;
     out.reserve(values.size());
     for (long long v : values) out += static_cast<char>(v & 0xFF);
@@ -24,7 +24,7 @@ std::string Bytes(std::initializer_list<long long> values) {
 }
 
 // A 16-bit value, low byte first.
-std::string Word(long long v) { return Bytes({v, v >> 8}); }
+[[nodiscard]] std::string Word(long long v) { return Bytes({v, v >> 8}); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ void EscPOS::PrintRasterImage(int mode, unsigned width, unsigned height, const v
         BeginRasterImage(mode, width, slice);
         const std::size_t size = static_cast<std::size_t>(slice) * rowBytes;
         if (next && size > 0) {
-            // As the commands' bytes (Send): the port reports a write it
+            // result dropped: as the commands' bytes (Send): the port reports a write it
             // did not take.
             (void)Write(next, static_cast<int>(size));
             next += size;
@@ -239,9 +239,9 @@ bool EscPOS::SelectPaper(int kind) {
     // Both always answer true: their bytes go as the commands' do.
     if (kind == 0) {
         LeaveSlipMode();
-        (void)SelectRollPaper();
+        (void)SelectRollPaper();  // result dropped: always true (above)
     } else if (kind == 1 || kind == 2) {
-        (void)SelectSlipPaper();
+        (void)SelectSlipPaper();  // result dropped: always true (above)
     } else {
         return false;
     }

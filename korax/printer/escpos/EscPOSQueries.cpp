@@ -22,7 +22,7 @@ constexpr unsigned kPrimeBytes = 4096;
 // DLE EOT 1 to 4 in one command.
 constexpr char kStatusRequest[] = "\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04";
 
-bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
+[[nodiscard]] bool Bit(std::uint8_t byte, int bit) { return (byte >> bit) & 1; }
 
 // What a network printer may still have to read before it reaches a
 // request: the request's time-out counts from its last progress, up to the
@@ -36,14 +36,14 @@ constexpr std::int64_t kTakingBytesMs = 10000;
 constexpr std::int64_t kOwedLimitMs = 1000;
 
 // A real-time status byte: bits 0 and 7 clear, bits 1 and 4 set.
-bool IsStatusByte(std::uint8_t b) { return (b & 0x93) == 0x12; }
+[[nodiscard]] bool IsStatusByte(std::uint8_t b) { return (b & 0x93) == 0x12; }
 
 // An identification: the header byte when the reply starts with it, then
 // text, which has at least one byte that is no control byte (a real-time
 // status answer is control bytes only), and at most a NUL at the end. What
 // the text holds is the caller's to judge (the log shows its control bytes
 // escaped).
-bool IsText(std::string_view reply, int header) {
+[[nodiscard]] bool IsText(std::string_view reply, int header) {
     if (!reply.empty() && header >= 0 && static_cast<unsigned char>(reply.front()) == header) reply.remove_prefix(1);
     if (!reply.empty() && reply.back() == '\0') reply.remove_suffix(1);
     return std::any_of(reply.begin(), reply.end(), [](char c) {
@@ -53,7 +53,7 @@ bool IsText(std::string_view reply, int header) {
 }
 
 // The header byte a printer puts before its answer to GS I n; -1: none.
-int IdentificationHeader(int n) {
+[[nodiscard]] int IdentificationHeader(int n) {
     switch (n) {
         case 49: return 0x20;
         case 50: return 0x02;
@@ -83,7 +83,8 @@ Status DecodeRealTimeStatus(const std::uint8_t reply[4]) {
 }
 
 EscPOS::~EscPOS() {
-    if (ownPort) ownPort->Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (ownPort) (void)ownPort->Close();
 }
 
 bool EscPOS::Transact(const std::string& command, std::string& reply, std::int64_t timeoutMs,
@@ -112,7 +113,8 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
         // Bounded in steps too, for a clock that would not move.
         std::int64_t left = owedUntil_ - Time().Now();
         for (std::int64_t step = left / slice; step >= 0 && left > 0 && !device->IsClosed(); --step) {
-            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));  // thrown away
+            // result dropped: a late reply, thrown away
+            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));
             left = owedUntil_ - Time().Now();
         }
     }
@@ -174,6 +176,7 @@ void EscPOS::Unanswered(UART::Base& device, std::int64_t timeoutMs) {
         // In order (a FIN after what was written): the printer still gets
         // every byte, and its late answer goes with this connection.
         if (!device.IsClosed()) {
+            // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
             (void)device.Close();
             reconnect_ = true;
         }
@@ -258,11 +261,13 @@ bool EscPOS::OpenPort(int portNumber) {
 }
 
 void EscPOS::ClosePort() {
-    if (ownPort) ownPort->Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (ownPort) (void)ownPort->Close();
 }
 
 bool EscPOS::SelectPort(UART::Base* newPort) {
-    if (port) port->Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (port) (void)port->Close();
     // A caller's port may outlive this driver: it goes back to the system clock.
     if (port && port != ownPort.get()) port->SetClock(Palvo::Printer::EngineClock::System());
     port = newPort ? newPort : ownPort.get();
@@ -270,7 +275,7 @@ bool EscPOS::SelectPort(UART::Base* newPort) {
     return true;
 }
 
-void EscPOS::SelectExternalPort(UART::Base* newPort) { (void)SelectPort(newPort); }  // always taken
+void EscPOS::SelectExternalPort(UART::Base* newPort) { (void)SelectPort(newPort); }  // result dropped: always taken
 
 void EscPOS::RealTimeRequest(int n) { Send(std::string{'\x10', '\x05', static_cast<char>(n & 0xFF)}); }
 
@@ -279,8 +284,9 @@ void EscPOS::PrimePort(const char* name) {
     // Never destroyed: a print another thread of the host is still in at exit
     // may prime a port after the exit handlers have begun.
     static constexpr char kZeros[kPrimeBytes] = {};
-    (void)port->Write(kZeros, kPrimeBytes);  // priming: bytes that do not go change nothing
-    port->Close();
+    (void)port->Write(kZeros, kPrimeBytes);  // result dropped: priming: bytes that do not go change nothing
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    (void)port->Close();
 }
 
 void EscPOS::DownloadNVImage(int n, const Bitmap& image, int options) {

@@ -29,10 +29,10 @@ struct EngineFont {
     const GlyphEntry* glyphs;  // kGlyphIndexes entries
     std::array<UserGlyph, 96>* userGlyphs;
 
-    const GlyphEntry& Glyph(int index) const { return glyphs[index]; }
+    [[nodiscard]] const GlyphEntry& Glyph(int index) const { return glyphs[index]; }
     // Null when code is outside 32..127 or has no user glyph.
-    const GlyphEntry* User(int code) const;
-    UserGlyph& UserSlot(int code) const { return (*userGlyphs)[code - 32]; }
+    [[nodiscard]] const GlyphEntry* User(int code) const;
+    [[nodiscard]] UserGlyph& UserSlot(int code) const { return (*userGlyphs)[code - 32]; }
 };
 
 namespace Fonts {
@@ -41,12 +41,12 @@ inline constexpr int kSlots = 8;
 inline constexpr int kSelectableSlots = 6;  // slots 6 and 7 are only listed
 
 // The font of a slot (0..7).
-const EngineFont& Slot(int slot);
+[[nodiscard]] const EngineFont& Slot(int slot);
 
 // The map of a library code page, or null when none of the five has it.
-const CodePageGlyphMap* MapForLibraryPage(int libraryPage);
+[[nodiscard]] const CodePageGlyphMap* MapForLibraryPage(int libraryPage);
 // The map of an ESC t number, or null when none of the five has it.
-const CodePageGlyphMap* MapForEscPosPage(int escposPage);
+[[nodiscard]] const CodePageGlyphMap* MapForEscPosPage(int escposPage);
 
 // Forgets every user-defined glyph of every font.
 void ClearUserGlyphs();

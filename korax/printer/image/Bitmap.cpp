@@ -5,7 +5,7 @@
 
 namespace {
 
-unsigned Magnitude(std::int32_t v) {
+[[nodiscard]] unsigned Magnitude(std::int32_t v) {
     return static_cast<unsigned>(v < 0 ? -static_cast<std::int64_t>(v) : v);
 }
 

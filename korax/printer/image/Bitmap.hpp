@@ -51,18 +51,18 @@ public:
         std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
     };
 
-    static constexpr std::uint32_t PixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+    [[nodiscard]] static constexpr std::uint32_t PixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                            std::uint8_t alpha) {
         return std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16 |
                std::uint32_t{alpha} << 24;
     }
-    static constexpr std::uint8_t Red(std::uint32_t p) { return static_cast<std::uint8_t>(p); }
-    static constexpr std::uint8_t Green(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 8); }
-    static constexpr std::uint8_t Blue(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
-    static constexpr std::uint8_t Alpha(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 24); }
+    [[nodiscard]] static constexpr std::uint8_t Red(std::uint32_t p) { return static_cast<std::uint8_t>(p); }
+    [[nodiscard]] static constexpr std::uint8_t Green(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 8); }
+    [[nodiscard]] static constexpr std::uint8_t Blue(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
+    [[nodiscard]] static constexpr std::uint8_t Alpha(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 24); }
 
     // 0.587 green + 0.299 red + 0.114 blue, truncated.
-    static int Luminance(std::uint32_t pixel);
+    [[nodiscard]] static int Luminance(std::uint32_t pixel);
 
     Bitmap() = default;
     Bitmap(const Bitmap& other) { CopyFrom(other); }
@@ -90,21 +90,21 @@ public:
     // is not a BMP image, an unsupported form or a short read.
     [[nodiscard]] bool Read(std::istream& in);
 
-    unsigned Width() const;
-    unsigned Height() const;
-    unsigned BitCount() const { return info_.bitCount; }
-    const FileHeader& File() const { return file_; }
-    const InfoHeader& Info() const { return info_; }
-    const std::string& FileName() const { return fileName_; }
+    [[nodiscard]] unsigned Width() const;
+    [[nodiscard]] unsigned Height() const;
+    [[nodiscard]] unsigned BitCount() const { return info_.bitCount; }
+    [[nodiscard]] const FileHeader& File() const { return file_; }
+    [[nodiscard]] const InfoHeader& Info() const { return info_; }
+    [[nodiscard]] const std::string& FileName() const { return fileName_; }
 
-    std::size_t PixelCount() const { return pixels_.size(); }
-    std::span<const std::uint32_t> Pixels() const { return pixels_; }
-    std::uint32_t Pixel(unsigned row, unsigned column) const {
+    [[nodiscard]] std::size_t PixelCount() const { return pixels_.size(); }
+    [[nodiscard]] std::span<const std::uint32_t> Pixels() const { return pixels_; }
+    [[nodiscard]] std::uint32_t Pixel(unsigned row, unsigned column) const {
         return pixels_[static_cast<std::size_t>(row) * Width() + column];
     }
 
     // True when every pixel is grey (red = green = blue) and black or white.
-    bool IsBlackAndWhite() const;
+    [[nodiscard]] bool IsBlackAndWhite() const;
 
     // Threshold 255: every pixel becomes its luminance. Otherwise kBlack below
     // the threshold and kWhite at or above it. The bit count becomes 1.

@@ -27,18 +27,18 @@ enum Compression : std::uint32_t { kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields =
 // The most pixels two bytes of run-length 8 data code: a run of 255.
 constexpr std::uint64_t kRle8MaxPixelsPerPair = 255;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) {
+[[nodiscard]] std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+[[nodiscard]] std::uint32_t U32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
-std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+[[nodiscard]] std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 
-std::uint64_t Magnitude(std::int32_t v) {
+[[nodiscard]] std::uint64_t Magnitude(std::int32_t v) {
     return static_cast<std::uint64_t>(v < 0 ? -static_cast<std::int64_t>(v) : v);
 }
 
 // Palette entries for a bit count: 2, 16, 256, or none.
-std::uint32_t FullPaletteSize(unsigned bitCount) {
+[[nodiscard]] std::uint32_t FullPaletteSize(unsigned bitCount) {
     switch (bitCount) {
     case 1: return 2;
     case 4: return 16;
@@ -47,7 +47,7 @@ std::uint32_t FullPaletteSize(unsigned bitCount) {
     }
 }
 
-bool SupportedForm(std::uint32_t compression, unsigned bitCount) {
+[[nodiscard]] bool SupportedForm(std::uint32_t compression, unsigned bitCount) {
     switch (compression) {
     case kNone:
         return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
@@ -68,7 +68,7 @@ struct FieldMask {
 
     explicit FieldMask(std::uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {}
 
-    std::uint8_t operator()(std::uint32_t value) const {
+    [[nodiscard]] std::uint8_t operator()(std::uint32_t value) const {
         if (bits == 0) return 0;
         std::uint32_t c = (value & mask) >> shift;
         if (bits >= 9) {
@@ -88,7 +88,7 @@ class BmpDecoder {
 public:
     BmpDecoder(Bitmap& image, std::istream& in) : image_(image), in_(in) {}
 
-    bool Run() {
+    [[nodiscard]] bool Run() {
         if (!ReadHeaders() || !ReadPalette()) return false;
         if (!Position(image_.file_.dataOffset)) return false;
         image_.pixels_.assign(static_cast<std::size_t>(width_ * height_), 0);
@@ -106,18 +106,18 @@ public:
 
 private:
     // Reads exactly n bytes, or fails.
-    bool ReadExactly(std::uint8_t* into, std::size_t n) {
+    [[nodiscard]] bool ReadExactly(std::uint8_t* into, std::size_t n) {
         in_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(n));
         return static_cast<std::size_t>(in_.gcount()) == n;
     }
 
-    bool Position(std::uint64_t offset) {
+    [[nodiscard]] bool Position(std::uint64_t offset) {
         in_.clear();
         in_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
         return !in_.fail();
     }
 
-    bool ReadHeaders() {
+    [[nodiscard]] bool ReadHeaders() {
         in_.seekg(0, std::ios::end);
         const std::streamoff end = in_.tellg();
         streamSize_ = end >= 0 ? static_cast<std::uint64_t>(end) : 0;
@@ -188,7 +188,7 @@ private:
     // that room holds are read (a gap or a colour profile there is not
     // palette, and the pixels never are); the entries a short palette lacks
     // stay black.
-    bool ReadPalette() {
+    [[nodiscard]] bool ReadPalette() {
         Bitmap::InfoHeader& info = image_.info_;
         const std::uint32_t full = FullPaletteSize(info.bitCount);
         const std::uint64_t room =
@@ -206,10 +206,10 @@ private:
         return true;
     }
 
-    std::uint32_t* Row(std::uint64_t r) { return image_.pixels_.data() + r * width_; }
+    [[nodiscard]] std::uint32_t* Row(std::uint64_t r) { return image_.pixels_.data() + r * width_; }
 
     template <typename DecodeRow>
-    bool EachRow(DecodeRow decode) {
+    [[nodiscard]] bool EachRow(DecodeRow decode) {
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes_));
         for (std::uint64_t r = 0; r < height_; ++r) {
             if (!ReadExactly(row.data(), row.size())) return false;
@@ -218,7 +218,7 @@ private:
         return true;
     }
 
-    bool ReadRows() {
+    [[nodiscard]] bool ReadRows() {
         const std::size_t w = static_cast<std::size_t>(width_);
         switch (image_.info_.bitCount) {
         case 1: {
@@ -257,7 +257,7 @@ private:
         return false;
     }
 
-    bool ReadBitFields() {
+    [[nodiscard]] bool ReadBitFields() {
         const auto& m = image_.info_.masks;
         const FieldMask red(m[0]), green(m[1]), blue(m[2]), alpha(m[3]);
         const std::size_t w = static_cast<std::size_t>(width_);
@@ -271,7 +271,7 @@ private:
     }
 
     // Next byte of the run-length data, or -1 at the end of the stream.
-    int Next() {
+    [[nodiscard]] int Next() {
         const auto c = in_.rdbuf()->sbumpc();
         if (c == std::char_traits<char>::eof()) return -1;
         ++position_;
@@ -288,7 +288,7 @@ private:
     // image, 2 moves by two signed bytes, 3 or more copies that many indexes
     // and then skips a byte at an odd position. A pair cut short by the end
     // of the stream is a short read.
-    bool ReadRle8() {
+    [[nodiscard]] bool ReadRle8() {
         position_ = image_.file_.dataOffset;
         std::int64_t row = 0, col = 0;
         for (bool first = true;; first = false) {
@@ -317,7 +317,8 @@ private:
                     if (index < 0) return false;
                     Store(row, col++, palette_[static_cast<std::size_t>(index)]);
                 }
-                if (position_ % 2 != 0) Next();
+                // result dropped: the pad byte of an odd run; a stream that ends there ends the image at the next read.
+                if (position_ % 2 != 0) (void)Next();
                 break;
             }
         }

@@ -21,7 +21,7 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 
 // Reads exactly `size` bytes at `offset`; false when the file ends first or
 // a read fails.
-bool ReadAt(int fd, std::uint64_t offset, void* into, std::size_t size) {
+[[nodiscard]] bool ReadAt(int fd, std::uint64_t offset, void* into, std::size_t size) {
     auto* out = static_cast<std::uint8_t*>(into);
     while (size > 0) {
         const ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
@@ -34,13 +34,13 @@ bool ReadAt(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return true;
 }
 
-std::uint32_t U32(const std::uint8_t* p) {
+[[nodiscard]] std::uint32_t U32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+[[nodiscard]] std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-std::int64_t Magnitude(std::uint32_t field) {
+[[nodiscard]] std::int64_t Magnitude(std::uint32_t field) {
     const auto value = static_cast<std::int32_t>(field);
     return value < 0 ? -std::int64_t{value} : std::int64_t{value};
 }

@@ -30,10 +30,10 @@ public:
     // pread, from its start, whatever has been read from it before).
     [[nodiscard]] Error Open(int fd);
 
-    std::uint32_t Width() const { return width_; }
-    std::uint32_t Height() const { return height_; }
+    [[nodiscard]] std::uint32_t Width() const { return width_; }
+    [[nodiscard]] std::uint32_t Height() const { return height_; }
     // The rows the picture takes when printed `width` dots wide.
-    std::uint64_t ScaledHeight(std::uint32_t width) const;
+    [[nodiscard]] std::uint64_t ScaledHeight(std::uint32_t width) const;
 
     // Rows [first, first + band.height) of the picture printed band.width
     // dots wide, into band (whose size the caller set); false when the file
@@ -43,7 +43,7 @@ public:
 private:
     // The picture's row (counted from the top) at the columns the printed
     // row takes: its black dots set in row `at` of `out`.
-    bool ReadRow(std::uint32_t row, RasterImage& out, std::uint32_t at);
+    [[nodiscard]] bool ReadRow(std::uint32_t row, RasterImage& out, std::uint32_t at);
 
     int fd_ = -1;
     std::uint32_t width_ = 0;

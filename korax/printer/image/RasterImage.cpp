@@ -12,7 +12,7 @@ constexpr std::uint32_t kCanvasTopRows = 24;
 
 // Each byte with every dot doubled (most significant first), for the
 // common enlargement by two.
-constexpr std::array<std::uint16_t, 256> MakeDoubled() {
+[[nodiscard]] constexpr std::array<std::uint16_t, 256> MakeDoubled() {
     std::array<std::uint16_t, 256> table{};
     for (unsigned b = 0; b < 256; ++b)
         for (unsigned bit = 0; bit < 8; ++bit)
@@ -22,7 +22,7 @@ constexpr std::array<std::uint16_t, 256> MakeDoubled() {
 constexpr std::array<std::uint16_t, 256> kDoubled = MakeDoubled();
 static_assert(kDoubled[0x80] == 0xC000 && kDoubled[0x01] == 0x0003 && kDoubled[0xA5] == 0xCC33);
 
-std::size_t ByteCount(std::uint32_t width, std::uint32_t height) {
+[[nodiscard]] std::size_t ByteCount(std::uint32_t width, std::uint32_t height) {
     return static_cast<std::size_t>((width + 7u) / 8u) * height;
 }
 

@@ -19,11 +19,11 @@ struct RasterImage {
     // width x height white dots.
     RasterImage(std::uint32_t width, std::uint32_t height);
 
-    std::uint32_t BytesPerRow() const { return (width + 7) / 8; }
-    bool IsEmpty() const { return width == 0 || height == 0; }
+    [[nodiscard]] std::uint32_t BytesPerRow() const { return (width + 7) / 8; }
+    [[nodiscard]] bool IsEmpty() const { return width == 0 || height == 0; }
 
     // Row-order dot access; out-of-range dots read white and are not stored.
-    bool Dot(std::uint32_t column, std::uint32_t row) const;
+    [[nodiscard]] bool Dot(std::uint32_t column, std::uint32_t row) const;
     void SetDot(std::uint32_t column, std::uint32_t row, bool black = true);
 
     // Nearest-neighbour resize to w x h (h == 0: keep the aspect ratio).
@@ -34,7 +34,7 @@ struct RasterImage {
     // 24 rows down, clipped to the new size.
     void ExtendCanvas(int w, int h);
 
-    bool operator==(const RasterImage&) const = default;
+    [[nodiscard]] bool operator==(const RasterImage&) const = default;
 };
 
 }  // namespace Palvo::Printer

@@ -20,7 +20,7 @@ inline constexpr ModelNameFragment kModelNameFragments[] = {
 // The line of a model name as the printer reports it: the first fragment
 // found anywhere in the name, upper-cased; 0 when none is (no model's name).
 // The name is raw device bytes and may hold zero bytes, which do not end it.
-int ModelLineOf(std::string_view name);
+[[nodiscard]] int ModelLineOf(std::string_view name);
 
 // The model name an identification reply holds, when it is one a printer of
 // these lines reports: its text up to the first control byte names a model
@@ -28,6 +28,6 @@ int ModelLineOf(std::string_view name);
 // and line ends that pad it at the end are not part of it). Anything else (a
 // web server's or proxy's answer, an echo of the request, garbage, a zero
 // byte inside the name) is no printer's name: empty.
-std::string ModelNameIn(std::string_view reply);
+[[nodiscard]] std::string ModelNameIn(std::string_view reply);
 
 }  // namespace Palvo::Printer

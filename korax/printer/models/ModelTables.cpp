@@ -3,7 +3,7 @@
 namespace Palvo::Printer {
 namespace {
 
-constexpr ModelFigures MakeFigures(int dpi, int dotsPerLine, int burst, int rasterRows) {
+[[nodiscard]] constexpr ModelFigures MakeFigures(int dpi, int dotsPerLine, int burst, int rasterRows) {
     ModelFigures s;
     s.horizontalResolution = s.verticalResolution = s.resolution = dpi;
     s.dotsPerLine = dotsPerLine;

@@ -17,9 +17,9 @@ namespace Palvo::Printer {
 
 enum class Model { VX462, VX478, VX693 };
 
-const ModelFigures& ModelFiguresOf(Model model);
+[[nodiscard]] const ModelFigures& ModelFiguresOf(Model model);
 // The port member is null: the constructors set it.
-const Properties& ModelProperties(Model model);
+[[nodiscard]] const Properties& ModelProperties(Model model);
 
 // Time-outs while a serial model starts (short writes, reads that return
 // at once), and the VX478's once it has started.

@@ -22,14 +22,15 @@ bool ProbeSerialPorts(UART::Base& port, const char* portName, EscPOSPrinter::Esc
             if (named || (status.flags & kPresent) != 0) return true;
             record.Clear();
         }
-        port.Close();
+        // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+        (void)port.Close();
         return false;
     };
 
     if (IsDevicePath(portName)) {
         port.devicePath = portName;
         if (kept()) return true;
-        (void)port.Open();  // a port that stays closed fails the model's queries
+        (void)port.Open();  // result dropped: a port that stays closed fails the model's queries
         return false;
     }
     const int number = PortNameToNumber(portName);
@@ -45,7 +46,7 @@ bool ProbeSerialPorts(UART::Base& port, const char* portName, EscPOSPrinter::Esc
         if (candidate != number && keptAt(candidate)) return true;
     }
     port.portNumber = number;
-    (void)port.Open();
+    (void)port.Open();  // result dropped: a port that stays closed fails the model's queries
     return false;
 }
 

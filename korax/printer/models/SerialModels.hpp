@@ -21,7 +21,7 @@ namespace Palvo::Printer {
 // name, then base + 0 ... base + 18 (base: the number with its low 8 bits
 // cleared), skipping the number: at most 20 ports. When none is kept the
 // port gets its name back, is opened once more, and the result is false.
-bool ProbeSerialPorts(UART::Base& port, const char* portName, EscPOSPrinter::EscPOS& driver,
+[[nodiscard]] bool ProbeSerialPorts(UART::Base& port, const char* portName, EscPOSPrinter::EscPOS& driver,
                       FunctionRef<bool()> identify);
 
 }  // namespace Palvo::Printer

@@ -44,7 +44,8 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
-    ownPort->SetTimeouts(kStartupTimeouts);
+    // result dropped: the model's own port is a UART, whose SetTimeouts always answers true
+    (void)ownPort->SetTimeouts(kStartupTimeouts);
     ownPort->flowControl = flowControl;
     PrimePort(portName);
     // Without the search the port is still closed here, and the query fails
@@ -52,10 +53,10 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
     // name, which is what detection reads.
     auto identify = [this] { return QueryPrinterID(*this); };
     if (probe)
-        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);
+        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);  // result dropped: the model name tells
     else
-        (void)identify();
-    ownPort->SetTimeouts(after ? *after : saved);
+        (void)identify();  // result dropped: as the search's
+    (void)ownPort->SetTimeouts(after ? *after : saved);  // result dropped: as above
 }
 
 VX462::VX462(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)

@@ -29,13 +29,13 @@ public:
     // clock: of the start-up's queries and of everything after (null: the
     // system clock).
     VX462(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries, Clock* clock = nullptr);
-    const char* GetModelName() const override { return "VX462"; }
+    [[nodiscard]] const char* GetModelName() const override { return "VX462"; }
 };
 
 class VX478 : public ShortIdentificationModel {
 public:
     VX478(const char* portName, bool probe, const QuerySettings& queries = kSerialQueries, Clock* clock = nullptr);
-    const char* GetModelName() const override { return "VX478"; }
+    [[nodiscard]] const char* GetModelName() const override { return "VX478"; }
 };
 
 }  // namespace Palvo::Printer

@@ -28,7 +28,8 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clo
     port = ownPort.get();
 
     const UART::Timeouts saved = ownPort->GetTimeouts();
-    ownPort->SetTimeouts(kStartupTimeouts);
+    // result dropped: the model's own port is a UART, whose SetTimeouts always answers true
+    (void)ownPort->SetTimeouts(kStartupTimeouts);
     ownPort->flowControl = UART::kFlowNone;
     PrimePort(portName);
     // A printer that does not answer keeps an empty model name, which is
@@ -38,10 +39,10 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clo
         return QueryPrinterID(*this);
     };
     if (probe)
-        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);
+        (void)ProbeSerialPorts(*ownPort, portName, *this, identify);  // result dropped: the model name tells
     else
-        (void)identify();
-    ownPort->SetTimeouts(saved);
+        (void)identify();  // result dropped: as the search's
+    (void)ownPort->SetTimeouts(saved);  // result dropped: as above
 }
 
 VX693::VX693(const EnderecoRede& address, Clock* clock)
@@ -61,7 +62,7 @@ VX693::VX693(const EnderecoRede& address, Clock* clock)
     // Never destroyed: a print another thread of the host is still in at exit
     // may build a printer after the exit handlers have begun.
     static constexpr char kZeros[kNetworkPrimeBytes] = {};
-    (void)s.Write(kZeros, kNetworkPrimeBytes);  // priming; nothing goes while closed or suspended
+    (void)s.Write(kZeros, kNetworkPrimeBytes);  // result dropped: priming; nothing goes while closed or suspended
     host_ = address.ip;
     portText_ = address.porta;
 }
@@ -74,7 +75,7 @@ bool VX693::QueryPrinterID(PrinterID& out) {
     // is kept either.
     fresh.modelName = ModelNameIn(fresh.modelName);
     if (fresh.modelName.empty()) return false;
-    // A printer named by its model counts as identified without its serial
+    // result dropped: a printer named by its model counts as identified without its serial
     // number, or the rest of the series.
     if (whole) (void)TransmitPrinterID(68, fresh.serialNumber);
     out = fresh;
@@ -82,7 +83,7 @@ bool VX693::QueryPrinterID(PrinterID& out) {
 }
 
 void VX693::DownloadNVImage(int n, const Bitmap& image, int options) {
-    // The image goes after what was printed, or after this long at most.
+    // result dropped: the image goes after what was printed, or after this long at most.
     (void)WaitUntilPrinted(kWaitBeforeImageMs);
     EscPOS::DownloadNVImage(n, image, options);
     Time().Sleep(kImageStoreMs);
@@ -94,7 +95,8 @@ void VX693::ResumePort() {
 }
 
 void VX693::RestorePort() {
-    if (port) port->Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    if (port) (void)port->Close();
     if (port && port != ownPort.get()) port->SetClock(EngineClock::System());
     port = ownPort.get();
 }

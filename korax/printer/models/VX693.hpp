@@ -23,10 +23,10 @@ public:
     void DownloadNVImage(int n, const Bitmap& image, int options) override;
     void ResumePort() override;
     void RestorePort() override;
-    const char* GetModelName() const override { return "VX693"; }
+    [[nodiscard]] const char* GetModelName() const override { return "VX693"; }
 
-    const std::string& Host() const { return host_; }
-    const std::string& PortText() const { return portText_; }
+    [[nodiscard]] const std::string& Host() const { return host_; }
+    [[nodiscard]] const std::string& PortText() const { return portText_; }
 
 private:
     std::string host_;      // empty for a serial printer

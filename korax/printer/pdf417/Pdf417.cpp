@@ -30,21 +30,21 @@ constexpr std::array<int, 8> kStartPattern{8, 1, 1, 1, 1, 1, 1, 3};
 constexpr std::array<int, 9> kStopPattern{7, 1, 1, 3, 1, 1, 1, 2, 1};
 
 // The largest level whose error-correction codewords fit in `room`.
-int LargestLevel(int room) {
+[[nodiscard]] int LargestLevel(int room) {
     int level = kMaxErrorLevel;
     while (level > 0 && ErrorCodewordCount(level) > room) --level;
     return level;
 }
 
 // The starting error level for a number of data codewords.
-int LevelBySize(int data) {
+[[nodiscard]] int LevelBySize(int data) {
     if (data <= 40) return 2;
     if (data <= 160) return 3;
     if (data <= 320) return 4;
     return 5;
 }
 
-int CeilDiv(int a, int b) { return (a - 1) / b + 1; }
+[[nodiscard]] int CeilDiv(int a, int b) { return (a - 1) / b + 1; }
 
 struct Size {
     int rows;
@@ -52,7 +52,7 @@ struct Size {
 };
 
 // Rows from the columns, at least 3; too many rows widen the symbol instead.
-Size FromColumns(int total, int columns) {
+[[nodiscard]] Size FromColumns(int total, int columns) {
     int rows = std::max(kMinRows, CeilDiv(total, columns));
     if (rows > kMaxRows) {
         rows = kMaxRows;
@@ -62,7 +62,7 @@ Size FromColumns(int total, int columns) {
 }
 
 // Columns from the rows; too many columns make the symbol taller instead.
-Size FromRows(int total, int rows) {
+[[nodiscard]] Size FromRows(int total, int rows) {
     int columns = CeilDiv(total, rows);
     if (columns > kMaxColumns) {
         columns = kMaxColumns;
@@ -72,12 +72,12 @@ Size FromRows(int total, int rows) {
 }
 
 // The largest symbols that stay within 928 codewords.
-Size Squared(Size s) {
+[[nodiscard]] Size Squared(Size s) {
     if (s.rows * s.columns <= kPdf417MaxCodewords) return s;
     return s.columns < 22 ? Size{58, 16} : Size{32, 29};
 }
 
-Size FromAspectRatio(int total, float aspectRatio, float rowHeight) {
+[[nodiscard]] Size FromAspectRatio(int total, float aspectRatio, float rowHeight) {
     const double a = std::clamp(static_cast<double>(aspectRatio), 0.001, 1000.0);
     const double b = 73.0 * a - 4.0;
     const double c = (std::sqrt(68.0 * a * total * static_cast<double>(rowHeight) + b * b) - b) / (34.0 * a) + 0.5;
@@ -87,7 +87,7 @@ Size FromAspectRatio(int total, float aspectRatio, float rowHeight) {
     return FromColumns(total, columns);
 }
 
-Size ChooseSize(const Pdf417Parameters& p, int total) {
+[[nodiscard]] Size ChooseSize(const Pdf417Parameters& p, int total) {
     const Size given{std::clamp(p.rows, kMinRows, kMaxRows), std::clamp(p.columns, kMinColumns, kMaxColumns)};
     Size s;
     if ((p.options & Pdf417Option::KeepSize) != 0) {
@@ -130,7 +130,7 @@ struct RowIndicators {
     int right;
 };
 
-RowIndicators IndicatorsOf(int r, int rows, int columns, int level) {
+[[nodiscard]] RowIndicators IndicatorsOf(int r, int rows, int columns, int level) {
     const int base = 30 * (r / 3);
     const int rowPart = (rows - 1) / 3;
     const int levelPart = 3 * level + (rows - 1) % 3;
@@ -165,7 +165,7 @@ void Draw(Pdf417Parameters& p) {
 
 // Fills codewords from the text; the data codeword count, or 0 when the
 // text does not fit.
-int EncodeText(Pdf417Parameters& p) {
+[[nodiscard]] int EncodeText(Pdf417Parameters& p) {
     std::size_t length = 0;
     if (p.text != nullptr) {
         if (p.textLength >= 0) {
@@ -184,7 +184,7 @@ int EncodeText(Pdf417Parameters& p) {
     return out.Count();
 }
 
-bool CodewordsValid(const Pdf417Parameters& p) {
+[[nodiscard]] bool CodewordsValid(const Pdf417Parameters& p) {
     if (p.codewordCount < 1 || p.codewordCount > kMaxDataCodewords || p.codewords[0] != p.codewordCount)
         return false;
     const auto used = std::span<const int>(p.codewords).first(static_cast<std::size_t>(p.codewordCount));

@@ -39,7 +39,7 @@ struct ValueTable {
     std::array<signed char, 256> punctuation{};
 };
 
-constexpr ValueTable MakeValueTable() {
+[[nodiscard]] constexpr ValueTable MakeValueTable() {
     ValueTable t;
     for (auto& v : t.mixed) v = -1;
     for (auto& v : t.punctuation) v = -1;
@@ -51,10 +51,10 @@ constexpr ValueTable MakeValueTable() {
 }
 constexpr ValueTable kValues = MakeValueTable();
 
-bool IsUpper(std::uint8_t c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
-bool IsMixed(std::uint8_t c) { return kValues.mixed[c] >= 0; }
-bool IsPunctuation(std::uint8_t c) { return kValues.punctuation[c] >= 0; }
+[[nodiscard]] bool IsUpper(std::uint8_t c) { return c >= 'A' && c <= 'Z'; }
+[[nodiscard]] bool IsLower(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
+[[nodiscard]] bool IsMixed(std::uint8_t c) { return kValues.mixed[c] >= 0; }
+[[nodiscard]] bool IsPunctuation(std::uint8_t c) { return kValues.punctuation[c] >= 0; }
 
 // Pairs sub-mode values into codewords: 30 x first + second.
 class ValuePairs {
@@ -85,7 +85,7 @@ public:
     TextEncoder(std::span<const std::uint8_t> bytes, CodewordWriter& out)
         : bytes_(bytes), out_(out), pairs_(out) {}
 
-    bool Run() {
+    [[nodiscard]] bool Run() {
         for (std::size_t i = 0; i < bytes_.size(); ++i) {
             const std::uint8_t c = bytes_[i];
             if (!IsTextByte(c)) {
@@ -100,11 +100,11 @@ public:
 private:
     // True when the two bytes after i exist and satisfy pred.
     template <typename Pred>
-    bool NextTwo(std::size_t i, Pred pred) const {
+    [[nodiscard]] bool NextTwo(std::size_t i, Pred pred) const {
         return i + 2 < bytes_.size() && pred(bytes_[i + 1]) && pred(bytes_[i + 2]);
     }
 
-    bool ShiftByte(std::uint8_t c) {
+    [[nodiscard]] bool ShiftByte(std::uint8_t c) {
         if (mode_ == SubMode::Punctuation) {
             if (!pairs_.Put(kPunctToAlpha)) return false;
             mode_ = SubMode::Alpha;
@@ -112,12 +112,12 @@ private:
         return pairs_.Flush() && out_.Put(kShiftByte) && out_.Put(c);
     }
 
-    bool Letter(std::uint8_t c, char first) { return pairs_.Put(c == ' ' ? kSpace : c - first); }
-    bool MixedValue(std::uint8_t c) { return pairs_.Put(c == ' ' ? kSpace : kValues.mixed[c]); }
-    bool PunctValue(std::uint8_t c) { return pairs_.Put(kValues.punctuation[c]); }
+    [[nodiscard]] bool Letter(std::uint8_t c, char first) { return pairs_.Put(c == ' ' ? kSpace : c - first); }
+    [[nodiscard]] bool MixedValue(std::uint8_t c) { return pairs_.Put(c == ' ' ? kSpace : kValues.mixed[c]); }
+    [[nodiscard]] bool PunctValue(std::uint8_t c) { return pairs_.Put(kValues.punctuation[c]); }
 
     // Punctuation from alpha or lower: latch through mixed when two more follow.
-    bool PunctuationFromLetters(std::size_t i, std::uint8_t c) {
+    [[nodiscard]] bool PunctuationFromLetters(std::size_t i, std::uint8_t c) {
         if (NextTwo(i, IsPunctuation)) {
             mode_ = SubMode::Punctuation;
             return pairs_.Put(kAlphaToMixed) && pairs_.Put(kMixedToPunct) && PunctValue(c);
@@ -125,7 +125,7 @@ private:
         return pairs_.Put(kToPunctShift) && PunctValue(c);
     }
 
-    bool Encode(std::size_t i, std::uint8_t c) {
+    [[nodiscard]] bool Encode(std::size_t i, std::uint8_t c) {
         switch (mode_) {
         case SubMode::Alpha:
             if (IsUpper(c) || c == ' ') return Letter(c, 'A');
@@ -182,7 +182,7 @@ private:
 };
 
 // Appends the base-900 digits of the decimal number in digits[0, n).
-bool PutBase900(std::array<std::uint8_t, kNumericGroup + 1>& digits, int n, CodewordWriter& out) {
+[[nodiscard]] bool PutBase900(std::array<std::uint8_t, kNumericGroup + 1>& digits, int n, CodewordWriter& out) {
     std::array<int, 16> result{};  // 10^45 < 900^16
     int count = 0;
     int first = 0;

@@ -32,7 +32,7 @@ public:
         codewords_[static_cast<std::size_t>(count_++)] = codeword;
         return true;
     }
-    int Count() const { return count_; }
+    [[nodiscard]] int Count() const { return count_; }
 
 private:
     std::array<int, 928>& codewords_;

@@ -11,9 +11,9 @@ namespace {
 // 2^(L+1) - 2 and has 2^(L+1) coefficients; 1022 in all.
 constexpr int kTotalCoefficients = (2 << (kMaxErrorLevel + 1)) - 2;
 
-constexpr int Offset(int level) { return (2 << level) - 2; }
+[[nodiscard]] constexpr int Offset(int level) { return (2 << level) - 2; }
 
-constexpr std::array<int, kTotalCoefficients> MakeGenerators() {
+[[nodiscard]] constexpr std::array<int, kTotalCoefficients> MakeGenerators() {
     std::array<int, kTotalCoefficients> table{};
     for (int level = 0; level <= kMaxErrorLevel; ++level) {
         const int k = ErrorCodewordCount(level);

@@ -19,6 +19,6 @@ struct Pdf417Request {
 // and draws each code row rowHeight dots high, then enlarges the whole by
 // the scale. False, and out unchanged, when the encoder refuses the text, or
 // when the scale or the row height is outside 1..16.
-bool Pdf417ToRaster(const Pdf417Request& request, RasterImage& out);
+[[nodiscard]] bool Pdf417ToRaster(const Pdf417Request& request, RasterImage& out);
 
 }  // namespace Palvo::Printer

@@ -13,7 +13,7 @@ constexpr std::size_t kMinLoneNumeric = 8;
 // A text segment this long keeps its neighbours out of byte compaction.
 constexpr std::size_t kLongText = 5;
 
-bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+[[nodiscard]] bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
 // Splits data[from, to) into text and byte segments at each change of kind.
 void AppendTextAndBytes(std::span<const std::uint8_t> data, std::size_t from, std::size_t to,
@@ -35,11 +35,11 @@ void MergeWithNext(std::vector<Segment>& segments, std::size_t first, SegmentKin
     segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(first) + 1);
 }
 
-bool Is(const Segment& s, SegmentKind kind) { return s.kind == kind; }
+[[nodiscard]] bool Is(const Segment& s, SegmentKind kind) { return s.kind == kind; }
 
 // A byte segment of one byte between two text segments that together hold at
 // least 3 bytes: the three become one text segment (the byte is shifted).
-bool JoinLoneBytesIntoText(std::vector<Segment>& segments) {
+[[nodiscard]] bool JoinLoneBytesIntoText(std::vector<Segment>& segments) {
     for (std::size_t k = 1; k + 1 < segments.size(); ++k) {
         const Segment& prev = segments[k - 1];
         const Segment& next = segments[k + 1];
@@ -56,7 +56,7 @@ bool JoinLoneBytesIntoText(std::vector<Segment>& segments) {
 
 // A long text segment takes in a neighbouring one-byte byte segment or a
 // neighbouring text segment.
-bool GrowLongText(std::vector<Segment>& segments) {
+[[nodiscard]] bool GrowLongText(std::vector<Segment>& segments) {
     auto absorbable = [](const Segment& s) {
         return Is(s, SegmentKind::Text) || (Is(s, SegmentKind::Byte) && s.Length() == 1);
     };
@@ -76,7 +76,7 @@ bool GrowLongText(std::vector<Segment>& segments) {
 
 // A byte segment takes in a neighbouring short text segment or a neighbouring
 // byte segment.
-bool GrowBytes(std::vector<Segment>& segments) {
+[[nodiscard]] bool GrowBytes(std::vector<Segment>& segments) {
     auto absorbable = [](const Segment& s) {
         return Is(s, SegmentKind::Byte) || (Is(s, SegmentKind::Text) && s.Length() < kLongText);
     };

@@ -17,15 +17,15 @@ struct Segment {
     std::size_t start;  // first byte
     std::size_t end;    // one past the last byte
 
-    std::size_t Length() const { return end - start; }
+    [[nodiscard]] std::size_t Length() const { return end - start; }
 };
 
 // True for the bytes that text compaction encodes: printable ASCII, CR, HT, LF.
-bool IsTextByte(std::uint8_t byte);
+[[nodiscard]] bool IsTextByte(std::uint8_t byte);
 
 // Cuts the data into segments that cover it in order, without gaps. Empty
 // data gives no segment.
-std::vector<Segment> SplitIntoSegments(std::span<const std::uint8_t> data);
+[[nodiscard]] std::vector<Segment> SplitIntoSegments(std::span<const std::uint8_t> data);
 
 // Writes one line per segment: its kind letter and its bytes.
 void TraceSegments(std::ostream& out, std::span<const std::uint8_t> data,

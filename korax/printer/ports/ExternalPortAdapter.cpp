@@ -10,14 +10,14 @@ namespace {
 constexpr const char* kNoInterface = "Interface n\xC3\xA3o definida!";
 
 template <typename F>
-F Need(F callback)
+[[nodiscard]] F Need(F callback)
 {
     if (callback == nullptr)
         throw std::runtime_error(kNoInterface);
     return callback;
 }
 
-unsigned Count(int result, unsigned length)
+[[nodiscard]] unsigned Count(int result, unsigned length)
 {
     if (result <= 0)
         return 0;

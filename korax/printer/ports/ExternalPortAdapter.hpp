@@ -29,16 +29,16 @@ public:
 
     [[nodiscard]] bool OpenByName(const char* name) override;
     [[nodiscard]] bool Open() override;
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     // A negative count from the callback is a failure (0); a count above
     // the length asked is cut to the length.
     [[nodiscard]] unsigned Write(const void* data, unsigned length) override;
     [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
-    bool IsClosed() override;
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
+    [[nodiscard]] bool IsClosed() override;
+    [[nodiscard]] UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
 
 private:
-    const ExternalPortInterface& Table() const;
+    [[nodiscard]] const ExternalPortInterface& Table() const;
 
     const ExternalPortInterface* table_;
 };

@@ -5,13 +5,13 @@
 
 namespace {
 
-bool IsDigit(char c)
+[[nodiscard]] bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
 // The value of the decimal digits at the start of text, saturated at INT_MAX.
-int LeadingValue(std::string_view text)
+[[nodiscard]] int LeadingValue(std::string_view text)
 {
     long long value = 0;
     for (char c : text) {

@@ -25,11 +25,11 @@ inline constexpr std::string_view kPortNamePrefixes[16] = {
 // followed directly by a digit gives index * 256 + the value of those digits;
 // no such prefix gives 0. The comparison is case-sensitive. Values too large
 // for an int saturate, so they never name a port that can be opened.
-int PortNameToNumber(const char* name);
+[[nodiscard]] int PortNameToNumber(const char* name);
 
 // A port name that is a device path: neither null nor empty, and starting
 // neither with "COM" nor with a decimal digit (those name a port number).
-bool IsDevicePath(const char* name);
+[[nodiscard]] bool IsDevicePath(const char* name);
 
 // Writes the prefix of row number / 256 (when the row exists and is not
 // empty) followed by number mod 256 in decimal; 0 is written as "0".

@@ -37,7 +37,7 @@ Socket::Socket(const char* address, platform::net::Connector& connector)
 
 Socket::~Socket()
 {
-    Close();
+    (void)Close();  // result dropped: a destructor has no one to tell; the descriptor goes either way
 }
 
 void Socket::SetReporter(Reporter reporter)
@@ -65,7 +65,8 @@ std::string Socket::GetAddress() const
 
 bool Socket::OpenByName(const char* text)
 {
-    Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    (void)Close();
     continues_ = false;  // perhaps another printer
     SetAddress(text);
     return Open();
@@ -189,7 +190,7 @@ unsigned Socket::Send(const void* data, unsigned length, std::int64_t limitMs, b
         const std::int64_t left = limitMs - (Time().Now() - since);
         if (left <= 0)
             break;
-        // The loop tries again and counts what went.
+        // result dropped: the loop tries again and counts what went.
         (void)Time().AwaitDevice(Line(), false, left, [this](std::int64_t ms) { return stream_->WaitWritable(ms); });
     }
     return sent;
@@ -258,7 +259,8 @@ int Socket::GetType()
 
 void Socket::Suspend()
 {
-    Close();
+    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
+    (void)Close();
     continues_ = false;  // a printer given up on
     suspended_ = true;
 }
@@ -271,6 +273,6 @@ void Socket::Resume()
 void Socket::WaitForInput(std::int64_t remainingMs)
 {
     if (stream_)
-        // ReadAll reads what came.
+        // result dropped: readAll reads what came.
         (void)Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return stream_->WaitReadable(ms); });
 }

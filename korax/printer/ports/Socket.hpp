@@ -56,13 +56,13 @@ public:
     // 15 characters or a port longer than 7 is kept, but never connects.
     void SetAddress(const char* text);
     // host, ":", port.
-    std::string GetAddress() const;
+    [[nodiscard]] std::string GetAddress() const;
 
     // Close, SetAddress(text), Open.
     [[nodiscard]] bool OpenByName(const char* text) override;
     // Already open: true, no reconnection. Suspended: false.
     [[nodiscard]] bool Open() override;
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     // Sends until every byte went; waits for room while the peer's window
     // is full, at most the stall limit without progress. Returns the count
     // sent; a broken connection is closed.
@@ -78,14 +78,14 @@ public:
     [[nodiscard]] std::size_t Held() override;
     // What has arrived, never waiting; 0 when nothing has.
     [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
-    bool IsClosed() override;
+    [[nodiscard]] bool IsClosed() override;
     [[nodiscard]] std::optional<std::size_t> UnsentWhenLost(std::uint64_t link) const override;
-    UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
-    int GetType() override;
+    [[nodiscard]] UART::ModemStatus& GetModemStatus(UART::ModemStatus& out) override;
+    [[nodiscard]] int GetType() override;
 
     void Suspend();
     void Resume();
-    bool IsSuspended() const { return suspended_; }
+    [[nodiscard]] bool IsSuspended() const { return suspended_; }
 
     // For tests: shorter limits, and a reporter in place of the library log.
     void SetConnectLimit(std::int64_t ms) { connectLimitMs_ = ms; }

@@ -15,7 +15,7 @@ namespace {
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 99;
 
-bool IsBlank(char c)
+[[nodiscard]] bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -31,7 +31,7 @@ UART::UART(platform::serial::Opener& opener) : opener_(opener) {}
 
 UART::~UART()
 {
-    Close();
+    (void)Close();  // result dropped: a destructor has no one to tell; the descriptor goes either way
 }
 
 bool UART::OpenByName(const char* name)
@@ -60,7 +60,7 @@ bool UART::Open()
 
 bool UART::OpenPath(const char* path)
 {
-    Close();
+    (void)Close();  // result dropped: it answers true
     device_ = opener_.Open(path);
     if (!device_)
         return false;
@@ -71,7 +71,7 @@ bool UART::OpenPath(const char* path)
     }
     NewOpen();
     SetLine(openedPath_);
-    // As on the original line, a setting the device refuses is not an error:
+    // result dropped: as on the original line, a setting the device refuses is not an error:
     // the port is open with what the device accepted.
     (void)device_->Configure({baudRate, dataBits, stopBits, parity, flowControl});
     return true;
@@ -183,7 +183,7 @@ bool UART::SetTimeouts(const Timeouts& t)
 void UART::WaitForInput(std::int64_t remainingMs)
 {
     if (device_)
-        // ReadAll reads what came.
+        // result dropped: readAll reads what came.
         (void)Time().AwaitDevice(Line(), true, remainingMs, [this](std::int64_t ms) { return device_->WaitReadable(ms); });
 }
 

@@ -39,7 +39,7 @@ public:
     // or an idle close, opens it again); else port number 1 to 99, and false
     // for any other number.
     [[nodiscard]] bool Open() override;
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     // One write of the whole length within the write time-outs
     // (writeMultiplier * length + writeConstant ms; both 0: no limit).
     [[nodiscard]] unsigned Write(const void* data, unsigned length) override;
@@ -50,19 +50,19 @@ public:
     [[nodiscard]] std::size_t Unsent() override;
     // What has arrived, up to length; never waits.
     [[nodiscard]] unsigned Read(void* buffer, unsigned length) override;
-    bool IsClosed() override;
-    ModemStatus& GetModemStatus(ModemStatus& out) override;
-    bool SetTimeouts(const Timeouts& timeouts) override;
+    [[nodiscard]] bool IsClosed() override;
+    [[nodiscard]] ModemStatus& GetModemStatus(ModemStatus& out) override;
+    [[nodiscard]] bool SetTimeouts(const Timeouts& timeouts) override;
 
 protected:
     void WaitForInput(std::int64_t remainingMs) override;
 
 private:
     [[nodiscard]] bool OpenPath(const char* path);
-    std::int64_t WriteLimitMs(unsigned length) const;
+    [[nodiscard]] std::int64_t WriteLimitMs(unsigned length) const;
     // Writes what the device takes within limitMs, waiting for room
     // through the clock; the count written.
-    unsigned Send(const void* data, unsigned length, std::int64_t limitMs);
+    [[nodiscard]] unsigned Send(const void* data, unsigned length, std::int64_t limitMs);
     // After a write or read that moved less than asked: a device that has
     // gone away is let go, and the next open starts a new link.
     void CheckDevice();

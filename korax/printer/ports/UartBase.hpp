@@ -29,7 +29,7 @@ public:
 
     [[nodiscard]] virtual bool OpenByName(const char* name) = 0;
     [[nodiscard]] virtual bool Open() = 0;
-    virtual bool Close() = 0;
+    [[nodiscard]] virtual bool Close() = 0;
 
     // Writes until every byte went or more than budgetMs have passed since
     // the start; returns the count written. Nothing is tried for length 0.
@@ -54,23 +54,23 @@ public:
     // One read of what has arrived, never waiting; the count read.
     [[nodiscard]] virtual unsigned Read(void* buffer, unsigned length) = 0;
 
-    virtual bool IsClosed() = 0;
-    virtual bool IsOpen();
-    virtual ModemStatus& GetModemStatus(ModemStatus& out) = 0;
+    [[nodiscard]] virtual bool IsClosed() = 0;
+    [[nodiscard]] virtual bool IsOpen();
+    [[nodiscard]] virtual ModemStatus& GetModemStatus(ModemStatus& out) = 0;
     virtual void Flush();
-    virtual bool SetTimeouts(const Timeouts& timeouts);
-    virtual Timeouts GetTimeouts();
-    virtual int GetType();
+    [[nodiscard]] virtual bool SetTimeouts(const Timeouts& timeouts);
+    [[nodiscard]] virtual Timeouts GetTimeouts();
+    [[nodiscard]] virtual int GetType();
 
     // Changes each time that the bytes written from now on reach a device
     // that did not receive the ones before (a new TCP connection, a serial
     // device opened again after it went away, another device path): what
     // was cut short on the old link is not continued on the new one.
-    std::uint64_t Link() const { return link_; }
+    [[nodiscard]] std::uint64_t Link() const { return link_; }
     // Changes with each open that succeeded (a new connection, the device
     // opened again), also one that continues the link: a peer may keep or
     // throw away what it acknowledged and had not read on the one before.
-    std::uint64_t Opened() const { return opened_; }
+    [[nodiscard]] std::uint64_t Opened() const { return opened_; }
     // Of the bytes written on `link`, which was lost, those the device had
     // not taken when it went, when the port knows it (a socket knows what its
     // peer acknowledged, also after a reset); nothing when it cannot tell (a
@@ -82,10 +82,10 @@ public:
     // The clock of the port's time-outs and waits: the system clock unless
     // its driver shares its own (Driver::Time), which must outlive the port.
     void SetClock(const Palvo::Printer::EngineClock& clock) { clock_ = &clock; }
-    const Palvo::Printer::EngineClock& Time() const { return *clock_; }
+    [[nodiscard]] const Palvo::Printer::EngineClock& Time() const { return *clock_; }
     // The device the port has open, as the clock knows the line: its path,
     // or the connection's address; empty while closed.
-    const std::string& Line() const { return line_; }
+    [[nodiscard]] const std::string& Line() const { return line_; }
 
 protected:
     void NewLink() { ++link_; }

@@ -83,13 +83,13 @@ bool VirtualPrinter<M>::WaitUntilPrinted(int timeoutMs) {
 template <class M>
 void VirtualPrinter<M>::SelectFont(int font) {
     currentFont = font;
-    // A command that answers nothing, to the software printer's interpreter.
+    // result dropped: a command that answers nothing, to the software printer's interpreter.
     (void)WriteString(std::string{'\x1B', 'M', static_cast<char>(font & 0xFF)});
 }
 
 template <class M>
 void VirtualPrinter<M>::SelectHRIFont(int font) {
-    // A command that answers nothing, to the software printer's interpreter.
+    // result dropped: a command that answers nothing, to the software printer's interpreter.
     (void)WriteString(std::string{'\x1D', 'f', static_cast<char>(font & 0xFF)});
 }
 
@@ -127,7 +127,7 @@ void VirtualPrinter<M>::ResumePort() {
 template <class M>
 bool VirtualPrinter<M>::PollStatus() {
     bool ok = GetEngine().PollStatus();
-    // The status record takes what the poll brought; the poll's answer is
+    // result dropped: the status record takes what the poll brought; the poll's answer is
     // this call's.
     (void)UpdateStatus();
     return ok;

@@ -63,7 +63,7 @@ public:
     void SelectFont(int font) override;
     void SelectHRIFont(int font) override;
     // The engine draws the symbols that GS k sends it: it is asked.
-    BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
+    [[nodiscard]] BarCodeCheck CheckBarcode(int system, const char* data, int length) override;
     void PrintColumnGraphics(unsigned x0, unsigned y0, unsigned x1, unsigned y1,
                              const std::uint8_t* columns) override;
     [[nodiscard]] bool OpenPort(int portNumber) override;
@@ -84,18 +84,18 @@ public:
     [[nodiscard]] bool SelectPort(UART::Base* port) override;
     void RestorePort() override;
     void ClearPrinterID() override;
-    int GetPortNumber() const override;
-    std::string GetPortDescription() const override;
-    const char* GetModelName() const override;
-    int GetPortType() const override;
+    [[nodiscard]] int GetPortNumber() const override;
+    [[nodiscard]] std::string GetPortDescription() const override;
+    [[nodiscard]] const char* GetModelName() const override;
+    [[nodiscard]] int GetPortType() const override;
     // The Driver base answer (entry font mod 16): the engine's fonts.
-    FontMetrics GetFontMetrics(int font) const override;
+    [[nodiscard]] FontMetrics GetFontMetrics(int font) const override;
 
     // The software printer and the real one.
-    Engine& GetEngine() { return engine_; }
-    const Engine& GetEngine() const { return engine_; }
-    M& GetDevice() { return engine_; }
-    const M& GetDevice() const { return engine_; }
+    [[nodiscard]] Engine& GetEngine() { return engine_; }
+    [[nodiscard]] const Engine& GetEngine() const { return engine_; }
+    [[nodiscard]] M& GetDevice() { return engine_; }
+    [[nodiscard]] const M& GetDevice() const { return engine_; }
 
 private:
     // The own records become copies of the engine's.

@@ -2,6 +2,7 @@
 // the collectors, macros, and data that must never be read as commands.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "tests/korax/printer/EngineRig.hpp"
@@ -240,19 +241,28 @@ TEST(EngineInterpreter, WideBitImageIsDrawnWhole) {
 
 // The data of a refused image is dropped: bytes that would cut, reset or
 // open the drawer are never read as commands.
+// An image begun by its command or by the driver call (whose caller sends
+// the data after it all the same).
 TEST(EngineInterpreter, DataOfRefusedImagesIsDropped) {
     const std::string hostile = B("\x1dV0\x1b@\x1bp\x00\x05\x05\x1b-\x01");
     struct Row {
         const char* name;
-        std::string command;
+        std::function<void(Rig&)> begin;
         size_t dataBytes;
     };
+    auto command = [](std::string bytes) { return [bytes](Rig& rig) { rig.Feed(bytes); }; };
     const Row rows[] = {
-        {"raster wider than the band", B("\x1dv0\x00\x50\x00\x02\x00"), 160},
-        {"raster of an unknown mode", B("\x1dv0\x07\x02\x00\x02\x00"), 4},
-        {"bit image wider than the band", B("\x1b*\x21\x80\x02"), 640 * 3},
-        {"stored image wider than the band", B("\x1cq\x00\x50\x00\x01\x00"), 640},
-        {"stored image 9", B("\x1cq\x09\x01\x00\x01\x00"), 8},
+        {"raster wider than the band", command(B("\x1dv0\x00\x50\x00\x02\x00")), 160},
+        {"raster of an unknown mode", command(B("\x1dv0\x07\x02\x00\x02\x00")), 4},
+        {"bit image wider than the band", command(B("\x1b*\x21\x80\x02")), 640 * 3},
+        {"stored image wider than the band", command(B("\x1cq\x00\x50\x00\x01\x00")), 640},
+        {"stored image 9", command(B("\x1cq\x09\x01\x00\x01\x00")), 8},
+        {"raster wider than the band, by the driver call", [](Rig& rig) { rig.engine->BeginRasterImage(0, 640, 2); },
+         160},
+        {"doubled raster wider than the band, by the driver call",
+         [](Rig& rig) { rig.engine->BeginRasterImage(1, 320, 3); }, 120},
+        {"bit image of a height the printer lacks, by the driver call",
+         [](Rig& rig) { rig.engine->BeginRasterImage(0x200, 16, 16); }, 32},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -260,13 +270,15 @@ TEST(EngineInterpreter, DataOfRefusedImagesIsDropped) {
         std::string data;
         while (data.size() < r.dataBytes) data += hostile;
         data.resize(r.dataBytes);
-        rig.Feed(r.command + data + "AB");
+        r.begin(rig);
+        rig.Feed(data + "AB");
         Engine& e = *rig.engine;
         EXPECT_TRUE(e.Events().Empty());
         EXPECT_EQ(rig.device.Count("OpenDrawer"), 0u);
         EXPECT_EQ(e.style & TextStyle::kUnderline, 0);
         EXPECT_EQ(e.PendingGlyphCount(), 2);
         for (int n = 0; n < 8; ++n) EXPECT_EQ(e.StoredImage(n).byteCount, 0u);
+        EXPECT_FALSE(e.Drops().Vazio()) << "the refused image fails the call";
     }
 }
 

@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "korax/base/Descarte.hpp"
 #include "korax/printer/engine/Engine.hpp"
@@ -119,6 +124,43 @@ TEST(EngineOutput, AWriteCutShortGoesOnFromItsByteAndTheRowsWaitForIt) {
     b.Drain();
     EXPECT_TRUE(b.engine.IsIdle());
     EXPECT_EQ(b.port.sent, reference);
+}
+
+// The rows in the ring are the printer's: a bitmap (to a stream or a file)
+// begins only once they went. While the printer takes nothing, both refuse,
+// the file is not made, and the output stays the printer's, which gets every
+// row once it takes bytes again.
+TEST(EngineOutput, ABitmapBeginsOnlyOnceThePrinterTookItsRows) {
+    const std::string reference = Reference();
+    const std::string path = testing::TempDir() + "engine_output_bitmap-" + std::to_string(::getpid()) + ".bmp";
+    std::ostringstream stream;
+    const struct {
+        const char* name;
+        std::function<bool(Engine&)> begin;
+        std::function<bool()> targetTouched;
+    } cases[] = {
+        {"stream", [&](Engine& e) { return e.BeginBitmapStream(stream); }, [&] { return !stream.str().empty(); }},
+        {"file", [&](Engine& e) { return e.BeginBitmapFile(path.c_str()); },
+         [&] { return ::access(path.c_str(), F_OK) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.port.sent.clear();
+        b.port.room = 0;  // a printer that stopped taking bytes
+        Render(b.engine);
+        EXPECT_FALSE(c.begin(b.engine));
+        EXPECT_FALSE(c.targetTouched());
+        EXPECT_NE(b.engine.GetOutputMode(), 2);
+        b.port.room = SIZE_MAX;
+        b.Drain();
+        EXPECT_TRUE(b.engine.IsIdle());
+        EXPECT_EQ(b.port.sent, reference);
+        ASSERT_TRUE(c.begin(b.engine));
+        b.engine.EndBitmapFile();
+        EXPECT_TRUE(c.targetTouched());
+        std::remove(path.c_str());
+    }
 }
 
 TEST(EngineOutput, ANewLinkGetsTheBurstAgainFromItsStart) {

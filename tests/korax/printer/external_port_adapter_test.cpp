@@ -65,7 +65,7 @@ TEST(ExternalCommunicationPortAdapter, HandsEveryOperationToTheTable)
     EXPECT_EQ(port.Read(buffer, 2), 2u);
     UART::ModemStatus status;
     status.dsr = 9;
-    port.GetModemStatus(status);
+    status = port.GetModemStatus(status);
     EXPECT_EQ(status.dsr, 0);  // zeroed before the callback
     EXPECT_EQ(status.cts, 1);
     EXPECT_TRUE(port.Close());
@@ -95,9 +95,9 @@ TEST(ExternalCommunicationPortAdapter, WithoutATableEveryCallbackOperationThrows
     // Each raises before it answers.
     const std::function<void()> operations[] = {
         [&] { (void)port.OpenByName("x"); }, [&] { (void)port.Open(); },
-        [&] { port.Close(); },               [&] { (void)port.Write("a", 1); },
-        [&] { (void)port.Read(buffer, 1); }, [&] { port.IsClosed(); },
-        [&] { port.GetModemStatus(status); },
+        [&] { (void)port.Close(); },               [&] { (void)port.Write("a", 1); },
+        [&] { (void)port.Read(buffer, 1); }, [&] { (void)port.IsClosed(); },
+        [&] { (void)port.GetModemStatus(status); },
     };
     for (const auto& operation : operations) {
         try {

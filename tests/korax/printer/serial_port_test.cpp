@@ -195,7 +195,7 @@ TEST_F(SerialPortTest, AppliesTheLineSettingsAndPutsTheOldOnesBack)
     EXPECT_EQ(open.c_cc[VMIN], 0);
     EXPECT_EQ(open.c_cc[VTIME], 0);
 
-    port.Close();
+    EXPECT_TRUE(port.Close());
     const termios after = printer.TerminalSettings();
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
@@ -210,7 +210,7 @@ TEST_F(SerialPortTest, ASecondPortOnTheSameDeviceIsRefused)
     UART::UART second;
     ASSERT_TRUE(first.OpenByName("COM3"));
     EXPECT_FALSE(second.OpenByName("COM3"));
-    first.Close();
+    EXPECT_TRUE(first.Close());
     EXPECT_TRUE(second.OpenByName("COM3"));
 }
 
@@ -222,7 +222,7 @@ TEST_F(SerialPortTest, ReopeningByNameClosesFirst)
     // Still holding COM3 would make the second open fail on its own lock.
     EXPECT_TRUE(port.OpenByName("COM3"));
     EXPECT_TRUE(port.Open());
-    port.Close();
+    EXPECT_TRUE(port.Close());
     UART::UART other;
     EXPECT_TRUE(other.OpenByName("COM3"));
 }
@@ -267,7 +267,7 @@ TEST_F(SerialPortTest, WriteStopsAtItsDeadlineWhenTheLineBacksUp)
     UART::UART port;
     port.flowControl = UART::kFlowNone;
     ASSERT_TRUE(port.OpenByName("COM3"));
-    port.SetTimeouts({-1, 0, 0, 0, 100});
+    ASSERT_TRUE(port.SetTimeouts({-1, 0, 0, 0, 100}));
     const std::string block(1 << 20, 'x');
     const std::int64_t start = MillisecondClock();
     const unsigned sent = port.Write(block.data(), static_cast<unsigned>(block.size()));
@@ -286,11 +286,11 @@ TEST_F(SerialPortTest, APseudoTerminalHasNoModemLines)
     UART::UART port;
     UART::ModemStatus status;
     status.dsr = status.cts = 7;
-    port.GetModemStatus(status);
+    status = port.GetModemStatus(status);
     EXPECT_EQ(status.dsr + status.cts, 0);
     ASSERT_TRUE(port.OpenByName("COM3"));
     status.dsr = status.cts = 7;
-    port.GetModemStatus(status);
+    status = port.GetModemStatus(status);
     EXPECT_EQ(status.dsr + status.cts, 0);
 }
 
@@ -439,7 +439,7 @@ TEST_F(SerialPortTest, PlainWriteTriesOnceAndModemLinesComeFromTheDevice)
     EXPECT_EQ(opener.writes, 1);
     EXPECT_EQ(clock.Now(), 70);
     UART::ModemStatus status;
-    port.GetModemStatus(status);
+    status = port.GetModemStatus(status);
     EXPECT_EQ(status.dsr, 1);
     EXPECT_EQ(status.cts, 0);
 }

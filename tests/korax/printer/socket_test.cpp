@@ -354,13 +354,13 @@ TEST(Socket, WriteSomeEndsAtItsLimitAndUnsentCountsWhatThePeerHasNotTaken)
     EXPECT_EQ(socket.Held(), 0u);
     EXPECT_TRUE(printer->WaitForReceived(sent, 5000));
 
-    socket.Close();
+    (void)socket.Close();  // result dropped: the reconnection below is what is checked
     ASSERT_TRUE(socket.Open());
     EXPECT_EQ(socket.Link(), first);
 
     printer->SetBehaviour(busy);
     EXPECT_GT(socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 150), 0u);
-    socket.Close();  // the printer has not taken it all
+    (void)socket.Close();  // result dropped: the printer has not taken it all
     printer->SetBehaviour({});
     ASSERT_TRUE(socket.Open());
     const std::uint64_t second = socket.Link();
@@ -438,7 +438,7 @@ TEST(Socket, ALostLinkTellsWhatThePrinterHadNotAcknowledged)
         ASSERT_GT(socket.WriteSome(block.data(), static_cast<unsigned>(block.size()), 100), 0u);
         const std::size_t unacknowledged = socket.Unsent();
         ASSERT_GT(unacknowledged, 0u);
-        socket.Close();
+        (void)socket.Close();  // result dropped: what was lost is asked of UnsentWhenLost below
         ASSERT_TRUE(socket.UnsentWhenLost(link).has_value());
         EXPECT_GT(*socket.UnsentWhenLost(link), 0u);
         EXPECT_LE(*socket.UnsentWhenLost(link), unacknowledged);  // acknowledgements still coming count

@@ -300,7 +300,7 @@ TEST(FakePrinterTcp, AnswersAndAcceptsTheNextConnection)
 TEST(FakePrinterTcp, ReceiveHookAndGivenPort)
 {
     auto first = FakePrinter::OnLoopback();
-    EXPECT_THROW(FakePrinter::OnLoopback(Replies::VX693(), {}, first->Port()), std::runtime_error);
+    EXPECT_THROW((void)FakePrinter::OnLoopback(Replies::VX693(), {}, first->Port()), std::runtime_error);
     const int port = first->Port();
     first.reset();
     auto printer = FakePrinter::OnLoopback(Replies::VX693(), {}, port);
