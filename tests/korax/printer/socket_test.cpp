@@ -127,7 +127,7 @@ TEST(Socket, TheLineNamesThePortAsANumber)
         TestSocket socket("127.0.0.1:" + text);
         ASSERT_TRUE(socket.Open());
         EXPECT_EQ(socket.Line().rfind("127.0.0.1:" + port + "<", 0), 0u) << socket.Line();
-        socket.Close();
+        EXPECT_TRUE(socket.Close());
     }
 }
 

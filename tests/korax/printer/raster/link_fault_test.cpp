@@ -9,6 +9,7 @@
 // waits cost no real time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -124,6 +125,8 @@ protected:
     TickThread thread;
     std::unique_ptr<FakePrinter> fake;
     std::unique_ptr<VirtualPrinter<VX693>> printer;
+    // A reset after the first of three receipts; the second has kSecond rows.
+    void ResetAfterTheFirstOfThree(unsigned kSecond);
 };
 
 // The printer stops reading for 25 s early in a print that fits in the
@@ -296,16 +299,15 @@ TEST_P(LinkFault, AReceiptCutShortByAVanishedPrinterGoesAgainWholeFromItsStart) 
 }
 
 // A printer that takes its bytes faster than it prints them, into a buffer
-// of 200 KiB, resets once it has printed a receipt's cut, throwing away what
-// it took of the next receipt: the whole first burst of it (2,048 rows) and
-// part of the second (a pseudo-terminal comes back at once at the same COMn;
-// the TCP connection is reset and the next one accepted). The first receipt
-// is printed once, with its one cut and no slip of its tail; the second
-// goes again whole from its start on the new link, no row of its head lost.
-// A third receipt after it, on the same link, is printed once.
-TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
+// of 200 KiB, and answers the real-time status on receipt, ahead of what it
+// has not printed, resets once it has printed a receipt's cut, throwing away
+// what it took of the next receipt (a pseudo-terminal comes back at once at
+// the same COMn; the TCP connection is reset and the next one accepted). The
+// first receipt is printed once, with its one cut and no slip of its tail;
+// the second goes again whole from its start on the new link, no row of its
+// head lost; a third receipt after it, on the same link, is printed once.
+void LinkFault::ResetAfterTheFirstOfThree(unsigned kSecond) {
     constexpr unsigned kFirst = 200;   // one burst, with its cut
-    constexpr unsigned kSecond = 6000;  // bursts of 2048, 2048 and the rest
     constexpr unsigned kThird = 100;
     Behaviour buffered;
     buffered.printBytesPerSecond = 64000;  // 64 bytes a row: 1,000 rows a second
@@ -325,7 +327,7 @@ TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
     PrintPattern(vp, kFirst, kSecond);
     vp.Activate();
     ASSERT_TRUE(vp.WaitUntilPrinted(60000));
-    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 60000)) << "DBG cuts " << raster_test::Cuts(fake->Received()) << " resets " << fake->Resets() << " bytes " << fake->Received().size() << " rows " << raster_test::Read(fake->Received()).rows.size() << " conns " << fake->Connections() << " returns " << fake->Returns();
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 60000));
     EXPECT_EQ(fake->Resets(), 1);
     PrintPattern(vp, kFirst + kSecond, kThird);
     ASSERT_TRUE(vp.WaitUntilPrinted(60000));
@@ -341,6 +343,20 @@ TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
     EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kFirst + kCutFeed, kFirst + kSecond + 2 * kCutFeed,
                                                    expected.size()}));
     EXPECT_EQ(fake->Resets(), 1);
+}
+
+// The reset throws away the next receipt's first burst (2,048 rows) and part
+// of its second: it had not reached the printer's buffer whole.
+TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) { ResetAfterTheFirstOfThree(6000); }
+
+// The next receipt is in the printer's buffer whole, its cut and the status
+// request after it too, when the reset throws it away: the printer's answer
+// on receipt told only that it had taken it. Disabled: the line releases a
+// receipt on that real-time answer, so the second receipt is lost and its
+// call said it was printed; holding it needs a request the printer answers
+// only once it has printed what came before.
+TEST_P(LinkFault, DISABLED_APrinterThatResetsAfterAReceiptPrintsTheNextHeldWholeInItsBuffer) {
+    ResetAfterTheFirstOfThree(1000);
 }
 
 // The printer reads a receipt to its cut and then stops reading for 30 s
@@ -411,6 +427,98 @@ TEST_P(LinkFault, APrinterSilentAfterACutHoldsTheNextReceiptAndTheCallsSaySo) {
     ASSERT_EQ(s.rows.size(), expected.size());
     EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
     EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kRows + kCutFeed, expected.size()}));
+}
+
+// The printer's answer after a receipt's cut comes late, in pieces, each of
+// its four bytes apart, or says paper end. The receipt is printed once and
+// not sent again (one connection, one open of the line), the next follows
+// it once, and the status calls after each read the printer's own answer,
+// none of the confirmation's bytes left over for them.
+struct Confirmation {
+    const char* name;
+    Behaviour behaviour;
+    std::array<std::string, 4> status{"\x12", "\x12", "\x12", "\x12"};
+};
+Behaviour Late() {
+    Behaviour b;
+    b.replyDelayMs = 1500;  // within the 2.5 s of every status request
+    return b;
+}
+Behaviour InPieces() {
+    Behaviour b;
+    b.splitAfter = 1;
+    b.splitPauseMs = 1000;
+    return b;
+}
+Behaviour Apart() {
+    Behaviour b;
+    b.answersApartMs = 400;
+    return b;
+}
+const Confirmation kConfirmations[] = {
+    {"Late", Late()},
+    {"InPieces", InPieces()},
+    {"EachByteApart", Apart()},
+    {"AtPaperEnd", {}, {"\x12", "\x12", "\x12", "\x72"}},
+};
+
+TEST_P(LinkFault, TheConfirmationReleasesTheReceiptOnceAndLeavesTheStatusItsOwnAnswer) {
+    constexpr unsigned kRows = 300;
+    // No idle link poll: the status calls below are the only ones.
+    struct NoPoll {
+        NoPoll() { IgnorarVerificacaoLigacao.store(1); }
+        ~NoPoll() { IgnorarVerificacaoLigacao.store(0); }
+    } noPoll;
+    const auto print = [&](unsigned first) {
+        printer->Deactivate();  // rendered at once: one burst with its cut
+        PrintPattern(*printer, first, kRows);
+        printer->Activate();
+    };
+    for (const Confirmation& c : kConfirmations) {
+        SCOPED_TRACE(c.name);
+        printer.reset();
+        fake.reset();
+        Open({}, fake_printer::kPatientQueries);
+        Status status;
+        ASSERT_TRUE(printer->ReadStatus(status));
+        // The printer's state changes once it has read the cut: only the
+        // confirmation and what follows it see it (a serial printer at paper
+        // end is not sent the receipt at all).
+        Replies replies = Replies::VX693();
+        replies.status = c.status;
+        fake->SetReceiveHook([&, replies](int, std::string_view bytes) {
+            if (bytes.find("\x1dV") != std::string_view::npos) fake->SetReplies(replies);
+        });
+        fake->SetBehaviour(c.behaviour);
+        fake->ClearReceived();
+        const int opened = fake->Connections();
+
+        print(0);
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
+        ASSERT_TRUE(printer->ReadStatus(status));
+        EXPECT_EQ(status.flags & Palvo::Printer::StatusFlag::kOffline, 0);
+        EXPECT_EQ((status.flags & Palvo::Printer::StatusFlag::kPaperEnd) != 0, c.status[3] != "\x12");
+
+        fake->SetReceiveHook({});
+        fake->SetReplies(Replies::VX693());
+        print(kRows);
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 30000));
+        ASSERT_TRUE(printer->ReadStatus(status));
+        EXPECT_EQ(status.flags & (Palvo::Printer::StatusFlag::kOffline | Palvo::Printer::StatusFlag::kPaperEnd), 0);
+
+        const raster_test::Stream s = raster_test::Read(fake->Received());
+        EXPECT_FALSE(s.malformed);
+        std::vector<Row> expected = Expected(0, kRows);
+        const std::vector<Row> second = Expected(kRows, kRows);
+        expected.insert(expected.end(), second.begin(), second.end());
+        ASSERT_EQ(s.rows.size(), expected.size());
+        EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+        EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kRows + kCutFeed, expected.size()}));
+        EXPECT_EQ(fake->Connections(), opened);
+        EXPECT_EQ(fake->Returns(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFault, ::testing::Values(Link::kSerial, Link::kNetwork), LinkName);
