@@ -19,6 +19,8 @@
 
 #include "korax/base/VerificacaoLigacao.hpp"
 #include "korax/printer/engine/TickThread.hpp"
+#include "korax/printer/ports/Uart.hpp"
+#include "platform/serial/SerialDevice.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/device_checks/DeviceChecks.hpp"
@@ -519,6 +521,76 @@ TEST_P(LinkFault, TheConfirmationReleasesTheReceiptOnceAndLeavesTheStatusItsOwnA
         EXPECT_EQ(fake->Connections(), opened);
         EXPECT_EQ(fake->Returns(), 0);
     }
+}
+
+// A receipt's printer stops answering right after its cut, and the caller
+// then moves the printer to another port, where another printer is, by its
+// number or by another port object: the receipt awaiting its confirmation
+// belongs to the first printer and is not printed on the second, which gets
+// only what is printed after the move.
+struct PortMove {
+    const char* name;
+    bool byNumber;  // OpenPort(4); otherwise SelectPort of a port on COM4
+};
+const PortMove kPortMoves[] = {{"OpenPort", true}, {"SelectPort", false}};
+
+TEST(PortChange, AReceiptAwaitingItsConfirmationIsNotPrintedOnTheNextPort) {
+    constexpr unsigned kRows = 300;
+    char pattern[] = "/tmp/korax-move-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    setenv("KORAX_COM_DIR", dir.c_str(), 1);
+    IgnorarVerificacaoLigacao.store(1);
+    for (const PortMove& move : kPortMoves) {
+        SCOPED_TRACE(move.name);
+        fake_printer::VirtualClock clock;
+        TickThread thread;
+        auto first = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), {}, &clock);
+        auto second = FakePrinter::OnPseudoTerminal(dir, 4, Replies::VX693(), {}, &clock);
+        // A port object of its own, whose links are counted apart from the
+        // printer's: it has been on two devices before.
+        UART::UART other(platform::serial::SystemOpener());
+        ASSERT_TRUE(other.OpenByName("COM4"));
+        ASSERT_TRUE(other.OpenByName("COM3"));
+        ASSERT_TRUE(other.OpenByName("COM4"));
+        ASSERT_TRUE(other.Close());
+        auto printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, fake_printer::kPatientQueries,
+                                                               &clock);
+        Status status;
+        ASSERT_TRUE(printer->ReadStatus(status));
+        first->ClearReceived();
+        Behaviour silent;
+        silent.silent = true;
+        first->SetReceiveHook([&](int, std::string_view bytes) {
+            if (bytes.find("\x1dV") != std::string_view::npos) first->SetBehaviour(silent);
+        });
+        printer->Deactivate();
+        PrintPattern(*printer, 0, kRows);
+        printer->Activate();
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(clock.WaitUntil([&] { return raster_test::Cuts(first->Received()) == 1; }, 30000));
+
+        ASSERT_TRUE(move.byNumber ? printer->OpenPort(4) : printer->SelectPort(&other));
+        printer->Deactivate();
+        PrintPattern(*printer, kRows, kRows);
+        printer->Activate();
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(clock.WaitUntil([&] { return raster_test::Cuts(second->Received()) >= 1; }, 30000));
+        ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way to the second printer
+
+        const raster_test::Stream s = raster_test::Read(second->Received());
+        EXPECT_FALSE(s.malformed);
+        const std::vector<Row> expected = Expected(kRows, kRows);
+        ASSERT_EQ(s.rows.size(), expected.size());
+        EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
+        EXPECT_EQ(raster_test::Cuts(first->Received()), 1u);
+        printer.reset();
+        thread.Stop();
+    }
+    IgnorarVerificacaoLigacao.store(0);
+    unsetenv("KORAX_COM_DIR");
+    rmdir(dir.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFault, ::testing::Values(Link::kSerial, Link::kNetwork), LinkName);
