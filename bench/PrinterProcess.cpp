@@ -92,7 +92,7 @@ fake_printer::Replies RepliesOf(PrinterModel model)
             total += bytes.size();
             page.Feed(bytes);
             for (const auto& finished : page.TakeFinished()) {
-                (void)finished;
+                (void)finished;  // result dropped: each finished page is counted, not read
                 const CutSeen cut{now, total, previousPiece, bytes.size(), firstByte};
                 WriteWhole(events, &cut, sizeof cut);
                 firstByte = 0;

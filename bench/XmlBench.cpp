@@ -65,7 +65,10 @@ void XmlOurs(benchmark::State& state)
     const long faults = kx_bench::MinorFaults();
     for (auto _ : state) {
         XML::Document document;
-        document.LoadText(xml, Misc::Utf8ParaLatin1);
+        if (!document.LoadText(xml, Misc::Utf8ParaLatin1)) {
+            state.SkipWithError("the document did not load");
+            break;
+        }
         benchmark::DoNotOptimize(WalkOurs(document));
     }
     state.counters["faults"] = static_cast<double>(kx_bench::MinorFaults() - faults) / static_cast<double>(state.iterations());

@@ -83,6 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(!bandPrinted || encodedHere, "the engine prints only what encodes");
     fuzz::Require(bandPrinted == (bandCheck == BarCodeCheck::kPrints), "the engine does what its check says");
     fuzz::Require(engine.GetPrintSettings() == before, "the engine's print settings are restored");
-    (void)engine.WaitUntilDrained(0);  // lets the rows go before the engine ends; nothing checked on them
+    (void)engine.WaitUntilDrained(0);  // result dropped: lets the rows go before the engine ends; nothing checked on them
     return 0;
 }

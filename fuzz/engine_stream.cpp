@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PaperRoll roll;
     static_cast<fuzz::NullPortPrinter&>(*printer).port = &roll;
     Palvo::Printer::Engine& engine = *printer;
-    (void)engine.SetPaperWidth(paperWidth);  // a width it refuses leaves its own: fuzzed either way
+    (void)engine.SetPaperWidth(paperWidth);  // result dropped: a width it refuses leaves its own: fuzzed either way
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
     for (std::size_t at = 0; at < stream.size();) {
         const std::size_t n = piece == 0 ? stream.size() : std::min(piece, stream.size() - at);
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += n;
         RequireBand(engine);
     }
-    (void)engine.WaitUntilDrained(0);  // its answer is what the next check reads from IsIdle
+    (void)engine.WaitUntilDrained(0);  // result dropped: its answer is what the next check reads from IsIdle
     RequireBand(engine);
     fuzz::Require(engine.IsIdle() || roll.UsedUp(), "a drained engine whose printer still takes is idle");
     printer.reset();

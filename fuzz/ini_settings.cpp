@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto primeira = Carregada(std::string_view(reinterpret_cast<const char*>(data), size));
-    (void)primeira->SecaoExiste("IMPRESSORA_REDE_1");
+    (void)primeira->SecaoExiste("IMPRESSORA_REDE_1");  // result dropped: the fuzzer checks only that it runs safely
     if (!primeira->gravado) return 0;
     fuzz::Require(SoLinhasValidas(*primeira->gravado), "a rewrite holds only headers and key lines");
 

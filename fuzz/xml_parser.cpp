@@ -19,15 +19,16 @@ bool LinksAgree(const XML::_Node& root) { return *xml_test::BrokenLink(root) == 
 void Navigate(const XML::Document& document) {
     const XML::_Node* first = document.FirstChild();
     for (const XML::_Node* n = first; !n->IsNull(); n = n->Next()) {
-        (void)n->Name();
-        (void)n->Value();
-        (void)n->GetAttribute("Id");
-        (void)n->Sibling(1);
-        (void)n->Sibling(-1);
+        (void)n->Name();  // result dropped: the fuzzer checks only that it runs safely
+        (void)n->Value();  // result dropped: the fuzzer checks only that it runs safely
+        (void)n->GetAttribute("Id");  // result dropped: the fuzzer checks only that it runs safely
+        (void)n->Sibling(1);  // result dropped: the fuzzer checks only that it runs safely
+        (void)n->Sibling(-1);  // result dropped: the fuzzer checks only that it runs safely
     }
     const XML::_Node* last = document.Child(first->Name() + "/" + first->FirstChild()->Name());
+    // result dropped: the fuzzer checks only that it runs safely
     (void)XML::Find(document, {"CFe/infCFe/det", "nfeProc/NFe/infNFe", last->Name()});
-    (void)last->Root();
+    (void)last->Root();  // result dropped: the fuzzer checks only that it runs safely
 }
 
 void Exercise(std::string_view text, XML::TextConverter converter) {
@@ -59,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Exercise(text, Misc::Utf8ParaLatin1);
     Exercise(text, XML::NoConversion);
     fuzz::Require(XML::DecodeEntities(text).size() <= text.size(), "decoding entities never grows a text");
-    (void)XML::EncodeEntities(text, true);
+    (void)XML::EncodeEntities(text, true);  // result dropped: the fuzzer checks only that it runs safely
     return 0;
 }

@@ -15,8 +15,8 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::Print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  (void)std::fwrite(text.data(), 1, text.size(), stdout);  // result dropped: the console has no one else to tell
+  (void)std::fflush(stdout);  // result dropped: as above
 }
 
 void TerminalConsole::ClearScreen() { Print("\x1b[2J\x1b[H"); }
@@ -42,7 +42,7 @@ bool TerminalConsole::KeyPressed() {
 }
 
 void TerminalConsole::MessageBox(std::string_view text, std::string_view caption) {
-  std::fflush(stdout);
+  (void)std::fflush(stdout);  // result dropped: as above
   std::string line(caption);
   line += ": ";
   line += text;
@@ -61,7 +61,7 @@ std::string Format(const char* format, ...) {
   std::string out;
   if (size > 0) {
     std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    (void)std::vsnprintf(buffer.data(), buffer.size(), format, args);  // result dropped: sized by the first pass
     out.assign(buffer.data(), static_cast<std::size_t>(size));
   }
   va_end(args);

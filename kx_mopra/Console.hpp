@@ -15,7 +15,7 @@ class Console {
   virtual void ClearScreen() = 0;
   // Column and row count from 1.
   virtual void GotoXY(int column, int row) = 0;
-  virtual bool KeyPressed() = 0;
+  [[nodiscard]] virtual bool KeyPressed() = 0;
   virtual void MessageBox(std::string_view text, std::string_view caption) = 0;
 };
 
@@ -33,7 +33,7 @@ class TerminalConsole final : public Console {
   void Print(std::string_view text) override;
   void ClearScreen() override;
   void GotoXY(int column, int row) override;
-  bool KeyPressed() override;
+  [[nodiscard]] bool KeyPressed() override;
   void MessageBox(std::string_view text, std::string_view caption) override;
 
  private:
@@ -44,6 +44,6 @@ class TerminalConsole final : public Console {
 };
 
 // printf-style formatting into a std::string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[nodiscard]] std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace kx_mopra

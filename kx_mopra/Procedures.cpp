@@ -19,7 +19,7 @@ namespace {
 // The largest file sent: its length must fit the board's write call.
 constexpr std::size_t kMaxFileBytes = 0x7FFFFFFE;
 
-std::unique_ptr<Quilmara> Create(Board board) {
+[[nodiscard]] std::unique_ptr<Quilmara> Create(Board board) {
   try {
     return std::make_unique<Quilmara>(board.backend, board.console);
   } catch (const std::bad_alloc&) {

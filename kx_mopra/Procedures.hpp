@@ -16,13 +16,13 @@ struct Board {
 // The status word (0 or more), or -1 the device object could not be
 // created, -2 the board could not be connected, -3 the board was not ready
 // after the read, -4 the read failed.
-int GetUsbStatus(Board board);
+[[nodiscard]] int GetUsbStatus(Board board);
 
 // True when the text and a line feed were written completely.
-bool SendText(Board board, const char* texto, int tamanho);
+[[nodiscard]] bool SendText(Board board, const char* texto, int tamanho);
 
 // 1 the whole file was written; -1 the file is missing or could not be read
 // completely; -2 the board could not be used or the write was short.
-int SendFile(Board board, const char* nome);
+[[nodiscard]] int SendFile(Board board, const char* nome);
 
 }  // namespace kx_mopra

@@ -23,7 +23,7 @@ constexpr const char* kPartNumber = "KM5518804-D02";
 
 // The option letter of an argument, or 0 when it is not an option: the
 // second character after "-" or "/", lower-cased for letters.
-char OptionOf(const std::string& argument) {
+[[nodiscard]] char OptionOf(const std::string& argument) {
   if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) return 0;
   const char c = argument[1];
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -32,7 +32,7 @@ char OptionOf(const std::string& argument) {
 constexpr const char* kUnknownLine =
     "\r  [?]      [?]      [?]      [?]      [?]      [?]      [?]      [?]  :????????";
 
-std::string StatusLine(int value) {
+[[nodiscard]] std::string StatusLine(int value) {
   std::string line = "\r  ";
   for (int bit = 7; bit >= 0; --bit) {
     line += (value >> bit) & 1 ? "[1]" : "[0]";

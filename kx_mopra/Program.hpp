@@ -23,7 +23,7 @@ struct SupportLine {
   const char* web;
   const char* email;
 };
-SupportLine DefaultSupportLine();
+[[nodiscard]] SupportLine DefaultSupportLine();
 
 void PrintOptionsMenu(Console& console);
 void PrintExamples(Console& console);
@@ -31,6 +31,6 @@ void RunMonitor(Environment& env);
 
 // Runs the command line (arguments without the program name). The tool
 // always exits with 0.
-int Run(const std::vector<std::string>& arguments, Environment& env);
+[[nodiscard]] int Run(const std::vector<std::string>& arguments, Environment& env);
 
 }  // namespace kx_mopra

@@ -56,7 +56,8 @@ void Quilmara::Disconnect() {
 }
 
 int Quilmara::GetState() {
-  if (!handle) Connect();
+  // result dropped: the state is read from found and handle, which Connect leaves set
+  if (!handle) (void)Connect();
   if (!found) return 1;
   if (!handle) return 2;
   return 0;

@@ -27,25 +27,25 @@ class Quilmara {
 
   // 0 ok, 1 the class could not be listed, 2 a listed device's details
   // could not be read.
-  int FindDevicePath();
-  bool OpenDevice();
+  [[nodiscard]] int FindDevicePath();
+  [[nodiscard]] bool OpenDevice();
   void CloseDevice();
-  bool Connect();
+  [[nodiscard]] bool Connect();
   void Disconnect();
   // 0 ready (open), 1 not found, 2 found but not open; connects first when
   // the device is not open.
-  int GetState();
+  [[nodiscard]] int GetState();
   // Bytes written; tamanho itself when it is below 1.
-  int Write(const char* dados, int tamanho);
+  [[nodiscard]] int Write(const char* dados, int tamanho);
   // The 32-bit status word (little-endian), or 0. ReadFailed() tells a
   // failed read from a status of 0.
-  int ReadStatus();
-  bool ReadFailed() const { return readFailed_; }
+  [[nodiscard]] int ReadStatus();
+  [[nodiscard]] bool ReadFailed() const { return readFailed_; }
 
-  const char* DevicePath() const { return devicePath; }
+  [[nodiscard]] const char* DevicePath() const { return devicePath; }
 
  private:
-  bool VendorAccepted() const;
+  [[nodiscard]] bool VendorAccepted() const;
 
   std::unique_ptr<platform::usbprint::Channel> handle;  // empty: not open
   int found = 0;

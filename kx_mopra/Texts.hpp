@@ -21,7 +21,7 @@ inline constexpr const char* kFalhaTransmissao = "Nao foi poss\xEDvel transmitir
 inline constexpr const char* kFalhaLeitura = "Nao foi poss\xEDvel ler corretamente o arquvivo %s.";
 
 // The text of a run-time exception caught while the status is read.
-inline std::string ExceptionMessage(const std::string& what, const std::string& className, int line,
+[[nodiscard]] inline std::string ExceptionMessage(const std::string& what, const std::string& className, int line,
                                     const std::string& file) {
   return what + "\n\n" + "Uma exce\xE7\xE3o do tipo " + className + "\naconteceu na linha " +
          std::to_string(line) + "\ndo arquivo " + file;

@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
         [] { return std::time(nullptr); },
     };
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    kx_mopra::Run(arguments, env);
+    (void)kx_mopra::Run(arguments, env);  // result dropped: the exit code is 0 whatever the run
   } catch (...) {
     // The tool reports through its messages; its exit code is always 0.
   }

@@ -35,7 +35,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The folders whose sources the check holds; the rest of the tree is read
 # for its declarations and macros only.
-FOLDERS = ["korax/printer", "tools"]
+FOLDERS = ["korax", "jov", "platform", "kx_mopra", "tools"]
 # Every folder of code, read for the declarations a source file repeats and
 # for the macros.
 TREE = ["korax", "jov", "platform", "kx_mopra", "tools"]
@@ -47,8 +47,9 @@ EXTENSIONS = (".hpp", ".cpp", ".h")
 # - conversion functions, which conversions call, never a statement;
 # - `main`, whose value goes to the system;
 # - functions of C linkage, which the C headers declare for C callers;
-# - the driver's text printers, which return the driver for chaining as its
-#   operator<< does.
+# - members that return a reference to their own class's object, for
+#   chaining (`log.Start(n).Param(a).Param(b)`), and the driver's text
+#   printers, which return the driver for chaining as its operator<< does.
 CHAINING = {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "<<", ">>", "++", "--"}
 CHAINING_MEMBERS = {"PrintText", "PrintTextStream"}
 
@@ -503,8 +504,11 @@ def exempt(declaration):
         return "C linkage"
     if declaration.name == "main" and not declaration.in_class:
         return "main"
-    if declaration.in_class and declaration.name in CHAINING_MEMBERS and declaration.returns[-1] == "&":
-        return "chaining"
+    if declaration.in_class and declaration.returns[-1] == "&":
+        if declaration.name in CHAINING_MEMBERS:
+            return "chaining"
+        if [t for t in declaration.returns[:-1] if t != "const"] == [declaration.namespace[-1]]:
+            return "chaining"
     if declaration.name.startswith("operator"):
         symbol = declaration.name[len("operator"):]
         if not declaration.returns:

@@ -16,7 +16,7 @@ struct Falha {
   bool falhou = false;
   std::string mensagem;
 };
-Falha& Estado() {
+[[nodiscard]] Falha& Estado() {
   static Falha falha;
   return falha;
 }
@@ -36,8 +36,9 @@ void IniciarUnidades() noexcept {
     }
     try {
       const std::string linha = "jov: " + std::string(etapa) + ": " + EscaparLinhaDiario(mensagem) + "\n";
-      std::fwrite(linha.data(), 1, linha.size(), stderr);
-      std::fflush(stderr);
+      // result dropped: standard error has no one else to tell
+      (void)std::fwrite(linha.data(), 1, linha.size(), stderr);
+      (void)std::fflush(stderr);  // result dropped: as above
     } catch (...) {
     }
   };

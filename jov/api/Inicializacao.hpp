@@ -17,6 +17,6 @@ void FinalizarUnidades() noexcept;
 // failed, ": " and why (no secret is ever part of it: value names and file
 // paths only).
 [[nodiscard]] bool CargaFalhou() noexcept;
-std::string FalhaDeCarga();
+[[nodiscard]] std::string FalhaDeCarga();
 
 }  // namespace jov

@@ -23,13 +23,13 @@
 
 namespace {
 
-std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
+[[nodiscard]] std::string Texto(const char* p) { return p ? std::string(p) : std::string(); }
 
 // The frame of every export: -1 when the library did not load or anything
 // raises. A host sees only the -1, so a refusal after a failed load says
 // why on every call, as a report that fails does.
 template <class Escritor>
-std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
+[[nodiscard]] std::int32_t Exportar(const char* relatorio, Escritor&& escritor) noexcept {
   try {
     const platform::host::ClassicLocaleScope locale;
     if (platform::host::InForkedChild()) {

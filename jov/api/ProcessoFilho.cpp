@@ -33,7 +33,7 @@ void DepoisDoFork() {
 
 void RegistrarTratadoresFork() noexcept {
   static const bool registrados = ::pthread_atfork(AntesDoFork, DepoisDoFork, DepoisDoFork) == 0;
-  (void)registrados;  // without them a fork copies the locks as they are, as before
+  (void)registrados;  // result dropped: without them a fork copies the locks as they are, as before
 }
 
 }  // namespace jov

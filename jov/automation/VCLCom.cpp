@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::size_t kTamanhoNomeMetodo = 30;
 
-TXConnection* PrimeiraConexao(const Component& modulo) {
+[[nodiscard]] TXConnection* PrimeiraConexao(const Component& modulo) {
   for (std::size_t i = 0; i < modulo.ComponentCount(); ++i)
     if (auto* c = dynamic_cast<TXConnection*>(&modulo.Components(i))) return c;
   return nullptr;
@@ -66,7 +66,7 @@ struct Fabricas {
   platform::Mutex mutex;
   std::map<std::type_index, TComClassFactory> porClasse GUARDED_BY(mutex);
 };
-Fabricas& TodasAsFabricas() {
+[[nodiscard]] Fabricas& TodasAsFabricas() {
   static Fabricas f;
   return f;
 }
@@ -170,7 +170,8 @@ Variant TVCLAutoObject::Invoke(std::string_view method, std::vector<Variant> arg
     }
   };
   if (conexao && conexao->InTransaction()) {
-    guardar([&] { GravarRelatorioTransacao(ambiente_, registro); });
+    // result dropped: where the entry went; a failure to write it throws
+    guardar([&] { (void)GravarRelatorioTransacao(ambiente_, registro); });
     // Rolled back even when the report could not be written: the open
     // transaction holds its locks until it ends.
     guardar([&] { conexao->Rollback(); });

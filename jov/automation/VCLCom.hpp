@@ -57,10 +57,10 @@ class TAutoDataModule : public platform::component::Component {
  public:
   using Component::Component;
   ~TAutoDataModule() override;
-  virtual std::span<const TAutoMethod> Methods() const = 0;
+  [[nodiscard]] virtual std::span<const TAutoMethod> Methods() const = 0;
 
   std::int32_t Tag = 0;
-  TVCLAutoObject* VCLComObject() const { return vclComObject_; }
+  [[nodiscard]] TVCLAutoObject* VCLComObject() const { return vclComObject_; }
 
  private:
   friend class TVCLAutoObject;
@@ -84,7 +84,7 @@ class TMtsDataModule : public TAutoDataModule {
  public:
   using TAutoDataModule::TAutoDataModule;
   platform::component::NotifyEvent OnActivate, OnDeactivate;
-  TObjectContext& ObjectContext() { return objectContext_; }
+  [[nodiscard]] TObjectContext& ObjectContext() { return objectContext_; }
 
  private:
   TObjectContext objectContext_;
@@ -130,22 +130,22 @@ class TVCLAutoObject {
 
   // The member of that name (ASCII case ignored) with the arguments in call
   // order; EAutomacao kNomeDesconhecido when the module has no such member.
-  platform::component::Variant Invoke(std::string_view method, std::vector<platform::component::Variant> args);
+  [[nodiscard]] platform::component::Variant Invoke(std::string_view method, std::vector<platform::component::Variant> args);
 
   // The interface from the object itself, else from the wrapped component.
   template <class I>
-  I* ObjQueryInterface() {
+  [[nodiscard]] I* ObjQueryInterface() {
     if (auto* own = dynamic_cast<I*>(this)) return own;
     return dynamic_cast<I*>(component_);
   }
 
-  TAutoDataModule* Component() const { return component_; }
-  const TComClassFactory& Factory() const { return factory_; }
+  [[nodiscard]] TAutoDataModule* Component() const { return component_; }
+  [[nodiscard]] const TComClassFactory& Factory() const { return factory_; }
 
  private:
   friend class TAutoDataModule;
   void Initialize();
-  TAutoDataModule& Module() const;
+  [[nodiscard]] TAutoDataModule& Module() const;
 
   TComClassFactory factory_;
   AmbienteVCLCom& ambiente_;
@@ -157,7 +157,7 @@ class TVCLAutoObject {
 // and creates the wrapper of a component with the factory registered for
 // its class (EAutomacao kSemFabrica when there is none).
 void RegisterComClassFactory(std::type_index moduleClass, TComClassFactory factory);
-std::unique_ptr<TVCLAutoObject> CreateVCLComObject(TAutoDataModule& component,
+[[nodiscard]] std::unique_ptr<TVCLAutoObject> CreateVCLComObject(TAutoDataModule& component,
                                                    AmbienteVCLCom& ambiente = AmbientePadrao());
 
 }  // namespace jov

@@ -20,7 +20,7 @@ namespace {
 
 // The file of the loaded object that holds `endereco`; "" for the program
 // itself, which the loader lists without a name.
-std::string ArquivoQueContem(const void* endereco) {
+[[nodiscard]] std::string ArquivoQueContem(const void* endereco) {
   struct Busca {
     std::uintptr_t endereco;
     std::string arquivo;

@@ -45,7 +45,7 @@ struct ArquivosDoModulo {
 
 // The library's own file (the shared library this code is in) and the host
 // program's, as the process sees them.
-ArquivosDoModulo ArquivosDoProcesso();
+[[nodiscard]] ArquivosDoModulo ArquivosDoProcesso();
 
 class AmbienteVCLCom {
  public:
@@ -57,18 +57,18 @@ class AmbienteVCLCom {
   AmbienteVCLCom(const AmbienteVCLCom&) = delete;
   AmbienteVCLCom& operator=(const AmbienteVCLCom&) = delete;
 
-  std::int8_t TunningID();
-  std::int8_t SqlMonitor();
-  std::string SqlMonUser();
+  [[nodiscard]] std::int8_t TunningID();
+  [[nodiscard]] std::int8_t SqlMonitor();
+  [[nodiscard]] std::string SqlMonUser();
   // Ends in "/".
-  std::string PastaLogs();
+  [[nodiscard]] std::string PastaLogs();
 
-  const ArquivosDoModulo& Arquivos() const { return arquivos_; }
-  platform::component::DateTime Agora() const { return agora_(); }
+  [[nodiscard]] const ArquivosDoModulo& Arquivos() const { return arquivos_; }
+  [[nodiscard]] platform::component::DateTime Agora() const { return agora_(); }
   void Pausar(std::chrono::milliseconds tempo) const { pausa_(tempo); }
 
  private:
-  std::int8_t LerChave(std::atomic<std::int8_t>& guardado, std::string_view nome);
+  [[nodiscard]] std::int8_t LerChave(std::atomic<std::int8_t>& guardado, std::string_view nome);
   // The key's text, cut; nullopt when the key cannot be opened.
   [[nodiscard]] std::optional<std::string> LerTexto(std::string_view nome, std::size_t tamanho);
 
@@ -83,6 +83,6 @@ class AmbienteVCLCom {
 
 // The library's environment: the registry file of the configuration, the
 // real clock, the real pause. Made on first use.
-AmbienteVCLCom& AmbientePadrao();
+[[nodiscard]] AmbienteVCLCom& AmbientePadrao();
 
 }  // namespace jov

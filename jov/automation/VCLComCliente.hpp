@@ -34,18 +34,18 @@ class InformacaoCliente {
  public:
   InformacaoCliente() = default;
   // A marked text; kind Nenhum and no information for any other text.
-  static InformacaoCliente Ler(std::string_view texto);
+  [[nodiscard]] static InformacaoCliente Ler(std::string_view texto);
 
-  TipoCliente Tipo() const { return tipo_; }
-  const std::string& Texto() const { return texto_; }
+  [[nodiscard]] TipoCliente Tipo() const { return tipo_; }
+  [[nodiscard]] const std::string& Texto() const { return texto_; }
   [[nodiscard]] bool Vazia() const { return texto_.empty(); }
 
   // The raw characters of a field; the operator only for kinds 4 and 5, the
   // connection id only for kind 5 (empty otherwise).
-  std::string_view Campo(CampoCliente campo) const;
+  [[nodiscard]] std::string_view Campo(CampoCliente campo) const;
   // The address bytes as decimal numbers joined by "." ("192.168.0.10");
   // empty when the information holds fewer than four characters.
-  std::string Endereco() const;
+  [[nodiscard]] std::string Endereco() const;
 
  private:
   TipoCliente tipo_ = TipoCliente::Nenhum;
@@ -58,6 +58,6 @@ class InformacaoCliente {
 // Takes the client identification out of a call's arguments (in call order):
 // a marked second argument is taken and the first two are removed; else a
 // marked first argument is taken and removed; else nothing changes.
-InformacaoCliente TirarInformacaoCliente(std::vector<platform::component::Variant>& argumentos);
+[[nodiscard]] InformacaoCliente TirarInformacaoCliente(std::vector<platform::component::Variant>& argumentos);
 
 }  // namespace jov

@@ -50,7 +50,7 @@ constexpr std::string_view Erro = "Erro: ";
 }  // namespace ado
 
 // A label and its value on one line.
-std::string Com(std::string_view rotulo, std::string_view valor) {
+[[nodiscard]] std::string Com(std::string_view rotulo, std::string_view valor) {
   std::string r(rotulo);
   r += valor;
   return r;
@@ -79,32 +79,33 @@ constexpr FaixaLetras kLetras1252[] = {
     {0xF8, 0xFF},  // ø to ÿ (without ÷)
 };
 
-bool Letra(unsigned char c) {
+[[nodiscard]] bool Letra(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
   for (const FaixaLetras& f : kLetras1252)
     if (c >= f.primeira && c <= f.ultima) return true;
   return false;
 }
-bool Digito(unsigned char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool Digito(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Blanks and control characters off both ends.
-std::string_view Aparar(std::string_view s) {
+[[nodiscard]] std::string_view Aparar(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
 }
 
-std::string Dia(DateTime dia) {
+[[nodiscard]] std::string Dia(DateTime dia) {
   const auto d = platform::component::DecodeDate(dia);
   char texto[16];
-  std::snprintf(texto, sizeof texto, "%04d%02d%02d", d.year, d.month, d.day);
+  // result dropped: 16 bytes hold any decoded date
+  (void)std::snprintf(texto, sizeof texto, "%04d%02d%02d", d.year, d.month, d.day);
   return texto;
 }
 
-std::string NomeDoDono(const Component& c) { return c.Owner() ? c.Owner()->Name() : std::string(); }
+[[nodiscard]] std::string NomeDoDono(const Component& c) { return c.Owner() ? c.Owner()->Name() : std::string(); }
 
 // Query or command of the engine: a component that runs a statement.
-bool RodaInstrucao(const Component& c) {
+[[nodiscard]] bool RodaInstrucao(const Component& c) {
   return dynamic_cast<const DbDataSet*>(&c) || dynamic_cast<const DbCommand*>(&c);
 }
 

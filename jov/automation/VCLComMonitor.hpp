@@ -41,13 +41,13 @@ inline constexpr std::string_view kMetodoNaoIdentificado = "M\xE9todo n\xE3o ide
 // The letters (ASCII and Windows-1252), the digits, "_" and "-" of a text, in
 // order; nothing else, so never a path separator, a dot, a blank or a
 // control byte.
-std::string NomeSeguro(std::string_view texto);
+[[nodiscard]] std::string NomeSeguro(std::string_view texto);
 // The name parts by the SqlMonitor value: 2 or more adds the operator (when
 // not empty), 3 or more the application, 4 or more the machine, written in
 // the order machine, application, operator, each followed by "_".
-std::string NomeLogMonitor(std::string_view nomeModulo, int partes, const RegistroChamada& registro,
+[[nodiscard]] std::string NomeLogMonitor(std::string_view nomeModulo, int partes, const RegistroChamada& registro,
                            platform::component::DateTime dia);
-std::string NomeLogErro(std::string_view nomeModulo, platform::component::DateTime dia);
+[[nodiscard]] std::string NomeLogErro(std::string_view nomeModulo, platform::component::DateTime dia);
 // SqlMonitor on, and SqlMonUser empty or holding the operator (blanks at
 // its ends left out) as a substring; an empty operator is monitored only
 // when SqlMonUser is empty.
@@ -60,7 +60,7 @@ class TExecuteEvent {
   TExecuteEvent(const TExecuteEvent&) = delete;
   TExecuteEvent& operator=(const TExecuteEvent&) = delete;
 
-  const RegistroChamada& Registro() const { return registro_; }
+  [[nodiscard]] const RegistroChamada& Registro() const { return registro_; }
 
  private:
   struct Instrucao {
@@ -78,7 +78,7 @@ class TExecuteEvent {
   void LinhasCliente(Linhas& l, bool devart) const;
   void CabecalhoDevart(Linhas& l, std::string_view dono) const;
   void Gravar(bool monitorada, const Linhas& linhas);
-  std::string Hora() const;
+  [[nodiscard]] std::string Hora() const;
 
   // The generic engine's connection events as the connection component
   // hooked them: the monitor takes them over for the call and they are

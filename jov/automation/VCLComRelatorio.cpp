@@ -16,7 +16,7 @@ const std::string kSeparador(77, '=');
 constexpr std::string_view kTransacaoPendente =
     "Transa\xE7\xE3o pendente ap\xF3s t\xE9rmino da execu\xE7\xE3o do m\xE9todo do servidor            ";
 
-std::string Com(std::string_view rotulo, std::string_view valor) {
+[[nodiscard]] std::string Com(std::string_view rotulo, std::string_view valor) {
   std::string r(rotulo);
   r += valor;
   return r;
@@ -24,7 +24,7 @@ std::string Com(std::string_view rotulo, std::string_view valor) {
 
 // Opens the report and writes one entry; `cabecalho` follows the separator
 // when the file was there already.
-std::string Acrescentar(AmbienteVCLCom& ambiente, std::string_view arquivo, std::vector<std::string> cabecalho,
+[[nodiscard]] std::string Acrescentar(AmbienteVCLCom& ambiente, std::string_view arquivo, std::vector<std::string> cabecalho,
                         const std::vector<std::string>& linhas) {
   const std::string caminho = ambiente.PastaLogs() + std::string(arquivo);
   ArquivoLog log(caminho);

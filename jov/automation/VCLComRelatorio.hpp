@@ -22,11 +22,11 @@ inline constexpr std::string_view kArquivoBugReport = "bugreport.txt";
 inline constexpr std::string_view kArquivoRelatorioTransacao = "tr_report.txt";
 
 // The C++ name of a class ("platform::data::DatabaseError").
-std::string NomeDaClasse(const std::type_info& classe);
+[[nodiscard]] std::string NomeDaClasse(const std::type_info& classe);
 
 // Appends the entry of a failed creation; returns the file's path.
-std::string GravarBugReport(AmbienteVCLCom& ambiente, std::string_view classeCom, const std::exception& erro);
+[[nodiscard]] std::string GravarBugReport(AmbienteVCLCom& ambiente, std::string_view classeCom, const std::exception& erro);
 // Appends the entry of a transaction left open; returns the file's path.
-std::string GravarRelatorioTransacao(AmbienteVCLCom& ambiente, const RegistroChamada& registro);
+[[nodiscard]] std::string GravarRelatorioTransacao(AmbienteVCLCom& ambiente, const RegistroChamada& registro);
 
 }  // namespace jov

@@ -72,13 +72,13 @@ constexpr std::array<Instrucoes, 3> kInstrucoes = {{
 
 constexpr std::size_t kTamanhoNomeDataModule = 20;  // SERVERRDM
 
-const Instrucoes& Do(std::string_view servidor) {
+[[nodiscard]] const Instrucoes& Do(std::string_view servidor) {
   for (const Instrucoes& i : kInstrucoes)
     if (i.servidor == servidor) return i;
   return kInstrucoes.back();
 }
 
-bool Estacao(TipoCliente tipo) { return tipo != TipoCliente::Operador && tipo != TipoCliente::OperadorConexao; }
+[[nodiscard]] bool Estacao(TipoCliente tipo) { return tipo != TipoCliente::Operador && tipo != TipoCliente::OperadorConexao; }
 
 void Definir(TXCommand& c, std::string_view nome, const platform::component::Variant& valor) {
   if (platform::data::Param* p = c.GetParams().FindParam(nome)) p->SetValue(valor);
@@ -87,7 +87,7 @@ void Definir(TXCommand& c, std::string_view nome, const platform::component::Var
 using Texto = std::string_view (*)(std::string_view servidor, TipoCliente tipo);
 
 // A command on the connection holding the text of the connection's server kind.
-platform::component::ComponentPtr<TXCommand> Comando(TXConnection& conexao, Texto texto, TipoCliente tipo) {
+[[nodiscard]] platform::component::ComponentPtr<TXCommand> Comando(TXConnection& conexao, Texto texto, TipoCliente tipo) {
   auto c = platform::component::MakeComponent<TXCommand>();
   c->SetConnection(&conexao);
   c->SQL().SetText(texto(TipoServidor(*c), tipo));

@@ -25,8 +25,8 @@ struct LinhaTuning {
 };
 
 // The texts, by TipoServidor of the command ("ORACLE", "MSSQL", "OTHER").
-std::string_view InsercaoTuning(std::string_view servidor, TipoCliente tipo);
-std::string_view RemocaoTuning(std::string_view servidor, TipoCliente tipo);
+[[nodiscard]] std::string_view InsercaoTuning(std::string_view servidor, TipoCliente tipo);
+[[nodiscard]] std::string_view RemocaoTuning(std::string_view servidor, TipoCliente tipo);
 
 // Inserts the row through a command on the connection, followed by
 // "COMMIT" on Oracle; true when it went in.

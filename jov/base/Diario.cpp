@@ -16,7 +16,7 @@ struct Estado {
   platform::Mutex mutex;
   DestinoDiario destino GUARDED_BY(mutex);
 };
-Estado& Diario() {
+[[nodiscard]] Estado& Diario() {
   static Estado estado;
   return estado;
 }
@@ -34,8 +34,8 @@ void Registrar(NivelDiario nivel, std::string_view mensagem) noexcept {
     std::string linha = nivel == NivelDiario::Erro ? "jov: Erro: " : "jov: Aviso: ";
     linha.append(EscaparLinhaDiario(mensagem));
     linha.push_back('\n');
-    std::fwrite(linha.data(), 1, linha.size(), stderr);
-    std::fflush(stderr);
+    (void)std::fwrite(linha.data(), 1, linha.size(), stderr);  // result dropped: standard error has no one else to tell
+    (void)std::fflush(stderr);  // result dropped: as above
   } catch (...) {
   }
 }

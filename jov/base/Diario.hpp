@@ -29,7 +29,7 @@ void RegistrarErroNoFilho(std::string_view mensagem) noexcept;
 // code page leaves five of them undefined) as "\x" and two lower-case
 // hexadecimal digits. Letters and signs of Windows-1252 from 0xA0 up stay
 // as they are, so "não" and "AÇÃO" read as written; a backslash stays too.
-std::string EscaparLinhaDiario(std::string_view mensagem);
+[[nodiscard]] std::string EscaparLinhaDiario(std::string_view mensagem);
 
 // Across a fork of the process: the log's lock held, so that the child
 // finds it free (let go of in the parent and in the child). Not for a fork
@@ -40,6 +40,6 @@ void LiberarDiarioAposFork() noexcept;
 // Where the records go, unescaped; an empty one restores the standard
 // error. Returns the one before (tests).
 using DestinoDiario = std::function<void(NivelDiario nivel, std::string_view mensagem)>;
-DestinoDiario DefinirDestinoDiario(DestinoDiario destino);
+[[nodiscard]] DestinoDiario DefinirDestinoDiario(DestinoDiario destino);
 
 }  // namespace jov

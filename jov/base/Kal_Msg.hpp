@@ -16,11 +16,11 @@ class TMessages : public platform::component::Component {
  public:
   explicit TMessages(Component* owner) : Component(owner) {}
 
-  platform::component::StringList& Messages() { return messages_; }
+  [[nodiscard]] platform::component::StringList& Messages() { return messages_; }
   void SetMessages(const platform::component::StringList& lines) { messages_.Assign(lines); }
 
   // The text under the key; "" when there is none or the key is empty.
-  std::string FindMessage(std::string_view key) const;
+  [[nodiscard]] std::string FindMessage(std::string_view key) const;
 
  private:
   platform::component::StringList messages_;

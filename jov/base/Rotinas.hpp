@@ -15,19 +15,19 @@ namespace jov {
 // The text trimmed (blanks and control characters) and left-padded with
 // "0" to the width when it holds only digits and "."; else unchanged
 // (also when the trimmed text already has the width, or is blank).
-std::string PadNumericLeft(std::string_view text, int width);
+[[nodiscard]] std::string PadNumericLeft(std::string_view text, int width);
 // Empty or only blanks (character 32).
 [[nodiscard]] bool IsBlankStr(std::string_view text);
 // The letters a to z in upper case; every other character as it is.
-std::string Maiusculas(std::string_view texto);
+[[nodiscard]] std::string Maiusculas(std::string_view texto);
 // The text without its "." (a CEST or NCM code as the tables print it).
-std::string SemPontos(std::string_view texto);
-platform::component::DateTime FirstDayOfMonth(platform::component::DateTime date);
-platform::component::DateTime LastDayOfMonthOf(int month, int year);
-platform::component::DateTime LastDayOfMonth(platform::component::DateTime date);
+[[nodiscard]] std::string SemPontos(std::string_view texto);
+[[nodiscard]] platform::component::DateTime FirstDayOfMonth(platform::component::DateTime date);
+[[nodiscard]] platform::component::DateTime LastDayOfMonthOf(int month, int year);
+[[nodiscard]] platform::component::DateTime LastDayOfMonth(platform::component::DateTime date);
 // The text count times; "" for a count of 0 or less.
-std::string Replicate(std::string_view text, int count);
-platform::component::Variant IIf(bool condition, const platform::component::Variant& ifTrue,
+[[nodiscard]] std::string Replicate(std::string_view text, int count);
+[[nodiscard]] platform::component::Variant IIf(bool condition, const platform::component::Variant& ifTrue,
                                  const platform::component::Variant& ifFalse);
 
 }  // namespace jov

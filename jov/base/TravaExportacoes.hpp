@@ -35,7 +35,7 @@ class CAPABILITY("mutex") TravaExportacoes {
   bool tomadaNoFork_ = false;  // written and read only by the forking thread
 };
 
-TravaExportacoes& Exportacoes();
+[[nodiscard]] TravaExportacoes& Exportacoes();
 
 // One export's hold of the lock, for its scope.
 class SCOPED_CAPABILITY VezExportacao {

@@ -23,7 +23,7 @@ class ErroArquivoProtegido : public std::runtime_error {
  public:
   explicit ErroArquivoProtegido(FalhaArquivoProtegido falha)
       : std::runtime_error("arquivo protegido recusado"), falha_(falha) {}
-  FalhaArquivoProtegido Falha() const { return falha_; }
+  [[nodiscard]] FalhaArquivoProtegido Falha() const { return falha_; }
 
  private:
   FalhaArquivoProtegido falha_;
@@ -39,13 +39,13 @@ class TextoSecreto {
   TextoSecreto& operator=(TextoSecreto&&) = delete;
   TextoSecreto(const TextoSecreto&) = delete;
   TextoSecreto& operator=(const TextoSecreto&) = delete;
-  const std::string& Texto() const { return texto_; }
+  [[nodiscard]] const std::string& Texto() const { return texto_; }
 
  private:
   std::string texto_;
 };
 
 // Raises ErroArquivoProtegido, checking in the order of the enumeration.
-TextoSecreto LerArquivoProtegido(const std::string& caminho, std::size_t tamanhoMaximo);
+[[nodiscard]] TextoSecreto LerArquivoProtegido(const std::string& caminho, std::size_t tamanhoMaximo);
 
 }  // namespace jov

@@ -18,12 +18,12 @@ namespace {
 constexpr std::string_view kPadrao = JOV_CHAVE_PADRAO;
 constexpr std::size_t kTamanhoMaximo = 64 * 1024;
 
-ErroChaveCifra Erro(std::string_view texto, const std::string& caminho) {
+[[nodiscard]] ErroChaveCifra Erro(std::string_view texto, const std::string& caminho) {
   return ErroChaveCifra(std::string(texto) + ": " + caminho);
 }
 
 // The fixed texts of the refusals, by their cause.
-std::string_view TextoDaFalha(FalhaArquivoProtegido falha) {
+[[nodiscard]] std::string_view TextoDaFalha(FalhaArquivoProtegido falha) {
   switch (falha) {
     case FalhaArquivoProtegido::Inacessivel: return "Chave de cifra inacess\xEDvel";
     case FalhaArquivoProtegido::NaoComum: return "Chave de cifra n\xE3o \xE9 um arquivo comum";
@@ -34,14 +34,14 @@ std::string_view TextoDaFalha(FalhaArquivoProtegido falha) {
   return "Chave de cifra malformada";
 }
 
-int Hex(char c) {
+[[nodiscard]] int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-std::string_view Aparar(std::string_view s) {
+[[nodiscard]] std::string_view Aparar(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;

@@ -25,16 +25,16 @@ class ErroChaveCifra : public std::runtime_error {
 };
 
 // $JOV_KEY_FILE, or the path fixed at build time.
-std::string CaminhoChaveCifra();
+[[nodiscard]] std::string CaminhoChaveCifra();
 
 // Reads and checks the key file. Raises ErroChaveCifra with one of the fixed
 // texts: the file is missing or unreadable; it is not a regular file; others
 // than its owner may read or write it; its owner is neither root nor this
 // process's user; a line is malformed or the key is empty.
-ChaveCifra LerChaveCifra(const std::string& caminho);
-ChaveCifra LerChaveCifra();
+[[nodiscard]] ChaveCifra LerChaveCifra(const std::string& caminho);
+[[nodiscard]] ChaveCifra LerChaveCifra();
 
 // The file text for a key (what the key-making tool writes).
-std::string FormatarChaveCifra(const ChaveCifra& chave);
+[[nodiscard]] std::string FormatarChaveCifra(const ChaveCifra& chave);
 
 }  // namespace jov

@@ -17,7 +17,7 @@ constexpr std::string_view kPadrao = JOV_EAD_PADRAO;
 // Two lines of 256 digits with their line ends, and room for a last one.
 constexpr std::size_t kTamanhoMaximo = 2 * (kDigitosChaveEAD + 2) + 2;
 
-std::string_view TextoDaFalha(FalhaArquivoProtegido falha) {
+[[nodiscard]] std::string_view TextoDaFalha(FalhaArquivoProtegido falha) {
   switch (falha) {
     case FalhaArquivoProtegido::Inacessivel: return "Chave EAD inacess\xEDvel";
     case FalhaArquivoProtegido::NaoComum: return "Chave EAD n\xE3o \xE9 um arquivo comum";
@@ -28,11 +28,11 @@ std::string_view TextoDaFalha(FalhaArquivoProtegido falha) {
   return "Chave EAD malformada";
 }
 
-ErroChaveEAD Erro(std::string_view texto, const std::string& caminho) {
+[[nodiscard]] ErroChaveEAD Erro(std::string_view texto, const std::string& caminho) {
   return ErroChaveEAD(std::string(texto) + ": " + caminho);
 }
 
-bool Hexadecimal(std::string_view s) {
+[[nodiscard]] bool Hexadecimal(std::string_view s) {
   if (s.size() != kDigitosChaveEAD) return false;
   for (char c : s)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
@@ -40,7 +40,7 @@ bool Hexadecimal(std::string_view s) {
 }
 
 // The next line of the text, without its LF or CR LF.
-std::string_view Linha(std::string_view& resto) {
+[[nodiscard]] std::string_view Linha(std::string_view& resto) {
   const std::size_t fim = std::min(resto.find('\n'), resto.size());
   std::string_view linha = resto.substr(0, fim);
   resto.remove_prefix(std::min(fim + 1, resto.size()));

@@ -31,13 +31,13 @@ struct ChaveEAD {
 };
 
 // $JOV_EAD_KEY_FILE, or the path fixed at build time.
-std::string CaminhoChaveEAD();
+[[nodiscard]] std::string CaminhoChaveEAD();
 
 // Reads and checks the key file. Raises ErroChaveEAD with one of the fixed
 // texts, followed by ": " and the path: the file is missing or unreadable;
 // it is not a regular file; others than its owner may read or write it; its
 // owner is neither root nor this process's user; it is not two lines of 256
 // hexadecimal digits.
-ChaveEAD LerChaveEAD(const std::string& caminho);
+[[nodiscard]] ChaveEAD LerChaveEAD(const std::string& caminho);
 
 }  // namespace jov

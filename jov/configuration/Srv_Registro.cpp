@@ -21,19 +21,19 @@ namespace {
 namespace nomes = TResStr;
 using platform::registry::Registry;
 
-char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+[[nodiscard]] char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string EmMaiusculas(std::string_view s) {
+[[nodiscard]] std::string EmMaiusculas(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = Maiuscula(c);
   return r;
 }
 
-bool IgualSemCaixa(std::string_view a, std::string_view b) { return EmMaiusculas(a) == EmMaiusculas(b); }
+[[nodiscard]] bool IgualSemCaixa(std::string_view a, std::string_view b) { return EmMaiusculas(a) == EmMaiusculas(b); }
 
 // The configuration of the loaded library; written only while it loads. Made
 // on first use, since the load runs from another unit's static initialiser.
-ConfiguracaoRegistro& Estado() {
+[[nodiscard]] ConfiguracaoRegistro& Estado() {
   static ConfiguracaoRegistro configuracao;
   return configuracao;
 }
@@ -136,13 +136,13 @@ void LerChave(Registry& reg, ConfiguracaoRegistro& c, const Decifrador& decifrar
 }
 
 // An id is a text of at most 255 characters; an empty one is the thread's.
-std::string IdEfetivo(std::string_view id) {
+[[nodiscard]] std::string IdEfetivo(std::string_view id) {
   return id.empty() ? t_idConexao : std::string(id.substr(0, kTamanhoMaximoId));
 }
 
 // The part of the string after the first occurrence of key (found in the
 // upper-cased string) up to the next ";".
-std::string Parte(std::string_view conexao, std::string_view chave) {
+[[nodiscard]] std::string Parte(std::string_view conexao, std::string_view chave) {
   const std::size_t pos = EmMaiusculas(conexao).find(chave);
   if (pos == std::string::npos) return {};
   const std::size_t inicio = pos + chave.size();
@@ -200,7 +200,7 @@ struct ArquivoRegistro {
   bool legivel = false;
 };
 
-ArquivoRegistro Examinar(const std::string& caminho) {
+[[nodiscard]] ArquivoRegistro Examinar(const std::string& caminho) {
   ArquivoRegistro a;
   struct stat st {};
   if (::stat(caminho.c_str(), &st) != 0) {
@@ -213,7 +213,7 @@ ArquivoRegistro Examinar(const std::string& caminho) {
 
 // Why the key was not read from the file, or "" when it was; the rights
 // checked are the ones the file store checks.
-std::string MotivoNaoLido(const ArquivoRegistro& antes, const std::string& caminho, bool chaveAberta) {
+[[nodiscard]] std::string MotivoNaoLido(const ArquivoRegistro& antes, const std::string& caminho, bool chaveAberta) {
   if (antes.erro == ENOENT) {
     struct stat st {};
     return ::stat(caminho.c_str(), &st) == 0 ? "o arquivo n\xE3o existia e foi criado sem conex\xF5" "es"

@@ -49,7 +49,7 @@ struct ConfiguracaoRegistro {
 
   // The value of an id: the first line of that id (without regard to case);
   // when there is none or it is empty, the line of id "211"; else "".
-  static std::string ValorDoId(const std::vector<std::string>& linhas, std::string_view id);
+  [[nodiscard]] static std::string ValorDoId(const std::vector<std::string>& linhas, std::string_view id);
 };
 
 using Decifrador = std::function<std::string(std::string_view)>;
@@ -58,10 +58,10 @@ using Decifrador = std::function<std::string(std::string_view)>;
 // another registry type than the one expected raises RegistryError; a
 // connection string is passed through decifrar. When the key can be neither
 // opened nor created, nothing is read and no default is applied.
-ConfiguracaoRegistro LerConfiguracaoRegistro(platform::registry::Store& registro, const Decifrador& decifrar);
+[[nodiscard]] ConfiguracaoRegistro LerConfiguracaoRegistro(platform::registry::Store& registro, const Decifrador& decifrar);
 
 // $JOV_REGISTRY, or /etc/jov/registry.reg.
-std::string CaminhoRegistro();
+[[nodiscard]] std::string CaminhoRegistro();
 
 // Replaces the library's configuration with what the registry holds now
 // (the registry file, the installation's cipher key). Raises what the
@@ -72,22 +72,22 @@ std::string CaminhoRegistro();
 void CarregarConfiguracaoRegistro();
 // The same over a given store and decipherer (tests).
 void CarregarConfiguracaoRegistro(platform::registry::Store& registro, const Decifrador& decifrar);
-const ConfiguracaoRegistro& ConfiguracaoAtual();
+[[nodiscard]] const ConfiguracaoRegistro& ConfiguracaoAtual();
 // Empties the configuration, as the library's unload does.
 void LiberarConfiguracaoRegistro();
 
 // Getters. An empty id means the calling thread's connection id.
-std::string StringConexao(std::string_view id);
-std::string BancoUtilizado(std::string_view id);
-std::string TipoConexaoBanco();
-std::string DonoBanco();
-std::string AjusteSessaoOracle();
+[[nodiscard]] std::string StringConexao(std::string_view id);
+[[nodiscard]] std::string BancoUtilizado(std::string_view id);
+[[nodiscard]] std::string TipoConexaoBanco();
+[[nodiscard]] std::string DonoBanco();
+[[nodiscard]] std::string AjusteSessaoOracle();
 [[nodiscard]] bool PoolingAtivo();
 [[nodiscard]] std::int32_t TamanhoMaximoPool();
 [[nodiscard]] std::int32_t TamanhoMinimoPool();
 
 // The calling thread's connection id: empty when the thread starts.
-std::string IdConexaoThread();
+[[nodiscard]] std::string IdConexaoThread();
 // Stores the id with blanks and control characters at both ends removed,
 // cut to 255 characters.
 void DefinirIdConexaoThread(std::string_view id);

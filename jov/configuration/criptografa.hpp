@@ -19,15 +19,15 @@ namespace jov {
 // The key text from its scrambled form: for n characters (positions from 1),
 // exchange positions 2i-n-1 and i for i from ceil(n/2)+1 up to n, then j and
 // 2j for j from floor(n/2) down to 1, then take the offset from every code.
-std::string MontarChave(std::string_view embaralhada, int deslocamento);
+[[nodiscard]] std::string MontarChave(std::string_view embaralhada, int deslocamento);
 
 // Lenient base64 decoding: every character outside the standard alphabet
 // and "=" is dropped first (line breaks and blanks inside a stored value),
 // the rest is padded with "=" to a multiple of four, and each "=" shortens
 // the output by one byte. Never fails.
-std::string DecodificarBase64(std::string_view texto);
+[[nodiscard]] std::string DecodificarBase64(std::string_view texto);
 // Standard base64 with "=" padding, no line breaks.
-std::string CodificarBase64(std::string_view bytes);
+[[nodiscard]] std::string CodificarBase64(std::string_view bytes);
 
 // The scrambled key and its offset, as the key file holds them.
 struct ChaveCifra {
@@ -43,8 +43,8 @@ class CifraConexao {
   CifraConexao(const CifraConexao&) = delete;
   CifraConexao& operator=(const CifraConexao&) = delete;
 
-  std::string Cifrar(std::string_view claro) const;
-  std::string Decifrar(std::string_view cifrado) const;
+  [[nodiscard]] std::string Cifrar(std::string_view claro) const;
+  [[nodiscard]] std::string Decifrar(std::string_view cifrado) const;
 
  private:
   struct Motor;
@@ -53,13 +53,13 @@ class CifraConexao {
 
 // The connection string held by a stored value; "" for an empty value. A
 // value made under another key comes out as unreadable bytes, not an error.
-std::string DecifrarTexto(std::string_view armazenado, const ChaveCifra& chave);
+[[nodiscard]] std::string DecifrarTexto(std::string_view armazenado, const ChaveCifra& chave);
 // The stored value of a connection string (what whoever writes the registry
 // stores); DecifrarTexto(CifrarTexto(s, k), k) == s.
-std::string CifrarTexto(std::string_view claro, const ChaveCifra& chave);
+[[nodiscard]] std::string CifrarTexto(std::string_view claro, const ChaveCifra& chave);
 
 // DecifrarTexto under the installation's key (LerChaveCifra of
 // ChaveCifraArquivo.hpp); raises ErroChaveCifra when it cannot be read.
-std::string DecifrarTexto(std::string_view armazenado);
+[[nodiscard]] std::string DecifrarTexto(std::string_view armazenado);
 
 }  // namespace jov

@@ -9,16 +9,16 @@ namespace {
 constexpr std::string_view kMascara = "***";
 constexpr std::array<std::string_view, 2> kChavesSenha = {"PASSWORD", "PWD"};
 
-char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+[[nodiscard]] char Maiuscula(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool IgualSemCaixa(std::string_view a, std::string_view b) {
+[[nodiscard]] bool IgualSemCaixa(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Maiuscula(a[i]) != Maiuscula(b[i])) return false;
   return true;
 }
 
-std::string_view Aparar(std::string_view s) {
+[[nodiscard]] std::string_view Aparar(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -26,7 +26,7 @@ std::string_view Aparar(std::string_view s) {
 
 // End of an item's value starting at pos: the closing quote or brace of a
 // quoted value, else the next ";".
-std::size_t FimDoValor(std::string_view s, std::size_t pos) {
+[[nodiscard]] std::size_t FimDoValor(std::string_view s, std::size_t pos) {
   std::size_t p = pos;
   while (p < s.size() && s[p] == ' ') ++p;
   if (p < s.size() && (s[p] == '"' || s[p] == '\'' || s[p] == '{')) {

@@ -13,6 +13,6 @@ namespace jov {
 // it starts with a quote or "{", to the closing one), and the password of
 // the Oracle logon form "user/password@source" (a text without ";" whose
 // first "/" has no "=" before it).
-std::string MascararSenhaConexao(std::string_view conexao);
+[[nodiscard]] std::string MascararSenhaConexao(std::string_view conexao);
 
 }  // namespace jov

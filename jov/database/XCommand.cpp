@@ -64,8 +64,11 @@ void TransferParam(const Param& own, Param& engine, TXDBType type, TXConnection*
 }
 
 void AddMissingParams(Params& own, const Params& engine) {
-  for (std::size_t k = 0; k < engine.Count(); ++k)
-    if (!own.FindParam(engine[k].name)) own.Add(engine[k].name, engine[k].dataType, engine[k].paramType);
+  for (std::size_t k = 0; k < engine.Count(); ++k) {
+    if (own.FindParam(engine[k].name)) continue;
+    // result dropped: the engine's name and types are all the copy takes
+    (void)own.Add(engine[k].name, engine[k].dataType, engine[k].paramType);
+  }
 }
 
 // ----------------------------------------------------------------- TXCommand
@@ -147,7 +150,7 @@ void TXCommand::Execute() {
   if (type_ == TXDBType::xdtCR_MSSQL) inner_->Prepare();
   // The count of rows the statement touched is not the command's answer;
   // its failures raise.
-  (void)inner_->Execute();
+  (void)inner_->Execute();  // result dropped: a row count; failures raise
 }
 
 // --------------------------------------------------------------- TXSQLMonitor

@@ -54,7 +54,7 @@ constexpr std::string_view kFusoNaoIdentificado = "O fuso hor\xE1rio do computad
 constexpr std::string_view kSessaoRecusouFuso = "A sess\xE3o do PostgreSQL recusou o fuso hor\xE1rio do computador '";
 
 // The SQLSTATE as a number when its five characters are digits, else 0.
-std::int32_t NumeroDoEstado(std::string_view state) {
+[[nodiscard]] std::int32_t NumeroDoEstado(std::string_view state) {
   if (state.size() != 5) return 0;
   std::int32_t n = 0;
   for (char c : state) {

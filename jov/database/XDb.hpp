@@ -42,8 +42,8 @@ enum class TXDBType : std::uint8_t { xdtCR_Oracle, xdtCR_MSSQL, xdtADO_Oracle, x
 // PostgreSQL whatever the connection type; otherwise "CORELAB" selects the
 // Devart kinds, anything else ADO, and a database kind of "ORACLE"
 // (exactly) the Oracle ones.
-TXDBType ChooseServerType(std::string_view connectionId);
-platform::data::EngineKind EngineOf(TXDBType type);
+[[nodiscard]] TXDBType ChooseServerType(std::string_view connectionId);
+[[nodiscard]] platform::data::EngineKind EngineOf(TXDBType type);
 [[nodiscard]] bool IsDevart(TXDBType type);
 [[nodiscard]] bool IsOracle(TXDBType type);
 [[nodiscard]] bool IsPostgreSQL(TXDBType type);
@@ -58,17 +58,17 @@ class TXConnection : public Component {
 
   [[nodiscard]] bool Connected() const;
   void SetConnected(bool on);
-  std::string ConnectString() const;
+  [[nodiscard]] std::string ConnectString() const;
   void SetConnectString(std::string_view text);
-  const std::string& Password() const;
-  const std::string& Server() const;
-  const std::string& UserName() const;
-  const std::string& Database() const { return database_; }
+  [[nodiscard]] const std::string& Password() const;
+  [[nodiscard]] const std::string& Server() const;
+  [[nodiscard]] const std::string& UserName() const;
+  [[nodiscard]] const std::string& Database() const { return database_; }
   void SetPassword(std::string_view s);
   void SetServer(std::string_view s);
   void SetUserName(std::string_view s);
   void SetDatabase(std::string_view s);
-  TXDBType ServerType() const { return type_; }
+  [[nodiscard]] TXDBType ServerType() const { return type_; }
   // Takes effect at design time only.
   void SetServerType(TXDBType type);
 
@@ -95,16 +95,16 @@ class TXConnection : public Component {
   // read as a decimal number ("23505" is 23505), and 0 for a state that
   // holds a letter.
   [[nodiscard]] std::int32_t LastNativeError() const;
-  std::string LastErrorText() const;
+  [[nodiscard]] std::string LastErrorText() const;
   // The inner connection's open data sets.
   [[nodiscard]] std::size_t DataSetCount() const;
-  Component& DataSets(std::size_t index) const;
+  [[nodiscard]] Component& DataSets(std::size_t index) const;
 
   void RegisterDataSet(TXDataSet& ds);
   void UnregisterDataSet(TXDataSet& ds);
-  const std::vector<TXDataSet*>& Registered() const { return dataSets_; }
+  [[nodiscard]] const std::vector<TXDataSet*>& Registered() const { return dataSets_; }
 
-  platform::data::DbConnection& Inner() const { return *inner_; }
+  [[nodiscard]] platform::data::DbConnection& Inner() const { return *inner_; }
   [[nodiscard]] bool PoolingOn() const { return pooling_; }
   [[nodiscard]] std::int32_t PoolMax() const { return poolMax_; }
   [[nodiscard]] std::int32_t PoolMin() const { return poolMin_; }
@@ -128,9 +128,9 @@ class TXDataSet : public Component {
  public:
   explicit TXDataSet(Component* owner);
   ~TXDataSet() override;
-  TXConnection* Connection() const { return connection_; }
+  [[nodiscard]] TXConnection* Connection() const { return connection_; }
   void SetConnection(TXConnection* connection);
-  TXDBType Type() const { return type_; }
+  [[nodiscard]] TXDBType Type() const { return type_; }
 
   virtual void CreateInner(TXDBType type);
   virtual void FreeInner();
@@ -155,40 +155,40 @@ class TXQuery : public TXDataSet {
   void SetActive(bool on);
   [[nodiscard]] bool CachedUpdates() const;
   void SetCachedUpdates(bool on);
-  std::string Filter() const;
+  [[nodiscard]] std::string Filter() const;
   void SetFilter(std::string_view f);
   [[nodiscard]] bool Filtered() const;
   void SetFiltered(bool on);
-  std::string IndexFieldNames() const;
+  [[nodiscard]] std::string IndexFieldNames() const;
   void SetIndexFieldNames(std::string_view names);
-  Component* MasterSource() const;
+  [[nodiscard]] Component* MasterSource() const;
   void SetMasterSource(platform::data::DataSource* ds);
   [[nodiscard]] bool ParamCheck() const;
   void SetParamCheck(bool on);
-  Params& GetParams() { return params_; }
+  [[nodiscard]] Params& GetParams() { return params_; }
   [[nodiscard]] bool ReadOnly() const;
   void SetReadOnly(bool on);
-  platform::component::StringList& SQL();
+  [[nodiscard]] platform::component::StringList& SQL();
   [[nodiscard]] bool UniDirectional() const;
   void SetUniDirectional(bool on);
-  platform::data::DataSource* DataSource() const { return dataSource_; }
+  [[nodiscard]] platform::data::DataSource* DataSource() const { return dataSource_; }
   void SetDataSource(platform::data::DataSource* ds);
-  platform::data::DataSetProvider* Provider() const { return provider_; }
+  [[nodiscard]] platform::data::DataSetProvider* Provider() const { return provider_; }
   void SetProvider(platform::data::DataSetProvider* p);
-  CursorLocation GetCursorLocation() const;
+  [[nodiscard]] CursorLocation GetCursorLocation() const;
   void SetCursorLocation(CursorLocation c);
   DataSetEvents events;
 
   void Open();
   void Close();
   [[nodiscard]] bool IsEmpty() const;
-  Field* FieldByName(std::string_view name) const;
-  Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }
+  [[nodiscard]] Field* FieldByName(std::string_view name) const;
+  [[nodiscard]] Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }
   [[nodiscard]] bool Locate(std::string_view keyFields, const std::vector<platform::component::Variant>& values,
               bool caseInsensitive = false, bool partialKey = false);
   void SynchronizeParams();
 
-  platform::data::DbDataSet* Inner() const { return inner_; }
+  [[nodiscard]] platform::data::DbDataSet* Inner() const { return inner_; }
 
  protected:
   void Notification(Component& c, platform::component::Operation op) override;
@@ -217,16 +217,16 @@ class TXCommand : public TXDataSet {
   void FreeInner() override;
   void ApplyInner() override;
 
-  platform::component::StringList& SQL();
+  [[nodiscard]] platform::component::StringList& SQL();
   [[nodiscard]] bool ParamCheck() const;
   void SetParamCheck(bool on);
-  Params& GetParams() { return params_; }
-  Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }
+  [[nodiscard]] Params& GetParams() { return params_; }
+  [[nodiscard]] Param& ParamByName(std::string_view name) { return params_.ParamByName(name); }
   std::function<void(Component& sender, bool result)> AfterExecute;
 
   void Execute();
   void SynchronizeParams();
-  platform::data::DbCommand* Inner() const { return inner_; }
+  [[nodiscard]] platform::data::DbCommand* Inner() const { return inner_; }
 
  private:
   platform::data::DbCommand* inner_ = nullptr;  // owned, "Command"
@@ -244,7 +244,7 @@ class TXSQLMonitor : public TXDataSet {
   void FreeInner() override;
   void ApplyInner() override;
   std::function<void(Component& sender, const std::string& text, TraceFlag flag)> OnSQL;
-  platform::data::DbMonitor* Inner() const { return inner_; }
+  [[nodiscard]] platform::data::DbMonitor* Inner() const { return inner_; }
 
  private:
   platform::data::DbMonitor* inner_ = nullptr;  // owned, "SQLMonitor"; Devart kinds only
@@ -260,6 +260,6 @@ void TransferParam(const Param& own, Param& engine, TXDBType type, TXConnection*
 void AddMissingParams(Params& own, const Params& engine);
 
 // The listing of parameters the monitor adds to a statement text.
-std::string ParameterListing(const Component* found, std::string_view statement);
+[[nodiscard]] std::string ParameterListing(const Component* found, std::string_view statement);
 
 }  // namespace jov

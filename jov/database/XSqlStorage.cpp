@@ -18,7 +18,7 @@ std::string_view TipoServidor(const TXDataSet& ds) {
 }
 
 namespace {
-const StringList& DoTipo(std::string_view tipo, const StringList& ora, const StringList& ms, const StringList& other) {
+[[nodiscard]] const StringList& DoTipo(std::string_view tipo, const StringList& ora, const StringList& ms, const StringList& other) {
   if (tipo == "ORACLE") return ora;
   if (tipo == "MSSQL") return ms;
   return other;

@@ -16,17 +16,17 @@ inline constexpr int kMensagemReaplicar = 1025;
 
 // "ORACLE", "MSSQL" or "OTHER": the connection's type when there is one,
 // else the data set's own. PostgreSQL takes the "OTHER" texts.
-std::string_view TipoServidor(const TXDataSet& ds);
+[[nodiscard]] std::string_view TipoServidor(const TXDataSet& ds);
 
 class TXSqlStorage : public Component {
  public:
   explicit TXSqlStorage(Component* owner);
   ~TXSqlStorage() override;
 
-  TXQuery* XQuery() const { return query_; }
-  TXCommand* XCmdInsert() const { return insert_; }
-  TXCommand* XCmdUpdate() const { return update_; }
-  TXCommand* XCmdDelete() const { return delete_; }
+  [[nodiscard]] TXQuery* XQuery() const { return query_; }
+  [[nodiscard]] TXCommand* XCmdInsert() const { return insert_; }
+  [[nodiscard]] TXCommand* XCmdUpdate() const { return update_; }
+  [[nodiscard]] TXCommand* XCmdDelete() const { return delete_; }
   void SetXQuery(TXQuery* q);
   void SetXCmdInsert(TXCommand* c) { SetCommand(insert_, c, InsertCmdORA, InsertCmdMSSQL, InsertCmdOTHER); }
   void SetXCmdUpdate(TXCommand* c) { SetCommand(update_, c, UpdateCmdORA, UpdateCmdMSSQL, UpdateCmdOTHER); }

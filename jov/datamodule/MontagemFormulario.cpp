@@ -7,7 +7,8 @@ using platform::data::DataSetProvider;
 
 TXQuery& MontagemFormulario::Consulta(std::string_view nome, std::string_view texto, Parametros parametros) {
   auto& q = form_.Add<TXQuery>(nome);
-  for (const auto& [p, tipo] : parametros) q.GetParams().Add(p, tipo);
+  // result dropped: the name and type are all a report parameter is given here
+  for (const auto& [p, tipo] : parametros) (void)q.GetParams().Add(p, tipo);
   q.SQL().SetText(texto);
   form_.Link<TXConnection>(conexao_, [&q](TXConnection* c) { q.SetConnection(c); });
   return q;

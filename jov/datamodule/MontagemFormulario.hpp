@@ -38,15 +38,15 @@ class MontagemFormulario {
       : form_(form), conexao_(conexao) {}
 
   // A query that runs the one text on every server.
-  TXQuery& Consulta(std::string_view nome, std::string_view texto, Parametros parametros);
+  [[nodiscard]] TXQuery& Consulta(std::string_view nome, std::string_view texto, Parametros parametros);
   // A query whose text the store gives by the server's kind.
-  TXQuery& Consulta(std::string_view nome, std::string_view store, const Textos& t, Parametros parametros,
+  [[nodiscard]] TXQuery& Consulta(std::string_view nome, std::string_view store, const Textos& t, Parametros parametros,
                     TXSqlStorage** guardado = nullptr);
   // The provider of the named query's result.
-  platform::data::DataSetProvider& Provedor(std::string_view nome, std::string_view consulta);
-  platform::data::ClientDataSet& Tabela(std::string_view nome);
+  [[nodiscard]] platform::data::DataSetProvider& Provedor(std::string_view nome, std::string_view consulta);
+  [[nodiscard]] platform::data::ClientDataSet& Tabela(std::string_view nome);
   // A query with its store and provider.
-  ConsultaComProvedor ComProvedor(std::string_view nome, std::string_view store, std::string_view provedor,
+  [[nodiscard]] ConsultaComProvedor ComProvedor(std::string_view nome, std::string_view store, std::string_view provedor,
                                   const Textos& t, Parametros parametros);
 
  private:

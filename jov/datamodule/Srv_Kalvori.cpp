@@ -100,7 +100,7 @@ constexpr std::string_view kNlsSort = "ALTER SESSION SET NLS_SORT = 'BINARY'";
 
 // ------------------------------------------------------------------ texts
 
-std::string_view Aparar(std::string_view s) {
+[[nodiscard]] std::string_view Aparar(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
@@ -108,7 +108,7 @@ std::string_view Aparar(std::string_view s) {
 
 // The text with each "%s" replaced by the next value, in order; the values
 // are put in as they are (a "%" in a server's message is only a character).
-std::string Preencher(std::string_view modelo, std::initializer_list<std::string_view> valores) {
+[[nodiscard]] std::string Preencher(std::string_view modelo, std::initializer_list<std::string_view> valores) {
   std::string out;
   auto valor = valores.begin();
   for (std::size_t i = 0; i < modelo.size(); ++i) {
@@ -123,7 +123,7 @@ std::string Preencher(std::string_view modelo, std::initializer_list<std::string
 }
 
 // The texts between double quotes in a PostgreSQL message's first line.
-std::vector<std::string_view> NomesEntreAspas(std::string_view mensagem) {
+[[nodiscard]] std::vector<std::string_view> NomesEntreAspas(std::string_view mensagem) {
   const std::string_view linha = mensagem.substr(0, mensagem.find('\n'));
   std::vector<std::string_view> nomes;
   std::size_t pos = 0;
@@ -138,16 +138,16 @@ std::vector<std::string_view> NomesEntreAspas(std::string_view mensagem) {
   return nomes;
 }
 
-TipoBanco TipoDoBanco(std::string_view banco) {
+[[nodiscard]] TipoBanco TipoDoBanco(std::string_view banco) {
   if (banco == "MSSQL") return TipoBanco::SqlServer;
   if (banco == "POSTGRESQL") return TipoBanco::PostgreSQL;
   return TipoBanco::Oracle;  // "ORACLE" and anything else
 }
 
-bool ChaveEstrangeira(std::string_view chave) { return chave == "OraForeKey" || chave == "SerForeKey"; }
-bool DetalheExiste(std::string_view chave) { return chave == "OraDetExist" || chave == "SerDetExist"; }
+[[nodiscard]] bool ChaveEstrangeira(std::string_view chave) { return chave == "OraForeKey" || chave == "SerForeKey"; }
+[[nodiscard]] bool DetalheExiste(std::string_view chave) { return chave == "OraDetExist" || chave == "SerDetExist"; }
 
-std::string NomeProgramaHospedeiro() {
+[[nodiscard]] std::string NomeProgramaHospedeiro() {
   std::error_code erro;
   const std::filesystem::path programa = std::filesystem::read_symlink("/proc/self/exe", erro);
   return erro ? std::string() : programa.filename().string();
@@ -161,7 +161,7 @@ struct Traducao {
 };
 
 // The store's statement for the kind of database the registry names.
-const StringList& TextoDoBanco(const TXSqlStorage& store, TipoBanco tipo) {
+[[nodiscard]] const StringList& TextoDoBanco(const TXSqlStorage& store, TipoBanco tipo) {
   return tipo == TipoBanco::Oracle ? store.SQLORACLE : tipo == TipoBanco::SqlServer ? store.SQLMSSQL : store.SQLOTHER;
 }
 
@@ -190,7 +190,7 @@ void ConsultarTabelas(TdtmKalvori& m, TXConnection& con, TipoBanco tipo, const s
 
 // The catalogue's text for the connection's last error; false when its
 // number selects no key.
-bool Traduzir(TdtmKalvori& m, TXConnection& con, std::string& texto) {
+[[nodiscard]] bool Traduzir(TdtmKalvori& m, TXConnection& con, std::string& texto) {
   const std::int32_t numero = con.LastNativeError();
   if (numero <= 0) return false;
   const TipoBanco tipo = TipoDoBanco(BancoUtilizado(""));

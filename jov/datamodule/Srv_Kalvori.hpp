@@ -44,20 +44,20 @@ void AplicarSessaoOracle(TXConnection& connection);
 // catalogue's text for the server's error number with the server's message
 // in it, else `textoPadrao` when not empty, else the error's own message.
 // Never raises: a failure inside gives the catalogue's "UnknownErr" text.
-std::string TraduzirErroBanco(const std::exception& erro, TXConnection& connection, std::string_view textoPadrao = {});
+[[nodiscard]] std::string TraduzirErroBanco(const std::exception& erro, TXConnection& connection, std::string_view textoPadrao = {});
 
 // The display name of a table from TABELA (by its upper-cased name); the
 // name itself when there is none or the lookup fails.
-std::string NomeExibicaoTabela(std::string_view tabela, TXQuery& consulta);
+[[nodiscard]] std::string NomeExibicaoTabela(std::string_view tabela, TXQuery& consulta);
 
 // The connection id of adcKalvori for a host program's file name.
-std::string IdConexaoDoHospedeiro(std::string_view nomePrograma);
+[[nodiscard]] std::string IdConexaoDoHospedeiro(std::string_view nomePrograma);
 
 // The constraint name in a server's message for the kinds that carry one:
 // SQL Server's from the first "FK" to "'. The", Oracle's after the "." of
 // the first ".FK" to the first ")", PostgreSQL's the second quoted name of
 // its first line. Empty when the markers are missing.
 enum class TipoBanco : std::uint8_t { Oracle, SqlServer, PostgreSQL };
-std::string RestricaoDaMensagem(TipoBanco tipo, std::string_view mensagem);
+[[nodiscard]] std::string RestricaoDaMensagem(TipoBanco tipo, std::string_view mensagem);
 
 }  // namespace jov

@@ -116,7 +116,7 @@ constexpr TextoConsultaPreco kTextos[] = {
 #undef JOV_ITEM_DIA_GER
 #undef JOV_ORDEM_DIA
 
-constexpr bool EmOrdem() {
+[[nodiscard]] constexpr bool EmOrdem() {
   for (std::size_t i = 0; i < std::size(kTextos); ++i)
     if (static_cast<std::size_t>(kTextos[i].consulta) != i) return false;
   return true;

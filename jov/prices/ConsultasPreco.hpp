@@ -32,16 +32,16 @@ struct TextoConsultaPreco {
   std::string_view outro;
 };
 
-std::span<const TextoConsultaPreco> TextosConsultasPreco();
-const TextoConsultaPreco& TextoDe(ConsultaPreco consulta);
+[[nodiscard]] std::span<const TextoConsultaPreco> TextosConsultasPreco();
+[[nodiscard]] const TextoConsultaPreco& TextoDe(ConsultaPreco consulta);
 
 // The statement with a condition added to its WHERE: at its end, or before
 // its ORDER BY when it has one.
-std::string ComCondicao(std::string_view texto, std::string_view condicao);
+[[nodiscard]] std::string ComCondicao(std::string_view texto, std::string_view condicao);
 
 // " AND VRPRECITEMCMD > 0" (or DLV), for an item price query; "" for none.
-std::string CondicaoColunaItem(ColunaPreco coluna);
+[[nodiscard]] std::string CondicaoColunaItem(ColunaPreco coluna);
 // " AND VRPRECODIACMD > 0 AND IDTPMODCMD = 'S'" (or DLV); "" for none.
-std::string CondicaoColunaDia(ColunaPreco coluna);
+[[nodiscard]] std::string CondicaoColunaDia(ColunaPreco coluna);
 
 }  // namespace jov

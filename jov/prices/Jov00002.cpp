@@ -140,7 +140,7 @@ class Busca {
   Busca(const Busca&) = delete;
   Busca& operator=(const Busca&) = delete;
 
-  RespostaPreco Executar() {
+  [[nodiscard]] RespostaPreco Executar() {
     TXConnection& con = m_.Conexao();
     if (!con.Connected()) con.SetConnected(true);
     for (std::size_t i = 0; i < std::size(kComColuna); ++i) base_[i] = m_.Consulta(kComColuna[i]).SQL().Text();
@@ -157,7 +157,7 @@ class Busca {
   }
 
  private:
-  const std::string& Base(ConsultaPreco c) const {
+  [[nodiscard]] const std::string& Base(ConsultaPreco c) const {
     const auto* at = std::find(std::begin(kComColuna), std::end(kComColuna), c);
     return base_[static_cast<std::size_t>(at - std::begin(kComColuna))];
   }
@@ -170,7 +170,7 @@ class Busca {
     }
   }
 
-  TXQuery& Abrir(ConsultaPreco c, Valores valores) {
+  [[nodiscard]] TXQuery& Abrir(ConsultaPreco c, Valores valores) {
     TXQuery& q = m_.Consulta(c);
     q.Close();
     Definir(q, valores);
@@ -178,7 +178,7 @@ class Busca {
     return q;
   }
 
-  TXQuery& AbrirCom(ConsultaPreco c, const std::string& texto, Valores valores) {
+  [[nodiscard]] TXQuery& AbrirCom(ConsultaPreco c, const std::string& texto, Valores valores) {
     TXQuery& q = m_.Consulta(c);
     q.Close();
     if (q.SQL().Text() != texto) q.SQL().SetText(texto);
@@ -191,7 +191,7 @@ class Busca {
   // condition is tried first and its result decides the column for the
   // table: found, the item and day queries keep their conditions and the
   // column's fields are read; not found, the plain price serves.
-  TXQuery& AbrirItem(ConsultaPreco c, Valores valores) {
+  [[nodiscard]] TXQuery& AbrirItem(ConsultaPreco c, Valores valores) {
     const std::string comColuna = ComCondicao(Base(c), CondicaoColunaItem(coluna_));
     if (coluna_ != ColunaPreco::Nenhuma && decisao_ == Decisao::Indecisa) {
       TXQuery& q = AbrirCom(c, comColuna, valores);
@@ -206,13 +206,13 @@ class Busca {
 
   // A field of a price row: with the column decided, the column's own field
   // when the row has one ("PRECO" -> "PRECOCMD"), else the plain one.
-  Field& Campo(TXQuery& q, std::string_view nome) const {
+  [[nodiscard]] Field& Campo(TXQuery& q, std::string_view nome) const {
     if (decisao_ == Decisao::Sim)
       if (Field* f = q.Inner()->FindField(std::string(nome) + std::string(SufixoDe(coluna_)))) return *f;
     return *q.FieldByName(nome);
   }
 
-  bool ResolverTabela(Tabela& t, std::string& status) {
+  [[nodiscard]] bool ResolverTabela(Tabela& t, std::string& status) {
     const std::string clienteDasTabelas = usarCliente_ ? cliente_ : std::string();
     auto valor = [&](Fonte f) -> const std::string& {
       switch (f) {
@@ -256,7 +256,7 @@ class Busca {
   }
 
   // The price of the product in the table, or the status that stops it.
-  std::string CalcularPreco(Tabela t, LinhaPreco& linha) {
+  [[nodiscard]] std::string CalcularPreco(Tabela t, LinhaPreco& linha) {
     TXQuery* item = &AbrirItem(C::ItemPreco, {{"P_CDFILIAL", t.dono},
                                               {"P_CDTABEPREC", t.codigo},
                                               {"P_DTINIVGPREC", t.inicio},
@@ -300,7 +300,7 @@ class Busca {
   // The day price of the product: for today's holiday ("F"), the eve of a
   // holiday ("V") or the weekday, then for every day ("T"), then for the
   // weekday; in the branch's table first, then in the general one.
-  std::optional<PrecoDia> ConsultarPrecoDia(const Tabela& t) {
+  [[nodiscard]] std::optional<PrecoDia> ConsultarPrecoDia(const Tabela& t) {
     std::string tipo = "T";
     TXQuery& consumidor = Abrir(C::TipoConsumidor, {{"P_CDCLIENTE", cliente_}, {"P_CDCONSUMIDOR", consumidor_}});
     if (!consumidor.IsEmpty()) tipo = consumidor.FieldByName("CDTIPOCONS")->AsString();
@@ -331,7 +331,7 @@ class Busca {
         if (q.IsEmpty()) continue;
         // Without a row of the type, the row of type "T" that the query
         // also gives stays current.
-        if (tipo != "T") (void)q.Locate("CDTIPOCONSPD", {Variant(tipo)});
+        if (tipo != "T") (void)q.Locate("CDTIPOCONSPD", {Variant(tipo)});  // result dropped: the "T" row stays current
         return PrecoDia{q.FieldByName("IDPERVALORPR")->AsString(), q.FieldByName("IDDESCACREPR")->AsString(),
                         q.FieldByName("IDVISUACUPOM")->AsString(), Campo(q, "VRPRECODIA").AsFloat()};
       }
@@ -367,7 +367,7 @@ RespostaPreco TdtmRetornaPreco::Obter(std::span<const Variant> argumentos) {
 namespace {
 
 // The result table's fields, in order.
-platform::data::DataPacket TabelaResultado(const LinhaPreco& l) {
+[[nodiscard]] platform::data::DataPacket TabelaResultado(const LinhaPreco& l) {
   using platform::data::ColumnDef;
   using platform::data::FieldType;
   auto valor = [](double v) { return Variant::Decimal(dt::FloatToStr(v)); };

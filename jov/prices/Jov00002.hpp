@@ -63,8 +63,8 @@ class TdtmRetornaPreco : public platform::component::Component {
   explicit TdtmRetornaPreco(Component* owner);
   ~TdtmRetornaPreco() override;
 
-  TXConnection& Conexao() const { return *netRetornaPreco_; }
-  TXQuery& Consulta(ConsultaPreco c) const { return *consultas_[static_cast<std::size_t>(c)]; }
+  [[nodiscard]] TXConnection& Conexao() const { return *netRetornaPreco_; }
+  [[nodiscard]] TXQuery& Consulta(ConsultaPreco c) const { return *consultas_[static_cast<std::size_t>(c)]; }
 
   // The clock of the lookup; the local time unless a test sets another.
   std::function<platform::component::DateTime()> Relogio = platform::component::Now;
@@ -73,7 +73,7 @@ class TdtmRetornaPreco : public platform::component::Component {
   // store, consumer, the time as "HHMM", the combination flag ("S"), the
   // use-client flag (a boolean; true when absent or not one) and the price
   // column ("C..." or "D..."). Never raises: an error becomes the status.
-  RespostaPreco Obter(std::span<const platform::component::Variant> argumentos);
+  [[nodiscard]] RespostaPreco Obter(std::span<const platform::component::Variant> argumentos);
 
  private:
   TXConnection* netRetornaPreco_ = nullptr;
@@ -81,9 +81,9 @@ class TdtmRetornaPreco : public platform::component::Component {
 };
 
 // The module of the library, made on the first call and never freed.
-TdtmRetornaPreco& ModuloRetornaPreco();
+[[nodiscard]] TdtmRetornaPreco& ModuloRetornaPreco();
 // The same once it was made; nullptr before.
-TdtmRetornaPreco* ModuloRetornaPrecoCriado();
+[[nodiscard]] TdtmRetornaPreco* ModuloRetornaPrecoCriado();
 
 // The lookup of the library's module. With a price found (status "OK" or
 // "BLOQUEADO") the result table is made anew with the fields VRPRECO,

@@ -29,7 +29,7 @@ namespace {
 constexpr int kMsPorMinuto = 60 * 1000;
 
 // "HHMM" as milliseconds since midnight.
-int MinutoDoDia(std::string_view hora) {
+[[nodiscard]] int MinutoDoDia(std::string_view hora) {
   std::string_view t = hora;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);

@@ -17,7 +17,7 @@ namespace jov {
 // (takes one away from a negative value). Values below 0.001 in magnitude
 // are 0. AjustarCentavos(12.349999999) is 12.35, AjustarCentavos(12.347)
 // is 12.34.
-double AjustarCentavos(double valor);
+[[nodiscard]] double AjustarCentavos(double valor);
 
 // Whether the moment lies outside the product's sale hours "HHMM" to
 // "HHMM", both ends included to the second (1800 still takes 18:00:00, not
@@ -35,9 +35,9 @@ double AjustarCentavos(double valor);
 // none otherwise. Only the column's fixed suffix ever reaches a statement,
 // never the argument itself.
 enum class ColunaPreco : std::uint8_t { Nenhuma, CMD, DLV };
-ColunaPreco ColunaDoArgumento(std::string_view argumento);
+[[nodiscard]] ColunaPreco ColunaDoArgumento(std::string_view argumento);
 // "CMD", "DLV", or "" for none.
-std::string_view SufixoDe(ColunaPreco coluna);
+[[nodiscard]] std::string_view SufixoDe(ColunaPreco coluna);
 
 // A day price as its row gives it.
 struct PrecoDia {
@@ -60,6 +60,6 @@ struct PrecoCalculado {
 // `precoCliente`. With `ajustarPreco` false (a combination product in a
 // branch that keeps combinations at their own price) the price stays as it
 // is, and only the client price follows the day price.
-PrecoCalculado AplicarPrecoDia(double preco, double precoCliente, const PrecoDia& dia, bool ajustarPreco);
+[[nodiscard]] PrecoCalculado AplicarPrecoDia(double preco, double precoCliente, const PrecoDia& dia, bool ajustarPreco);
 
 }  // namespace jov

@@ -11,11 +11,11 @@ namespace jov {
 
 namespace {
 
-ErroArquivoRelatorio NaoGravado(const std::string& caminho, std::string_view motivo) {
+[[nodiscard]] ErroArquivoRelatorio NaoGravado(const std::string& caminho, std::string_view motivo) {
   return ErroArquivoRelatorio("Arquivo n\xE3o gravado: " + caminho + ": " + std::string(motivo));
 }
 
-ErroArquivoRelatorio NaoGravado(const std::string& caminho, const std::system_error& e) {
+[[nodiscard]] ErroArquivoRelatorio NaoGravado(const std::string& caminho, const std::system_error& e) {
   return NaoGravado(caminho, platform::TextoErroSistemaLatin1(e.code().value()));
 }
 
@@ -25,7 +25,7 @@ void CriarPastaRelatorio(std::string_view diretorio) {
   const std::string pasta(diretorio);
   struct stat st {};
   if (::stat(pasta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-  (void)::mkdir(pasta.c_str(), 0777);
+  (void)::mkdir(pasta.c_str(), 0777);  // result dropped: a folder not made fails the open, with its error
 }
 
 ArquivoRelatorio::ArquivoRelatorio(std::string caminho) : caminho_(std::move(caminho)) {

@@ -36,10 +36,10 @@ class ArquivoRelatorio {
   void Escrever(std::string_view linha);
   // Every line so far is in the temporary, whose path this is: the
   // signature is made there, before anyone can see the file by its name.
-  std::string Temporario();
+  [[nodiscard]] std::string Temporario();
   // The temporary takes the target's place.
   void Concluir();
-  const std::string& Caminho() const { return caminho_; }
+  [[nodiscard]] const std::string& Caminho() const { return caminho_; }
 
  private:
   std::string caminho_;

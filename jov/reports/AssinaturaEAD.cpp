@@ -36,14 +36,14 @@ constexpr std::size_t kGenerateEAD = 2;
 static_assert(std::string_view(kFuncoesAssinatura[kGenerateEAD]) == "generateEAD");
 
 // The mode as the 32-bit integer the library takes; ConvertError otherwise.
-std::int32_t Modo(std::string_view modo) {
+[[nodiscard]] std::int32_t Modo(std::string_view modo) {
   const long long n = platform::component::StrToInt64(modo);
   if (n < INT32_MIN || n > INT32_MAX)
     throw platform::component::ConvertError("'" + std::string(modo) + "' n\xE3o \xE9 um valor inteiro v\xE1lido");
   return static_cast<std::int32_t>(n);
 }
 
-std::string NaoAssinado(std::string_view motivo, std::string_view caminho) {
+[[nodiscard]] std::string NaoAssinado(std::string_view motivo, std::string_view caminho) {
   return std::string(motivo) + "; arquivo n\xE3o assinado: " + std::string(caminho);
 }
 
@@ -55,7 +55,7 @@ using Resumo = std::array<CryptoPP::byte, CryptoPP::SHA256::DIGESTSIZE>;
 // The first `tamanho` bytes of the open file, read in blocks into
 // `resumo`, and what follows them up to `fim` into `resto` (at most
 // kMaiorAssinatura bytes). False when the file gives fewer.
-bool Ler(int fd, long long tamanho, long long fim, Resumo& resumo, std::string* resto) {
+[[nodiscard]] bool Ler(int fd, long long tamanho, long long fim, Resumo& resumo, std::string* resto) {
   CryptoPP::SHA256 sha;
   std::vector<char> bloco(64 * 1024);
   for (long long lido = 0; lido < fim;) {
@@ -74,7 +74,7 @@ bool Ler(int fd, long long tamanho, long long fim, Resumo& resumo, std::string* 
 
 // Whether the bytes the signer appended are one whole line of text: at
 // least one character, no control byte, then CR LF.
-bool LinhaInteira(std::string_view linha) {
+[[nodiscard]] bool LinhaInteira(std::string_view linha) {
   if (linha.size() < 3 || !linha.ends_with("\r\n")) return false;
   for (const char c : linha.substr(0, linha.size() - 2)) {
     const auto b = static_cast<unsigned char>(c);
@@ -93,7 +93,7 @@ struct Entregue {
   mode_t modo = 0;
 };
 
-std::string Resposta(std::int32_t resposta) { return " (generateEAD respondeu " + std::to_string(resposta) + ")"; }
+[[nodiscard]] std::string Resposta(std::int32_t resposta) { return " (generateEAD respondeu " + std::to_string(resposta) + ")"; }
 
 // A writable zero-terminated copy of a text, wiped when it goes.
 class Buffer {
@@ -102,7 +102,7 @@ class Buffer {
   ~Buffer() { ::explicit_bzero(bytes_.data(), bytes_.size()); }
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
-  char* Dados() { return bytes_.data(); }
+  [[nodiscard]] char* Dados() { return bytes_.data(); }
 
  private:
   std::vector<char> bytes_;
@@ -178,7 +178,7 @@ ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_vi
   // The report keeps the mode it was written with: given back to the file
   // handed over (a signer that changed it in place), and below to a file
   // the signer wrote anew in its place.
-  (void)::fchmod(entregue.fd.Get(), entregue.modo);  // an error shows on the file found at the path
+  (void)::fchmod(entregue.fd.Get(), entregue.modo);  // result dropped: an error shows on the file found at the path
   platform::file::OpenedFile assinado = platform::file::OpenRegularFile(caminho, O_RDONLY | O_NOFOLLOW);
   if (!assinado.Ok()) {
     switch (assinado.status) {

@@ -45,7 +45,7 @@ enum class [[nodiscard]] ResultadoAssinatura {
 // names the file as `nome` (the report's own path while `caminho` is its
 // temporary), or as `caminho` when `nome` is empty. A mode that is no whole
 // number raises ConvertError, as does nothing else here.
-ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+[[nodiscard]] ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
                                       std::string_view nome = {});
 
 }  // namespace jov

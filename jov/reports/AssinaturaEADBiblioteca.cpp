@@ -33,7 +33,7 @@ constexpr std::size_t kCabecalhoNovo = 48, kEntradaNova = 24;
 // Far above any real cache; a larger file is not read.
 constexpr std::size_t kTamanhoMaximoCache = 64u << 20;
 
-std::uint32_t U32(std::string_view bytes, std::size_t pos) {
+[[nodiscard]] std::uint32_t U32(std::string_view bytes, std::size_t pos) {
   std::uint32_t n = 0;
   std::memcpy(&n, bytes.data() + pos, sizeof n);
   return n;
@@ -41,7 +41,7 @@ std::uint32_t U32(std::string_view bytes, std::size_t pos) {
 
 // The zero-terminated text at `pos` of `tabela`; empty when it does not
 // end inside it.
-std::string_view TextoEm(std::string_view tabela, std::uint32_t pos) {
+[[nodiscard]] std::string_view TextoEm(std::string_view tabela, std::uint32_t pos) {
   if (pos >= tabela.size()) return {};
   const std::size_t fim = tabela.find('\0', pos);
   if (fim == std::string_view::npos) return {};
@@ -49,11 +49,11 @@ std::string_view TextoEm(std::string_view tabela, std::uint32_t pos) {
 }
 
 // A candidate the loader could map: a regular file this process may read.
-bool ArquivoRegular(const std::string& caminho) {
+[[nodiscard]] bool ArquivoRegular(const std::string& caminho) {
   return platform::file::OpenRegularFile(caminho, O_RDONLY).Ok();
 }
 
-std::string LerCache(const char* caminho) {
+[[nodiscard]] std::string LerCache(const char* caminho) {
   platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho, kTamanhoMaximoCache);
   return lido.Ok() ? std::move(lido.text) : std::string();
 }

@@ -20,17 +20,17 @@ inline constexpr const char* kCacheCarregador = "/etc/ld.so.cache";
 // separated by ":" or ";", as the loader reads LD_LIBRARY_PATH) that hold a
 // regular file of that name, then the paths the loader's cache `cache` (its
 // bytes) gives for that name. Empty and relative elements are skipped.
-std::vector<std::string> CandidatosBiblioteca(std::string_view nome, std::string_view caminhoBusca,
+[[nodiscard]] std::vector<std::string> CandidatosBiblioteca(std::string_view nome, std::string_view caminhoBusca,
                                               std::string_view cache);
 
 // The paths that the loader's cache (the bytes of an ld.so.cache of the
 // "glibc-ld.so.cache1.1" format, alone or after the old "ld.so-1.7.0"
 // table) gives for `nome`, in its order; only absolute ones. A cache that
 // is damaged or of another format gives none.
-std::vector<std::string> CaminhosNoCache(std::string_view nome, std::string_view cache);
+[[nodiscard]] std::vector<std::string> CaminhosNoCache(std::string_view nome, std::string_view cache);
 
 // The candidates of this process: its LD_LIBRARY_PATH (not in a process the
 // loader runs in secure mode, which ignores it) and the system's cache.
-std::vector<std::string> CandidatosBibliotecaDoProcesso(std::string_view nome);
+[[nodiscard]] std::vector<std::string> CandidatosBibliotecaDoProcesso(std::string_view nome);
 
 }  // namespace jov

@@ -12,22 +12,22 @@ namespace dt = platform::component;
 
 namespace {
 
-bool SoDigitos(std::string_view s) {
+[[nodiscard]] bool SoDigitos(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string_view Aparar(std::string_view s) {
+[[nodiscard]] std::string_view Aparar(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
 }
 
-ErroCampo NaoCabe(std::string_view campo, std::string_view valor, std::size_t largura) {
+[[nodiscard]] ErroCampo NaoCabe(std::string_view campo, std::string_view valor, std::size_t largura) {
   return ErroCampo("Campo " + std::string(campo) + " n\xE3o pode ser gravado em " + std::to_string(largura) +
                    " posi\xE7\xF5" "es: '" + std::string(valor) + "'");
 }
 
-std::string ZerosNaFrente(std::string_view texto, std::size_t largura) {
+[[nodiscard]] std::string ZerosNaFrente(std::string_view texto, std::size_t largura) {
   std::string r(largura > texto.size() ? largura - texto.size() : 0, '0');
   r.append(texto);
   return r;
@@ -108,7 +108,8 @@ std::string CampoContagem(std::string_view campo, std::size_t contagem, std::siz
 std::string DataAAAAMMDD(dt::DateTime data) {
   const dt::DateParts d = dt::DecodeDate(data);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
+  // result dropped: 16 bytes hold any decoded date or time
+  (void)std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
   return buf;
 }
 
@@ -122,7 +123,8 @@ std::string CampoData(std::string_view registro, std::string_view campo, const d
 std::string HoraHHMMSS(dt::DateTime hora) {
   const dt::TimeParts t = dt::DecodeTime(hora);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour, t.minute, t.second);
+  // result dropped: 16 bytes hold any decoded date or time
+  (void)std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.hour, t.minute, t.second);
   return buf;
 }
 

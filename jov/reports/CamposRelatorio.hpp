@@ -30,14 +30,14 @@ class ErroCampo : public std::runtime_error {
 // ----------------------------------------------------------- text rules
 
 // The text followed by N blanks, cut to its first N characters.
-std::string AlinharEsquerda(std::string_view texto, std::size_t n);
+[[nodiscard]] std::string AlinharEsquerda(std::string_view texto, std::size_t n);
 // The first N characters of the text; blanks in front of a shorter one.
-std::string AlinharDireita(std::string_view texto, std::size_t n);
+[[nodiscard]] std::string AlinharDireita(std::string_view texto, std::size_t n);
 // Every ".", "/" and "-" removed.
-std::string RemoverMascara(std::string_view texto);
+[[nodiscard]] std::string RemoverMascara(std::string_view texto);
 // The first "," removed; when there is none, the first "."; when there is
 // neither, "00" appended ("12,50" is "1250", "7" is "700").
-std::string ValorEmCentavos(std::string_view texto);
+[[nodiscard]] std::string ValorEmCentavos(std::string_view texto);
 
 // --------------------------------------------------------- number rules
 
@@ -45,12 +45,12 @@ std::string ValorEmCentavos(std::string_view texto);
 // "000000000000.00" and so on; FloatText.hpp), from its exact digits when
 // it has them (NUMERIC columns, integers, texts), halves away from zero.
 // NULL formats as 0. ConvertError for a text that is no number.
-std::string FormatarNumero(std::string_view padrao, const platform::component::Variant& valor);
+[[nodiscard]] std::string FormatarNumero(std::string_view padrao, const platform::component::Variant& valor);
 
 // An amount field: the value formatted with the pattern, then
 // ValorEmCentavos, then zeros in front up to `largura`. ErroCampo when the
 // value is negative or has more digits than the field.
-std::string CampoValor(std::string_view campo, std::string_view padrao, const platform::component::Variant& valor,
+[[nodiscard]] std::string CampoValor(std::string_view campo, std::string_view padrao, const platform::component::Variant& valor,
                        std::size_t largura);
 
 // A number kept as text (a tax number, a requisition number), under the
@@ -58,7 +58,7 @@ std::string CampoValor(std::string_view campo, std::string_view padrao, const pl
 // fits keeps its characters as stored, zeros in front of it; one that is
 // wider is written without its mask when its digits then fit. ErroCampo
 // otherwise.
-std::string CampoNumero(std::string_view campo, std::string_view texto, std::size_t largura);
+[[nodiscard]] std::string CampoNumero(std::string_view campo, std::string_view texto, std::size_t largura);
 
 // A customer's tax number (CPF or CNPJ) in the one form that all the forms
 // a shop stores it in share: without its mask ('.', '/', '-'), its blanks
@@ -68,28 +68,28 @@ std::string CampoNumero(std::string_view campo, std::string_view texto, std::siz
 // "12ABC34501DE35". The sales query compares its
 // column in the same form (SqlRelatorios.hpp), so the two must change
 // together.
-std::string NumeroInscricao(std::string_view texto);
+[[nodiscard]] std::string NumeroInscricao(std::string_view texto);
 
 // A customer's tax number field: NumeroInscricao under CampoNumero's rule,
 // so every stored form of one number is written alike.
-std::string CampoInscricao(std::string_view campo, std::string_view texto, std::size_t largura);
+[[nodiscard]] std::string CampoInscricao(std::string_view campo, std::string_view texto, std::size_t largura);
 
 // A count, zeros in front up to `largura`; ErroCampo when it has more digits.
-std::string CampoContagem(std::string_view campo, std::size_t contagem, std::size_t largura);
+[[nodiscard]] std::string CampoContagem(std::string_view campo, std::size_t contagem, std::size_t largura);
 
 // ----------------------------------------------------------------- dates
 
-std::string DataAAAAMMDD(platform::component::DateTime data);  // "20260131"
+[[nodiscard]] std::string DataAAAAMMDD(platform::component::DateTime data);  // "20260131"
 // A date the record must hold, "yyyymmdd". ErroCampo "Campo CAMPO do
 // registro REGISTRO vazio no banco de dados" when the database left it
 // empty (NULL, or a blank text), rather than a date of the calendar's
 // origin.
-std::string CampoData(std::string_view registro, std::string_view campo, const platform::component::Variant& valor);
-std::string HoraHHMMSS(platform::component::DateTime hora);    // "235959"
+[[nodiscard]] std::string CampoData(std::string_view registro, std::string_view campo, const platform::component::Variant& valor);
+[[nodiscard]] std::string HoraHHMMSS(platform::component::DateTime hora);    // "235959"
 
 // ---------------------------------------------------------------- records
 
 // The record itself when it has exactly its layout's width, else ErroCampo.
-std::string ConferirRegistro(std::string registro, std::size_t largura);
+[[nodiscard]] std::string ConferirRegistro(std::string registro, std::size_t largura);
 
 }  // namespace jov

@@ -24,7 +24,7 @@ void AdicionarFormularioRegistroPaf(FormBuilder& form, std::string_view conexao,
   // The stock date.
   f.adqMaxDTTurcaixa = &m.Consulta("adqMaxDTTurcaixa", sql::kMaxDTTurcaixa, {});
   f.acmDataEstoque = &form.Add<TXCommand>("acmDataEstoque");
-  f.acmDataEstoque->GetParams().Add("P_DATAEST", kData);
+  (void)f.acmDataEstoque->GetParams().Add("P_DATAEST", kData);  // result dropped: name and type are all it takes
   f.acmDataEstoque->SQL().SetText(sql::kDataEstoque);
   form.Link<TXConnection>(std::string(conexao), [c = f.acmDataEstoque](TXConnection* con) { c->SetConnection(con); });
 

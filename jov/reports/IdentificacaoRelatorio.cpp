@@ -11,7 +11,7 @@ constexpr std::string_view kInscricaoMunicipalSoftwareHouse = "5081263049";
 constexpr std::string_view kNomeSoftwareHouse = "Kalvori Software Ltda";
 
 // The company's value, or the branch's when the company's is empty.
-std::string CompanhiaOuFilial(platform::data::ClientDataSet& empresa, std::string_view daEmpresa,
+[[nodiscard]] std::string CompanhiaOuFilial(platform::data::ClientDataSet& empresa, std::string_view daEmpresa,
                               std::string_view daFilial) {
   std::string valor = empresa.FieldByName(daEmpresa).AsString();
   return valor.empty() ? empresa.FieldByName(daFilial).AsString() : valor;

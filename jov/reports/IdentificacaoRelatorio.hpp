@@ -17,13 +17,13 @@ struct IdentificacaoEmpresa {
   std::string inscricaoMunicipal;  // 14, left-aligned
   std::string nome;                // 50, left-aligned, letter case as stored
   // The 92 characters of the block.
-  std::string Bloco() const { return cnpj + inscricaoEstadual + inscricaoMunicipal + nome; }
+  [[nodiscard]] std::string Bloco() const { return cnpj + inscricaoEstadual + inscricaoMunicipal + nome; }
 };
 
 // From the first row of the company query's result (an empty result gives
 // fourteen zeros and blanks): each registration the company's own, or the
 // branch's when the company's is empty (a value of blanks counts as there).
-IdentificacaoEmpresa LerIdentificacaoEmpresa(platform::data::ClientDataSet& empresa);
+[[nodiscard]] IdentificacaoEmpresa LerIdentificacaoEmpresa(platform::data::ClientDataSet& empresa);
 
 // The tax number of the software house that made the application.
 inline constexpr std::string_view kCnpjSoftwareHouse = "48170352000190";
@@ -33,9 +33,9 @@ inline constexpr std::size_t kLarguraBlocoSoftwareHouse = 92;
 inline constexpr std::size_t kLarguraBlocoAplicativo = 60;
 
 // The software house's 92 characters.
-std::string BlocoSoftwareHouse();
+[[nodiscard]] std::string BlocoSoftwareHouse();
 // The application's 60 characters: its name in upper case in 50, its
 // version in 10.
-std::string BlocoAplicativo(std::string_view nomePaf, std::string_view versaoPaf);
+[[nodiscard]] std::string BlocoAplicativo(std::string_view nomePaf, std::string_view versaoPaf);
 
 }  // namespace jov

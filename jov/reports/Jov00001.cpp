@@ -62,13 +62,13 @@ namespace {
 
 namespace dt = platform::component;
 
-bool Digitos(std::string_view texto) {
+[[nodiscard]] bool Digitos(std::string_view texto) {
   for (const char c : texto)
     if (c < '0' || c > '9') return false;
   return true;
 }
 
-int Numero(std::string_view digitos) {
+[[nodiscard]] int Numero(std::string_view digitos) {
   int n = 0;
   for (const char c : digitos) n = n * 10 + (c - '0');
   return n;
@@ -77,7 +77,7 @@ int Numero(std::string_view digitos) {
 // Day, month and year at their places of "dd/mm/yyyy" (or month and year
 // of "mm/yyyy"), as a date; nullopt when the text has another form or names
 // no day.
-std::optional<dt::DateTime> DataNaForma(std::string_view dia, std::string_view mesAno) {
+[[nodiscard]] std::optional<dt::DateTime> DataNaForma(std::string_view dia, std::string_view mesAno) {
   if (dia.size() != 2 || !Digitos(dia) || mesAno.size() != 7 || mesAno[2] != '/' || !Digitos(mesAno.substr(0, 2)) ||
       !Digitos(mesAno.substr(3)))
     return std::nullopt;
@@ -116,7 +116,7 @@ struct Consulta {
 
 // A query of the form with its store, provider and client dataset, and the
 // parameters it declares.
-TXQuery& AdicionarConsulta(MontagemFormulario& m, const Consulta& c, TXSqlStorage*& store,
+[[nodiscard]] TXQuery& AdicionarConsulta(MontagemFormulario& m, const Consulta& c, TXSqlStorage*& store,
                            DataSetProvider*& provedor, ClientDataSet*& cliente,
                            MontagemFormulario::Parametros parametros) {
   const ConsultaComProvedor q = m.ComProvedor(c.nome, c.store, c.provedor, c.textos, parametros);
@@ -304,7 +304,7 @@ void TdtmJOV::FecharConexoes() {
 // -------------------------------------------------------------- instance
 
 namespace {
-TdtmJOV*& Instancia() {
+[[nodiscard]] TdtmJOV*& Instancia() {
   static TdtmJOV* instancia = nullptr;
   return instancia;
 }

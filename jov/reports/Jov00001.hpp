@@ -34,13 +34,13 @@ namespace jov {
 // database raised, the error's text in its place.
 class PacoteDados {
  public:
-  static PacoteDados Dados(platform::data::DataPacket dados);
-  static PacoteDados Erro(std::string texto);
+  [[nodiscard]] static PacoteDados Dados(platform::data::DataPacket dados);
+  [[nodiscard]] static PacoteDados Erro(std::string texto);
   // Loads the data into the client dataset; a packet that holds an error
   // raises it (DataError with the error's text), as loading a text would.
   void CarregarEm(platform::data::ClientDataSet& cds) const;
   [[nodiscard]] bool TemErro() const { return !dados_; }
-  const std::string& TextoErro() const { return erro_; }
+  [[nodiscard]] const std::string& TextoErro() const { return erro_; }
 
  private:
   std::optional<platform::data::DataPacket> dados_;
@@ -59,10 +59,10 @@ class ErroArgumento : public std::runtime_error {
 // "NOME não é uma data dd/mm/aaaa: 'TEXTO'" otherwise: the regional
 // conversion would also take "1/3/26" or a time of day, and a query then
 // selects another period than the host meant.
-platform::component::DateTime DataDoArgumento(std::string_view nome, std::string_view texto);
+[[nodiscard]] platform::component::DateTime DataDoArgumento(std::string_view nome, std::string_view texto);
 // A month argument, exactly "mm/yyyy", as the first day of that month.
 // ErroArgumento "NOME não é um mês mm/aaaa: 'TEXTO'" otherwise.
-platform::component::DateTime MesDoArgumento(std::string_view nome, std::string_view texto);
+[[nodiscard]] platform::component::DateTime MesDoArgumento(std::string_view nome, std::string_view texto);
 
 // The records of one report file, in file order, and the company block
 // they all begin with. Each record goes to the file as it is added; the
@@ -76,7 +76,7 @@ struct RegistrosRelatorio {
   // Adds a record once it has its layout's width (ErroCampo otherwise).
   void Adicionar(std::string registro, std::size_t largura);
   // The file, opened when no record opened it yet.
-  ArquivoRelatorio& Arquivo();
+  [[nodiscard]] ArquivoRelatorio& Arquivo();
   // The three records a file of the application begins with, "Z1", "Z2",
   // "Z3" for the letter 'Z': the company, the software house, the
   // application.
@@ -119,13 +119,13 @@ class TdtmJOV : public Component {
                               std::string_view NomeArquivo);
 
   // The query routines: close, parameters, open, the provider's packet.
-  PacoteDados ConsultarEmpresa(std::string_view CdFilial);
-  PacoteDados ConsultarVendasCPFCNPJ(std::string_view CdFilial, std::string_view MesAno, std::string_view CpfCnpj);
-  PacoteDados ConsultarRequisicoesExternas(std::string_view CdFilial, std::string_view DataIni,
+  [[nodiscard]] PacoteDados ConsultarEmpresa(std::string_view CdFilial);
+  [[nodiscard]] PacoteDados ConsultarVendasCPFCNPJ(std::string_view CdFilial, std::string_view MesAno, std::string_view CpfCnpj);
+  [[nodiscard]] PacoteDados ConsultarRequisicoesExternas(std::string_view CdFilial, std::string_view DataIni,
                                            std::string_view DataFim);
   // The query pattern every routine follows; the parameters are set by
   // `parametros`, whose errors are the routine's too.
-  static PacoteDados Consultar(TXQuery& consulta, platform::data::DataSetProvider& provedor,
+  [[nodiscard]] static PacoteDados Consultar(TXQuery& consulta, platform::data::DataSetProvider& provedor,
                                const std::function<void(TXQuery&)>& parametros);
   // The query opened forward only, at its first row, for a writer that
   // writes each row once as it reads it: the rows come from the server as
@@ -134,11 +134,11 @@ class TdtmJOV : public Component {
   // from Next. The client tables serve what goes back, sorts or locates
   // (A2 and the product list).
   // Gives the query's inner data set, which the writer moves through.
-  static platform::data::DbDataSet& AbrirAdiante(TXQuery& consulta, const std::function<void(TXQuery&)>& parametros);
+  [[nodiscard]] static platform::data::DbDataSet& AbrirAdiante(TXQuery& consulta, const std::function<void(TXQuery&)>& parametros);
 
   // Signs the file at `caminho` (AssinaturaEAD.hpp). `nome` names the
   // report file in what is logged.
-  ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
+  [[nodiscard]] ResultadoAssinatura AssinarArquivoEAD(const std::string& caminho, std::string_view modo, std::string& saida,
                                         std::string_view nome = {});
 
   // Records the date of the latest cash-register shift in every stock
@@ -166,7 +166,7 @@ class TdtmJOV : public Component {
  private:
   // The price lookup's module of the product list: the one set in `paf`,
   // else the library's once it was made; nullptr before.
-  TdtmRetornaPreco* PrecosEmUso() const;
+  [[nodiscard]] TdtmRetornaPreco* PrecosEmUso() const;
   // Whether the last failure on either connection lost its link.
   [[nodiscard]] bool ConexaoPerdida() const;
   void FecharConexoes();
@@ -180,7 +180,7 @@ class TdtmJOV : public Component {
 // export, never freed (it, its connection and its data live as long as the
 // process). The exports share it, its connections and its datasets, and the
 // price lookup's, so it is reached only under the exports' lock.
-TdtmJOV* ModuloRelatorios() REQUIRES(Exportacoes());
+[[nodiscard]] TdtmJOV* ModuloRelatorios() REQUIRES(Exportacoes());
 void CriarModuloRelatorios();
 
 }  // namespace jov

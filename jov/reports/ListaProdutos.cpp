@@ -56,7 +56,7 @@ constexpr Campo kDoCatalogo[] = {CDPRODUTO,    NMPRODUTO,  CDARVPROD,     SGUNID
                                  DTINIVGPROMOC, DTFINVGPROMOC, IDIMPPRODUTO, IDTIPOCOMPPROD, CDPROTECLADO};
 
 // A value as the table keeps it: a text cut to its field's width.
-Variant NoCampo(Campo c, const Variant& valor) {
+[[nodiscard]] Variant NoCampo(Campo c, const Variant& valor) {
   const CampoLista& campo = kCamposLista[c];
   if (campo.tipo != FieldType::String || valor.IsNull()) return valor;
   std::string texto = dt::VarToStr(valor);
@@ -69,7 +69,7 @@ void DefinirSeHouver(TXQuery& q, std::string_view nome, std::string_view valor) 
   if (Param* p = q.GetParams().FindParam(nome)) p->SetAsString(std::string(valor));
 }
 
-std::string Primeiro(TXQuery& q, std::string_view campo) {
+[[nodiscard]] std::string Primeiro(TXQuery& q, std::string_view campo) {
   return q.IsEmpty() ? std::string() : q.FieldByName(campo)->AsString();
 }
 
@@ -171,7 +171,8 @@ void MontarProdutosComPreco(TdtmJOV& m, std::string_view CdFilial, std::string_v
   const dt::DateTime agora = m.relogio();
   const dt::TimeParts t = dt::DecodeTime(agora);
   char hhmm[8];
-  std::snprintf(hhmm, sizeof hhmm, "%02d%02d", t.hour, t.minute);
+  // result dropped: 8 bytes hold any decoded hour and minute
+  (void)std::snprintf(hhmm, sizeof hhmm, "%02d%02d", t.hour, t.minute);
   TdtmRetornaPreco& precos = f.precos ? *f.precos : ModuloRetornaPreco();
   const RelogioFixo relogio(precos, agora);
 

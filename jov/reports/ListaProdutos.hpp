@@ -27,7 +27,7 @@ struct AliquotaProduto {
 // level, the products of its market segment, of its point-of-sale group,
 // or of both, as the branch has a segment and a group. An error gives its
 // translated text in place of the data.
-PacoteDados ConsultarProdutos(TdtmJOV& m, std::string_view CdFilial);
+[[nodiscard]] PacoteDados ConsultarProdutos(TdtmJOV& m, std::string_view CdFilial);
 // A store, a tax or a price that the product list could not read; its
 // message names what and carries the database's error text.
 class ErroListaProdutos : public std::runtime_error {
@@ -37,10 +37,10 @@ class ErroListaProdutos : public std::runtime_error {
 
 // The store of the cash register; empty when it has none. ErroListaProdutos
 // when its query fails.
-std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
+[[nodiscard]] std::string ConsultarLojaCaixa(TdtmJOV& m, std::string_view CdFilial, std::string_view CdCaixa);
 // The first tax row of the product in the branch. Raises what the query
 // raises.
-AliquotaProduto ConsultarAliquota(TdtmJOV& m, std::string_view CdFilial, std::string_view CdProduto);
+[[nodiscard]] AliquotaProduto ConsultarAliquota(TdtmJOV& m, std::string_view CdFilial, std::string_view CdProduto);
 
 // Fills cdsProdutosRev anew. Raises when the catalogue cannot be read, and
 // ErroListaProdutos when the store, a product's tax or its price cannot be

@@ -34,36 +34,36 @@ constexpr std::size_t kJ2 = 2 + 14 + 8 + 3 + 14 + 100 + 7 + 3 + 8 + 8 + 8 + 14 +
 
 // A column of the row under the cursor of a client table, or of a query
 // read forward.
-std::string Texto(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).AsString(); }
-const Variant& Valor(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).Value(); }
-std::string Texto(const DbDataSet& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
-const Variant& Valor(const DbDataSet& q, std::string_view campo) { return q.FieldByName(campo).Value(); }
+[[nodiscard]] std::string Texto(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).AsString(); }
+[[nodiscard]] const Variant& Valor(const ClientDataSet& t, std::string_view campo) { return t.FieldByName(campo).Value(); }
+[[nodiscard]] std::string Texto(const DbDataSet& q, std::string_view campo) { return q.FieldByName(campo).AsString(); }
+[[nodiscard]] const Variant& Valor(const DbDataSet& q, std::string_view campo) { return q.FieldByName(campo).Value(); }
 
 // A code, or another when it is blank, in a left-aligned field.
-std::string CodigoOu(const std::string& codigo, const std::string& outro, std::size_t largura) {
+[[nodiscard]] std::string CodigoOu(const std::string& codigo, const std::string& outro, std::size_t largura) {
   return AlinharEsquerda(IsBlankStr(codigo) ? outro : codigo, largura);
 }
 
 // A text field that keeps blanks when the value is blank.
-std::string OuBrancos(const std::string& texto, std::size_t largura) {
+[[nodiscard]] std::string OuBrancos(const std::string& texto, std::size_t largura) {
   return IsBlankStr(texto) ? std::string(largura, ' ') : AlinharEsquerda(texto, largura);
 }
 
 // The time "hh:mm:ss" as "hhmmss".
-std::string HoraSemSeparadores(std::string_view hora) {
+[[nodiscard]] std::string HoraSemSeparadores(std::string_view hora) {
   auto parte = [&](std::size_t i) { return std::string(i < hora.size() ? hora.substr(i, 2) : std::string_view()); };
   return AlinharEsquerda(parte(0) + parte(3) + parte(6), 6);
 }
 
 // The account of an S2 or S3 record: the table of a reservation ("RES..."),
 // otherwise the order's description.
-std::string Conta(const DbDataSet& t) {
+[[nodiscard]] std::string Conta(const DbDataSet& t) {
   const std::string descricao = Texto(t, "DSCOMANDA");
   return AlinharEsquerda(descricao.compare(0, 3, "RES") == 0 ? Texto(t, "NRMESA") : descricao, 13);
 }
 
 // A rate in four digits: "T" at 7.5 is 0750.
-std::string Aliquota(std::string_view campo, const Variant& aliquota) {
+[[nodiscard]] std::string Aliquota(std::string_view campo, const Variant& aliquota) {
   return CampoValor(campo, "00.00", aliquota, 4);
 }
 
@@ -74,8 +74,8 @@ std::string Aliquota(std::string_view campo, const Variant& aliquota) {
 bool TdtmJOV::GerarRegistroPaf(std::string_view CdFilial, std::string_view CdCaixa, std::string_view DataIni,
                                std::string_view DataFim, std::string_view Diretorio, std::string_view NomeArquivo) {
   if (!ArgumentosConferidos("RegistroPaf", [&] {
-        DataDoArgumento("DataIni", DataIni);
-        DataDoArgumento("DataFim", DataFim);
+        (void)DataDoArgumento("DataIni", DataIni);  // result dropped: checked only; the writer reads it
+        (void)DataDoArgumento("DataFim", DataFim);  // result dropped: checked only; the writer reads it
       }))
     return false;
   return EscreverRelatorio("RegistroPaf", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {
@@ -105,7 +105,7 @@ void TdtmJOV::RegistrarDataEstoque(std::string& saida) {
 namespace {
 
 // The query of a period, opened forward only.
-DbDataSet& AbrirPeriodo(ConsultaComProvedor& c, std::string_view filial, std::string_view inicio,
+[[nodiscard]] DbDataSet& AbrirPeriodo(ConsultaComProvedor& c, std::string_view filial, std::string_view inicio,
                         std::string_view fim, const char* pInicio, const char* pFim) {
   const dt::DateTime de = DataDoArgumento("DataIni", inicio), ate = DataDoArgumento("DataFim", fim);
   return TdtmJOV::AbrirAdiante(*c.consulta, [&](TXQuery& q) {

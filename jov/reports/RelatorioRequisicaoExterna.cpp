@@ -17,7 +17,7 @@ constexpr std::size_t kW4 = 2 + 20 + 1 + 9 + 13 + 10 + 14;
 constexpr std::size_t kW5 = 2 + 14 + 14 + 6;
 
 // The parameters of the requisitions query, for the routine and the writer.
-std::function<void(TXQuery&)> ParametrosRequisicoes(std::string_view CdFilial, std::string_view DataIni,
+[[nodiscard]] std::function<void(TXQuery&)> ParametrosRequisicoes(std::string_view CdFilial, std::string_view DataIni,
                                                     std::string_view DataFim) {
   return [=](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));
@@ -37,8 +37,8 @@ bool TdtmJOV::GerarRequisicaoExterna(std::string_view CdFilial, std::string_view
                                      std::string_view NomePaf, std::string_view VersaoPaf, std::string_view Diretorio,
                                      std::string_view NomeArquivo) {
   if (!ArgumentosConferidos("RequisicaoExterna", [&] {
-        DataDoArgumento("DataIni", DataIni);
-        DataDoArgumento("DataFim", DataFim);
+        (void)DataDoArgumento("DataIni", DataIni);  // result dropped: checked only; the writer reads it
+        (void)DataDoArgumento("DataFim", DataFim);  // result dropped: checked only; the writer reads it
       }))
     return false;
   return EscreverRelatorio("RequisicaoExterna", CdFilial, Diretorio, NomeArquivo, [&](RegistrosRelatorio& r) {

@@ -28,7 +28,7 @@ struct Decimal {
 };
 
 // A canonical decimal text ("-12.345", "7") as a Decimal.
-Decimal LerDecimal(std::string_view texto) {
+[[nodiscard]] Decimal LerDecimal(std::string_view texto) {
   Decimal d;
   const bool negativo = !texto.empty() && texto.front() == '-';
   if (negativo) texto.remove_prefix(1);
@@ -45,19 +45,19 @@ Decimal LerDecimal(std::string_view texto) {
   return d;
 }
 
-Decimal NaEscala(Decimal d, int escala) {
+[[nodiscard]] Decimal NaEscala(Decimal d, int escala) {
   for (; d.escala < escala; ++d.escala) d.unidades *= 10;
   return d;
 }
 
-Decimal Somar(Decimal a, Decimal b) {
+[[nodiscard]] Decimal Somar(Decimal a, Decimal b) {
   const int escala = std::max(a.escala, b.escala);
   a = NaEscala(a, escala);
   b = NaEscala(b, escala);
   return {a.unidades + b.unidades, escala};
 }
 
-std::string TextoDecimal(Decimal d) {
+[[nodiscard]] std::string TextoDecimal(Decimal d) {
   const bool negativo = d.unidades < 0;
   unsigned __int128 n = negativo ? static_cast<unsigned __int128>(-d.unidades) : static_cast<unsigned __int128>(d.unidades);
   std::string digitos;
@@ -75,7 +75,7 @@ std::string TextoDecimal(Decimal d) {
 namespace {
 
 // The parameters of the sales query, for the routine and the writer.
-std::function<void(TXQuery&)> ParametrosVendas(std::string_view CdFilial, std::string_view MesAno,
+[[nodiscard]] std::function<void(TXQuery&)> ParametrosVendas(std::string_view CdFilial, std::string_view MesAno,
                                                std::string_view CpfCnpj) {
   return [=](TXQuery& q) {
     q.ParamByName("P_CDFILIAL").SetAsString(std::string(CdFilial));

@@ -45,6 +45,7 @@ void AguardarImpressoraAtual(ContextoBiblioteca& contexto) noexcept
     try {
         // The export's answer is already made: a printer that has not sent
         // everything in time is the next call's to find (Consulta_UltimaImpressao).
+        // result dropped: the answer is made
         (void)contexto.impressoraAtual->WaitUntilPrinted(contexto.esperaImpressaoMs);
     } catch (...) {
         // The wait's answer is not used; neither is its failure.

@@ -10,7 +10,7 @@ namespace {
 using platform::file::FileError;
 using platform::file::Replacement;
 
-FileError Motivo(Replacement motivo)
+[[nodiscard]] FileError Motivo(Replacement motivo)
 {
     return motivo == Replacement::HardLinked ? FileError::HardLinked : FileError::SymbolicLink;
 }

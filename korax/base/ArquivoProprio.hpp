@@ -16,17 +16,17 @@ namespace Misc {
 
 // Whether an opening or a rewrite was refused for what stands at the name
 // (a symbolic link, a file with other hard links).
-bool RecusadoPorLigacao(platform::file::FileError motivo);
-bool RecusadoPorLigacao(platform::file::Replacement motivo);
+[[nodiscard]] bool RecusadoPorLigacao(platform::file::FileError motivo);
+[[nodiscard]] bool RecusadoPorLigacao(platform::file::Replacement motivo);
 
 // "O arquivo '<caminho>' é uma ligação simbólica e não foi gravado, nem o
 // arquivo para o qual ela aponta." or "O arquivo '<caminho>' tem outras
 // ligações físicas (outros nomes do mesmo arquivo) e não foi gravado."
 // (UTF-8), for a motivo RecusadoPorLigacao holds.
-std::string MensagemLigacaoRecusada(const std::string& caminho, platform::file::FileError motivo);
-std::string MensagemLigacaoRecusada(const std::string& caminho, platform::file::Replacement motivo);
+[[nodiscard]] std::string MensagemLigacaoRecusada(const std::string& caminho, platform::file::FileError motivo);
+[[nodiscard]] std::string MensagemLigacaoRecusada(const std::string& caminho, platform::file::Replacement motivo);
 // The same for the log itself, whose records are then lost.
-std::string MensagemLogLigacao(const std::string& caminho, platform::file::FileError motivo);
+[[nodiscard]] std::string MensagemLogLigacao(const std::string& caminho, platform::file::FileError motivo);
 
 // The refusal of the file at `caminho`: on the standard error, and as a
 // level-3 record written whatever the log level, when a session is open.

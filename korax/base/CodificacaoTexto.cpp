@@ -4,12 +4,12 @@ namespace Misc {
 
 namespace {
 
-bool Continuacao(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+[[nodiscard]] bool Continuacao(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
 // The length of the well-formed UTF-8 sequence of two to four bytes that
 // starts at `i` (RFC 3629: no overlong form, no surrogate, nothing above
 // U+10FFFF); 0 when none starts there.
-std::size_t SequenciaValida(const std::string& texto, std::size_t i) {
+[[nodiscard]] std::size_t SequenciaValida(const std::string& texto, std::size_t i) {
   const auto byte = [&](std::size_t k) {
     return i + k < texto.size() ? static_cast<unsigned char>(texto[i + k]) : 0u;
   };
@@ -36,7 +36,7 @@ std::size_t SequenciaValida(const std::string& texto, std::size_t i) {
 }
 
 // The code point of the well-formed sequence of `tamanho` bytes at i.
-std::uint32_t PontoCodigo(const std::string& texto, std::size_t i, std::size_t tamanho) {
+[[nodiscard]] std::uint32_t PontoCodigo(const std::string& texto, std::size_t i, std::size_t tamanho) {
   static constexpr unsigned char kMascaraLead[] = {0, 0, 0x1F, 0x0F, 0x07};
   std::uint32_t c = static_cast<unsigned char>(texto[i]) & kMascaraLead[tamanho];
   for (std::size_t k = 1; k < tamanho; ++k) c = (c << 6) | (static_cast<unsigned char>(texto[i + k]) & 0x3Fu);

@@ -22,7 +22,7 @@ inline constexpr std::uint16_t kPaginaLatin1Extras[32] = {
 // The page's byte for a Unicode character: itself up to U+00FF but the C1
 // controls U+0080 to U+009F, which are a blank; the byte 0x80 to 0x9F that
 // holds it on the page; "?" for any other.
-char CaractereDaPagina(std::uint32_t caractere);
+[[nodiscard]] char CaractereDaPagina(std::uint32_t caractere);
 
 // Where `caractere` is a combining mark (U+0300 grave, U+0301 acute, U+0302
 // circumflex, U+0303 tilde, U+0308 diaeresis, U+030A ring, U+030C caron,
@@ -30,7 +30,7 @@ char CaractereDaPagina(std::uint32_t caractere);
 // letter the page holds, replaces that letter with it and answers true:
 // decomposed text (NFD, as some systems store it) prints as the composed.
 // False, texto unchanged, otherwise.
-bool ComporComMarca(std::string& texto, std::uint32_t caractere);
+[[nodiscard]] bool ComporComMarca(std::string& texto, std::uint32_t caractere);
 
 // UTF-8 to the page. Two-byte sequences with a lead byte 0xC1 to 0xC3
 // become their single byte (0xC2 0xA0..0xBF gives 0xA0..0xBF, 0xC3
@@ -42,11 +42,11 @@ bool ComporComMarca(std::string& texto, std::uint32_t caractere);
 // other character, one "?"; every other
 // byte is copied as it is, so single-byte text (Latin-1, Windows-1252)
 // passes unchanged.
-std::string Utf8ParaLatin1(const std::string& texto);
+[[nodiscard]] std::string Utf8ParaLatin1(const std::string& texto);
 
 // The page to UTF-8: a byte 0x80 to 0x9F that holds a character becomes
 // that character's UTF-8; every other byte from 0x80 up its two-byte
 // sequence (the Latin-1 reading).
-std::string Latin1ParaUtf8(const std::string& texto);
+[[nodiscard]] std::string Latin1ParaUtf8(const std::string& texto);
 
 }  // namespace Misc

@@ -21,13 +21,15 @@ DataHora DataHora::DeInstante(std::time_t instante) {
 
 std::string DataHora::TextoData() const {
   char texto[16];
-  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", dia, mes, ano);
+  // result dropped: 16 bytes hold any date or time of the record
+  (void)std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", dia, mes, ano);
   return texto;
 }
 
 std::string DataHora::TextoHorario() const {
   char texto[16];
-  std::snprintf(texto, sizeof texto, "%02d:%02d:%02d", hora, minuto, segundo);
+  // result dropped: 16 bytes hold any date or time of the record
+  (void)std::snprintf(texto, sizeof texto, "%02d:%02d:%02d", hora, minuto, segundo);
   return texto;
 }
 

@@ -16,12 +16,12 @@ struct DataHora {
   std::uint8_t segundo = 0;
 
   // The local calendar time of the system clock.
-  static DataHora Agora();
+  [[nodiscard]] static DataHora Agora();
   // The local calendar time of a given instant.
-  static DataHora DeInstante(std::time_t instante);
+  [[nodiscard]] static DataHora DeInstante(std::time_t instante);
 
-  std::string TextoData() const;     // "dd/mm/yyyy"
-  std::string TextoHorario() const;  // "hh:mm:ss"
+  [[nodiscard]] std::string TextoData() const;     // "dd/mm/yyyy"
+  [[nodiscard]] std::string TextoHorario() const;  // "hh:mm:ss"
 };
 
 }  // namespace Misc

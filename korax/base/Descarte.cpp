@@ -51,7 +51,7 @@ constexpr LinhaDescarte Textos[] = {
 };
 static_assert(std::size(Textos) == QuantidadeDescartes, "a text for every place");
 
-constexpr bool NaOrdem()
+[[nodiscard]] constexpr bool NaOrdem()
 {
     for (std::size_t i = 0; i < std::size(Textos); ++i)
         if (static_cast<std::size_t>(Textos[i].local) != i)

@@ -62,7 +62,7 @@ inline constexpr std::size_t QuantidadeDescartes = static_cast<std::size_t>(Desc
 
 // What was not printed, and why: the text the failure message gives the
 // place (UTF-8).
-std::string_view TextoDescarte(Descarte local);
+[[nodiscard]] std::string_view TextoDescarte(Descarte local);
 
 // The drops of one call, in the order their places first dropped, each with
 // how often it dropped and the detail of its first drop.
@@ -76,15 +76,15 @@ public:
 
     void Registrar(Descarte local, std::string_view detalhe = {});
     void Limpar() { itens.clear(); }
-    bool Vazio() const { return itens.empty(); }
-    const std::vector<Item>& Itens() const { return itens; }
-    std::size_t Vezes(Descarte local) const;
+    [[nodiscard]] bool Vazio() const { return itens.empty(); }
+    [[nodiscard]] const std::vector<Item>& Itens() const { return itens; }
+    [[nodiscard]] std::size_t Vezes(Descarte local) const;
 
     // "Impressão incompleta: " and each place's text, its detail after a
     // colon (escaped as TextoEscapado does, since it may carry the caller's
     // bytes) and, when it dropped more than once, how often; joined by "; ",
     // ended by ".". Empty when nothing was dropped.
-    std::string Mensagem() const;
+    [[nodiscard]] std::string Mensagem() const;
 
 private:
     std::vector<Item> itens;

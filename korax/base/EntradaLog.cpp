@@ -12,7 +12,7 @@
 namespace {
 
 // Level names as records write them; "Exceção" is Latin-1.
-const char* NomeNoRegistro(int nivel)
+[[nodiscard]] const char* NomeNoRegistro(int nivel)
 {
     switch (nivel) {
     case NivelLog::Excecao: return "Exce\xE7\xE3o";
@@ -74,7 +74,8 @@ std::string EntradaLog::Formatar() const
     if (separador)
         registro += "_____\n";
     char nome[16];
-    std::snprintf(nome, sizeof nome, "%-9.9s", NomeNoRegistro(nivel));
+    // result dropped: cut at 9 on purpose
+    (void)std::snprintf(nome, sizeof nome, "%-9.9s", NomeNoRegistro(nivel));
     registro += horario + " " + (nivel <= NivelLog::Falha ? "*" : " ") + nome + " ";
     if (!arquivo.empty())
         registro += "Arquivo: '" + arquivo + "', " + std::to_string(linha) + ", fun\xE7\xE3o: '" + funcao + "'\n";
@@ -105,7 +106,8 @@ void EntradaLog::EscreverFormatado(const char* formato, ...)
     char buffer[TamanhoFormatado];
     va_list argumentos;
     va_start(argumentos, formato);
-    std::vsnprintf(buffer, sizeof buffer, formato, argumentos);
+    // result dropped: the text is cut at 8191 on purpose
+    (void)std::vsnprintf(buffer, sizeof buffer, formato, argumentos);
     va_end(argumentos);
     *texto << buffer;
 }
@@ -122,11 +124,13 @@ void EntradaLog::DespejoHex(const char* titulo, const void* dados, unsigned tama
     const auto* bytes = static_cast<const unsigned char*>(dados);
     char campo[16];
     for (unsigned inicio = 0; inicio < tamanho; inicio += BytesPorLinha) {
-        std::snprintf(campo, sizeof campo, "%05x:  ", inicio);
+        // result dropped: the field holds any offset
+        (void)std::snprintf(campo, sizeof campo, "%05x:  ", inicio);
         std::string linhaDump = campo;
         for (unsigned i = 0; i < BytesPorLinha; ++i) {
             if (inicio + i < tamanho) {
-                std::snprintf(campo, sizeof campo, "%02x ", bytes[inicio + i]);
+                // result dropped: the field holds any byte
+                (void)std::snprintf(campo, sizeof campo, "%02x ", bytes[inicio + i]);
                 linhaDump += campo;
             } else {
                 linhaDump += "   ";

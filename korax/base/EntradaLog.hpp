@@ -25,11 +25,11 @@ public:
     EntradaLog& operator=(EntradaLog&&) = delete;
 
     // The record; empty when the entry is not to be written.
-    std::string Formatar() const;
+    [[nodiscard]] std::string Formatar() const;
     void MarcarHorario();
 
     // Free text below the record's line.
-    std::ostream& Texto() { return *texto; }
+    [[nodiscard]] std::ostream& Texto() { return *texto; }
     // printf-style text into the entry's text, cut at 8191 characters.
     void EscreverFormatado(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     // Hex dump of the data into the entry's text, only at logger level 5.
@@ -46,23 +46,23 @@ public:
     // Level 2, message "Parametro " + posição + ": " + detalhe.
     void ParametroInvalido(int posicao, const std::string& detalhe);
     // Whether ParametroInvalido has named a refused parameter.
-    bool ParametroRecusado() const { return parametroRecusado; }
+    [[nodiscard]] bool ParametroRecusado() const { return parametroRecusado; }
     // Level 3 and the message.
     void DefinirFalha(const std::string& texto);
     void DefinirMensagem(const std::string& texto);
     // Trailing text "Retorno = " + code [+ " (" + name + ")"] + ". ".
-    int Retorno(int codigo, const char* nome);
+    [[nodiscard]] int Retorno(int codigo, const char* nome);
 
-    int Nivel() const { return nivel; }
+    [[nodiscard]] int Nivel() const { return nivel; }
     void DefinirNivel(int novo) { nivel = novo; }
     void DefinirSeparador(bool valor) { separador = valor; }
     void DefinirOrigem(std::string arquivoFonte, int linhaFonte, std::string funcaoFonte);
-    const std::string& Horario() const { return horario; }
+    [[nodiscard]] const std::string& Horario() const { return horario; }
     void DefinirHorario(std::string valor) { horario = std::move(valor); }
-    const std::string& Chamada() const { return chamada; }
-    const std::string& Mensagem() const { return mensagem; }
-    const std::string& Final() const { return final; }
-    RegistradorLog* Registrador() const { return registrador; }
+    [[nodiscard]] const std::string& Chamada() const { return chamada; }
+    [[nodiscard]] const std::string& Mensagem() const { return mensagem; }
+    [[nodiscard]] const std::string& Final() const { return final; }
+    [[nodiscard]] RegistradorLog* Registrador() const { return registrador; }
 
 private:
     EntradaLog& AcrescentarParametro(const std::string& forma);
@@ -85,11 +85,11 @@ private:
 };
 
 // Entries opened at a level, built in the caller's storage.
-EntradaLog AbrirRastro(RegistradorLog& registrador);
-EntradaLog AbrirFalha(RegistradorLog& registrador);
-EntradaLog AbrirDepurar(RegistradorLog& registrador);
+[[nodiscard]] EntradaLog AbrirRastro(RegistradorLog& registrador);
+[[nodiscard]] EntradaLog AbrirFalha(RegistradorLog& registrador);
+[[nodiscard]] EntradaLog AbrirDepurar(RegistradorLog& registrador);
 // Level 1 with forced output: written whatever the logger's level.
-EntradaLog AbrirExcecao(RegistradorLog& registrador);
+[[nodiscard]] EntradaLog AbrirExcecao(RegistradorLog& registrador);
 // A forced level-1 entry with the message, committed at once.
 void EscreverFinal(RegistradorLog& registrador, const std::string& mensagem);
 

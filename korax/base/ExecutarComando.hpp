@@ -13,7 +13,7 @@ namespace Misc {
 // not cleared first; the program's exit status is not looked at. False when
 // the program could not be started, or when it was stopped at the time limit
 // or the output cap (what it wrote until then stays in `saida`).
-bool ExecutarComando(const std::vector<std::string>& argumentos, std::string& saida,
+[[nodiscard]] bool ExecutarComando(const std::vector<std::string>& argumentos, std::string& saida,
                      const platform::ProcessLimits& limites = {});
 
 }  // namespace Misc

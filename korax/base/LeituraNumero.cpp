@@ -6,7 +6,7 @@ namespace Misc {
 
 namespace {
 
-bool SoDigitos(std::string_view texto)
+[[nodiscard]] bool SoDigitos(std::string_view texto)
 {
     if (texto.empty())
         return false;
@@ -18,7 +18,7 @@ bool SoDigitos(std::string_view texto)
 
 // Digits, or a first group of one to three digits followed by groups of a
 // point and three digits ("1.234.567").
-bool ParteInteira(std::string_view texto, bool agrupavel)
+[[nodiscard]] bool ParteInteira(std::string_view texto, bool agrupavel)
 {
     if (SoDigitos(texto))
         return true;
@@ -35,7 +35,7 @@ bool ParteInteira(std::string_view texto, bool agrupavel)
 }
 
 // Appends the digits to the value; false when it passes 64 bits.
-bool Acumular(std::int64_t& valor, std::string_view digitos)
+[[nodiscard]] bool Acumular(std::int64_t& valor, std::string_view digitos)
 {
     constexpr std::int64_t maximo = std::numeric_limits<std::int64_t>::max();
     for (const char c : digitos) {

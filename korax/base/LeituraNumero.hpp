@@ -17,6 +17,6 @@ namespace Misc {
 //     two decimals after a comma or a point ("1234,5", "1234.56"), and
 //     points grouping the thousands before a decimal comma only
 //     ("1.234.567,89"). "1.234" is no amount: the point may group or mark.
-std::optional<std::int64_t> LerNumero(std::string_view texto, int decimais);
+[[nodiscard]] std::optional<std::int64_t> LerNumero(std::string_view texto, int decimais);
 
 }  // namespace Misc

@@ -13,6 +13,6 @@ namespace Misc {
 // dropped. A text without a separator is an integer (grouped as well).
 // Examples: 1234567.5 with 2 gives 1.234.567,50; 12.3400 with 2 gives 12,34;
 // 5.00 with 0 gives 5.
-std::string FormatarNumeroBrasileiro(const std::string& numero, int decimais);
+[[nodiscard]] std::string FormatarNumeroBrasileiro(const std::string& numero, int decimais);
 
 }  // namespace Misc

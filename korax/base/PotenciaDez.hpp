@@ -9,6 +9,6 @@ namespace Misc {
 // positive one, as a decimal half-even rounding does); every other rule
 // truncates toward zero. n <= 0 returns the value unchanged; n beyond the
 // range of 64 bits divides as exactly as a larger power would.
-std::int64_t DividirPotenciaDez(int n, char regra, std::int64_t valor);
+[[nodiscard]] std::int64_t DividirPotenciaDez(int n, char regra, std::int64_t valor);
 
 }  // namespace Misc

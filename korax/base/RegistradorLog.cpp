@@ -79,7 +79,8 @@ std::string RegistradorLog::Horario() const
     std::tm local{};
     localtime_r(&segundos, &local);
     char texto[64];
-    std::snprintf(texto, sizeof texto, "%02d-%02d-%04d  %02d:%02d:%02d.%03d", local.tm_mday, local.tm_mon + 1,
+    // result dropped: 64 bytes hold any date and time
+    (void)std::snprintf(texto, sizeof texto, "%02d-%02d-%04d  %02d:%02d:%02d.%03d", local.tm_mday, local.tm_mon + 1,
                   local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<int>(milissegundos < 0 ? milissegundos + 1000 : milissegundos));
     return texto;
@@ -140,7 +141,7 @@ void RegistradorLog::DescarregarTravado()
     // A record the file did not take is lost: the log has nowhere else to
     // say so, and no call's answer depends on it.
     if (!texto.empty())
-        (void)arquivo.Append(texto);
+        (void)arquivo.Append(texto);  // result dropped: the log cannot report itself
     if (pendentes.empty())
         forcado = false;
 }
@@ -149,7 +150,7 @@ void RegistradorLog::EscreverDireto(const std::string& texto)
 {
     std::lock_guard trava(mutex);
     // As in DescarregarTravado: a line the file did not take is lost.
-    (void)arquivo.Append(texto);
+    (void)arquivo.Append(texto);  // result dropped: the log cannot report itself
 }
 
 void RegistradorLog::Abandonar()

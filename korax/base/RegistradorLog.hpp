@@ -46,9 +46,9 @@ public:
     RegistradorLog(const RegistradorLog&) = delete;
     RegistradorLog& operator=(const RegistradorLog&) = delete;
 
-    int Nivel() const { return nivel.load(std::memory_order_relaxed); }
+    [[nodiscard]] int Nivel() const { return nivel.load(std::memory_order_relaxed); }
     void DefinirNivel(int novo) { nivel.store(novo, std::memory_order_relaxed); }
-    const std::string& Caminho() const { return caminho; }
+    [[nodiscard]] const std::string& Caminho() const { return caminho; }
     // The path as records and messages name it, the file in the process's
     // current folder; with a folder, `novo` is taken in it.
     void DefinirCaminho(std::string novo) { DefinirCaminho(platform::file::Folder(), std::move(novo)); }
@@ -56,25 +56,25 @@ public:
     void DefinirRelogio(Relogio novo) { relogio = std::move(novo); }
 
     // Name of the logger's own level: "Desligado" for 0, empty above 5.
-    std::string NomeNivel() const;
+    [[nodiscard]] std::string NomeNivel() const;
 
     // Opens the file for appending (created when missing, close-on-exec);
     // true when it is open. MotivoAbertura: why it was not (SymbolicLink,
     // HardLinked: a link, or a file with other names, stands at its name).
-    bool AbrirArquivo();
-    platform::file::FileError MotivoAbertura() const;
+    [[nodiscard]] bool AbrirArquivo();
+    [[nodiscard]] platform::file::FileError MotivoAbertura() const;
     // Closes the file; later records are dropped until it reopens.
     void FecharArquivo();
     // Cuts a file grown past TamanhoMaximo back to its last TamanhoMantido
     // bytes, from the next line break on, under the lock of every writer of
     // the file; true when the file was cut. A writer of the old file goes on
     // in the new one.
-    bool Rotacionar();
+    [[nodiscard]] bool Rotacionar();
 
     // A record's place in the queue, from its entry's creation to its end.
     using Vaga = std::uint64_t;
     // Takes the next place in the queue and gives the record's timestamp.
-    Vaga Reservar(std::string& horario);
+    [[nodiscard]] Vaga Reservar(std::string& horario);
     // Fills the place with the text that formatar gives, run under the
     // queue's lock, so it sees the level and the forced state as they are
     // when the entry ends; a formatar that throws leaves the place empty.
@@ -103,10 +103,10 @@ public:
     // Every record in the queue, and every one taken before it empties, is
     // written whatever the logger's level.
     void Forcar();
-    bool Forcado() const { return forcado; }
+    [[nodiscard]] bool Forcado() const { return forcado; }
 
     // The local time as records write it: "dd-mm-yyyy  hh:mm:ss.mmm".
-    std::string Horario() const;
+    [[nodiscard]] std::string Horario() const;
 
     static constexpr std::uintmax_t TamanhoMaximo = 266240;   // 0x41000
     static constexpr std::uintmax_t TamanhoMantido = 212992;  // 0x34000

@@ -3,11 +3,11 @@
 namespace Misc {
 namespace {
 
-constexpr char MaiusculaAscii(char c) {
+[[nodiscard]] constexpr char MaiusculaAscii(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-constexpr bool EspacoOuControle(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+[[nodiscard]] constexpr bool EspacoOuControle(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 constexpr char kDigitosHexa[] = "0123456789abcdef";
 

@@ -9,14 +9,14 @@
 namespace Misc {
 
 // Only a to z change; bytes from 0x80 up are left as they are.
-std::string Maiusculas(const std::string& texto);
+[[nodiscard]] std::string Maiusculas(const std::string& texto);
 
 // True when the two texts are equal once both are upper-cased.
-bool IguaisSemCaixa(std::string_view a, std::string_view b);
+[[nodiscard]] bool IguaisSemCaixa(std::string_view a, std::string_view b);
 
 // Without the leading and trailing bytes 0x00 to 0x20.
-std::string Aparar(const std::string& texto);
-std::string_view Aparar(std::string_view texto);
+[[nodiscard]] std::string Aparar(const std::string& texto);
+[[nodiscard]] std::string_view Aparar(std::string_view texto);
 
 inline constexpr unsigned kSemLimite = 0xFFFFFFFFu;
 
@@ -25,7 +25,7 @@ inline constexpr unsigned kSemLimite = 0xFFFFFFFFu;
 // (kSemLimite: no limit; the limit follows the text as it grows or shrinks).
 // The two int arguments are not read. Returns the count; an empty `de`
 // replaces nothing.
-int SubstituirTodos(std::string& texto, const std::string& de, const std::string& para, int,
+[[nodiscard]] int SubstituirTodos(std::string& texto, const std::string& de, const std::string& para, int,
                     int, unsigned limite);
 
 // Overwrites every byte of a secret with zeros (a write the compiler keeps),
@@ -33,7 +33,7 @@ int SubstituirTodos(std::string& texto, const std::string& de, const std::string
 void ApagarTexto(std::string& texto);
 
 // Two lower-case hexadecimal digits per byte, high nibble first.
-std::string TextoHexadecimal(const std::string& bytes);
-std::string HexaByte(unsigned char byte);
+[[nodiscard]] std::string TextoHexadecimal(const std::string& bytes);
+[[nodiscard]] std::string HexaByte(unsigned char byte);
 
 }  // namespace Misc

@@ -6,46 +6,46 @@
 #include <string_view>
 
 // Decimal.
-std::string TextoInteiro(long long valor);
+[[nodiscard]] std::string TextoInteiro(long long valor);
 
 // The address in upper-case hexadecimal followed by "h", its two halves
 // split by a colon: "0000:0000h" for null, "0804:A1B0h" for a 32-bit value,
 // "00007FFD:1234ABCDh" when the address needs more than 32 bits.
-std::string TextoPonteiro(const void* ponteiro);
+[[nodiscard]] std::string TextoPonteiro(const void* ponteiro);
 
 // The text between double quotes: bytes 0x20 to 0x7F as they are; tab, line
 // feed and carriage return as \t, \n, \r; every other byte as \x and two
 // lower-case hexadecimal digits. At most `limite` bytes are taken (0 or less:
 // the whole text); when bytes are left out, "<+" + their count + ">" follows
 // the closing quote. Null gives TextoPonteiro(nullptr).
-std::string TextoEntreAspas(const char* texto, int limite = 0);
+[[nodiscard]] std::string TextoEntreAspas(const char* texto, int limite = 0);
 // The bytes of a text as TextoEntreAspas writes them between its quotes, for
 // a text from a device, a setting or a caller that a log message carries: no
 // control byte reaches the log as it is.
-std::string TextoEscapado(std::string_view texto);
+[[nodiscard]] std::string TextoEscapado(std::string_view texto);
 // The cut form of the call records: TextoEntreAspas with a limit.
-std::string TextoEntreAspasLimitado(const char* texto, int limite);
+[[nodiscard]] std::string TextoEntreAspasLimitado(const char* texto, int limite);
 
 // The character between apostrophes, escaped as TextoEscapado does.
-std::string CaractereEntreApostrofos(char c);
+[[nodiscard]] std::string CaractereEntreApostrofos(char c);
 
 // Details of the parameter checks.
-std::string MensagemPonteiroNulo();
-std::string MensagemCampoVazio();
+[[nodiscard]] std::string MensagemPonteiroNulo();
+[[nodiscard]] std::string MensagemCampoVazio();
 // A text that the settings file cannot hold as it is (control characters,
 // or a section heading).
-std::string MensagemTextoRecusado();
+[[nodiscard]] std::string MensagemTextoRecusado();
 // A value refused because "CONVERSOR.ini" would grow too large to be read.
-std::string MensagemConfiguracaoGrandeDemais();
+[[nodiscard]] std::string MensagemConfiguracaoGrandeDemais();
 // "O valor informado " + valor + " está fora da faixa válida (" + mínimo +
 // " a " + máximo + ")."
-std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo);
+[[nodiscard]] std::string MensagemForaDaFaixa(long long valor, long long minimo, long long maximo);
 // The same with the character and the bounds between apostrophes.
-std::string MensagemForaDaFaixaCaractere(char valor, char minimo, char maximo);
+[[nodiscard]] std::string MensagemForaDaFaixaCaractere(char valor, char minimo, char maximo);
 // The same for a number given as text that is no number of the range: the
 // text as given, escaped as TextoEscapado does, between apostrophes, and the
 // bounds as they are written.
-std::string MensagemForaDaFaixaTexto(std::string_view valor, std::string_view minimo, std::string_view maximo);
+[[nodiscard]] std::string MensagemForaDaFaixaTexto(std::string_view valor, std::string_view minimo, std::string_view maximo);
 // A text shorter than its least length: "O tamanho informado " + tamanho +
 // " é menor que o mínimo (" + mínimo + ")."
-std::string MensagemTamanhoMinimo(std::size_t tamanho, std::size_t minimo);
+[[nodiscard]] std::string MensagemTamanhoMinimo(std::size_t tamanho, std::size_t minimo);

@@ -5,6 +5,6 @@ namespace Misc {
 
 // The abbreviation of the unit with that IBGE code ("SP" for 35); "" when
 // no unit has it.
-const char* UFPorCodigo(int codigo);
+[[nodiscard]] const char* UFPorCodigo(int codigo);
 
 }  // namespace Misc

@@ -24,7 +24,7 @@ constexpr std::size_t TamanhoCaminhoPrograma = 1024;
 
 // The software printer of a printer object; null for one that has none
 // (the printers tests build).
-Palvo::Printer::Engine* MotorDe(Palvo::Printer::Driver* impressora)
+[[nodiscard]] Palvo::Printer::Engine* MotorDe(Palvo::Printer::Driver* impressora)
 {
     using namespace Palvo::Printer;
     if (auto* v = dynamic_cast<VirtualPrinter<VX693>*>(impressora))
@@ -36,7 +36,7 @@ Palvo::Printer::Engine* MotorDe(Palvo::Printer::Driver* impressora)
     return nullptr;
 }
 
-std::string CaminhoProgramaHospedeiro()
+[[nodiscard]] std::string CaminhoProgramaHospedeiro()
 {
     char caminho[TamanhoCaminhoPrograma + 1];
     const ssize_t tamanho = readlink("/proc/self/exe", caminho, TamanhoCaminhoPrograma);
@@ -72,7 +72,7 @@ namespace {
 // is a plain mutex, as every export's frame takes it, and a timed lock's
 // wait is one the ThreadSanitizer runtime of this compiler does not see
 // (it then reports the unlock as one of a mutex never locked).
-bool TravarAte(platform::Mutex& trava, std::chrono::milliseconds espera) TRY_ACQUIRE(true, trava)
+[[nodiscard]] bool TravarAte(platform::Mutex& trava, std::chrono::milliseconds espera) TRY_ACQUIRE(true, trava)
 {
     const auto limite = std::chrono::steady_clock::now() + espera;
     while (!trava.try_lock()) {
@@ -134,9 +134,9 @@ void ContextoBiblioteca::EncerrarSessao()
 void ContextoBiblioteca::AbandonarImpressoras()
 {
     for (auto& impressora : impressorasRede)
-        (void)impressora.release();
-    (void)impressoraDetectada.release();
-    (void)threadRaster.release();
+        (void)impressora.release();  // result dropped: let go of on purpose, the process is ending
+    (void)impressoraDetectada.release();  // result dropped: as above
+    (void)threadRaster.release();  // result dropped: as above
 }
 
 std::vector<Palvo::Printer::Engine*> ContextoBiblioteca::Motores()
@@ -187,7 +187,7 @@ void ContextoBiblioteca::IniciarSessao()
     registrador.DefinirCaminho(pastaSessao, CaminhoArquivoLog(configuracao.pastaLog));
     if (!registrador.AbrirArquivo() && Misc::RecusadoPorLigacao(registrador.MotivoAbertura()))
         Misc::EscreverErroPadrao(Misc::MensagemLogLigacao(registrador.Caminho(), registrador.MotivoAbertura()));
-    registrador.Rotacionar();
+    (void)registrador.Rotacionar();  // result dropped: whether the file was cut, not a failure
     AplicarConfiguracaoDocumentos();
     RegistrarInicioSessao();
     // After the banner, and like it whatever the level: what the start found
@@ -207,7 +207,7 @@ void ContextoBiblioteca::CarregarConfiguracao()
     // and creates nothing.
     configuracao.DefinirCaminho(CaminhoConfiguracao(configuracaoPadrao.pastaTrabalho));
     configuracao.DefinirPasta(pastaSessao);
-    (void)configuracao.Carregar();
+    (void)configuracao.Carregar();  // result dropped: a missing file keeps the settings
     registrador.DefinirNivel(NivelRegistrador(configuracao.log));
 }
 
@@ -226,7 +226,7 @@ std::optional<ContextoBiblioteca::RecusaAjuste> ContextoBiblioteca::SalvarAjuste
     // another process keeps locked: its next load would put back what it
     // holds, so the setting would not hold past this session, and the host
     // could not tell.
-    (void)configuracao.Salvar();
+    (void)configuracao.Salvar();  // result dropped: its refusals are read below
     std::optional<RecusaAjuste> recusa;
     if (configuracao.RecusadoPorTamanho())
         recusa = RecusaAjuste{MensagemConfiguracaoGrandeDemais(), true};
@@ -265,7 +265,8 @@ void ContextoBiblioteca::RegistrarInicioSessao()
     EntradaLog entrada = AbrirExcecao(registrador);
     entrada.DefinirSeparador(true);
     char versao[16];
-    std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);
+    // result dropped: 16 bytes hold the version
+    (void)std::snprintf(versao, sizeof versao, "%02d.%02d.%02d", VersaoMaior, VersaoMenor, VersaoRevisao);
     entrada.DefinirMensagem(std::string("Iniciou de sessão: KORAX, versão: ") + versao);
     std::ostream& texto = entrada.Texto();
     if (!caminhoPrograma.empty()) {

@@ -79,15 +79,15 @@ constexpr int Travamento = 24;
 
 // The state code of a status flags word; a printer whose output does not
 // reach the device (output mode 1 capture, 2 bitmap stream) is never refused.
-int CodigoEstadoImpressora(int flags, int modoSaida);
+[[nodiscard]] int CodigoEstadoImpressora(int flags, int modoSaida);
 // The message of a state code; null for a code that refuses nothing.
-const char* MensagemEstadoImpressora(int codigo);
+[[nodiscard]] const char* MensagemEstadoImpressora(int codigo);
 
 // No printer object can be made for the configured printer: an allocation
 // failure by type, as detection reports it.
 class ImpressoraIndisponivel : public std::bad_alloc {
 public:
-    const char* what() const noexcept override { return "Nenhuma impressora foi detectada!"; }
+    [[nodiscard]] const char* what() const noexcept override { return "Nenhuma impressora foi detectada!"; }
 };
 
 class ContextoBiblioteca {
@@ -156,7 +156,7 @@ public:
 
     // The current printer, created on first use; never null once it
     // returns: a printer that cannot be made raises std::bad_alloc.
-    Palvo::Printer::Driver* ImpressoraAtual() REQUIRES(mutexApi);
+    [[nodiscard]] Palvo::Printer::Driver* ImpressoraAtual() REQUIRES(mutexApi);
     // Creates the local printer once: detection, the connection record and
     // the start settings.
     void IniciarImpressoraLocal() REQUIRES(mutexApi);
@@ -190,7 +190,7 @@ public:
     // One of the eight network printer entries of the settings whose address
     // equals the text, or whose name or machine address equals it ignoring
     // case; null when none does.
-    const DispositivoRede* ProcurarImpressoraRede(const char* texto) const REQUIRES(mutexApi);
+    [[nodiscard]] const DispositivoRede* ProcurarImpressoraRede(const char* texto) const REQUIRES(mutexApi);
     // The real-time status through a cache of 100 ms; false when the
     // printer does not answer.
     [[nodiscard]] bool EstadoTempoReal(Palvo::Printer::Status& saida) REQUIRES(mutexApi);
@@ -243,7 +243,7 @@ public:
     void ImprimirTextoMarcacao(const std::string& texto) REQUIRES(mutexApi);
     // Ends the line in progress, the fiscal document's inside one of its
     // texts; false when no line was in progress.
-    bool FinalizarLinhaMarcacao() REQUIRES(mutexApi);
+    [[nodiscard]] bool FinalizarLinhaMarcacao() REQUIRES(mutexApi);
     // Named actions of the markup tags.
     void AcaoTabulacao(const std::string& conteudo) REQUIRES(mutexApi);
     void AcaoLinhaHorizontal() REQUIRES(mutexApi);
@@ -360,14 +360,14 @@ public:
 
 private:
     // The software printers of the session's printers.
-    std::vector<Palvo::Printer::Engine*> Motores() REQUIRES(mutexApi);
+    [[nodiscard]] std::vector<Palvo::Printer::Engine*> Motores() REQUIRES(mutexApi);
     // Makes the printer current and empties the status cache.
     void TornarAtual(Palvo::Printer::Driver* impressora) REQUIRES(mutexApi);
     // The font and code page that every newly connected printer receives.
     void AplicarAjustesIniciais() REQUIRES(mutexApi);
     // The raster thread; null before the first printer object and after
     // the session's end.
-    Palvo::Printer::TickThread* ThreadRaster() EXCLUDES(mutexCriacaoThread);
+    [[nodiscard]] Palvo::Printer::TickThread* ThreadRaster() EXCLUDES(mutexCriacaoThread);
     // The session's end when an export of another thread still holds the
     // API mutex: the printers and the raster thread are left to it, their
     // owners let go of without that mutex.

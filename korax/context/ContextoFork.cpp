@@ -77,9 +77,9 @@ void ContextoBiblioteca::AbandonarNoFilho()
     } catch (...) {
         // Without memory the objects are let go of without a holder.
         for (auto& impressora : impressorasRede)
-            (void)impressora.release();
-        (void)impressoraDetectada.release();
-        (void)threadRaster.release();
+            (void)impressora.release();  // result dropped: let go of on purpose: no memory for a holder
+        (void)impressoraDetectada.release();  // result dropped: as above
+        (void)threadRaster.release();  // result dropped: as above
     }
     impressoraAtual = nullptr;
     impressoraLocal = nullptr;

@@ -14,12 +14,12 @@ using namespace Palvo::Printer::StatusFlag;
 // known model: it is there, it only cannot print.
 constexpr int FlagsImpressoraPresente = kCoverOpen | kPaperEnd | kPaperOut;
 
-bool Excluido(const ConfiguracaoPadrao& padrao, int tipo)
+[[nodiscard]] bool Excluido(const ConfiguracaoPadrao& padrao, int tipo)
 {
     return tipo >= 1 && tipo <= TiposDeteccao && (padrao.tiposExcluidos & (1 << (tipo - 1))) != 0;
 }
 
-bool DeteccaoAutomatica(const ConfiguracaoPadrao& padrao)
+[[nodiscard]] bool DeteccaoAutomatica(const ConfiguracaoPadrao& padrao)
 {
     return (padrao.opcoes & kOpcaoDeteccaoAutomatica) != 0;
 }
@@ -40,7 +40,7 @@ Palvo::Printer::Driver* ContextoBiblioteca::ImpressoraAtual()
         const std::string porta = separador == std::string::npos ? std::string() : texto.substr(separador + 1);
         // A printer that did not identify itself is current all the same:
         // the calls that need its answers say so, and it connects again.
-        (void)ConectarImpressoraRede(endereco, porta);
+        (void)ConectarImpressoraRede(endereco, porta);  // result dropped: current all the same
         impressoraLocal = impressoraAtual;
     } else {
         IniciarImpressoraLocal();
@@ -85,7 +85,7 @@ std::unique_ptr<Palvo::Printer::Driver> ContextoBiblioteca::DetectarImpressora()
         GuardarImpressoraDetectada(configuracao, impressora->modelName, impressora->GetPortDescription());
         // A missing file is not created, and one that could not be written
         // has said why through the settings' warning (a level-3 record).
-        (void)SalvarConfiguracao();
+        (void)SalvarConfiguracao();  // result dropped: its failure is logged
     }
     return impressora;
 }

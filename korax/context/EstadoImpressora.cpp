@@ -58,10 +58,10 @@ int ContextoBiblioteca::EstadoImpressora()
 {
     Palvo::Printer::Driver* impressora = ImpressoraAtual();
     impressora->RecoverFromError();
-    // A printer that does not answer has its status set off-line, which the
-    // flags below refuse.
-    (void)impressora->UpdateStatus();
-    return CodigoEstadoImpressora(impressora->flags, impressora->GetOutputMode());
+    // A printer that does not answer is off-line, whatever status its
+    // driver kept from before: a stale "ready" never lets a call print.
+    const int flags = impressora->UpdateStatus() ? impressora->flags : kOffline;
+    return CodigoEstadoImpressora(flags, impressora->GetOutputMode());
 }
 
 bool ContextoBiblioteca::VerificarEstadoImpressora(EntradaLog& registro)

@@ -14,7 +14,7 @@ public:
     {
     }
 
-    std::unique_ptr<Palvo::Printer::Driver> CriarLocal(int tipo, const std::string& porta,
+    [[nodiscard]] std::unique_ptr<Palvo::Printer::Driver> CriarLocal(int tipo, const std::string& porta,
                                                        Palvo::Printer::TickThread* thread, bool sondar) override
     {
         using namespace Palvo::Printer;
@@ -31,7 +31,7 @@ public:
         }
     }
 
-    std::unique_ptr<Palvo::Printer::Driver> CriarRede(Palvo::Printer::TickThread* thread,
+    [[nodiscard]] std::unique_ptr<Palvo::Printer::Driver> CriarRede(Palvo::Printer::TickThread* thread,
                                                       const Palvo::Printer::EnderecoRede& endereco) override
     {
         return std::make_unique<Palvo::Printer::VirtualPrinter<Palvo::Printer::VX693>>(thread, endereco, relogio);

@@ -24,10 +24,10 @@ public:
     // A local printer of the model type on the port (types 1 and 5: VX462,
     // 2: VX693, 3: VX478); with `sondar` it looks for the printer on the
     // other serial ports too. Null for a type without a printer object.
-    virtual std::unique_ptr<Palvo::Printer::Driver> CriarLocal(int tipo, const std::string& porta,
+    [[nodiscard]] virtual std::unique_ptr<Palvo::Printer::Driver> CriarLocal(int tipo, const std::string& porta,
                                                                Palvo::Printer::TickThread* thread, bool sondar) = 0;
     // The network VX693 at the address; it connects and identifies itself.
-    virtual std::unique_ptr<Palvo::Printer::Driver> CriarRede(Palvo::Printer::TickThread* thread,
+    [[nodiscard]] virtual std::unique_ptr<Palvo::Printer::Driver> CriarRede(Palvo::Printer::TickThread* thread,
                                                               const Palvo::Printer::EnderecoRede& endereco) = 0;
 };
 
@@ -35,7 +35,7 @@ public:
 // query settings (the models' own unless a test makes them patient), and
 // every printer it builds runs on the clock (null: the system clock; a
 // test's must outlive the printers).
-std::unique_ptr<FabricaImpressora> CriarFabricaPadrao(
+[[nodiscard]] std::unique_ptr<FabricaImpressora> CriarFabricaPadrao(
     const Palvo::Printer::QuerySettings& consultasSeriais = Palvo::Printer::kSerialQueries,
     Palvo::Printer::Clock* relogio = nullptr);
 

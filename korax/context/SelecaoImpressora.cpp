@@ -41,9 +41,9 @@ void ContextoBiblioteca::AplicarAjustesIniciais()
     // Every character set the settings take names a page of the models'
     // tables.
     if (configuracao.conjuntoCaracteres == ConjuntoCaracteres::UTF8)
-        (void)impressoraAtual->SetCodePage(PaginaUtf8);
+        (void)impressoraAtual->SetCodePage(PaginaUtf8);  // result dropped: every model has the page
     else if (pagina >= 0 && pagina <= MaiorPaginaDireta)
-        (void)impressoraAtual->SetCodePage(pagina);
+        (void)impressoraAtual->SetCodePage(pagina);  // result dropped: every model has the page
 }
 
 void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
@@ -54,7 +54,7 @@ void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
         if (impressoraAtual != nullptr) {
             // Rows it has not sent by then stay held, and go once it is
             // current again or at the session's end.
-            (void)impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);
+            (void)impressoraAtual->WaitUntilPrinted(esperaImpressaoMs);  // result dropped: rows left are held
             impressoraAtual->Deactivate();
         }
         TornarAtual(impressora);
@@ -62,7 +62,7 @@ void ContextoBiblioteca::AtivarImpressora(Palvo::Printer::Driver* impressora)
     }
     // Whether it answered shows in its model name, which the callers read.
     if (impressoraAtual->modelName.empty())
-        (void)impressoraAtual->Identify();
+        (void)impressoraAtual->Identify();  // result dropped: read from modelName
     RegistrarConexao();
     impressoraAtual->ResumePort();
 }

@@ -7,7 +7,7 @@ namespace PALVO_KORAX {
 namespace {
 
 // The types are the printer layer's line numbers.
-constexpr int LinhaDe(std::string_view fragmento)
+[[nodiscard]] constexpr int LinhaDe(std::string_view fragmento)
 {
     for (const auto& f : Palvo::Printer::kModelNameFragments) {
         if (f.fragment == fragmento)

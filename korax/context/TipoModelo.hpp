@@ -19,6 +19,6 @@ inline constexpr int TiposDeteccao = 32;
 // "462", "693", "4780", "478", "KESTRA", "TALMA" found anywhere in the name,
 // upper-cased; 0 when none is. The name is raw device bytes and may hold
 // zero bytes, which do not end it.
-int TipoModelo(std::string_view nome);
+[[nodiscard]] int TipoModelo(std::string_view nome);
 
 }  // namespace PALVO_KORAX

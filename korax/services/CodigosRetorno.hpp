@@ -25,14 +25,14 @@ enum class Retorno : int {
 };
 
 // The name a call record writes after a return code.
-const char* NomeRetorno(Retorno codigo);
+[[nodiscard]] const char* NomeRetorno(Retorno codigo);
 
 // The code an export answers the host with, its call record closed with it.
 class [[nodiscard]] CodigoExportacao {
 public:
     // What the host receives.
-    int Valor() const { return valor; }
-    bool operator==(Retorno codigo) const { return valor == static_cast<int>(codigo); }
+    [[nodiscard]] int Valor() const { return valor; }
+    [[nodiscard]] bool operator==(Retorno codigo) const { return valor == static_cast<int>(codigo); }
 
 private:
     explicit CodigoExportacao(int v) : valor(v) {}
@@ -43,15 +43,15 @@ private:
 };
 
 // Closes the record with the code and its name.
-CodigoExportacao Retornar(EntradaLog& registro, Retorno codigo);
+[[nodiscard]] CodigoExportacao Retornar(EntradaLog& registro, Retorno codigo);
 
 // Closes the record with a code that is a number of its own (a device
 // index, a constant), written without a name.
-CodigoExportacao RetornarNumero(EntradaLog& registro, int numero);
+[[nodiscard]] CodigoExportacao RetornarNumero(EntradaLog& registro, int numero);
 
 // A failed parameter check: level 2, "Parametro n: detail", closed with the
 // code (-99 unless the export names another).
-CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe,
+[[nodiscard]] CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::string& detalhe,
                                   Retorno codigo = Retorno::ParametroInvalido);
 
 // A print service's refusal of a parameter: writes "Parametro n: detail"
@@ -59,7 +59,7 @@ CodigoExportacao RecusarParametro(EntradaLog& registro, int posicao, const std::
 // gives the internal result (ParametroForaDaFaixa to
 // TipoDocumentoDiferente) to hand back. Services refuse parameters only
 // through it, so that every -99 names its parameter.
-ResultadoInterno RecusarParametroServico(EntradaLog& registro, ResultadoInterno resultado, int posicao,
+[[nodiscard]] ResultadoInterno RecusarParametroServico(EntradaLog& registro, ResultadoInterno resultado, int posicao,
                                          const std::string& detalhe);
 
 // Maps an internal result to the export code and closes the record: the one
@@ -67,6 +67,6 @@ ResultadoInterno RecusarParametroServico(EntradaLog& registro, ResultadoInterno 
 // whose record names no refused parameter is a fault of the library, not of
 // the host's argument: it raises std::logic_error, which the export's frame
 // reports as an internal failure.
-CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& registro);
+[[nodiscard]] CodigoExportacao CodigoRetornoInterno(ResultadoInterno resultado, EntradaLog& registro);
 
 }  // namespace PALVO_KORAX

@@ -13,20 +13,20 @@ namespace PALVO_KORAX {
 
 namespace {
 
-bool Alfanumerico(char c)
+[[nodiscard]] bool Alfanumerico(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // What ends a namespace prefix read backwards from its colon.
-bool FimDePrefixo(char c)
+[[nodiscard]] bool FimDePrefixo(char c)
 {
     return c == '<' || c == '>' || c == '/' || c == ':' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 // "<name" in the text, or "<prefix:name": the start of an element of that
 // local name, as the kind is recognised before the text is parsed.
-bool TemMarca(const char* texto, const char* nome)
+[[nodiscard]] bool TemMarca(const char* texto, const char* nome)
 {
     for (const char* achado = std::strstr(texto, nome); achado != nullptr;
          achado = std::strstr(achado + 1, nome)) {
@@ -47,7 +47,7 @@ bool TemMarca(const char* texto, const char* nome)
 
 // Only a regular file is read: a device or a pipe named by the caller
 // could block the call or never end. One past the bound is not read.
-bool LerArquivo(const char* caminho, std::string& conteudo, bool& grandeDemais)
+[[nodiscard]] bool LerArquivo(const char* caminho, std::string& conteudo, bool& grandeDemais)
 {
     platform::file::WholeFile lido = platform::file::ReadWholeFile(caminho, TamanhoMaximoDocumentoXML);
     grandeDemais = lido.status == platform::file::FileError::TooLarge;

@@ -46,20 +46,20 @@ constexpr std::size_t TamanhoMaximoDocumentoXML = 4u << 20;
 
 // The detail of a refused document: "O documento XML tem mais de 4194304
 // bytes (4 MiB) e não foi lido." (UTF-8, for the call record).
-std::string MensagemDocumentoGrandeDemais();
+[[nodiscard]] std::string MensagemDocumentoGrandeDemais();
 
 // Whether the text is longer than TamanhoMaximoDocumentoXML; reads no byte
 // past the bound.
-bool DocumentoGrandeDemais(const char* texto);
+[[nodiscard]] bool DocumentoGrandeDemais(const char* texto);
 
 // The kind of the text; Nenhum for null.
-int TipoDocumentoXML(const char* texto);
+[[nodiscard]] int TipoDocumentoXML(const char* texto);
 
 // Whether the text of a document of kind `tipo` parses whole (nothing the
 // parser stops at, no element left open) and holds the information element
 // the kind's reader reads: infNFe under its root, "CFe/infCFe" or
 // "CFeCanc/infCFe".
-bool DocumentoXMLInteiro(const char* texto, int tipo);
+[[nodiscard]] bool DocumentoXMLInteiro(const char* texto, int tipo);
 
 // The kind of `texto`; when it has none, `texto` is taken as the path of a
 // regular file, which is read whole into `conteudo`, and when that content
@@ -68,10 +68,10 @@ bool DocumentoXMLInteiro(const char* texto, int tipo);
 // print only as far as it could be read. A file larger than
 // TamanhoMaximoDocumentoXML is not read: Nenhum with `grandeDemais` set.
 // The caller refuses a text past that bound before it asks.
-int LerDocumentoXML(const char*& texto, std::string& conteudo, bool& grandeDemais);
+[[nodiscard]] int LerDocumentoXML(const char*& texto, std::string& conteudo, bool& grandeDemais);
 
 // The run of letters and digits after the first `Id="` that follows the
 // earliest of "infCFe", "infNFe", "CFeCanc" in the text; empty without.
-std::string ChaveAcessoXML(const char* texto);
+[[nodiscard]] std::string ChaveAcessoXML(const char* texto);
 
 }  // namespace PALVO_KORAX

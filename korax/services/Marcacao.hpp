@@ -49,19 +49,19 @@ struct DescritorTag {
 
     // The content check; a refusal writes one line to `erros` and returns
     // false.
-    bool Validar(std::string_view conteudo, std::ostream& erros) const;
+    [[nodiscard]] bool Validar(std::string_view conteudo, std::ostream& erros) const;
     // The check with the refusals on the standard error stream.
-    bool Validar(std::string_view conteudo) const;
+    [[nodiscard]] bool Validar(std::string_view conteudo) const;
 };
 
 inline constexpr std::size_t QuantidadeTags = 34;
 
 // The tags, in the order they are tried.
-const std::array<DescritorTag, QuantidadeTags>& TabelaTags();
+[[nodiscard]] const std::array<DescritorTag, QuantidadeTags>& TabelaTags();
 
 // The decimal value of a content of digits, held at SemMaximo when it is
 // larger (so that an overlong number is refused, never wrapped).
-unsigned ValorDecimal(std::string_view digitos);
+[[nodiscard]] unsigned ValorDecimal(std::string_view digitos);
 
 // The text filter of the fiscal printouts: interprets the text, handing each
 // literal run to `saida` as a text while the tags act on the printer; a tag

@@ -19,7 +19,7 @@ constexpr double EspacoAntesRegua = 0.4;   // mm
 constexpr double EspacoDepoisRegua = 0.5;  // mm
 constexpr unsigned EspessuraRegua = 2;     // dots
 
-unsigned PontosDe(int resolucao, double milimetros)
+[[nodiscard]] unsigned PontosDe(int resolucao, double milimetros)
 {
     return resolucao > 0 ? static_cast<unsigned>(resolucao * milimetros / MilimetrosPorPolegada) : 0u;
 }
@@ -60,7 +60,7 @@ void ContextoBiblioteca::AcaoLinhaHorizontal()
     // A fiscal document's line layout must know its line has ended: the
     // printer ends it at the rule.
     if (saidaFiscal != nullptr)
-        (void)FinalizarLinhaMarcacao();  // the rule starts a line of its own either way
+        (void)FinalizarLinhaMarcacao();  // result dropped: the rule starts a line of its own either way
     impressora.FeedDots(PontosDe(resolucao, EspacoAntesRegua));
     impressora.PrintHorizontalLine(0, static_cast<unsigned>(fim), EspessuraRegua);
     impressora.FeedDots(PontosDe(resolucao, EspacoDepoisRegua));
@@ -116,9 +116,9 @@ void ContextoBiblioteca::AcaoRepetirCaractere(const std::string& conteudo)
     if (saidaFiscal != nullptr) {
         // A line of its own in the document's layout, which then knows its
         // line is full and starts the text after it on the next.
-        (void)FinalizarLinhaMarcacao();  // the row starts a line whether one was in progress or not
+        (void)FinalizarLinhaMarcacao();  // result dropped: the row starts a line whether one was in progress or not
         ImprimirTextoMarcacao(linha);
-        (void)FinalizarLinhaMarcacao();  // the row's own line, always in progress here
+        (void)FinalizarLinhaMarcacao();  // result dropped: the row's own line, always in progress here
         return;
     }
     // The row fills a line of its own: after a pending line, with or without

@@ -29,7 +29,7 @@ struct TagEncontrada {
 
 // "<name>" or "</name>" at the start of `resto`; the first active tag of
 // the table whose either form matches.
-std::optional<TagEncontrada> ReconhecerTag(std::string_view resto, TagsAtivas ativas)
+[[nodiscard]] std::optional<TagEncontrada> ReconhecerTag(std::string_view resto, TagsAtivas ativas)
 {
     for (const DescritorTag& tag : TabelaTags()) {
         if (ativas == TagsAtivas::Formatacao && !tag.formatacao)
@@ -47,7 +47,7 @@ std::optional<TagEncontrada> ReconhecerTag(std::string_view resto, TagsAtivas at
 constexpr std::size_t SemConteudo = std::string_view::npos;
 
 // "<name>", as a drop names the tag.
-std::string NomeEntreSinais(std::string_view nome)
+[[nodiscard]] std::string NomeEntreSinais(std::string_view nome)
 {
     std::string texto = "<";
     texto.append(nome);
@@ -55,7 +55,7 @@ std::string NomeEntreSinais(std::string_view nome)
     return texto;
 }
 
-std::string Fechamento(std::string_view nome)
+[[nodiscard]] std::string Fechamento(std::string_view nome)
 {
     std::string texto = "</";
     texto.append(nome);

@@ -17,7 +17,7 @@ void InicioMensagem(std::ostream& erros, std::string_view nome, std::string_view
     erros << "Erro tag '<" << nome << ">" << conteudo << "</" << nome;
 }
 
-bool Digito(char c)
+[[nodiscard]] bool Digito(char c)
 {
     return c >= '0' && c <= '9';
 }

@@ -20,7 +20,7 @@ namespace {
 
 using Palvo::Printer::Driver;
 
-Driver& Impressora(ContextoBiblioteca& c) REQUIRES(c.mutexApi)
+[[nodiscard]] Driver& Impressora(ContextoBiblioteca& c) REQUIRES(c.mutexApi)
 {
     return *c.ImpressoraAtual();
 }
@@ -44,7 +44,7 @@ constexpr std::array<const char*, Palvo::Printer::kBarCodeSystems> TagDoSistema{
     "upc-a", "", "ean13", "ean8", "code39", "i2of5", "codabar", "code93", "code128",
 };
 
-std::string Marca(std::string_view nome)
+[[nodiscard]] std::string Marca(std::string_view nome)
 {
     return "<" + std::string(nome) + ">";
 }
@@ -96,7 +96,7 @@ void CodigoQR(ContextoBiblioteca& c, const std::string& conteudo) REQUIRES(c.mut
 
 void Alinhar(ContextoBiblioteca& c, int justificacao) REQUIRES(c.mutexApi)
 {
-    (void)c.FinalizarLinhaMarcacao();  // with or without a line, the alignment starts the next
+    (void)c.FinalizarLinhaMarcacao();  // result dropped: with or without a line, the alignment starts the next
     Impressora(c).SetJustification(justificacao);
 }
 
@@ -126,12 +126,12 @@ void ImprimirTexto(ContextoBiblioteca& c, const std::string& texto) REQUIRES(c.m
 constexpr RegrasTag Livre{};
 constexpr RegrasTag Bruto{.bruto = true};
 
-constexpr RegrasTag Bytes(unsigned minimo, unsigned maximo)
+[[nodiscard]] constexpr RegrasTag Bytes(unsigned minimo, unsigned maximo)
 {
     return {.tamanhoMinimo = minimo, .tamanhoMaximo = maximo};
 }
 
-constexpr RegrasTag Digitos(unsigned minimo, unsigned maximo)
+[[nodiscard]] constexpr RegrasTag Digitos(unsigned minimo, unsigned maximo)
 {
     return {.numerico = 1,
             .tamanhoMinimo = minimo,
@@ -140,13 +140,13 @@ constexpr RegrasTag Digitos(unsigned minimo, unsigned maximo)
             .valorMaximo = RegrasTag::SemMaximo};
 }
 
-constexpr RegrasTag Numero(unsigned minimo, unsigned maximo)
+[[nodiscard]] constexpr RegrasTag Numero(unsigned minimo, unsigned maximo)
 {
     return {.numerico = 1, .tamanhoMinimo = 1, .valorMinimo = minimo, .valorMaximo = maximo};
 }
 
 // A row whose tag may act inside a fiscal document's text.
-constexpr DescritorTag Formata(DescritorTag tag)
+[[nodiscard]] constexpr DescritorTag Formata(DescritorTag tag)
 {
     tag.formatacao = true;
     return tag;

@@ -22,13 +22,13 @@ namespace {
 
 constexpr unsigned char AvancoLinha = '\n';
 
-bool Alfanumerico(unsigned char c)
+[[nodiscard]] bool Alfanumerico(unsigned char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Bytes from 0x80 up (accented letters in ISO 8859-1) never break a word.
-bool QuebraPalavra(unsigned char c)
+[[nodiscard]] bool QuebraPalavra(unsigned char c)
 {
     return c != AvancoLinha && c < 0x80 && !Alfanumerico(c);
 }

@@ -28,7 +28,7 @@ constexpr const char* ArquivoImagemMemoria = "VX693_iCarregarBMPMemoria.bmp";
 constexpr const char* MensagemCopiaNaoGravada = "Falha ao gravar o arquivo VX693_iCarregarBMPMemoria.bmp.";
 
 // The kept image file of the session's folder, read back.
-bool CarregarImagemMemoria(const platform::file::Folder& pasta, Bitmap& imagem)
+[[nodiscard]] bool CarregarImagemMemoria(const platform::file::Folder& pasta, Bitmap& imagem)
 {
     platform::file::OpenedFile aberto = platform::file::OpenRegularFile(pasta, ArquivoImagemMemoria, O_RDONLY);
     if (!aberto.Ok())
@@ -38,7 +38,7 @@ bool CarregarImagemMemoria(const platform::file::Folder& pasta, Bitmap& imagem)
 }
 
 // Scaled down to the paper only when wider than it.
-int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
+[[nodiscard]] int OpcoesLargura(const Bitmap& imagem, int larguraImpressao)
 {
     return larguraImpressao >= 0 && imagem.Width() > static_cast<unsigned>(larguraImpressao)
                ? Opcao::kScaleToPrintableWidth

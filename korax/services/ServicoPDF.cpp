@@ -29,7 +29,7 @@ constexpr std::uint32_t LinhasPorFaixa = 256;
 
 // The folder's name as the renderer's file names begin: a relative one from
 // the current folder, so that it never reads as an option or a device.
-std::string PrefixoPasta(const std::string& pasta)
+[[nodiscard]] std::string PrefixoPasta(const std::string& pasta)
 {
     return (pasta.empty() || pasta.front() != '/' ? "./" : "") + pasta;
 }
@@ -37,7 +37,7 @@ std::string PrefixoPasta(const std::string& pasta)
 // The renderer's output file pattern for the pages in the folder: "%d" is
 // its page number, so a "%" of the folder's own is written "%%"; and the
 // name never begins with "|" or "%", which would name a pipe or a device.
-std::string PadraoPaginas(const std::string& pasta)
+[[nodiscard]] std::string PadraoPaginas(const std::string& pasta)
 {
     std::string padrao;
     for (char c : PrefixoPasta(pasta)) {
@@ -50,7 +50,7 @@ std::string PadraoPaginas(const std::string& pasta)
 
 // The text as a PostScript string's bytes: a backslash and either
 // parenthesis escaped, so that no folder name ends the string early.
-std::string TextoPostScript(std::string_view texto)
+[[nodiscard]] std::string TextoPostScript(std::string_view texto)
 {
     std::string escapado;
     for (char c : texto) {
@@ -63,7 +63,7 @@ std::string TextoPostScript(std::string_view texto)
 
 // n for a file named "n.bmp" (n from 1, without leading zeros); 0 for any
 // other name.
-unsigned long NumeroPagina(const std::string& nome)
+[[nodiscard]] unsigned long NumeroPagina(const std::string& nome)
 {
     constexpr std::string_view Extensao = ".bmp";
     if (nome.size() <= Extensao.size() || nome.compare(nome.size() - Extensao.size(), Extensao.size(), Extensao) != 0)
@@ -82,7 +82,7 @@ unsigned long NumeroPagina(const std::string& nome)
 
 // The rows of the page as printed `largura` dots wide, up to the last one
 // that holds a dot; 0 when none does, or the page cannot be read.
-std::uint64_t LinhasAteUltimoPonto(Palvo::Printer::MonoBitmapFile& pagina, std::uint32_t largura)
+[[nodiscard]] std::uint64_t LinhasAteUltimoPonto(Palvo::Printer::MonoBitmapFile& pagina, std::uint32_t largura)
 {
     const std::uint64_t linhas = pagina.ScaledHeight(largura);
     std::uint64_t ate = 0;
@@ -104,7 +104,7 @@ std::uint64_t LinhasAteUltimoPonto(Palvo::Printer::MonoBitmapFile& pagina, std::
 // One page scaled to the printable width, band by band; the last page
 // without the rows at its foot that hold no dot (and not at all when it
 // holds none). False when the page could not be read.
-bool ImprimirPaginaPDF(Palvo::Printer::Driver& impressora, Palvo::Printer::MonoBitmapFile& pagina,
+[[nodiscard]] bool ImprimirPaginaPDF(Palvo::Printer::Driver& impressora, Palvo::Printer::MonoBitmapFile& pagina,
                        std::uint32_t largura, bool ultima)
 {
     if (largura == 0)
@@ -122,7 +122,7 @@ bool ImprimirPaginaPDF(Palvo::Printer::Driver& impressora, Palvo::Printer::MonoB
 
 // Up to `maximo` bytes from the start of the open file, whatever has been
 // read from it before; false when a read fails.
-bool LerInicio(int fd, std::size_t maximo, std::string& inicio)
+[[nodiscard]] bool LerInicio(int fd, std::size_t maximo, std::string& inicio)
 {
     inicio.assign(maximo, '\0');
     std::size_t lidos = 0;

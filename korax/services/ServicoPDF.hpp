@@ -20,7 +20,7 @@ inline constexpr ResultadoInterno ResultadoPDFSemPaginas = ResultadoInterno::PDF
 inline constexpr const char* MensagemPDFSemPaginas = "Nenhuma página do documento PDF foi lida.";
 
 // The renderer: $KORAX_GS when set and not empty, else /usr/bin/gs.
-std::string CaminhoRenderizadorPDF();
+[[nodiscard]] std::string CaminhoRenderizadorPDF();
 
 // The document as the renderer reads it: the descriptor it inherits from
 // the library (platform::kInputDescriptor), which holds the file the library
@@ -31,26 +31,26 @@ inline constexpr const char* DocumentoRenderizadorPDF = "/dev/fd/3";
 // The file of `pasta` into which the renderer writes, once it rendered the
 // document, how many pages the document has (decimal digits only).
 inline constexpr const char* NomeContagemPDF = "paginas.txt";
-std::string ArquivoContagemPDF(const std::string& pasta);
+[[nodiscard]] std::string ArquivoContagemPDF(const std::string& pasta);
 
 // The renderer's argument vector, one argument per element: under -dSAFER
 // it may read the document only, reads it with its PDF interpreter, and
 // writes page n as the file "n.bmp" of `pasta` (its temporary folder), then
 // the document's count of pages into ArquivoContagemPDF, and no message on
 // its standard output.
-std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
+[[nodiscard]] std::vector<std::string> ArgumentosRenderizadorPDF(const std::string& programa, int resolucao,
                                                    const std::string& pasta);
 
 // Where the renderer's own files go and what it must not inherit: the
 // temporary folder of its own, which its pages may fill up to `limite`
 // bytes, and none of the host's options for it.
-platform::ProcessSetup AmbienteRenderizadorPDF(int documento, const platform::TemporaryFolder& pasta,
+[[nodiscard]] platform::ProcessSetup AmbienteRenderizadorPDF(int documento, const platform::TemporaryFolder& pasta,
                                                std::size_t limite);
 
 // True when the bytes hold "%PDF-" within their first 1,024, as PDF readers
 // look for the header. The renderer picks its interpreter from the content,
 // so nothing else may reach it.
-bool CabecalhoPDF(std::string_view inicio);
+[[nodiscard]] bool CabecalhoPDF(std::string_view inicio);
 inline constexpr std::size_t AlcanceCabecalhoPDF = 1024;
 
 // Every message of a PDF that stopped before anything of it was printed
@@ -63,21 +63,21 @@ inline constexpr std::string_view InicioInterrupcaoPDF = "A impressão do PDF fo
 // "1000 bytes", and for the cap the page it was writing, `pagina`, when not
 // 0), a signal, an exit status other than 0, or a renderer that could not
 // start. Empty for a run that ended well.
-std::string TextoFimRenderizador(const platform::ProcessLimits& limites, const platform::ProcessResult& execucao,
+[[nodiscard]] std::string TextoFimRenderizador(const platform::ProcessLimits& limites, const platform::ProcessResult& execucao,
                                  unsigned long pagina = 0);
 
 // The pages in the folder, in page order: the files "1.bmp" to "n.bmp" the
 // renderer wrote, whatever else is there. False, with the line of the call
 // record, when a page is missing between them.
-bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& paginas, std::string& falha);
+[[nodiscard]] bool PaginasRenderizadas(const std::string& pasta, std::vector<std::string>& paginas, std::string& falha);
 
 // Whether the renderer gave every page of the document: empty when the
 // folder's count file says `paginas`, else the line of the call record (no
 // count, or another one).
-std::string ConferirContagemPDF(const std::string& pasta, std::size_t paginas);
+[[nodiscard]] std::string ConferirContagemPDF(const std::string& pasta, std::size_t paginas);
 
 // The highest page number among the folder's files "n.bmp" (0 for none):
 // the page the renderer was writing when it stopped.
-unsigned long UltimaPaginaRenderizada(const std::string& pasta);
+[[nodiscard]] unsigned long UltimaPaginaRenderizada(const std::string& pasta);
 
 }  // namespace PALVO_KORAX

@@ -28,7 +28,7 @@ constexpr int ColunasMinimasAoLado = 8;
 
 // The text goes beside a picture that leaves `ocupado` dots of the line
 // taken when the rest holds ColunasMinimasAoLado characters.
-bool CabeAoLado(const Palvo::Printer::Driver& impressora, long long ocupado)
+[[nodiscard]] bool CabeAoLado(const Palvo::Printer::Driver& impressora, long long ocupado)
 {
     const long long caractere = std::max(impressora.GetCharacterWidth(), 1);
     return impressora.GetPrintableWidth() - ocupado >= ColunasMinimasAoLado * caractere;

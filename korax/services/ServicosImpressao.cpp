@@ -45,7 +45,7 @@ constexpr std::size_t TamanhoMinimoIdCsc = 6;
 constexpr unsigned TamanhoTipo = sizeof(RegistroEmissaoNFCe::tipo);
 
 // The digits of a date and a time cut from YYYY-MM-DDTHH:MM:SS.
-std::string Digitos(const char* texto, std::initializer_list<std::size_t> posicoes)
+[[nodiscard]] std::string Digitos(const char* texto, std::initializer_list<std::size_t> posicoes)
 {
     std::string digitos;
     for (std::size_t p : posicoes)
@@ -65,7 +65,7 @@ constexpr int PosicaoValorPago = 9;
 // Misc::LerNumero with two decimals; an empty text is no amount, as null
 // is. Nothing for any other text: a misread amount would print a wrong
 // change as a good one.
-std::optional<Palvo::DocumentoFiscal::A2> LerValorPago(const char* texto)
+[[nodiscard]] std::optional<Palvo::DocumentoFiscal::A2> LerValorPago(const char* texto)
 {
     if (*texto == '\0')
         return Palvo::DocumentoFiscal::A2();
@@ -76,7 +76,7 @@ std::optional<Palvo::DocumentoFiscal::A2> LerValorPago(const char* texto)
 }
 
 // The bounds of an amount paid, as the range message writes them.
-std::string MensagemValorPago(const char* texto)
+[[nodiscard]] std::string MensagemValorPago(const char* texto)
 {
     return MensagemForaDaFaixaTexto(
         texto, "0,00",
@@ -162,7 +162,7 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
                                        MensagemDocumentoGrandeDemais());
     // A settings file changed since the last printout takes effect now; a
     // missing one leaves the settings as they are.
-    (void)configuracao.Carregar();
+    (void)configuracao.Carregar();  // result dropped: a missing file keeps the settings
     AplicarConfiguracaoDocumentos();
     try {
         const int tipo = TipoDocumentoXML(xml);
@@ -197,7 +197,7 @@ ResultadoInterno ContextoBiblioteca::ImprimirDocumentoXML(const char* xml, const
         return ImprimirCFe(xml, tipo, parametros);
     } catch (const std::exception& erro) {
         std::printf("%s\n", erro.what());
-        std::fflush(stdout);
+        (void)std::fflush(stdout);  // result dropped: the host's stream; the answer is the code
         return ResultadoInterno::ErroIndefinido;
     }
 }

@@ -32,7 +32,7 @@ constexpr Palavra<ConjuntoCaracteres> kConjuntos[] = {
 };
 
 template <class E, std::size_t N>
-std::string Escrita(const Palavra<E> (&tabela)[N], E valor) {
+[[nodiscard]] std::string Escrita(const Palavra<E> (&tabela)[N], E valor) {
   for (const auto& p : tabela) {
     if (p.escrita && p.valor == valor) return p.texto;
   }
@@ -40,7 +40,7 @@ std::string Escrita(const Palavra<E> (&tabela)[N], E valor) {
 }
 
 template <class E, std::size_t N>
-E Lida(const Palavra<E> (&tabela)[N], std::string_view texto) {
+[[nodiscard]] E Lida(const Palavra<E> (&tabela)[N], std::string_view texto) {
   for (const auto& p : tabela) {
     if (Misc::IguaisSemCaixa(texto, p.texto)) return p.valor;
   }
@@ -49,14 +49,14 @@ E Lida(const Palavra<E> (&tabela)[N], std::string_view texto) {
 
 }  // namespace
 
-std::string PalavraDe(MetodoComunicacao valor) { return Escrita(kMetodos, valor); }
-std::string PalavraDe(ConjuntoCaracteres valor) { return Escrita(kConjuntos, valor); }
+[[nodiscard]] std::string PalavraDe(MetodoComunicacao valor) { return Escrita(kMetodos, valor); }
+[[nodiscard]] std::string PalavraDe(ConjuntoCaracteres valor) { return Escrita(kConjuntos, valor); }
 
-MetodoComunicacao LerMetodoComunicacao(std::string_view texto) {
+[[nodiscard]] MetodoComunicacao LerMetodoComunicacao(std::string_view texto) {
   return Lida(kMetodos, texto.substr(0, texto.find(' ')));
 }
 
-ConjuntoCaracteres LerConjuntoCaracteres(std::string_view texto) {
+[[nodiscard]] ConjuntoCaracteres LerConjuntoCaracteres(std::string_view texto) {
   return Lida(kConjuntos, texto);
 }
 

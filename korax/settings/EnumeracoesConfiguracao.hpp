@@ -21,14 +21,14 @@ enum class ConjuntoCaracteres : int {
 };
 
 // The word written for a value; "" for a value without a word.
-std::string PalavraDe(MetodoComunicacao valor);
-std::string PalavraDe(ConjuntoCaracteres valor);
+[[nodiscard]] std::string PalavraDe(MetodoComunicacao valor);
+[[nodiscard]] std::string PalavraDe(ConjuntoCaracteres valor);
 
 // The first word of the text (up to the first blank), upper-cased, against
 // the written words; USB (0) when it is none of them.
-MetodoComunicacao LerMetodoComunicacao(std::string_view texto);
+[[nodiscard]] MetodoComunicacao LerMetodoComunicacao(std::string_view texto);
 // The whole text, upper-cased, against the words read; PC437 (0) when it is
 // none of them.
-ConjuntoCaracteres LerConjuntoCaracteres(std::string_view texto);
+[[nodiscard]] ConjuntoCaracteres LerConjuntoCaracteres(std::string_view texto);
 
 }  // namespace PALVO_KORAX

@@ -13,28 +13,28 @@
 namespace Misc::ArquivoINI {
 namespace {
 
-std::string MensagemSemPermissao(const std::string& caminho) {
+[[nodiscard]] std::string MensagemSemPermissao(const std::string& caminho) {
   return "O arquivo de configuração '" + caminho +
          "' não pode ser gravado por este processo e foi mantido como estava.";
 }
 
-std::string MensagemFalhaGravacao(const std::string& caminho, int erro) {
+[[nodiscard]] std::string MensagemFalhaGravacao(const std::string& caminho, int erro) {
   return "Falha ao gravar o arquivo de configuração '" + caminho + "', mantido como estava: Erro " +
          std::to_string(erro) + ", " + platform::TextoErroSistema(erro) + ".";
 }
 
-std::string MensagemGrandeDemais(const std::string& caminho) {
+[[nodiscard]] std::string MensagemGrandeDemais(const std::string& caminho) {
   return "O arquivo de configuração '" + caminho + "' tem mais de " +
          std::to_string(INIFileBase::kTamanhoMaximo) + " bytes e foi lido como ausente.";
 }
 
-std::string MensagemGravacaoGrandeDemais(const std::string& caminho, std::size_t tamanho) {
+[[nodiscard]] std::string MensagemGravacaoGrandeDemais(const std::string& caminho, std::size_t tamanho) {
   return "O arquivo de configuração '" + caminho + "' ficaria com " + std::to_string(tamanho) +
          " bytes, mais do que os " + std::to_string(INIFileBase::kTamanhoMaximo) +
          " que podem ser lidos, e foi mantido como estava.";
 }
 
-std::string TextoTravado(const std::string& caminho) {
+[[nodiscard]] std::string TextoTravado(const std::string& caminho) {
   return "O arquivo de configuração '" + caminho + "' ficou travado por outro processo por mais de " +
          std::to_string(INIFileBase::kEsperaTrava.count() / 1000) + " s e não foi lido nem gravado.";
 }
@@ -187,8 +187,8 @@ bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave
       ~Saida() { ini.transacao_ = nullptr; }
     } saida{*this};
     const bool encontrada = ProcessarChave(secao, chave, gravar);
-    // The answer is whether the key was there; a write that failed has
-    // given the receiver its word.
+    // The answer is whether the key was there.
+    // result dropped: a write that failed has given the receiver its word
     if (transacao.documento && transacao.documento->Alterado()) (void)Gravar(transacao.documento->Texto());
     return encontrada;
   }
@@ -249,51 +249,59 @@ bool INIFileBase::ProcessarChave(const std::string& secao, InterfaceChave& chave
   return encontrada;
 }
 
-bool INIFileBase::ChaveInteiro(const std::string& secao, const char* nome, int* campo,
+void INIFileBase::ChaveInteiro(const std::string& secao, const char* nome, int* campo,
                                const int* padrao, const int* minimo, const int* maximo,
-                               bool gravar, std::span<const int> permitidos) {
+                               bool gravar, std::span<const int> permitidos, bool* encontrada) {
   Chave<int> chave(nome, campo, padrao, minimo, maximo, permitidos);
-  return ProcessarChave(secao, chave, gravar);
+  const bool achou = ProcessarChave(secao, chave, gravar);
+  if (encontrada) *encontrada = achou;
 }
 
-bool INIFileBase::ChaveTexto(const std::string& secao, const char* nome, std::string* campo,
-                             const std::string* padrao, bool gravar) {
+void INIFileBase::ChaveTexto(const std::string& secao, const char* nome, std::string* campo,
+                             const std::string* padrao, bool gravar, bool* encontrada) {
   Chave<std::string> chave(nome, campo, padrao);
-  return ProcessarChave(secao, chave, gravar);
+  const bool achou = ProcessarChave(secao, chave, gravar);
+  if (encontrada) *encontrada = achou;
 }
 
-bool INIFileBase::ChaveLogico(const std::string& secao, const char* nome, bool* campo,
+void INIFileBase::ChaveLogico(const std::string& secao, const char* nome, bool* campo,
                               const bool* padrao) {
   Chave<bool> chave(nome, campo, padrao);
-  return ProcessarChave(secao, chave, true);
+  // result dropped: whether the file had the key; the field holds its value
+  // or its default either way.
+  (void)ProcessarChave(secao, chave, true);
 }
 
-bool INIFileBase::ChaveConjuntoCaracteres(const std::string& secao,
+void INIFileBase::ChaveConjuntoCaracteres(const std::string& secao,
                                           PALVO_KORAX::ConjuntoCaracteres* campo,
                                           const PALVO_KORAX::ConjuntoCaracteres* padrao) {
   Chave<PALVO_KORAX::ConjuntoCaracteres> chave("CONJUNTO_CARACTERES", campo, padrao);
-  return ProcessarChave(secao, chave, true);
+  // result dropped: whether the file had the key; the field holds its value
+  // or its default either way.
+  (void)ProcessarChave(secao, chave, true);
 }
 
-bool INIFileBase::ChaveMetodoComunicacao(const std::string& secao,
+void INIFileBase::ChaveMetodoComunicacao(const std::string& secao,
                                          PALVO_KORAX::MetodoComunicacao* campo,
                                          const PALVO_KORAX::MetodoComunicacao* padrao) {
   Chave<PALVO_KORAX::MetodoComunicacao> chave("METODO_DE_COMUNICACAO", campo, padrao);
-  return ProcessarChave(secao, chave, true);
+  // result dropped: whether the file had the key; the field holds its value
+  // or its default either way.
+  (void)ProcessarChave(secao, chave, true);
 }
 
-bool INIFileBase::ChaveInteiroSecaoAtual(const char* nome, int* campo, const int* padrao,
+void INIFileBase::ChaveInteiroSecaoAtual(const char* nome, int* campo, const int* padrao,
                                          const int* minimo, const int* maximo) {
-  return ChaveInteiro(secaoAtual_, nome, campo, padrao, minimo, maximo, true);
+  ChaveInteiro(secaoAtual_, nome, campo, padrao, minimo, maximo, true);
 }
 
-bool INIFileBase::ChaveTextoSecaoAtual(const char* nome, std::string* campo,
+void INIFileBase::ChaveTextoSecaoAtual(const char* nome, std::string* campo,
                                        const std::string* padrao, bool gravar) {
-  return ChaveTexto(secaoAtual_, nome, campo, padrao, gravar);
+  ChaveTexto(secaoAtual_, nome, campo, padrao, gravar);
 }
 
-bool INIFileBase::ChaveLogicoSecaoAtual(const char* nome, bool* campo, const bool* padrao) {
-  return ChaveLogico(secaoAtual_, nome, campo, padrao);
+void INIFileBase::ChaveLogicoSecaoAtual(const char* nome, bool* campo, const bool* padrao) {
+  ChaveLogico(secaoAtual_, nome, campo, padrao);
 }
 
 }  // namespace Misc::ArquivoINI

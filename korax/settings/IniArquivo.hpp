@@ -67,17 +67,17 @@ class INIFileBase {
   INIFileBase& operator=(const INIFileBase&) = delete;
   virtual ~INIFileBase() = default;
 
-  const std::string& Caminho() const { return caminho_; }
+  [[nodiscard]] const std::string& Caminho() const { return caminho_; }
   void DefinirCaminho(std::string caminho) { caminho_ = std::move(caminho); }
   // The folder the path is taken in.
   void DefinirPasta(platform::file::Folder pasta) { pasta_ = std::move(pasta); }
-  const platform::file::Folder& Pasta() const { return pasta_; }
+  [[nodiscard]] const platform::file::Folder& Pasta() const { return pasta_; }
   // Where the engine says why it left the file as it was; nothing is said
   // without a receiver.
   void DefinirAviso(Aviso aviso) { aviso_ = std::move(aviso); }
 
   // The file opens for reading.
-  bool ArquivoExiste() const;
+  [[nodiscard]] bool ArquivoExiste() const;
   // Runs the declaration in load mode; returns whether the file existed. A
   // missing file leaves every field as it is and creates nothing.
   [[nodiscard]] bool Carregar();
@@ -87,63 +87,66 @@ class INIFileBase {
   [[nodiscard]] bool Salvar();
   // The last Carregar or Salvar left the file as it was because its new
   // text would have been larger than kTamanhoMaximo.
-  bool RecusadoPorTamanho() const { return recusadoPorTamanho_; }
+  [[nodiscard]] bool RecusadoPorTamanho() const { return recusadoPorTamanho_; }
   // The last Carregar or Salvar found the file locked by another process
   // past kEsperaTrava: it was neither read nor written.
-  bool TravadoPorOutro() const { return travadoPorOutro_; }
+  [[nodiscard]] bool TravadoPorOutro() const { return travadoPorOutro_; }
   // What the log says of such a file: "O arquivo de configuração '...'
   // ficou travado por outro processo por mais de 10 s e não foi lido nem
   // gravado."
-  std::string MensagemTravado() const;
+  [[nodiscard]] std::string MensagemTravado() const;
   // A header with that name exists; the current section and the mode are
   // kept.
-  bool SecaoExiste(const std::string& secao);
+  [[nodiscard]] bool SecaoExiste(const std::string& secao);
 
-  // One key in the section given, each returning whether it was found there.
-  bool ChaveInteiro(const std::string& secao, const char* nome, int* campo, const int* padrao,
+  // One key in the section given. A key's declaration has no result to
+  // look at: the field holds the key's value or its default either way; a
+  // caller that needs to know whether the file had the key passes
+  // `encontrada`.
+  void ChaveInteiro(const std::string& secao, const char* nome, int* campo, const int* padrao,
                     const int* minimo, const int* maximo, bool gravar,
-                    std::span<const int> permitidos = {});
-  bool ChaveTexto(const std::string& secao, const char* nome, std::string* campo,
-                  const std::string* padrao, bool gravar);
-  bool ChaveLogico(const std::string& secao, const char* nome, bool* campo,
+                    std::span<const int> permitidos = {}, bool* encontrada = nullptr);
+  void ChaveTexto(const std::string& secao, const char* nome, std::string* campo,
+                  const std::string* padrao, bool gravar, bool* encontrada = nullptr);
+  void ChaveLogico(const std::string& secao, const char* nome, bool* campo,
                    const bool* padrao);  // always written when missing
-  bool ChaveConjuntoCaracteres(const std::string& secao, PALVO_KORAX::ConjuntoCaracteres* campo,
+  void ChaveConjuntoCaracteres(const std::string& secao, PALVO_KORAX::ConjuntoCaracteres* campo,
                                const PALVO_KORAX::ConjuntoCaracteres* padrao);
-  bool ChaveMetodoComunicacao(const std::string& secao, PALVO_KORAX::MetodoComunicacao* campo,
+  void ChaveMetodoComunicacao(const std::string& secao, PALVO_KORAX::MetodoComunicacao* campo,
                               const PALVO_KORAX::MetodoComunicacao* padrao);
 
   // One pass of `chave` over the file's text.
-  bool ProcessarChave(const std::string& secao, InterfaceChave& chave, bool gravar);
+  [[nodiscard]] bool ProcessarChave(const std::string& secao, InterfaceChave& chave, bool gravar);
 
  protected:
   // The declaration of every key, in file order.
   virtual void PercorrerChaves() = 0;
 
   // Replaces the file's contents; tests override it to inject failures.
-  virtual platform::file::ReplaceResult GravarArquivo(const std::string& conteudo);
+  [[nodiscard]] virtual platform::file::ReplaceResult GravarArquivo(const std::string& conteudo);
 
   // The current section becomes `secao`; returns whether it exists.
-  bool SelecionarSecao(const std::string& secao);
-  bool ChaveInteiroSecaoAtual(const char* nome, int* campo, const int* padrao,
+  [[nodiscard]] bool SelecionarSecao(const std::string& secao);
+  void ChaveInteiroSecaoAtual(const char* nome, int* campo, const int* padrao,
                               const int* minimo, const int* maximo);
-  bool ChaveTextoSecaoAtual(const char* nome, std::string* campo, const std::string* padrao,
+  void ChaveTextoSecaoAtual(const char* nome, std::string* campo, const std::string* padrao,
                             bool gravar);
-  bool ChaveLogicoSecaoAtual(const char* nome, bool* campo, const bool* padrao);
+  void ChaveLogicoSecaoAtual(const char* nome, bool* campo, const bool* padrao);
 
-  bool IguaisNomes(std::string_view a, std::string_view b) const;
+  [[nodiscard]] bool IguaisNomes(std::string_view a, std::string_view b) const;
 
-  const std::string& SecaoAtual() const { return secaoAtual_; }
-  Modo ModoAtual() const { return modo_; }
+  [[nodiscard]] const std::string& SecaoAtual() const { return secaoAtual_; }
+  [[nodiscard]] Modo ModoAtual() const { return modo_; }
   void DefinirSensivelCaixa(bool sensivel) { sensivelCaixa_ = sensivel; }
 
  private:
   class Transacao;
 
   // The declaration in one mode, over one reading of the file.
-  bool Executar(Modo modo, bool& gravou);
+  [[nodiscard]] bool Executar(Modo modo, bool& gravou);
   // The file's bytes from the locked file; nullopt when it cannot be read
   // or is too large.
-  std::optional<std::string> LerArquivo(const platform::file::ExclusiveFile& trava) const;
+  [[nodiscard]] std::optional<std::string> LerArquivo(const platform::file::ExclusiveFile& trava) const;
   // GravarArquivo, and the word to the receiver when the file was left as
   // it was.
   [[nodiscard]] bool Gravar(const std::string& conteudo);

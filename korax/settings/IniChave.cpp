@@ -2,7 +2,7 @@
 
 namespace Misc::ArquivoINI {
 
-int InteiroInicial(std::string_view texto) {
+[[nodiscard]] int InteiroInicial(std::string_view texto) {
   std::size_t i = 0;
   bool negativo = false;
   if (i < texto.size() && (texto[i] == '-' || texto[i] == '+')) {

@@ -20,10 +20,10 @@ namespace Misc::ArquivoINI {
 class InterfaceChave {
  public:
   virtual ~InterfaceChave() = default;
-  virtual std::string_view Nome() const = 0;
+  [[nodiscard]] virtual std::string_view Nome() const = 0;
   virtual void Restaurar() = 0;
   virtual void DeTexto(std::string_view texto) = 0;
-  virtual std::string ParaTexto() const = 0;
+  [[nodiscard]] virtual std::string ParaTexto() const = 0;
 };
 
 template <class T>
@@ -38,7 +38,7 @@ struct PropriedadesChave {
 
 // The leading decimal number of the text (an optional sign, then digits),
 // 0 when the text does not start with one; saturated to the int range.
-int InteiroInicial(std::string_view texto);
+[[nodiscard]] int InteiroInicial(std::string_view texto);
 
 template <class T>
 class Chave : public InterfaceChave, public PropriedadesChave<T> {
@@ -47,10 +47,10 @@ class Chave : public InterfaceChave, public PropriedadesChave<T> {
         const T* maximo = nullptr, std::span<const T> permitidos = {})
       : PropriedadesChave<T>{nome, campo, padrao, minimo, maximo, permitidos} {}
 
-  std::string_view Nome() const override { return this->nome; }
+  [[nodiscard]] std::string_view Nome() const override { return this->nome; }
   void Restaurar() override { *this->campo = *this->padrao; }
   void DeTexto(std::string_view texto) override;
-  std::string ParaTexto() const override;
+  [[nodiscard]] std::string ParaTexto() const override;
 
   void Atribuir(const T& valor) {
     if (!this->permitidos.empty()) {

@@ -15,7 +15,7 @@ using LinhaDocumento = Documento::LinhaDocumento;
 constexpr std::size_t kLinhas = 128;
 constexpr std::size_t kBlocos = 16;
 
-LinhaDocumento Lida(const Linha& l) {
+[[nodiscard]] LinhaDocumento Lida(const Linha& l) {
   LinhaDocumento d;
   d.tipo = l.tipo;
   d.nome = l.nome;
@@ -24,16 +24,16 @@ LinhaDocumento Lida(const Linha& l) {
 }
 
 // What a rewrite leaves out: invalid lines and headers with an empty name.
-bool Omitida(const LinhaDocumento& l) {
+[[nodiscard]] bool Omitida(const LinhaDocumento& l) {
   return l.tipo == TipoLinha::Invalida || (l.tipo == TipoLinha::Secao && l.nome.empty());
 }
 
 // A value read with a carriage return inside: a rewrite writes it without.
-bool TemRetorno(const LinhaDocumento& l) {
+[[nodiscard]] bool TemRetorno(const LinhaDocumento& l) {
   return l.tipo == TipoLinha::Chave && l.valor.find('\r') != std::string_view::npos;
 }
 
-bool ANormalizar(const LinhaDocumento& l) { return Omitida(l) || TemRetorno(l); }
+[[nodiscard]] bool ANormalizar(const LinhaDocumento& l) { return Omitida(l) || TemRetorno(l); }
 
 }  // namespace
 

@@ -53,7 +53,7 @@ class Documento {
     // block at the end under a header for it. A pass adds one line at most.
     void Inserir(std::size_t bloco, std::string_view chave, std::string valor);
     void InserirComSecao(const std::string& secao, std::string_view chave, std::string valor);
-    bool Vazia() const { return atualizacoes_.empty() && !insercao_; }
+    [[nodiscard]] bool Vazia() const { return atualizacoes_.empty() && !insercao_; }
 
    private:
     friend class Documento;
@@ -73,21 +73,21 @@ class Documento {
   Documento(const Documento&) = delete;
   Documento& operator=(const Documento&) = delete;
 
-  const std::vector<Bloco>& Blocos() const { return blocos_; }
-  const std::vector<LinhaDocumento>& Linhas() const { return linhas_; }
+  [[nodiscard]] const std::vector<Bloco>& Blocos() const { return blocos_; }
+  [[nodiscard]] const std::vector<LinhaDocumento>& Linhas() const { return linhas_; }
 
   // The pass rewrote the file: the text becomes what it wrote.
   void Aplicar(const Alteracao& alteracao);
   // Whether some pass rewrote the file.
-  bool Alterado() const { return geracao_ != 0; }
+  [[nodiscard]] bool Alterado() const { return geracao_ != 0; }
   // The file as the last pass that changed it wrote it.
-  std::string Texto() const;
+  [[nodiscard]] std::string Texto() const;
 
  private:
   // Bytes kept for the Documento's life, in blocks that never move.
   class Guardados {
    public:
-    std::string_view Guardar(std::string_view bytes);
+    [[nodiscard]] std::string_view Guardar(std::string_view bytes);
 
    private:
     std::vector<std::unique_ptr<char[]>> blocos_;
@@ -97,9 +97,9 @@ class Documento {
 
   // The line written from `rascunho_` by the pass of generation `geracao`,
   // as it reads back.
-  LinhaDocumento Escrita(std::size_t inicioLinha, unsigned geracao);
-  LinhaDocumento SecaoEscrita(std::string_view nome, unsigned geracao);
-  LinhaDocumento ChaveEscrita(std::string_view chave, std::string_view valor, unsigned geracao);
+  [[nodiscard]] LinhaDocumento Escrita(std::size_t inicioLinha, unsigned geracao);
+  [[nodiscard]] LinhaDocumento SecaoEscrita(std::string_view nome, unsigned geracao);
+  [[nodiscard]] LinhaDocumento ChaveEscrita(std::string_view chave, std::string_view valor, unsigned geracao);
   // What a rewrite does to the lines the last pass did not write.
   void Normalizar(unsigned geracao);
 

@@ -7,15 +7,15 @@
 namespace Misc::ArquivoINI {
 namespace {
 
-constexpr bool Controle(char c) {
+[[nodiscard]] constexpr bool Controle(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b < 0x20 || b == 0x7F;
 }
 
-constexpr bool QuebraLinha(char c) { return c == '\r' || c == '\n'; }
+[[nodiscard]] constexpr bool QuebraLinha(char c) { return c == '\r' || c == '\n'; }
 
 // The header rule of ClassificarLinha.
-bool FormaDeSecao(std::string_view texto) {
+[[nodiscard]] bool FormaDeSecao(std::string_view texto) {
   const auto abre = texto.find('[');
   const auto fecha = texto.find(']');
   return abre != std::string_view::npos && fecha != std::string_view::npos && abre < fecha;
@@ -30,7 +30,7 @@ void Acrescentar(std::string& saida, std::string_view texto, Descartar descartar
 
 }  // namespace
 
-Linha ClassificarLinha(std::string_view linha) {
+[[nodiscard]] Linha ClassificarLinha(std::string_view linha) {
   Linha resultado;
   const auto abre = linha.find('[');
   const auto fecha = linha.find(']');
@@ -79,14 +79,14 @@ void EscreverChave(std::string& saida, std::string_view chave, std::string_view 
   saida += "\r\n";
 }
 
-bool TextoAceitavel(std::string_view texto) {
+[[nodiscard]] bool TextoAceitavel(std::string_view texto) {
   for (const char c : texto) {
     if (Controle(c)) return false;
   }
   return !FormaDeSecao(texto);
 }
 
-std::string LimparTexto(std::string_view texto) {
+[[nodiscard]] std::string LimparTexto(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size());
   const bool semColchetes = FormaDeSecao(texto);

@@ -29,7 +29,7 @@ struct Linha {
 };
 
 // `linha` without its LF.
-Linha ClassificarLinha(std::string_view linha);
+[[nodiscard]] Linha ClassificarLinha(std::string_view linha);
 
 void EscreverSecao(std::string& saida, std::string_view nome);
 void EscreverChave(std::string& saida, std::string_view chave, std::string_view valor);
@@ -37,10 +37,10 @@ void EscreverChave(std::string& saida, std::string_view chave, std::string_view 
 // Whether a text from a host may be stored as a value as it is: no control
 // byte (0x00 to 0x1F, 0x7F) and no '[' before a ']'. A host text that fails
 // is refused with the parameter error.
-bool TextoAceitavel(std::string_view texto);
+[[nodiscard]] bool TextoAceitavel(std::string_view texto);
 
 // A text from a device made safe to store: control bytes removed, and the
 // brackets too when a '[' comes before a ']'.
-std::string LimparTexto(std::string_view texto);
+[[nodiscard]] std::string LimparTexto(std::string_view texto);
 
 }  // namespace Misc::ArquivoINI

@@ -5,7 +5,7 @@
 
 namespace PALVO_KORAX {
 
-bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto) {
+[[nodiscard]] bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto) {
   if (!Misc::ArquivoINI::TextoAceitavel(texto)) return false;
   p.tabulacao = std::string(texto);
   return true;
@@ -17,18 +17,18 @@ void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string
   p.porta = Misc::ArquivoINI::LimparTexto(porta);
 }
 
-int NivelRegistrador(int nivelLog) {
+[[nodiscard]] int NivelRegistrador(int nivelLog) {
   constexpr int kNiveis[] = {0, 3, 4, 5};
   return (nivelLog >= 0 && nivelLog <= 3) ? kNiveis[nivelLog] : 0;
 }
 
-std::string CaminhoArquivoLog(const std::string& pastaLog) {
+[[nodiscard]] std::string CaminhoArquivoLog(const std::string& pastaLog) {
   std::string caminho = pastaLog + "/" + "log.txt";
-  Misc::SubstituirTodos(caminho, "//", "/", 0, 0, Misc::kSemLimite);
+  (void)Misc::SubstituirTodos(caminho, "//", "/", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
   return caminho;
 }
 
-std::string CaminhoConfiguracao(const char* pastaTrabalho) {
+[[nodiscard]] std::string CaminhoConfiguracao(const char* pastaTrabalho) {
   return std::string(pastaTrabalho) + "CONVERSOR.ini";
 }
 
@@ -41,7 +41,7 @@ using PALVO_KORAX::ParametrosDoArquivoInicializacao;
 using PALVO_KORAX::PerfilBobina;
 
 // The defaults every key declares: the parameter set as built.
-const ParametrosDoArquivoInicializacao& Padrao() {
+[[nodiscard]] const ParametrosDoArquivoInicializacao& Padrao() {
   static const ParametrosDoArquivoInicializacao padrao;
   return padrao;
 }
@@ -107,8 +107,8 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   ChaveInteiro(vx, "ALTURA_CABECALHO", &p.alturaCabecalho, &d.alturaCabecalho,
                &kAlturaCabecalho.minimo, &kAlturaCabecalho.maximo, true);
   ChaveTexto(vx, "CABECALHO", &p.cabecalho, &d.cabecalho, true);
-  const bool temLogoXml = ChaveTexto(vx, "PATH_LOGO_XML", &p.caminhoLogoXml, &d.caminhoLogoXml,
-                                     false);
+  bool temLogoXml = false;
+  ChaveTexto(vx, "PATH_LOGO_XML", &p.caminhoLogoXml, &d.caminhoLogoXml, false, &temLogoXml);
   ChaveLogico(vx, "GUILHOTINA_PDF", &p.guilhotinaPdf, &d.guilhotinaPdf);
   ChaveLogico(vx, "GUILHOTINA_CUPOM", &p.guilhotinaCupom, &d.guilhotinaCupom);
   ChaveLogico(vx, "VERIFICAR_CALCULOS_XML", &p.verificarCalculosXml, &d.verificarCalculosXml);
@@ -133,8 +133,9 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
                  &kColunasCabecalho.maximo, true);
     ChaveLogico(secao, "CENTRALIZAR_TEXTO_CABECALHO", &f.centralizarTextoCabecalho,
                 &pd.centralizarTextoCabecalho);
-    const bool temLogo = ChaveTexto(secao, "ARQUIVO_IMAGEM_LOGOMARCA", &f.arquivoImagemLogomarca,
-                                    &pd.arquivoImagemLogomarca, !temLogoXml);
+    bool temLogo = false;
+    ChaveTexto(secao, "ARQUIVO_IMAGEM_LOGOMARCA", &f.arquivoImagemLogomarca,
+               &pd.arquivoImagemLogomarca, !temLogoXml, &temLogo);
     if (!temLogo && temLogoXml) f.arquivoImagemLogomarca = p.caminhoLogoXml;
     ChaveInteiro(secao, "TAMANHO_LOGOMARCA", &f.tamanhoLogomarca, &pd.tamanhoLogomarca,
                  &kTamanhoLogomarca.minimo, &kTamanhoLogomarca.maximo, true);
@@ -147,7 +148,9 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
   perfil("BOBINA_56MM", p.bobina56mm, d.bobina56mm, kFonte56mm);
   perfil("BOBINA_80MM", p.bobina80mm, d.bobina80mm, kFonte80mm);
 
-  SelecionarSecao("NFCE");
+  // result dropped: whether [NFCE] is there; its keys are declared, and the
+  // section written, either way.
+  (void)SelecionarSecao("NFCE");
   ChaveTextoSecaoAtual("WS_CONSULTA_QRCODE", &p.nfce.wsConsultaQRCode, &d.nfce.wsConsultaQRCode,
                        true);
   ChaveTextoSecaoAtual("URL_CONSULTA", &p.nfce.urlConsulta, &d.nfce.urlConsulta, true);
@@ -162,7 +165,9 @@ void INIFile<ParametrosDoArquivoInicializacao>::PercorrerChaves() {
                          &d.nfce.larguraMinimaDescricao, &kLarguraMinimaDescricao.minimo,
                          &kLarguraMinimaDescricao.maximo);
 
-  SelecionarSecao("SAT");
+  // result dropped: whether [SAT] is there; its keys are declared, and the
+  // section written, either way.
+  (void)SelecionarSecao("SAT");
   ChaveLogicoSecaoAtual("VALOR_TRIBUTOS", &p.sat.valorTributos, &d.sat.valorTributos);
   ChaveLogicoSecaoAtual("FORCAR_QUEBRA_LINHA", &p.sat.forcarQuebraLinha,
                         &d.sat.forcarQuebraLinha);

@@ -97,13 +97,13 @@ struct ParametrosDoArquivoInicializacao {
   PerfilBobina bobina56mm;
   PerfilBobina bobina80mm = PerfilBobina80mm();
 
-  static PerfilBobina PerfilBobina80mm() {
+  [[nodiscard]] static PerfilBobina PerfilBobina80mm() {
     PerfilBobina p;
     p.fontePadrao = kConfiguracaoPadrao.fontePadrao80mm;
     p.colunasTextoCabecalho = 40;
     return p;
   }
-  static std::array<DispositivoRede, kImpressorasRede> ImpressorasRedePadrao() {
+  [[nodiscard]] static std::array<DispositivoRede, kImpressorasRede> ImpressorasRedePadrao() {
     std::array<DispositivoRede, kImpressorasRede> entradas;
     for (auto& e : entradas) e.porta = "6001";
     return entradas;
@@ -114,19 +114,19 @@ struct ParametrosDoArquivoInicializacao {
 // keys or sections (a control byte, a '[' before a ']') is refused: false, and
 // the setting is unchanged; the export reports the parameter error. A
 // device's texts are stored without those bytes.
-bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto);
+[[nodiscard]] bool DefinirTabulacao(ParametrosDoArquivoInicializacao& p, std::string_view texto);
 void GuardarImpressoraDetectada(ParametrosDoArquivoInicializacao& p, std::string_view modelo,
                                 std::string_view porta);
 
 // The logger level for a LOG value: 0, 1, 2, 3 give 0, 3, 4, 5 (off, Falha,
 // Rastro, Depurar); any other value gives 0.
-int NivelRegistrador(int nivelLog);
+[[nodiscard]] int NivelRegistrador(int nivelLog);
 
 // PASTA_LOG + "/" + "log.txt", every "//" then replaced by "/".
-std::string CaminhoArquivoLog(const std::string& pastaLog);
+[[nodiscard]] std::string CaminhoArquivoLog(const std::string& pastaLog);
 
 // "CONVERSOR.ini" in the folder (pastaTrabalho, "./").
-std::string CaminhoConfiguracao(const char* pastaTrabalho = kConfiguracaoPadrao.pastaTrabalho);
+[[nodiscard]] std::string CaminhoConfiguracao(const char* pastaTrabalho = kConfiguracaoPadrao.pastaTrabalho);
 
 }  // namespace PALVO_KORAX
 

@@ -48,18 +48,18 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  const std::string& Name() const { return name_; }
+  [[nodiscard]] const std::string& Name() const { return name_; }
   // A name is empty or an identifier (letters, digits and "_", not starting
   // with a digit), unique without regard to ASCII case among the owner's
   // components. ComponentError "O nome de componente 'X' não é um
   // identificador válido" or "Já existe um componente chamado X".
   void SetName(std::string_view name);
 
-  Component* Owner() const { return owner_; }
-  std::size_t ComponentCount() const { return components_.size(); }
-  Component& Components(std::size_t index) const { return *components_.at(index); }
+  [[nodiscard]] Component* Owner() const { return owner_; }
+  [[nodiscard]] std::size_t ComponentCount() const { return components_.size(); }
+  [[nodiscard]] Component& Components(std::size_t index) const { return *components_.at(index); }
   // An owned component by name, without regard to ASCII case; nullptr when none.
-  Component* FindComponent(std::string_view name) const;
+  [[nodiscard]] Component* FindComponent(std::string_view name) const;
 
   // Moves a component from its owner (if any) to this one.
   void InsertComponent(Component& component);
@@ -68,11 +68,11 @@ class Component {
   void FreeNotification(Component& other);
   void RemoveFreeNotification(Component& other);
 
-  bool Has(ComponentState state) const { return (state_ & static_cast<std::uint8_t>(state)) != 0; }
-  bool Loading() const { return Has(ComponentState::Loading); }
-  bool Reading() const { return Has(ComponentState::Reading); }
-  bool Destroying() const { return Has(ComponentState::Destroying); }
-  bool Designing() const { return Has(ComponentState::Designing); }
+  [[nodiscard]] bool Has(ComponentState state) const { return (state_ & static_cast<std::uint8_t>(state)) != 0; }
+  [[nodiscard]] bool Loading() const { return Has(ComponentState::Loading); }
+  [[nodiscard]] bool Reading() const { return Has(ComponentState::Reading); }
+  [[nodiscard]] bool Destroying() const { return Has(ComponentState::Destroying); }
+  [[nodiscard]] bool Designing() const { return Has(ComponentState::Designing); }
   void SetDesigning(bool designing);
 
   // Called by the data-module builder: Loading and Reading on, then Reading
@@ -118,18 +118,18 @@ using ComponentPtr = std::unique_ptr<T, ComponentDeleter>;
 
 // A component without an owner.
 template <class T, class... Args>
-ComponentPtr<T> MakeComponent(Args&&... args) {
+[[nodiscard]] ComponentPtr<T> MakeComponent(Args&&... args) {
   return ComponentPtr<T>(new T(nullptr, std::forward<Args>(args)...));
 }
 
 // A component owned (and later deleted) by owner.
 template <class T, class... Args>
-T& Create(Component& owner, Args&&... args) {
+[[nodiscard]] T& Create(Component& owner, Args&&... args) {
   return *new T(&owner, std::forward<Args>(args)...);
 }
 
 // The component at a dotted path below root: "adqArqEmpresa" or
 // "adqArqEmpresa.Query"; the first part may also name root itself.
-Component* FindComponentPath(Component& root, std::string_view path);
+[[nodiscard]] Component* FindComponentPath(Component& root, std::string_view path);
 
 }  // namespace platform::component

@@ -14,17 +14,17 @@ constexpr int kMsPerDay = 24 * 60 * 60 * 1000;
 // Days from 01/01/0001 (day 1) to 30/12/1899, the day 0 of DateTime.
 constexpr long kDateDelta = 693594;
 
-long DaysBefore(int year) {
+[[nodiscard]] long DaysBefore(int year) {
   const long y = year - 1;
   return y * 365 + y / 4 - y / 100 + y / 400;
 }
 
-std::string Two(int n) {
+[[nodiscard]] std::string Two(int n) {
   std::string s = std::to_string(n);
   return s.size() < 2 ? "0" + s : s;
 }
 
-int CurrentYear() {
+[[nodiscard]] int CurrentYear() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
@@ -32,7 +32,7 @@ int CurrentYear() {
 }
 
 // Reads one to `max` digits at pos.
-bool Number(std::string_view s, std::size_t& pos, int max, int& value, int& count) {
+[[nodiscard]] bool Number(std::string_view s, std::size_t& pos, int max, int& value, int& count) {
   value = 0;
   count = 0;
   while (pos < s.size() && count < max && s[pos] >= '0' && s[pos] <= '9') {
@@ -42,10 +42,10 @@ bool Number(std::string_view s, std::size_t& pos, int max, int& value, int& coun
   return count > 0;
 }
 
-bool ValidDate(int y, int m, int d) { return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m); }
+[[nodiscard]] bool ValidDate(int y, int m, int d) { return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m); }
 
 // Parses a date at pos; leaves pos after it.
-bool ParseDate(std::string_view s, std::size_t& pos, DateTime& out) {
+[[nodiscard]] bool ParseDate(std::string_view s, std::size_t& pos, DateTime& out) {
   int d = 0, m = 0, y = 0, n = 0, yearDigits = 0;
   if (!Number(s, pos, 2, d, n) || pos >= s.size() || s[pos] != regional::DateSeparator) return false;
   ++pos;
@@ -68,7 +68,7 @@ bool ParseDate(std::string_view s, std::size_t& pos, DateTime& out) {
   return true;
 }
 
-bool ParseTime(std::string_view s, std::size_t& pos, DateTime& out) {
+[[nodiscard]] bool ParseTime(std::string_view s, std::size_t& pos, DateTime& out) {
   int h = 0, mi = 0, se = 0, n = 0;
   if (!Number(s, pos, 2, h, n) || pos >= s.size() || s[pos] != regional::TimeSeparator) return false;
   ++pos;
@@ -82,7 +82,7 @@ bool ParseTime(std::string_view s, std::size_t& pos, DateTime& out) {
   return true;
 }
 
-std::string_view Trim(std::string_view s) {
+[[nodiscard]] std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;

@@ -13,8 +13,8 @@ namespace platform::component {
 
 struct DateTime {
   double days = 0;  // whole days since 30/12/1899; fraction: time of day
-  bool operator==(const DateTime&) const = default;
-  auto operator<=>(const DateTime&) const = default;
+  [[nodiscard]] bool operator==(const DateTime&) const = default;
+  [[nodiscard]] auto operator<=>(const DateTime&) const = default;
 };
 
 struct DateParts {
@@ -24,34 +24,34 @@ struct TimeParts {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-bool IsLeapYear(int year);
-int DaysInMonth(int year, int month);
+[[nodiscard]] bool IsLeapYear(int year);
+[[nodiscard]] int DaysInMonth(int year, int month);
 
 // ConvertError "Argumento inválido para codificar uma data" / "... um horário" when a
 // part is out of range (years 1 to 9999).
-DateTime EncodeDate(int year, int month, int day);
-DateTime EncodeTime(int hour, int minute, int second, int millisecond);
-DateParts DecodeDate(DateTime value);
-TimeParts DecodeTime(DateTime value);
+[[nodiscard]] DateTime EncodeDate(int year, int month, int day);
+[[nodiscard]] DateTime EncodeTime(int hour, int minute, int second, int millisecond);
+[[nodiscard]] DateParts DecodeDate(DateTime value);
+[[nodiscard]] TimeParts DecodeTime(DateTime value);
 // The date (a whole day count) at the time of day (a fraction from 0 to 1).
-DateTime CombineDateTime(DateTime date, DateTime time);
+[[nodiscard]] DateTime CombineDateTime(DateTime date, DateTime time);
 
 // "16/12/2026", "09:05:00", "16/12/2026 09:05:00" (the time is left out
 // when it is midnight).
-std::string DateToStr(DateTime value);
-std::string TimeToStr(DateTime value);
-std::string DateTimeToStr(DateTime value);
+[[nodiscard]] std::string DateToStr(DateTime value);
+[[nodiscard]] std::string TimeToStr(DateTime value);
+[[nodiscard]] std::string DateTimeToStr(DateTime value);
 
 // Day/month/year with "/" (one or two digits for day and month; a year of
 // two digits is taken in the century window, a missing year is the current
 // one), optionally followed by a blank and hh:nn[:ss]. ConvertError
 // "'TEXT' não é uma data válida" (or "uma data e hora válida") otherwise.
-DateTime StrToDate(std::string_view text);
-DateTime StrToDateTime(std::string_view text);
-bool TryStrToDate(std::string_view text, DateTime& value);
-bool TryStrToDateTime(std::string_view text, DateTime& value);
+[[nodiscard]] DateTime StrToDate(std::string_view text);
+[[nodiscard]] DateTime StrToDateTime(std::string_view text);
+[[nodiscard]] bool TryStrToDate(std::string_view text, DateTime& value);
+[[nodiscard]] bool TryStrToDateTime(std::string_view text, DateTime& value);
 
 // The current local date and time.
-DateTime Now();
+[[nodiscard]] DateTime Now();
 
 }  // namespace platform::component

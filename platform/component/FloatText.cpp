@@ -20,12 +20,12 @@ struct Decimal {
 };
 
 // The 18 significant digits that the conversion starts from.
-Decimal ToDecimal(double magnitude) {
+[[nodiscard]] Decimal ToDecimal(double magnitude) {
   Decimal d;
   if (magnitude == 0) return d;
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
-  (void)ec;
+  (void)ec;  // result dropped: 64 bytes hold any such form
   const std::string_view s(buf, static_cast<std::size_t>(end - buf));  // d.ddddde[+-]xx
   const std::size_t e = s.find('e');
   d.digits.push_back(s[0]);
@@ -68,13 +68,13 @@ void RoundAt(Decimal& d, int keep) {
   StripTrailingZeros(d);
 }
 
-std::string NonFinite(double value) {
+[[nodiscard]] std::string NonFinite(double value) {
   if (std::isnan(value)) return "NAN";
   return value < 0 ? "-INF" : "INF";
 }
 
 // Digit I of the number (0 the first significant one); '0' past the end.
-char DigitAt(const Decimal& d, int i) {
+[[nodiscard]] char DigitAt(const Decimal& d, int i) {
   return (i >= 0 && i < static_cast<int>(d.digits.size())) ? d.digits[static_cast<std::size_t>(i)] : '0';
 }
 
@@ -88,7 +88,7 @@ struct Section {
   bool hasDigits = false;
 };
 
-Section ParseSection(std::string_view p) {
+[[nodiscard]] Section ParseSection(std::string_view p) {
   Section s;
   bool afterPoint = false;
   int integerPlaceholders = 0;
@@ -122,7 +122,7 @@ Section ParseSection(std::string_view p) {
   return s;
 }
 
-std::vector<std::string_view> SplitSections(std::string_view pattern) {
+[[nodiscard]] std::vector<std::string_view> SplitSections(std::string_view pattern) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
   char quote = 0;
@@ -141,7 +141,7 @@ std::vector<std::string_view> SplitSections(std::string_view pattern) {
   return out;
 }
 
-std::string Render(const Section& s, const Decimal& d, bool minus) {
+[[nodiscard]] std::string Render(const Section& s, const Decimal& d, bool minus) {
   std::string integer;
   for (int i = 0; i < d.exponent; ++i) integer.push_back(DigitAt(d, i));
   if (static_cast<int>(integer.size()) < s.minInteger)
@@ -169,15 +169,15 @@ std::string Render(const Section& s, const Decimal& d, bool minus) {
   return out;
 }
 
-ConvertError BadFloat(std::string_view text) {
+[[nodiscard]] ConvertError BadFloat(std::string_view text) {
   return ConvertError("'" + std::string(text) + "' n\xE3o \xE9 um valor de ponto flutuante v\xE1lido");
 }
-ConvertError BadInteger(std::string_view text) {
+[[nodiscard]] ConvertError BadInteger(std::string_view text) {
   return ConvertError("'" + std::string(text) + "' n\xE3o \xE9 um valor inteiro v\xE1lido");
 }
 
 // The general format of a magnitude already cut to its significant digits.
-std::string GeneralText(const Decimal& d, bool minus) {
+[[nodiscard]] std::string GeneralText(const Decimal& d, bool minus) {
   if (d.digits.empty()) return "0";
   std::string out = minus ? "-" : "";
   if (d.exponent > 15 || d.exponent < -3) {
@@ -204,7 +204,7 @@ std::string GeneralText(const Decimal& d, bool minus) {
   return out;
 }
 
-std::string FormatMagnitude(std::string_view pattern, const Decimal& magnitude, bool negative) {
+[[nodiscard]] std::string FormatMagnitude(std::string_view pattern, const Decimal& magnitude, bool negative) {
   const std::vector<std::string_view> sections = SplitSections(pattern);
   const Section positive = ParseSection(sections[0]);
   Decimal d = magnitude;
@@ -225,7 +225,7 @@ std::string FormatMagnitude(std::string_view pattern, const Decimal& magnitude, 
 
 // A decimal text of the form "-123.45" (see TryParseDecimal) as a sign and
 // its magnitude's digits.
-Decimal ParseCanonical(std::string_view canonical, bool& negative) {
+[[nodiscard]] Decimal ParseCanonical(std::string_view canonical, bool& negative) {
   negative = !canonical.empty() && canonical.front() == '-';
   if (negative) canonical.remove_prefix(1);
   const std::size_t point = canonical.find('.');

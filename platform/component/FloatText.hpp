@@ -20,8 +20,8 @@
 
 namespace platform::component {
 
-std::string FloatToStr(double value);
-std::string FormatFloat(std::string_view pattern, double value);
+[[nodiscard]] std::string FloatToStr(double value);
+[[nodiscard]] std::string FormatFloat(std::string_view pattern, double value);
 
 // Decimal texts: exact numbers as the database keeps them (NUMERIC and
 // DECIMAL columns), never passed through a double. The canonical form is
@@ -32,25 +32,25 @@ std::string FormatFloat(std::string_view pattern, double value);
 // TryParseDecimal accepts blanks around the number, a sign, digits, "." or
 // "," before the decimals (".5" too) and an exponent ("1.5E3" is "1500");
 // false for anything else.
-bool TryParseDecimal(std::string_view text, std::string& canonical);
+[[nodiscard]] bool TryParseDecimal(std::string_view text, std::string& canonical);
 // The text FloatToStr gives for the same value (15 significant digits, the
 // decimal comma, trailing zeros dropped).
-std::string DecimalToStr(std::string_view canonical);
+[[nodiscard]] std::string DecimalToStr(std::string_view canonical);
 // The nearest double.
-double DecimalToDouble(std::string_view canonical);
+[[nodiscard]] double DecimalToDouble(std::string_view canonical);
 // FormatFloat's patterns applied to the exact value: FormatDecimal("#.00",
 // "2.675") is "2,68" where FormatFloat gives "2,67".
-std::string FormatDecimal(std::string_view pattern, std::string_view canonical);
+[[nodiscard]] std::string FormatDecimal(std::string_view pattern, std::string_view canonical);
 
 // A number written with the decimal comma: optional blanks around it, a
 // sign, digits, "," and an exponent ("1,5E3"); no thousand separators.
 // ConvertError "'TEXT' não é um valor de ponto flutuante válido" otherwise.
-double StrToFloat(std::string_view text);
-bool TryStrToFloat(std::string_view text, double& value);
+[[nodiscard]] double StrToFloat(std::string_view text);
+[[nodiscard]] bool TryStrToFloat(std::string_view text, double& value);
 
 // A whole number: optional blanks, sign, decimal digits, or "$" and hex
 // digits; ConvertError "'TEXT' não é um valor inteiro válido" otherwise.
-long long StrToInt64(std::string_view text);
-bool TryStrToInt64(std::string_view text, long long& value);
+[[nodiscard]] long long StrToInt64(std::string_view text);
+[[nodiscard]] bool TryStrToInt64(std::string_view text, long long& value);
 
 }  // namespace platform::component

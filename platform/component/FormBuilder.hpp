@@ -39,13 +39,13 @@ class FormBuilder {
 
   // A component owned by the module, named, in the loading state.
   template <class T, class... Args>
-  T& Add(std::string_view name, Args&&... args) {
+  [[nodiscard]] T& Add(std::string_view name, Args&&... args) {
     return AddOwned<T>(root_, name, std::forward<Args>(args)...);
   }
   // The same, owned by another component of the module (a persistent field
   // under its query, for instance).
   template <class T, class... Args>
-  T& AddOwned(Component& owner, std::string_view name, Args&&... args) {
+  [[nodiscard]] T& AddOwned(Component& owner, std::string_view name, Args&&... args) {
     T& c = Create<T>(owner, std::forward<Args>(args)...);
     c.BeginLoading();
     c.SetName(name);

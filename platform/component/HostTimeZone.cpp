@@ -20,18 +20,18 @@ constexpr std::size_t kTamanhoNomeador = 4096;
 
 // The bytes of the regular file at `caminho`, within `limite`; nullopt
 // when there is none (`ausente` then tells whether nothing is there).
-std::optional<std::string> Ler(const std::string& caminho, std::size_t limite, bool* ausente = nullptr) {
+[[nodiscard]] std::optional<std::string> Ler(const std::string& caminho, std::size_t limite, bool* ausente = nullptr) {
   file::WholeFile lido = file::ReadWholeFile(caminho, limite);
   if (ausente) *ausente = lido.status == file::FileError::NotFound;
   if (!lido.Ok()) return std::nullopt;
   return std::move(lido.text);
 }
 
-bool ArquivoDeZona(std::string_view dados) { return dados.size() >= 5 && dados.substr(0, 4) == "TZif"; }
+[[nodiscard]] bool ArquivoDeZona(std::string_view dados) { return dados.size() >= 5 && dados.substr(0, 4) == "TZif"; }
 
 // The POSIX rule at the end of a zone file of version 2 on: its last line,
 // between the last two line feeds.
-std::optional<std::string> RegraDoArquivo(const std::string& dados) {
+[[nodiscard]] std::optional<std::string> RegraDoArquivo(const std::string& dados) {
   if (!ArquivoDeZona(dados) || dados[4] < '2' || dados.back() != '\n') return std::nullopt;
   const std::size_t inicio = dados.rfind('\n', dados.size() - 2);
   if (inicio == std::string::npos) return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<std::string> RegraDoArquivo(const std::string& dados) {
 
 // The name the server knows the file at `caminho` by: its place inside the
 // zone folder, links followed; nullopt when it lies elsewhere.
-std::optional<std::string> NomeNaPasta(const std::string& caminho, const std::string& pasta) {
+[[nodiscard]] std::optional<std::string> NomeNaPasta(const std::string& caminho, const std::string& pasta) {
   std::error_code erro;
   const fs::path real = fs::canonical(caminho, erro);
   if (erro) return std::nullopt;
@@ -57,7 +57,7 @@ std::optional<std::string> NomeNaPasta(const std::string& caminho, const std::st
 
 // The zone of the zone file `dados` read at `caminho`: its name in the
 // zone folder, else its rule.
-std::optional<std::string> ZonaDoArquivo(const std::string& caminho, const std::string& dados,
+[[nodiscard]] std::optional<std::string> ZonaDoArquivo(const std::string& caminho, const std::string& dados,
                                          const HostZonePlaces& lugares) {
   if (auto nome = NomeNaPasta(caminho, lugares.zoneFolder)) return nome;
   return RegraDoArquivo(dados);
@@ -69,11 +69,11 @@ std::optional<std::string> ZonaDoArquivo(const std::string& caminho, const std::
 // form that the C library and the server read alike; every function takes
 // its part off the front of `s`, false when it is not there.
 
-bool Letra(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool Digito(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool Letra(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+[[nodiscard]] bool Digito(char c) { return c >= '0' && c <= '9'; }
 
 // Three letters or more, or "<" three letters, digits, "+" or "-" or more ">".
-bool NomeDaZona(std::string_view& s) {
+[[nodiscard]] bool NomeDaZona(std::string_view& s) {
   std::size_t i = 0;
   if (!s.empty() && s.front() == '<') {
     for (i = 1; i < s.size() && (Letra(s[i]) || Digito(s[i]) || s[i] == '+' || s[i] == '-'); ++i) {
@@ -89,7 +89,7 @@ bool NomeDaZona(std::string_view& s) {
 }
 
 // From `minimo` to `maximo` digits of a number from `piso` to `teto`.
-bool Numero(std::string_view& s, std::size_t minimo, std::size_t maximo, int piso, int teto) {
+[[nodiscard]] bool Numero(std::string_view& s, std::size_t minimo, std::size_t maximo, int piso, int teto) {
   std::size_t i = 0;
   int n = 0;
   for (; i < s.size() && i < maximo && Digito(s[i]); ++i) n = n * 10 + (s[i] - '0');
@@ -99,7 +99,7 @@ bool Numero(std::string_view& s, std::size_t minimo, std::size_t maximo, int pis
 }
 
 // [+|-]hh[:mm[:ss]], hours up to `horas`.
-bool Hora(std::string_view& s, int horas) {
+[[nodiscard]] bool Hora(std::string_view& s, int horas) {
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
   if (!Numero(s, 1, horas > 99 ? 3 : 2, 0, horas)) return false;
   for (int parte = 0; parte < 2 && !s.empty() && s.front() == ':'; ++parte) {
@@ -110,7 +110,7 @@ bool Hora(std::string_view& s, int horas) {
 }
 
 // Jn, n or Mm.w.d, then /time.
-bool Transicao(std::string_view& s) {
+[[nodiscard]] bool Transicao(std::string_view& s) {
   if (s.empty()) return false;
   if (s.front() == 'J') {
     s.remove_prefix(1);
@@ -132,7 +132,7 @@ bool Transicao(std::string_view& s) {
   return true;
 }
 
-bool RegraPosix(std::string_view s) {
+[[nodiscard]] bool RegraPosix(std::string_view s) {
   if (!NomeDaZona(s) || !Hora(s, 24)) return false;
   if (s.empty()) return true;
   if (!NomeDaZona(s)) return false;
@@ -147,7 +147,7 @@ bool RegraPosix(std::string_view s) {
 
 // The first line of the naming file without the blanks at its ends; empty
 // when there is none.
-std::string PrimeiraLinha(const std::string& caminho) {
+[[nodiscard]] std::string PrimeiraLinha(const std::string& caminho) {
   const std::optional<std::string> dados = Ler(caminho, kTamanhoNomeador);
   if (!dados) return {};
   const std::string_view linha = std::string_view(*dados).substr(0, dados->find('\n'));

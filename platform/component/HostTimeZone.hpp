@@ -44,9 +44,9 @@ struct HostZonePlaces {
 // nullopt when the zone cannot be named (a zone file of version 1 copied
 // without a naming file, a file that is no zone file, a text the C library
 // reads as no zone).
-std::optional<std::string> HostTimeZone(const HostZonePlaces& places);
+[[nodiscard]] std::optional<std::string> HostTimeZone(const HostZonePlaces& places);
 
 // The same from this process's $TZ and $TZDIR and the system's files.
-std::optional<std::string> HostTimeZone();
+[[nodiscard]] std::optional<std::string> HostTimeZone();
 
 }  // namespace platform::component

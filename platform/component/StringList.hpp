@@ -12,23 +12,23 @@ namespace platform::component {
 
 class StringList {
  public:
-  std::size_t Count() const { return lines_.size(); }
-  const std::string& operator[](std::size_t i) const { return lines_.at(i); }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  [[nodiscard]] std::size_t Count() const { return lines_.size(); }
+  [[nodiscard]] const std::string& operator[](std::size_t i) const { return lines_.at(i); }
+  [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
 
   void Add(std::string line);
   void Clear();
   void Assign(const StringList& other);
 
   // Every line followed by CR LF.
-  std::string Text() const;
+  [[nodiscard]] std::string Text() const;
   // Lines split at CR LF, LF or CR; a final line break adds no empty line.
   void SetText(std::string_view text);
 
   // The first line whose part before its first "=" is name; -1 when none.
-  int IndexOfName(std::string_view name) const;
+  [[nodiscard]] int IndexOfName(std::string_view name) const;
   // The rest of that line after the "="; "" when none.
-  std::string Value(std::string_view name) const;
+  [[nodiscard]] std::string Value(std::string_view name) const;
 
   std::function<void(StringList&)> OnChange;
 

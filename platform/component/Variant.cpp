@@ -10,7 +10,7 @@ namespace platform::component {
 
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
+[[nodiscard]] bool SameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -20,7 +20,7 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 }
 
 // Round half to even, as the class library rounds a variant to an integer.
-bool RoundToInt64(double v, std::int64_t& out) {
+[[nodiscard]] bool RoundToInt64(double v, std::int64_t& out) {
   if (!std::isfinite(v)) return false;
   const double r = std::nearbyint(v);  // the default rounding mode: to even
   if (r < -9.2233720368547758e18 || r >= 9.2233720368547758e18) return false;

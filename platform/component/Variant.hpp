@@ -25,7 +25,7 @@ namespace platform::component {
 enum class VarType { Empty, Null, Boolean, Integer, Int64, Double, Date, String, Decimal };
 
 // The class library's names of the types, as the conversion errors show them.
-std::string_view VarTypeName(VarType type);
+[[nodiscard]] std::string_view VarTypeName(VarType type);
 
 class Variant {
  public:
@@ -39,39 +39,39 @@ class Variant {
   Variant(std::string_view v) : value_(std::string(v)) {}
   Variant(const char* v) : value_(std::string(v)) {}
 
-  static Variant Null();
+  [[nodiscard]] static Variant Null();
   // ConvertError "'TEXT' não é um valor BCD válido" when the text is no
   // decimal number (TryParseDecimal).
-  static Variant Decimal(std::string_view text);
+  [[nodiscard]] static Variant Decimal(std::string_view text);
 
-  VarType Type() const { return static_cast<VarType>(value_.index()); }
-  bool IsEmpty() const { return Type() == VarType::Empty; }
-  bool IsNull() const { return Type() == VarType::Null; }
+  [[nodiscard]] VarType Type() const { return static_cast<VarType>(value_.index()); }
+  [[nodiscard]] bool IsEmpty() const { return Type() == VarType::Empty; }
+  [[nodiscard]] bool IsNull() const { return Type() == VarType::Null; }
 
-  std::string AsString() const;
-  std::int32_t AsInteger() const;  // doubles round half to even; range checked
-  std::int64_t AsInt64() const;
-  double AsDouble() const;
-  bool AsBoolean() const;           // numbers: not 0; texts: "True"/"False" or a number
-  DateTime AsDateTime() const;
+  [[nodiscard]] std::string AsString() const;
+  [[nodiscard]] std::int32_t AsInteger() const;  // doubles round half to even; range checked
+  [[nodiscard]] std::int64_t AsInt64() const;
+  [[nodiscard]] double AsDouble() const;
+  [[nodiscard]] bool AsBoolean() const;           // numbers: not 0; texts: "True"/"False" or a number
+  [[nodiscard]] DateTime AsDateTime() const;
   // The exact number in canonical form: a Decimal's digits, an integer's,
   // a Double's 15 significant digits, a text's number (decimal comma or
   // point); "0" for Empty. ConvertError for Null, booleans, dates and texts
   // that hold no number.
-  std::string DecimalText() const;
+  [[nodiscard]] std::string DecimalText() const;
 
   // The same value converted to another type (Empty and Null stay as they are).
-  Variant AsType(VarType type) const;
+  [[nodiscard]] Variant AsType(VarType type) const;
 
-  bool operator==(const Variant& other) const { return value_ == other.value_; }
+  [[nodiscard]] bool operator==(const Variant& other) const { return value_ == other.value_; }
 
  private:
   struct NullTag {
-    bool operator==(const NullTag&) const = default;
+    [[nodiscard]] bool operator==(const NullTag&) const = default;
   };
   struct DecimalValue {
     std::string canonical;
-    bool operator==(const DecimalValue&) const = default;
+    [[nodiscard]] bool operator==(const DecimalValue&) const = default;
   };
   using Value =
       std::variant<std::monostate, NullTag, bool, std::int32_t, std::int64_t, double, DateTime, std::string, DecimalValue>;
@@ -82,6 +82,6 @@ class Variant {
 };
 
 // The text of a value; "" for Empty and Null.
-std::string VarToStr(const Variant& value);
+[[nodiscard]] std::string VarToStr(const Variant& value);
 
 }  // namespace platform::component

@@ -28,7 +28,7 @@ class DatabaseError : public std::runtime_error {
         sqlState_(std::move(sqlState)),
         nativeError_(nativeError),
         connectionLost_(connectionLost) {}
-  const std::string& SqlState() const { return sqlState_; }
+  [[nodiscard]] const std::string& SqlState() const { return sqlState_; }
   [[nodiscard]] std::int32_t NativeError() const { return nativeError_; }
   // The link to the server failed or is gone (the back-end decides: for
   // ODBC a connection-failure state, class 08, the server ending the
@@ -63,7 +63,7 @@ class RowCursor {
  public:
   virtual ~RowCursor() = default;
   // Empty when no result of the statement has columns.
-  const std::vector<ColumnDef>& Columns() const { return columns_; }
+  [[nodiscard]] const std::vector<ColumnDef>& Columns() const { return columns_; }
   // The next row into `row` (one value per column); false past the last
   // one, and from then on. Raises DatabaseError: a failure part-way through
   // the rows is the statement's failure, never a short result.
@@ -82,7 +82,7 @@ class Backend {
   [[nodiscard]] virtual bool Connected() const = 0;
   // Runs one statement ("?" markers) with a value per marker (Null for
   // NULL); every result it gives, in order. Raises DatabaseError.
-  virtual std::vector<ResultSet> Run(std::string_view sql, const std::vector<component::Variant>& values) = 0;
+  [[nodiscard]] virtual std::vector<ResultSet> Run(std::string_view sql, const std::vector<component::Variant>& values) = 0;
   // Runs one statement as Run does and gives its rows through a cursor, as
   // the server sends them. The cursor lives no longer than the session:
   // once the back-end disconnects or connects again, its Fetch raises.
@@ -102,7 +102,7 @@ class Backend {
   // whatever rows it gives are not read), run right after connecting.
   // Raises DatabaseError.
   virtual void SetSession(std::string_view sql, const std::vector<component::Variant>& values = {}) {
-    (void)Run(sql, values);  // a setting's answer is the value it set
+    (void)Run(sql, values);  // result dropped: a setting's answer is the value it set
   }
   virtual void StartTransaction() = 0;
   // Raises, never returns normally, when the link was lost while the
@@ -116,10 +116,10 @@ class Backend {
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;
 
 // The back-end new connections get; ODBC unless a test replaced it.
-std::unique_ptr<Backend> NewBackend();
+[[nodiscard]] std::unique_ptr<Backend> NewBackend();
 // Replaces the factory; an empty one restores ODBC. Returns the previous one.
-BackendFactory SetBackendFactory(BackendFactory factory);
+[[nodiscard]] BackendFactory SetBackendFactory(BackendFactory factory);
 
-std::unique_ptr<Backend> NewOdbcBackend();
+[[nodiscard]] std::unique_ptr<Backend> NewOdbcBackend();
 
 }  // namespace platform::data

@@ -14,7 +14,7 @@ using component::VarType;
 
 namespace {
 
-bool Numeric(const Variant& v) {
+[[nodiscard]] bool Numeric(const Variant& v) {
   switch (v.Type()) {
     case VarType::Integer:
     case VarType::Int64:
@@ -24,14 +24,14 @@ bool Numeric(const Variant& v) {
   }
 }
 
-std::string Upper(std::string s) {
+[[nodiscard]] std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
 
 // Nulls first, numbers and dates by value, everything else by text.
-int Compare(const Variant& a, const Variant& b, bool caseInsensitive) {
+[[nodiscard]] int Compare(const Variant& a, const Variant& b, bool caseInsensitive) {
   if (a.IsNull() || b.IsNull()) return (a.IsNull() ? 0 : 1) - (b.IsNull() ? 0 : 1);
   if ((Numeric(a) && Numeric(b)) || (a.Type() == VarType::Date && b.Type() == VarType::Date)) {
     const double x = a.AsDouble(), y = b.AsDouble();

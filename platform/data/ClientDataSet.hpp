@@ -27,14 +27,14 @@ class ClientDataSet;
 class ClientField {
  public:
   ClientField(const ClientDataSet& ds, std::size_t column) : ds_(&ds), column_(column) {}
-  const std::string& FieldName() const;
-  FieldType DataType() const;
-  const component::Variant& Value() const;
+  [[nodiscard]] const std::string& FieldName() const;
+  [[nodiscard]] FieldType DataType() const;
+  [[nodiscard]] const component::Variant& Value() const;
   [[nodiscard]] bool IsNull() const { return Value().IsNull(); }
   [[nodiscard]] std::string AsString() const { return component::VarToStr(Value()); }
   [[nodiscard]] std::int32_t AsInteger() const { return IsNull() ? 0 : Value().AsInteger(); }
-  double AsFloat() const { return IsNull() ? 0.0 : Value().AsDouble(); }
-  component::DateTime AsDateTime() const { return IsNull() ? component::DateTime{} : Value().AsDateTime(); }
+  [[nodiscard]] double AsFloat() const { return IsNull() ? 0.0 : Value().AsDouble(); }
+  [[nodiscard]] component::DateTime AsDateTime() const { return IsNull() ? component::DateTime{} : Value().AsDateTime(); }
 
  private:
   const ClientDataSet* ds_;
@@ -47,7 +47,7 @@ class ClientDataSet : public component::Component {
 
   // Replaces the table with the packet's and opens it at the first row.
   void SetData(const DataPacket& packet);
-  DataPacket Data() const { return table_; }
+  [[nodiscard]] DataPacket Data() const { return table_; }
   [[nodiscard]] bool Active() const { return active_; }
   void Close();
   // Removes every row; the columns stay.
@@ -62,7 +62,7 @@ class ClientDataSet : public component::Component {
   }
 
   // DataError "NAME: Campo 'X' não encontrado", or the closed-data-set message.
-  ClientField FieldByName(std::string_view name) const;
+  [[nodiscard]] ClientField FieldByName(std::string_view name) const;
 
   // An in-memory index over fields ("A;B"), ascending, texts compared
   // without regard to ASCII case when asked; made current by SetIndexName

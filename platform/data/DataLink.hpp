@@ -13,7 +13,7 @@ class DbDataSet;
 class DataSetLink : public component::Component {
  public:
   using Component::Component;
-  DbDataSet* DataSet() const { return dataSet_; }
+  [[nodiscard]] DbDataSet* DataSet() const { return dataSet_; }
   void SetDataSet(DbDataSet* ds);
 
  protected:
@@ -35,7 +35,7 @@ class DataSetProvider : public DataSetLink {
   // holds, opened first when it is closed (and closed again after). DataError
   // "Falta o provedor de dados ou o pacote de dados" without a data set,
   // kDataSetUnidirecional for one that reads forward only.
-  ResultSet Data();
+  [[nodiscard]] ResultSet Data();
 };
 
 }  // namespace platform::data

@@ -121,7 +121,7 @@ void DbDataSet::Open() {
 
 namespace {
 
-std::size_t BytesOf(const Variant& v) {
+[[nodiscard]] std::size_t BytesOf(const Variant& v) {
   std::size_t n = sizeof(Variant);
   if (v.Type() == component::VarType::String) n += v.AsString().size();
   else if (v.Type() == component::VarType::Decimal) n += v.DecimalText().size();

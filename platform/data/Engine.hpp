@@ -52,9 +52,9 @@ class DbConnection : public Component {
   DbConnection(Component* owner, EngineKind kind);
   ~DbConnection() override;
 
-  EngineKind Kind() const { return kind_; }
-  ConnectionOptions& Options() { return options_; }
-  const std::string& ConnectString() const { return connectString_; }
+  [[nodiscard]] EngineKind Kind() const { return kind_; }
+  [[nodiscard]] ConnectionOptions& Options() { return options_; }
+  [[nodiscard]] const std::string& ConnectString() const { return connectString_; }
   void SetConnectString(std::string s) { connectString_ = std::move(s); }
   // Settings of the driver's own ("KEY=VALUE;..."), added after the
   // connection string when connecting, so that they hold whatever it says.
@@ -84,14 +84,14 @@ class DbConnection : public Component {
   // The last database error the session received (number, SQLSTATE and
   // message).
   [[nodiscard]] std::int32_t LastErrorCode() const { return lastErrorCode_; }
-  const std::string& LastErrorState() const { return lastErrorState_; }
-  const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+  [[nodiscard]] const std::string& LastErrorState() const { return lastErrorState_; }
+  [[nodiscard]] const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   // Runs a statement for a data set or command (opening the connection on
   // first use); fires will-execute and execute-complete, traces and the
   // error event. `command` is the command object the ADO-like kind passes:
   // nullptr for a query's record set.
-  std::vector<ResultSet> Run(Component& issuer, Component* command, const std::string& sql,
+  [[nodiscard]] std::vector<ResultSet> Run(Component& issuer, Component* command, const std::string& sql,
                              const std::vector<component::Variant>& values);
   // The same for a data set that reads its rows as they come (the events
   // and traces of Run), and the fetch of its next row, whose failure the
@@ -114,7 +114,7 @@ class DbConnection : public Component {
   std::function<void(DbConnection&, const DatabaseError* error)> OnCommitComplete;
 
   // Data sets and commands using this connection, in the order they came.
-  const std::vector<Component*>& DataSets() const { return dataSets_; }
+  [[nodiscard]] const std::vector<Component*>& DataSets() const { return dataSets_; }
   void Attach(Component& c);
   void Detach(Component& c);
   // Trace: every attached monitor hears it.
@@ -128,17 +128,17 @@ class DbConnection : public Component {
   std::function<bool()> MatchMissingCommand;
 
   // For tests and the components: the back-end in use (made on first use).
-  Backend& Engine();
+  [[nodiscard]] Backend& Engine();
 
  protected:
   void Notification(Component& c, component::Operation op) override;
 
  private:
-  Component* FindCommandFor(std::string_view statement) const;
+  [[nodiscard]] Component* FindCommandFor(std::string_view statement) const;
   // Runs `work` for a statement of `issuer`, with the events and traces of
   // one.
   template <class Work>
-  auto Execute(Component& issuer, Component* command, const std::string& sql, Work&& work);
+  [[nodiscard]] auto Execute(Component& issuer, Component* command, const std::string& sql, Work&& work);
   void RecordError(Component& sender, const DatabaseError& e);
   void StartSession();
   EngineKind kind_;
@@ -185,12 +185,12 @@ class DbDataSet : public Component {
   DbDataSet(Component* owner, EngineKind kind);
   ~DbDataSet() override;
 
-  EngineKind Kind() const { return kind_; }
-  DbConnection* Connection() const { return connection_; }
+  [[nodiscard]] EngineKind Kind() const { return kind_; }
+  [[nodiscard]] DbConnection* Connection() const { return connection_; }
   void SetConnection(DbConnection* c);
 
-  component::StringList& SQL() { return sql_; }
-  Params& GetParams() { return params_; }
+  [[nodiscard]] component::StringList& SQL() { return sql_; }
+  [[nodiscard]] Params& GetParams() { return params_; }
   // Reads the parameters of the statement anew (names; each keeps the value
   // it had under that name).
   void RefreshParams();
@@ -226,26 +226,26 @@ class DbDataSet : public Component {
   void Next();
   [[nodiscard]] std::size_t RecNo() const { return cursor_; }
   // The most this data set held of its rows at once since it was opened.
-  HeldRows PeakHeld() const { return peak_; }
+  [[nodiscard]] HeldRows PeakHeld() const { return peak_; }
   // "A;B" and one value per key; case-insensitive and partial-key options.
   [[nodiscard]] bool Locate(std::string_view keyFields, const std::vector<component::Variant>& values, bool caseInsensitive,
               bool partialKey);
   // Further results of the statement that opened the data set.
   [[nodiscard]] std::size_t ResultCount() const { return results_.size(); }
-  const ResultSet& Result(std::size_t i) const { return results_.at(i); }
+  [[nodiscard]] const ResultSet& Result(std::size_t i) const { return results_.at(i); }
 
   // Fields: persistent ones (added before opening) or one per column.
   [[nodiscard]] std::size_t FieldCount() const { return fields_.size(); }
-  Field& Fields(std::size_t i) const { return *fields_.at(i); }
-  Field* FindField(std::string_view name) const;
+  [[nodiscard]] Field& Fields(std::size_t i) const { return *fields_.at(i); }
+  [[nodiscard]] Field* FindField(std::string_view name) const;
   // DataError "NAME: Campo 'FIELD' não encontrado".
-  Field& FieldByName(std::string_view name) const;
+  [[nodiscard]] Field& FieldByName(std::string_view name) const;
   void AddField(Field& f);
   void RemoveField(Field& f);
-  const std::vector<Field*>& FieldList() const { return fields_; }
+  [[nodiscard]] const std::vector<Field*>& FieldList() const { return fields_; }
 
   // The value under the cursor for a field; what a Field reads.
-  const component::Variant& CurrentValue(const Field& f) const;
+  [[nodiscard]] const component::Variant& CurrentValue(const Field& f) const;
   // The statement as sent ("?" markers) and the values for the markers.
   [[nodiscard]] std::string PreparedText() const;
 
@@ -278,11 +278,11 @@ class DbCommand : public Component {
  public:
   DbCommand(Component* owner, EngineKind kind);
   ~DbCommand() override;
-  EngineKind Kind() const { return kind_; }
-  DbConnection* Connection() const { return connection_; }
+  [[nodiscard]] EngineKind Kind() const { return kind_; }
+  [[nodiscard]] DbConnection* Connection() const { return connection_; }
   void SetConnection(DbConnection* c);
-  component::StringList& SQL() { return sql_; }
-  Params& GetParams() { return params_; }
+  [[nodiscard]] component::StringList& SQL() { return sql_; }
+  [[nodiscard]] Params& GetParams() { return params_; }
   void RefreshParams();
   bool paramCheck = true, autoCommit = false;
   void Prepare() { ++prepareCount_; prepared_ = true; }
@@ -311,7 +311,7 @@ class DbMonitor : public Component {
   DbMonitor(Component* owner) : Component(owner) {}
   ~DbMonitor() override;
   void SetConnection(DbConnection* c);
-  DbConnection* Connection() const { return connection_; }
+  [[nodiscard]] DbConnection* Connection() const { return connection_; }
   std::function<void(Component& sender, const std::string& text, TraceFlag flag)> OnSQL;
 
  protected:
@@ -322,6 +322,6 @@ class DbMonitor : public Component {
 };
 
 // Statement values for a data set's or command's parameters: one per marker.
-std::vector<component::Variant> MarkerValues(const std::vector<std::string>& names, const Params& params);
+[[nodiscard]] std::vector<component::Variant> MarkerValues(const std::vector<std::string>& names, const Params& params);
 
 }  // namespace platform::data

@@ -20,34 +20,34 @@ class Field : public component::Component {
   Field(Component* owner, FieldKind kind = FieldKind::String) : Component(owner), kind_(kind) {}
   ~Field() override;
 
-  FieldKind Kind() const { return kind_; }
-  std::string_view ClassName() const { return FieldClassName(kind_); }
-  FieldType DataType() const { return dataType_; }
+  [[nodiscard]] FieldKind Kind() const { return kind_; }
+  [[nodiscard]] std::string_view ClassName() const { return FieldClassName(kind_); }
+  [[nodiscard]] FieldType DataType() const { return dataType_; }
   void SetDataType(FieldType t) { dataType_ = t; }
-  const std::string& FieldName() const { return fieldName_; }
+  [[nodiscard]] const std::string& FieldName() const { return fieldName_; }
   void SetFieldName(std::string n) { fieldName_ = std::move(n); }
   [[nodiscard]] std::size_t Size() const { return size_; }
   void SetSize(std::size_t s) { size_ = s; }
 
-  DbDataSet* DataSet() const { return dataSet_; }
+  [[nodiscard]] DbDataSet* DataSet() const { return dataSet_; }
   // Attaches the field to a data set (detaching it from the one before).
   void SetDataSet(DbDataSet* ds);
 
   // DataError "Não é possível realizar esta operação com o dataset
   // fechado" when the data set is closed or missing.
-  const component::Variant& Value() const;
+  [[nodiscard]] const component::Variant& Value() const;
   [[nodiscard]] bool IsNull() const { return Value().IsNull(); }
   [[nodiscard]] std::string AsString() const;
   [[nodiscard]] std::int32_t AsInteger() const;
   [[nodiscard]] std::int64_t AsLargeInt() const;
-  double AsFloat() const;
-  component::DateTime AsDateTime() const;
+  [[nodiscard]] double AsFloat() const;
+  [[nodiscard]] component::DateTime AsDateTime() const;
   [[nodiscard]] bool AsBoolean() const;
 
  private:
   friend class DbDataSet;
   template <class F>
-  auto Read(F&& f) const -> decltype(f(component::Variant()));
+  [[nodiscard]] auto Read(F&& f) const -> decltype(f(component::Variant()));
   FieldKind kind_;
   FieldType dataType_ = FieldType::Unknown;
   std::string fieldName_;

@@ -54,7 +54,7 @@ constexpr TypeRow kTypes[] = {
 };
 static_assert(std::size(kTypes) == kFieldTypeCount);
 
-constexpr bool RowsInOrder() {
+[[nodiscard]] constexpr bool RowsInOrder() {
   for (std::size_t i = 0; i < std::size(kTypes); ++i)
     if (static_cast<std::size_t>(kTypes[i].type) != i) return false;
   return true;

@@ -28,13 +28,13 @@ enum class FieldKind : std::uint8_t {
 inline constexpr std::size_t kFieldKindCount = static_cast<std::size_t>(FieldKind::Guid) + 1;
 
 // "TXStringField" and so on.
-std::string_view FieldClassName(FieldKind kind);
+[[nodiscard]] std::string_view FieldClassName(FieldKind kind);
 
 // The class of a column of the type; none for Unknown and Cursor.
 [[nodiscard]] std::optional<FieldKind> FieldKindOf(FieldType type);
 
 // The variant type a value of the data type is converted to before it is
 // sent; Empty for a type whose values go as they are.
-component::VarType VarTypeOf(FieldType type);
+[[nodiscard]] component::VarType VarTypeOf(FieldType type);
 
 }  // namespace platform::data

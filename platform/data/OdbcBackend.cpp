@@ -21,7 +21,7 @@ namespace {
 using component::Variant;
 namespace odbc = platform::odbc;
 
-FieldType TypeOfColumn(const odbc::ColumnInfo& c) {
+[[nodiscard]] FieldType TypeOfColumn(const odbc::ColumnInfo& c) {
   switch (c.sqlType) {
     case SQL_CHAR: return FieldType::FixedChar;
     case SQL_VARCHAR: return FieldType::String;
@@ -50,17 +50,17 @@ FieldType TypeOfColumn(const odbc::ColumnInfo& c) {
   }
 }
 
-bool IsExactNumber(std::int16_t sqlType) { return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL; }
+[[nodiscard]] bool IsExactNumber(std::int16_t sqlType) { return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL; }
 
 // The driver's text of a NUMERIC or DECIMAL value as a Decimal; a text that
 // is no number (a driver's odd form) stays a text rather than fail the read.
-Variant ExactNumber(const Variant& text) {
+[[nodiscard]] Variant ExactNumber(const Variant& text) {
   std::string canonical;
   if (!component::TryParseDecimal(text.AsString(), canonical)) return text;
   return Variant::Decimal(canonical);
 }
 
-odbc::CellValue ToCell(const Variant& v) {
+[[nodiscard]] odbc::CellValue ToCell(const Variant& v) {
   using component::VarType;
   switch (v.Type()) {
     case VarType::Empty:
@@ -81,33 +81,33 @@ odbc::CellValue ToCell(const Variant& v) {
   return {};
 }
 
-std::vector<odbc::CellValue> ToCells(const std::vector<Variant>& values) {
+[[nodiscard]] std::vector<odbc::CellValue> ToCells(const std::vector<Variant>& values) {
   std::vector<odbc::CellValue> cells;
   cells.reserve(values.size());
   for (const Variant& v : values) cells.push_back(ToCell(v));
   return cells;
 }
 
-Variant FromCell(const odbc::CellValue& c) {
+[[nodiscard]] Variant FromCell(const odbc::CellValue& c) {
   struct Visit {
-    Variant operator()(std::monostate) const { return Variant::Null(); }
-    Variant operator()(bool b) const { return Variant(b); }
-    Variant operator()(std::int32_t n) const { return Variant(n); }
-    Variant operator()(std::int64_t n) const { return Variant(n); }
-    Variant operator()(double d) const { return Variant(d); }
-    Variant operator()(const odbc::Timestamp& t) const {
+    [[nodiscard]] Variant operator()(std::monostate) const { return Variant::Null(); }
+    [[nodiscard]] Variant operator()(bool b) const { return Variant(b); }
+    [[nodiscard]] Variant operator()(std::int32_t n) const { return Variant(n); }
+    [[nodiscard]] Variant operator()(std::int64_t n) const { return Variant(n); }
+    [[nodiscard]] Variant operator()(double d) const { return Variant(d); }
+    [[nodiscard]] Variant operator()(const odbc::Timestamp& t) const {
       const bool timeOnly = t.year == 0;
       const component::DateTime date = timeOnly ? component::DateTime{} : component::EncodeDate(t.year, t.month, t.day);
       return Variant(component::CombineDateTime(
           date, component::EncodeTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u))));
     }
-    Variant operator()(const std::string& s) const { return Variant(s); }
-    Variant operator()(const odbc::Bytes& b) const { return Variant(b.data); }
+    [[nodiscard]] Variant operator()(const std::string& s) const { return Variant(s); }
+    [[nodiscard]] Variant operator()(const odbc::Bytes& b) const { return Variant(b.data); }
   };
   return std::visit(Visit{}, c);
 }
 
-std::vector<ColumnDef> ColumnDefs(const std::vector<odbc::ColumnInfo>& columns) {
+[[nodiscard]] std::vector<ColumnDef> ColumnDefs(const std::vector<odbc::ColumnInfo>& columns) {
   std::vector<ColumnDef> defs;
   defs.reserve(columns.size());
   for (const auto& c : columns) defs.push_back(ColumnDef{c.name, TypeOfColumn(c), static_cast<std::size_t>(c.size)});
@@ -175,7 +175,7 @@ class OdbcCursor final : public BackendCursor {
   }
   ~OdbcCursor() override { Release(); }
 
-  bool Fetch(std::vector<Variant>& row) override {
+  [[nodiscard]] bool Fetch(std::vector<Variant>& row) override {
     if (done_) return false;
     if (!statement_) throw DatabaseError(std::string(kCursorSemSessao), "08003", 0, true);
     bool more = false;
@@ -235,7 +235,7 @@ class DeclaredCursor final : public BackendCursor {
   // Declares the cursor and reads its first block, which gives the
   // columns. Raises DatabaseError, having ended the cursor.
   void Declare(std::string_view sql, const std::vector<odbc::CellValue>& cells);
-  bool Fetch(std::vector<Variant>& row) override;
+  [[nodiscard]] bool Fetch(std::vector<Variant>& row) override;
   void SessionEnded() override;
 
  private:
@@ -268,9 +268,9 @@ class OdbcBackend final : public Backend {
     EndCursors();
     Guard([&] { connection_.Disconnect(); });
   }
-  bool Connected() const override { return connection_.Connected(); }
+  [[nodiscard]] bool Connected() const override { return connection_.Connected(); }
 
-  std::vector<ResultSet> Run(std::string_view sql, const std::vector<Variant>& values) override {
+  [[nodiscard]] std::vector<ResultSet> Run(std::string_view sql, const std::vector<Variant>& values) override {
     std::vector<ResultSet> results;
     Guard([&] {
       const std::vector<odbc::CellValue> cells = ToCells(values);
@@ -292,7 +292,7 @@ class OdbcBackend final : public Backend {
     return results;
   }
 
-  std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<Variant>& values,
+  [[nodiscard]] std::unique_ptr<RowCursor> OpenCursor(std::string_view sql, const std::vector<Variant>& values,
                                         std::size_t serverBlock) override {
     const std::vector<odbc::CellValue> cells = ToCells(values);
     if (serverBlock > 0) {
@@ -321,10 +321,10 @@ class OdbcBackend final : public Backend {
   }
   void Commit() override { End(true); }
   void Rollback() override { End(false); }
-  bool InTransaction() const override { return inTransaction_ && connection_.Connected(); }
+  [[nodiscard]] bool InTransaction() const override { return inTransaction_ && connection_.Connected(); }
 
   // For DeclaredCursor.
-  odbc::Connection& Session() { return connection_; }
+  [[nodiscard]] odbc::Connection& Session() { return connection_; }
   // A declared cursor ended: it leaves the list, and the transaction the
   // back-end started for the cursors ends with the last of them. Raises
   // the error of that transaction's end (a link lost while it was open).
@@ -426,7 +426,7 @@ void DeclaredCursor::ReadBlock() {
   more_ = rows_.size() == block_;
 }
 
-bool DeclaredCursor::Fetch(std::vector<Variant>& row) {
+[[nodiscard]] bool DeclaredCursor::Fetch(std::vector<Variant>& row) {
   if (done_) return false;
   if (!backend_) throw DatabaseError(std::string(kCursorSemSessao), "08003", 0, true);
   if (next_ == rows_.size()) {
@@ -491,7 +491,7 @@ void DeclaredCursor::End(bool ok) {
 class MemoryCursor final : public RowCursor {
  public:
   explicit MemoryCursor(ResultSet result) : rows_(std::move(result.rows)) { columns_ = std::move(result.columns); }
-  bool Fetch(std::vector<Variant>& row) override {
+  [[nodiscard]] bool Fetch(std::vector<Variant>& row) override {
     if (next_ >= rows_.size()) return false;
     row = std::move(rows_[next_]);
     rows_[next_++] = {};
@@ -503,7 +503,7 @@ class MemoryCursor final : public RowCursor {
   std::size_t next_ = 0;
 };
 
-BackendFactory& Factory() {
+[[nodiscard]] BackendFactory& Factory() {
   static BackendFactory factory;
   return factory;
 }

@@ -40,15 +40,15 @@ struct Param {
 class Params {
  public:
   [[nodiscard]] std::size_t Count() const { return items_.size(); }
-  Param& operator[](std::size_t i) { return items_.at(i); }
-  const Param& operator[](std::size_t i) const { return items_.at(i); }
-  Param& Add(std::string name, FieldType type = FieldType::Unknown, ParamType paramType = ParamType::Input);
+  [[nodiscard]] Param& operator[](std::size_t i) { return items_.at(i); }
+  [[nodiscard]] const Param& operator[](std::size_t i) const { return items_.at(i); }
+  [[nodiscard]] Param& Add(std::string name, FieldType type = FieldType::Unknown, ParamType paramType = ParamType::Input);
   void Delete(std::size_t i) { items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i)); }
   void Clear() { items_.clear(); }
-  Param* FindParam(std::string_view name);
-  const Param* FindParam(std::string_view name) const;
+  [[nodiscard]] Param* FindParam(std::string_view name);
+  [[nodiscard]] const Param* FindParam(std::string_view name) const;
   // DataError "Parâmetro 'NAME' não encontrado" when absent.
-  Param& ParamByName(std::string_view name);
+  [[nodiscard]] Param& ParamByName(std::string_view name);
 
  private:
   std::vector<Param> items_;

@@ -16,7 +16,7 @@ struct ParsedSql {
   std::vector<std::string> names;  // one per marker, in order
 };
 
-ParsedSql ParseSql(std::string_view sql);
+[[nodiscard]] ParsedSql ParseSql(std::string_view sql);
 
 // ASCII comparisons of names; "contains" is false for an empty needle.
 [[nodiscard]] bool SameText(std::string_view a, std::string_view b);

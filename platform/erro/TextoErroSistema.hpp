@@ -66,7 +66,7 @@ inline constexpr TextoDeErro kTextosDeErro[] = {
 }  // namespace detalhe
 
 // The text of `erro` in Latin-1.
-inline std::string TextoErroSistemaLatin1(int erro)
+[[nodiscard]] inline std::string TextoErroSistemaLatin1(int erro)
 {
     for (const detalhe::TextoDeErro& t : detalhe::kTextosDeErro)
         if (t.erro == erro)
@@ -75,7 +75,7 @@ inline std::string TextoErroSistemaLatin1(int erro)
 }
 
 // The text of `erro` in UTF-8.
-inline std::string TextoErroSistema(int erro)
+[[nodiscard]] inline std::string TextoErroSistema(int erro)
 {
     const std::string latin1 = TextoErroSistemaLatin1(erro);
     std::string utf8;

@@ -14,11 +14,11 @@ namespace platform::file {
 // a host that closed 0, 1 or 2 would otherwise have the file take the
 // number, and what anything writes to that standard stream would land in
 // it. The number is left free; -1 stays -1, with errno.
-inline int AboveStandard(int fd) {
+[[nodiscard]] inline int AboveStandard(int fd) {
   if (fd < 0 || fd > 2) return fd;
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   const int error = errno;
-  (void)::close(fd);
+  (void)::close(fd);  // result dropped: the copy above is what is kept
   errno = error;
   return moved;
 }
@@ -38,11 +38,11 @@ class Descriptor {
 
   [[nodiscard]] int Get() const { return fd_; }
   [[nodiscard]] bool Valid() const { return fd_ >= 0; }
-  explicit operator bool() const { return Valid(); }
+  [[nodiscard]] explicit operator bool() const { return Valid(); }
 
   // Closes the one held (if any) and holds `fd` instead.
   void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)::close(fd_);  // result dropped: a writer that must know calls Close
     fd_ = fd;
   }
   // Closes it and tells whether the system took the close (a write-back

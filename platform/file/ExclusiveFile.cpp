@@ -14,7 +14,7 @@ namespace {
 // The pause between two tries of a lock someone else holds.
 constexpr std::chrono::milliseconds kRetry{1};
 
-bool NamesLockedFile(int fd, const Folder& folder, const std::string& name) {
+[[nodiscard]] bool NamesLockedFile(int fd, const Folder& folder, const std::string& name) {
   struct stat opened {}, named {};
   return ::fstat(fd, &opened) == 0 && ::fstatat(folder.Fd(), name.c_str(), &named, 0) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;

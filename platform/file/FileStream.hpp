@@ -32,11 +32,11 @@ class DescriptorBuffer : public std::streambuf {
   [[nodiscard]] bool Close();
 
  protected:
-  int_type underflow() override;
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* s, std::streamsize n) override;
-  pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override;
-  pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+  [[nodiscard]] int_type underflow() override;
+  [[nodiscard]] int_type overflow(int_type c) override;
+  [[nodiscard]] std::streamsize xsputn(const char* s, std::streamsize n) override;
+  [[nodiscard]] pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode which) override;
+  [[nodiscard]] pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;

@@ -10,14 +10,14 @@ namespace platform::file {
 
 namespace {
 
-OpenedFile Refused(FileError status, int error) {
+[[nodiscard]] OpenedFile Refused(FileError status, int error) {
   OpenedFile r;
   r.status = status;
   r.error = error;
   return r;
 }
 
-WholeFile Unread(FileError status, int error) {
+[[nodiscard]] WholeFile Unread(FileError status, int error) {
   WholeFile r;
   r.status = status;
   r.error = error;

@@ -17,10 +17,10 @@
 namespace platform::file {
 namespace {
 
-ReplaceResult Result(Replacement how, int error = 0) { return {how, error}; }
+[[nodiscard]] ReplaceResult Result(Replacement how, int error = 0) { return {how, error}; }
 
 // The errors by which the system refuses a write to this process.
-bool Refused(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
+[[nodiscard]] bool Refused(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
 
 // How many links in a row are followed, as the system's own limit.
 constexpr int kMaxLinks = 40;
@@ -33,7 +33,7 @@ struct Target {
   std::string name;
 };
 
-Target Resolve(const Folder& folder, const std::string& name) {
+[[nodiscard]] Target Resolve(const Folder& folder, const std::string& name) {
   Target t{folder, name};
   for (int hop = 0; hop < kMaxLinks; ++hop) {
     struct stat info {};
@@ -59,7 +59,7 @@ struct AttributesNotKept {
 };
 
 // The names of the file's extended attributes, or nullopt with errno.
-std::optional<std::vector<std::string>> AttributeNames(int fd) {
+[[nodiscard]] std::optional<std::vector<std::string>> AttributeNames(int fd) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     const ssize_t size = ::flistxattr(fd, nullptr, 0);
     if (size < 0) {
@@ -84,7 +84,7 @@ std::optional<std::vector<std::string>> AttributeNames(int fd) {
 }
 
 // The value of one attribute, or nullopt with errno.
-std::optional<std::string> AttributeValue(int fd, const std::string& name) {
+[[nodiscard]] std::optional<std::string> AttributeValue(int fd, const std::string& name) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
     if (size < 0) return std::nullopt;
@@ -127,7 +127,7 @@ void CopyAttributes(int from, int to) {
   }
 }
 
-bool WriteAll(int fd, std::string_view text, off_t at) {
+[[nodiscard]] bool WriteAll(int fd, std::string_view text, off_t at) {
   while (!text.empty()) {
     const ssize_t n = ::pwrite(fd, text.data(), text.size(), at);
     if (n < 0) {
@@ -154,7 +154,7 @@ struct OwnerNotKept {
 // extended attributes. Nullopt, with nothing changed, when the folder cannot
 // take a new file or the new file could not be given the old one's owner or
 // attributes or put in its place: the file is then rewritten in place.
-std::optional<ReplaceResult> ByRename(const Target& target, const struct stat* old, int oldFd, std::string_view text,
+[[nodiscard]] std::optional<ReplaceResult> ByRename(const Target& target, const struct stat* old, int oldFd, std::string_view text,
                                       int& error) {
   try {
     WriteWholeFile(target.folder, target.name, text, 0600, [old, oldFd](int fd) {
@@ -190,7 +190,7 @@ std::optional<ReplaceResult> ByRename(const Target& target, const struct stat* o
 // taken before the first byte is written, so that a full disk leaves the
 // file as it was; a write that fails all the same puts the old contents
 // back.
-ReplaceResult InPlace(int fd, bool readable, const struct stat& old, std::string_view text) {
+[[nodiscard]] ReplaceResult InPlace(int fd, bool readable, const struct stat& old, std::string_view text) {
   std::optional<std::string> before;
   if (readable) {
     WholeFile read = ReadWholeFile(fd, static_cast<std::size_t>(old.st_size));
@@ -204,8 +204,8 @@ ReplaceResult InPlace(int fd, bool readable, const struct stat& old, std::string
   if (!WriteAll(fd, text, 0) || ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
     const int error = errno;
     if (before) {
-      (void)WriteAll(fd, *before, 0);
-      (void)::ftruncate(fd, old.st_size);
+      (void)WriteAll(fd, *before, 0);  // result dropped: best effort; the first error is the answer
+      (void)::ftruncate(fd, old.st_size);  // result dropped: as above
     }
     return Result(Replacement::Failed, error);
   }

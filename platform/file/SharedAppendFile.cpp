@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kLockRetry{1};
 
 enum class LockResult { Held, TimedOut, Unsupported };
 
-LockResult Lock(int fd, int how, std::chrono::milliseconds wait) {
+[[nodiscard]] LockResult Lock(int fd, int how, std::chrono::milliseconds wait) {
   const auto limit = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (::flock(fd, how | LOCK_NB) == 0) return LockResult::Held;
@@ -46,12 +46,12 @@ class Locked {
  public:
   Locked(int fd, int how, std::chrono::milliseconds wait) : fd_(fd), result_(Lock(fd, how, wait)) {}
   ~Locked() {
-    if (Held()) (void)::flock(fd_, LOCK_UN);
+    if (Held()) (void)::flock(fd_, LOCK_UN);  // result dropped: the close releases it anyway
   }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
-  bool Held() const { return result_ == LockResult::Held; }
-  LockResult Result() const { return result_; }
+  [[nodiscard]] bool Held() const { return result_ == LockResult::Held; }
+  [[nodiscard]] LockResult Result() const { return result_; }
 
  private:
   int fd_;
@@ -59,7 +59,7 @@ class Locked {
 };
 
 // The name, not followed, still names the open file.
-bool SameFile(int fd, const Folder& folder, const std::string& path) {
+[[nodiscard]] bool SameFile(int fd, const Folder& folder, const std::string& path) {
   struct stat opened {}, named {};
   return ::fstat(fd, &opened) == 0 && ::fstatat(folder.Fd(), path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;

@@ -35,7 +35,7 @@ class SharedAppendFile {
   explicit SharedAppendFile(std::string path = {}, mode_t createMode = 0666);
   SharedAppendFile(Folder folder, std::string path, mode_t createMode = 0666);
 
-  const std::string& Path() const { return path_; }
+  [[nodiscard]] const std::string& Path() const { return path_; }
   // Takes effect at the next Open.
   void SetPath(std::string path) { path_ = std::move(path); }
   void SetPath(Folder folder, std::string path) {

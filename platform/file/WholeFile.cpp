@@ -21,9 +21,9 @@ constexpr std::string_view kPrefix = ".wholefile.";
 
 [[noreturn]] void Fail(int error) { throw std::system_error(error, std::generic_category()); }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+[[nodiscard]] bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool Running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+[[nodiscard]] bool Running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Removes the temporary files of writers that are gone from the folder (a
 // descriptor of it). A file another writer still holds, or that changes
@@ -33,7 +33,7 @@ void RemoveLeftovers(int folder) {
   if (listing < 0) return;
   DIR* dir = ::fdopendir(listing);
   if (!dir) {
-    ::close(listing);
+    (void)::close(listing);  // result dropped: a listing, only read
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
@@ -47,9 +47,9 @@ void RemoveLeftovers(int folder) {
     // file is renamed; without it the file is left over.
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) continue;
-    (void)::unlinkat(folder, entry->d_name, 0);
+    (void)::unlinkat(folder, entry->d_name, 0);  // result dropped: a leftover stays for the next sweep
   }
-  ::closedir(dir);
+  (void)::closedir(dir);  // result dropped: a listing, only read
 }
 
 // The rename is a change of the folder: synced, or a crash soon after may
@@ -124,7 +124,7 @@ WholeFileWriter::WholeFileWriter(const Folder& base, const std::string& path, mo
       const bool locked = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
       if ((!locked && errno == EWOULDBLOCK) || ::fstat(fd_, &opened) != 0 ||
           ::fstatat(folder_, temp_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
-        ::close(fd_);
+        (void)::close(fd_);  // result dropped: refused before anything was written
         fd_ = -1;
       }
     }
@@ -141,12 +141,13 @@ WholeFileWriter::~WholeFileWriter() { Discard(); }
 
 void WholeFileWriter::Discard() noexcept {
   if (fd_ >= 0) {
-    ::close(fd_);
+    (void)::close(fd_);  // result dropped: synced by Commit, else discarded
     fd_ = -1;
-    if (!committed_) ::unlinkat(folder_, temp_.c_str(), 0);
+    // result dropped: a leftover is swept by the next writer
+    if (!committed_) (void)::unlinkat(folder_, temp_.c_str(), 0);
   }
   if (folder_ >= 0) {
-    ::close(folder_);
+    (void)::close(folder_);  // result dropped: a folder, only read
     folder_ = -1;
   }
   buffer_.clear();

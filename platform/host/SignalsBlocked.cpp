@@ -12,6 +12,7 @@ SignalsBlocked::SignalsBlocked() noexcept {
 }
 
 SignalsBlocked::~SignalsBlocked() {
+  // result dropped: fails only on a bad argument
   if (blocked_) (void)::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 

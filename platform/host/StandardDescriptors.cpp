@@ -11,13 +11,13 @@ namespace {
 
 // The lowest free number, taken by a descriptor no read or write of the
 // process can do harm through; -1 when none could be opened.
-int Placeholder() {
+[[nodiscard]] int Placeholder() {
   int fd = ::open("/dev/null", O_RDWR | O_NOCTTY);
   if (fd < 0) fd = ::open("/", O_PATH | O_DIRECTORY);
   return fd;
 }
 
-bool Open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+[[nodiscard]] bool Open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void OpenStandardDescriptors() noexcept {
     // one; when it is another, a thread of the host took this number in
     // the meantime, and it is open.
     const int fd = Placeholder();
-    if (fd > wanted) (void)::close(fd);
+    if (fd > wanted) (void)::close(fd);  // result dropped: a copy of one kept open
   }
 }
 

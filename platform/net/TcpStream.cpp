@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kSendBuffer = 131072;
 
-std::int64_t NowMs()
+[[nodiscard]] std::int64_t NowMs()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -28,7 +28,7 @@ std::int64_t NowMs()
 }
 
 // Polls fd for the events for at most timeoutMs; the revents, 0 on time-out.
-short WaitFor(int fd, short events, std::int64_t timeoutMs)
+[[nodiscard]] short WaitFor(int fd, short events, std::int64_t timeoutMs)
 {
     const std::int64_t deadline = NowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
@@ -42,7 +42,7 @@ short WaitFor(int fd, short events, std::int64_t timeoutMs)
     }
 }
 
-IoResult Step(ssize_t n, bool receiving)
+[[nodiscard]] IoResult Step(ssize_t n, bool receiving)
 {
     if (n > 0)
         return {IoResult::Outcome::Moved, static_cast<std::size_t>(n), 0};
@@ -61,25 +61,25 @@ public:
     TcpStream& operator=(const TcpStream&) = delete;
     ~TcpStream() override
     {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
+        (void)shutdown(fd_, SHUT_RDWR);  // result dropped: a socket ended with its object has no one to tell
+        (void)close(fd_);  // result dropped: as above
     }
 
-    IoResult Send(const void* data, std::size_t length) override
+    [[nodiscard]] IoResult Send(const void* data, std::size_t length) override
     {
         return Step(send(fd_, data, length, MSG_NOSIGNAL), false);
     }
-    IoResult Receive(void* buffer, std::size_t length) override
+    [[nodiscard]] IoResult Receive(void* buffer, std::size_t length) override
     {
         if (length == 0)
             return {IoResult::Outcome::Moved, 0, 0};
         return Step(recv(fd_, buffer, length, 0), true);
     }
-    bool WaitWritable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLOUT, timeoutMs) != 0; }
-    bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }
-    std::optional<std::size_t> Unacknowledged() override { return SendQueue(SIOCOUTQ); }
-    std::optional<std::size_t> NotSent() override { return SendQueue(SIOCOUTQNSD); }
-    std::optional<std::uint64_t> Acknowledged() override
+    [[nodiscard]] bool WaitWritable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLOUT, timeoutMs) != 0; }
+    [[nodiscard]] bool WaitReadable(std::int64_t timeoutMs) override { return WaitFor(fd_, POLLIN, timeoutMs) != 0; }
+    [[nodiscard]] std::optional<std::size_t> Unacknowledged() override { return SendQueue(SIOCOUTQ); }
+    [[nodiscard]] std::optional<std::size_t> NotSent() override { return SendQueue(SIOCOUTQNSD); }
+    [[nodiscard]] std::optional<std::uint64_t> Acknowledged() override
     {
         tcp_info info{};
         socklen_t size = sizeof info;
@@ -89,7 +89,7 @@ public:
         // The count holds the connection's SYN, which is no byte of the stream.
         return info.tcpi_bytes_acked > 0 ? info.tcpi_bytes_acked - 1 : 0;
     }
-    std::uint16_t LocalPort() const override
+    [[nodiscard]] std::uint16_t LocalPort() const override
     {
         sockaddr_in self{};
         socklen_t size = sizeof self;
@@ -102,7 +102,7 @@ private:
     // The send queue's count that `request` asks for. A reset empties the
     // queue: the error, which poll reports without clearing it, is looked
     // at after the count.
-    std::optional<std::size_t> SendQueue(unsigned long request) const
+    [[nodiscard]] std::optional<std::size_t> SendQueue(unsigned long request) const
     {
         int queued = 0;
         if (ioctl(fd_, request, &queued) != 0 || queued < 0)
@@ -118,7 +118,7 @@ private:
 
 class SystemTcpConnector final : public Connector {
 public:
-    ConnectResult Connect(std::uint32_t address, std::uint16_t port, std::int64_t limitMs) override
+    [[nodiscard]] ConnectResult Connect(std::uint32_t address, std::uint16_t port, std::int64_t limitMs) override
     {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
@@ -146,7 +146,7 @@ public:
             }
         }
         if (error != 0) {
-            close(fd);
+            (void)close(fd);  // result dropped: the connect's error is the answer
             return {nullptr, error, false};
         }
         // A printer's status query and the cut after the last rows are small

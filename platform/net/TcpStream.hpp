@@ -67,6 +67,6 @@ public:
 // Non-blocking connect with poll and a SO_ERROR check (Linux marks a
 // refused connect writable), send buffer of 128 KiB, SO_REUSEADDR; once
 // connected, TCP_NODELAY, so that small writes go out at once.
-Connector& SystemConnector();
+[[nodiscard]] Connector& SystemConnector();
 
 }  // namespace platform::net

@@ -12,7 +12,7 @@ static_assert(std::is_same_v<SQLLEN, long>, "bound lengths are kept as long");
 
 namespace {
 
-bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
+[[nodiscard]] bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
 void Check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {
   if (!Ok(r)) throw Diagnostic(type, handle, what);
@@ -20,7 +20,7 @@ void Check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, std::string_view wha
 
 // The text as the driver manager takes it: a copy it may not change, but
 // the interface is not const.
-SQLCHAR* Text(std::string& keep) { return reinterpret_cast<SQLCHAR*>(keep.data()); }
+[[nodiscard]] SQLCHAR* Text(std::string& keep) { return reinterpret_cast<SQLCHAR*>(keep.data()); }
 
 }  // namespace
 
@@ -44,8 +44,9 @@ OdbcError Diagnostic(std::int16_t handleType, void* handle, std::string_view fal
                        static_cast<SQLSMALLINT>(message.size()), &length))) {
     if (length >= static_cast<SQLSMALLINT>(message.size())) {
       message.resize(static_cast<std::size_t>(length) + 1);
-      SQLGetDiagRec(handleType, handle, 1, state, &native, message.data(),
-                    static_cast<SQLSMALLINT>(message.size()), &length);
+      // result dropped: the first read gave the record; this one only its whole text
+      (void)SQLGetDiagRec(handleType, handle, 1, state, &native, message.data(),
+                          static_cast<SQLSMALLINT>(message.size()), &length);
     }
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1);
     return OdbcError(std::string(reinterpret_cast<char*>(message.data()), n),
@@ -58,20 +59,22 @@ Environment::Environment() {
   if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_))) throw OdbcError("Ambiente ODBC n\xE3o alocado", "HY001", 0);
   const SQLRETURN r = SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   if (!Ok(r)) {
-    SQLFreeHandle(SQL_HANDLE_ENV, handle_);
+    (void)SQLFreeHandle(SQL_HANDLE_ENV, handle_);  // result dropped: the error thrown is the answer
     throw OdbcError("ODBC 3 n\xE3o selecionado", "HY000", 0);
   }
 }
 
-Environment::~Environment() { SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
+// result dropped: a handle freed at the end has no one to tell
+Environment::~Environment() { (void)SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
 
 Connection::Connection(Environment& env) {
   Check(SQLAllocHandle(SQL_HANDLE_DBC, env.Handle(), &handle_), SQL_HANDLE_ENV, env.Handle(), "Conex\xE3o ODBC n\xE3o alocada");
 }
 
 Connection::~Connection() {
-  if (connected_ || stale_) SQLDisconnect(handle_);
-  SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+  // result dropped: a link ended with its object has no one to tell
+  if (connected_ || stale_) (void)SQLDisconnect(handle_);
+  (void)SQLFreeHandle(SQL_HANDLE_DBC, handle_);  // result dropped: as above
 }
 
 bool Connection::Dead() const {
@@ -100,18 +103,25 @@ void Connection::Check(short result, std::int16_t handleType, void* handle, std:
 void Connection::Connect(std::string_view connectionString, int timeoutSeconds) {
   if (connected_) {
     connected_ = false;
-    SQLDisconnect(handle_);
+    // result dropped: a link given up for a new one; the new one's failure is the answer
+    (void)SQLDisconnect(handle_);
   } else if (stale_) {
-    SQLDisconnect(handle_);  // the driver's view of a dead link: nothing to tell
+    (void)SQLDisconnect(handle_);  // result dropped: the driver's view of a dead link: nothing to tell
   }
   stale_ = false;
   // Attributes outlive a session on the handle: a transaction's manual
   // commit mode must not reach the next one.
+  // A handle left in manual commit would keep every later statement in a
+  // transaction no one commits: the connection fails instead.
   if (!autoCommit_)
-    SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+    ::platform::odbc::Check(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT,
+                                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0),
+                            SQL_HANDLE_DBC, handle_, "Falha na conex\xE3o ODBC");
   autoCommit_ = true;
   if (timeoutSeconds > 0)
-    SQLSetConnectAttr(handle_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
+    // result dropped: a driver without a login time-out waits its own
+    (void)SQLSetConnectAttr(handle_, SQL_ATTR_LOGIN_TIMEOUT,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
   std::string keep(connectionString);
   SQLCHAR out[1024];
   SQLSMALLINT outLength = 0;
@@ -124,7 +134,7 @@ void Connection::Connect(std::string_view connectionString, int timeoutSeconds) 
 void Connection::Disconnect() {
   if (stale_) {
     stale_ = false;
-    SQLDisconnect(handle_);
+    (void)SQLDisconnect(handle_);  // result dropped: the link is dead already
     return;
   }
   if (!connected_) return;
@@ -166,7 +176,8 @@ Statement::Statement(Connection& connection) : connection_(connection) {
 
 void Statement::Check(short result, std::string_view what) { connection_.Check(result, SQL_HANDLE_STMT, handle_, what); }
 
-Statement::~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+// result dropped: a statement freed with its object has no one to tell
+Statement::~Statement() { (void)SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
 
 void Statement::Prepare(std::string_view sql) {
   std::string keep(sql);
@@ -180,7 +191,9 @@ std::size_t Statement::ParameterCount() {
 }
 
 void Statement::Bind(const std::vector<CellValue>& parameters) {
-  SQLFreeStmt(handle_, SQL_RESET_PARAMS);
+  // The buffers of the bindings before are freed below: a driver that kept
+  // them would read freed memory at the next execution.
+  Check(SQLFreeStmt(handle_, SQL_RESET_PARAMS), "Par\xE2metro ODBC n\xE3o associado");
   buffers_.assign(parameters.size(), {});
   lengths_.assign(parameters.size(), 0);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -372,6 +385,7 @@ bool Statement::MoreResults() {
   return true;
 }
 
-void Statement::CloseCursor() { SQLFreeStmt(handle_, SQL_CLOSE); }
+// result dropped: a cursor that stayed open fails the next execution with its error
+void Statement::CloseCursor() { (void)SQLFreeStmt(handle_, SQL_CLOSE); }
 
 }  // namespace platform::odbc

@@ -32,7 +32,7 @@ class OdbcError : public std::runtime_error {
  public:
   // `connectionLost` adds the driver's word to what the state tells.
   OdbcError(std::string message, std::string sqlState, std::int32_t nativeError, bool connectionLost = false);
-  const std::string& SqlState() const { return sqlState_; }
+  [[nodiscard]] const std::string& SqlState() const { return sqlState_; }
   [[nodiscard]] std::int32_t NativeError() const { return nativeError_; }
   // The link to the server failed or is gone: a connection-failure state,
   // the server ending the session, or the driver's word that the
@@ -54,12 +54,12 @@ class OdbcError : public std::runtime_error {
 struct Timestamp {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   std::uint32_t fraction = 0;  // nanoseconds
-  bool operator==(const Timestamp&) const = default;
+  [[nodiscard]] bool operator==(const Timestamp&) const = default;
 };
 
 struct Bytes {
   std::string data;
-  bool operator==(const Bytes&) const = default;
+  [[nodiscard]] bool operator==(const Bytes&) const = default;
 };
 
 // One parameter or one column value. monostate is NULL.
@@ -80,7 +80,7 @@ class Environment {
   ~Environment();
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
-  void* Handle() const { return handle_; }
+  [[nodiscard]] void* Handle() const { return handle_; }
 
  private:
   void* handle_ = nullptr;
@@ -112,7 +112,7 @@ class Connection {
   // Commit nor Rollback nor a new transaction (SetAutoCommit false) has yet
   // been told.
   [[nodiscard]] bool TransactionLost() const { return lostTransaction_.has_value(); }
-  void* Handle() const { return handle_; }
+  [[nodiscard]] void* Handle() const { return handle_; }
 
  private:
   friend class Statement;
@@ -151,10 +151,10 @@ class Statement {
 
   // Of the current result: its columns (none for a statement without rows),
   // the rows it changed (-1 when the driver does not tell).
-  std::vector<ColumnInfo> Columns();
+  [[nodiscard]] std::vector<ColumnInfo> Columns();
   [[nodiscard]] std::int64_t RowCount();
   [[nodiscard]] bool Fetch();  // false past the last row
-  CellValue Get(std::size_t column, std::int16_t sqlType);
+  [[nodiscard]] CellValue Get(std::size_t column, std::int16_t sqlType);
   // Moves to the next result; false when there is none.
   [[nodiscard]] bool MoreResults();
   void CloseCursor();
@@ -171,6 +171,6 @@ class Statement {
 };
 
 // The diagnostic of a failed call on a handle of type `handleType`.
-OdbcError Diagnostic(std::int16_t handleType, void* handle, std::string_view fallback);
+[[nodiscard]] OdbcError Diagnostic(std::int16_t handleType, void* handle, std::string_view fallback);
 
 }  // namespace platform::odbc

@@ -35,8 +35,8 @@ class SpawnActions {
   ~SpawnActions() {
     if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
   }
-  bool Ok() const { return ok_; }
-  posix_spawn_file_actions_t* Get() { return &actions_; }
+  [[nodiscard]] bool Ok() const { return ok_; }
+  [[nodiscard]] posix_spawn_file_actions_t* Get() { return &actions_; }
 
  private:
   posix_spawn_file_actions_t actions_{};
@@ -51,8 +51,8 @@ class SpawnAttributes {
   ~SpawnAttributes() {
     if (ok_) ::posix_spawnattr_destroy(&attributes_);
   }
-  bool Ok() const { return ok_; }
-  posix_spawnattr_t* Get() { return &attributes_; }
+  [[nodiscard]] bool Ok() const { return ok_; }
+  [[nodiscard]] posix_spawnattr_t* Get() { return &attributes_; }
 
  private:
   posix_spawnattr_t attributes_{};
@@ -60,7 +60,7 @@ class SpawnAttributes {
 };
 
 // The caller's environment with the setup's changes, as the child gets it.
-std::vector<std::string> ChildEnvironment(const ProcessSetup& setup, const std::string& temporaryFolder) {
+[[nodiscard]] std::vector<std::string> ChildEnvironment(const ProcessSetup& setup, const std::string& temporaryFolder) {
   std::vector<std::pair<std::string, std::string>> set = setup.set;
   if (!temporaryFolder.empty()) {
     for (const char* name : {"TMPDIR", "TEMP", "TMP"}) set.emplace_back(name, temporaryFolder);
@@ -106,7 +106,7 @@ void Reap(pid_t pid, ProcessResult& result) {
 
 // The bytes of the regular files in the folder, its subfolders' too; the
 // child may be writing them meanwhile, so what cannot be read counts 0.
-std::uintmax_t FolderBytes(const std::string& folder) {
+[[nodiscard]] std::uintmax_t FolderBytes(const std::string& folder) {
   std::uintmax_t total = 0;
   std::error_code error;
   for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
@@ -126,14 +126,14 @@ std::uintmax_t FolderBytes(const std::string& folder) {
 struct FolderBound {
   const std::string& folder;
   std::size_t cap;
-  bool Passed() const { return cap != 0 && FolderBytes(folder) >= cap; }
+  [[nodiscard]] bool Passed() const { return cap != 0 && FolderBytes(folder) >= cap; }
 };
 
 // Waits for the child until the deadline, or until its folder passes its
 // bound; false when it is still running then. A program that closed its
 // output may go on running: both bounds hold for it as well.
 template <class Clock>
-bool ReapBefore(pid_t pid, typename Clock::time_point deadline, const FolderBound& bound, ProcessResult& result) {
+[[nodiscard]] bool ReapBefore(pid_t pid, typename Clock::time_point deadline, const FolderBound& bound, ProcessResult& result) {
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -150,7 +150,7 @@ bool ReapBefore(pid_t pid, typename Clock::time_point deadline, const FolderBoun
   }
 }
 
-bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWrite, int input) {
+[[nodiscard]] bool PrepareChild(SpawnActions& actions, SpawnAttributes& attributes, int pipeWrite, int input) {
   if (!actions.Ok() || !attributes.Ok()) return false;
   auto* a = actions.Get();
   if (::posix_spawn_file_actions_addopen(a, 0, "/dev/null", O_RDONLY, 0) != 0) return false;
@@ -229,7 +229,7 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
   }
   // The child holds the only write end now. A close that reports an error
   // has still released the descriptor; nothing was written through it.
-  (void)writeEnd.Close();
+  (void)writeEnd.Close();  // result dropped: released all the same, nothing written
   const std::size_t folderCap = folder.empty() ? 0 : setup.temporaryFolderCap;
   const FolderBound bound{folder, folderCap};
   if (folderCap != 0) {
@@ -237,7 +237,7 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
     // raises SIGXFSZ. Set once the child runs (posix_spawn cannot), which is
     // long before a program gets to write its output.
     const rlimit limit{static_cast<rlim_t>(folderCap), static_cast<rlim_t>(folderCap)};
-    (void)::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);  // the folder's own check below still holds
+    (void)::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);  // result dropped: the folder's own check below still holds
   }
 
   using Clock = std::chrono::steady_clock;
@@ -280,7 +280,7 @@ ProcessResult RunProcess(std::span<const std::string> argv, std::string& output,
     }
   }
 
-  (void)readEnd.Close();  // only read from: no write to lose
+  (void)readEnd.Close();  // result dropped: only read from: no write to lose
   if (result.outcome == ProcessOutcome::Finished && !ReapBefore<Clock>(pid, deadline, bound, result))
     result.outcome = bound.Passed() ? ProcessOutcome::OutputCapReached : ProcessOutcome::TimedOut;
   if (result.outcome != ProcessOutcome::Finished) {

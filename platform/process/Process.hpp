@@ -50,7 +50,7 @@ class TemporaryFolder {
   // False when no folder could be made.
   [[nodiscard]] bool Make();
   // Empty until Make succeeded.
-  const std::string& Path() const { return path_; }
+  [[nodiscard]] const std::string& Path() const { return path_; }
 
  private:
   std::string path_;

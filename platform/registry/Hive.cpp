@@ -5,7 +5,7 @@
 namespace platform::registry {
 
 namespace {
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+[[nodiscard]] char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

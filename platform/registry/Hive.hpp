@@ -15,7 +15,7 @@ struct Key {
   std::string path;  // full path, "HKEY_LOCAL_MACHINE\Software\..."
   std::vector<Value> values;
 
-  const Value* Find(std::string_view name) const;
+  [[nodiscard]] const Value* Find(std::string_view name) const;
   // Replaces a value of the same name in place (keeping its position) or
   // appends it.
   void Set(Value value);
@@ -24,15 +24,15 @@ struct Key {
 
 class Hive {
  public:
-  const Key* Find(std::string_view path) const;
-  Key* Find(std::string_view path);
+  [[nodiscard]] const Key* Find(std::string_view path) const;
+  [[nodiscard]] Key* Find(std::string_view path);
   // The key of that path, created (with its missing parents) when absent.
-  Key& Create(std::string_view path);
+  [[nodiscard]] Key& Create(std::string_view path);
   // Removes the key and every key below it.
   void Remove(std::string_view path);
 
-  const std::vector<Key>& Keys() const { return keys_; }
-  bool operator==(const Hive&) const = default;
+  [[nodiscard]] const std::vector<Key>& Keys() const { return keys_; }
+  [[nodiscard]] bool operator==(const Hive&) const = default;
 
  private:
   std::vector<Key> keys_;
@@ -41,7 +41,7 @@ class Hive {
 // "A\B\\C\" -> "A\B\C": separators collapsed, none at either end.
 [[nodiscard]] std::string NormalisePath(std::string_view path);
 
-bool operator==(const Value& a, const Value& b);
-bool operator==(const Key& a, const Key& b);
+[[nodiscard]] bool operator==(const Value& a, const Value& b);
+[[nodiscard]] bool operator==(const Key& a, const Key& b);
 
 }  // namespace platform::registry

@@ -19,15 +19,15 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
-RegistryError BadLine(std::size_t line) {
+[[nodiscard]] RegistryError BadLine(std::size_t line) {
   return RegistryError("Arquivo de registro inv\xE1lido na linha " + std::to_string(line));
 }
 
-std::string_view TrimLeft(std::string_view s) {
+[[nodiscard]] std::string_view TrimLeft(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return s;
 }
-std::string_view TrimRight(std::string_view s) {
+[[nodiscard]] std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
 }
@@ -36,7 +36,7 @@ std::string_view TrimRight(std::string_view s) {
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : text_(text) {}
-  bool Next(std::string_view& line) {
+  [[nodiscard]] bool Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos) end = text_.size();
@@ -45,7 +45,7 @@ class LineReader {
     ++number_;
     return true;
   }
-  std::size_t Number() const { return number_; }
+  [[nodiscard]] std::size_t Number() const { return number_; }
 
  private:
   std::string_view text_;
@@ -55,7 +55,7 @@ class LineReader {
 
 // A quoted text starting at s[0] == '"'; returns it unescaped and moves s
 // past the closing quote.
-std::optional<std::string> ReadQuoted(std::string_view& s) {
+[[nodiscard]] std::optional<std::string> ReadQuoted(std::string_view& s) {
   if (s.empty() || s.front() != '"') return std::nullopt;
   std::string out;
   for (std::size_t i = 1; i < s.size(); ++i) {
@@ -73,7 +73,7 @@ std::optional<std::string> ReadQuoted(std::string_view& s) {
   return std::nullopt;
 }
 
-int HexDigit(char c) {
+[[nodiscard]] int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -81,7 +81,7 @@ int HexDigit(char c) {
 }
 
 // "01,02,ff" (blanks allowed around the commas, an empty list allowed).
-std::optional<std::string> ReadHexBytes(std::string_view s) {
+[[nodiscard]] std::optional<std::string> ReadHexBytes(std::string_view s) {
   std::string out;
   s = TrimLeft(TrimRight(s));
   if (s.empty()) return out;
@@ -106,7 +106,7 @@ struct Data {
   std::string bytes;
 };
 
-std::optional<Data> ReadData(std::string_view s) {
+[[nodiscard]] std::optional<Data> ReadData(std::string_view s) {
   s = TrimLeft(s);
   Data d;
   if (s == "-") {
@@ -150,7 +150,7 @@ std::optional<Data> ReadData(std::string_view s) {
 }
 
 // A value line whose hex list goes on in the next line.
-bool IsHexContinued(std::string_view line) {
+[[nodiscard]] bool IsHexContinued(std::string_view line) {
   std::string_view s = TrimLeft(line);
   if (s.empty()) return false;
   if (s.front() == '@') {
@@ -188,7 +188,7 @@ void AppendHex(std::string& out, std::string_view bytes) {
 
 // A text that the quoted form holds faithfully: one final NUL, no other, and
 // no line break.
-bool QuotedFormFits(const Value& v) {
+[[nodiscard]] bool QuotedFormFits(const Value& v) {
   if (v.Type() != ValueType::String || v.data.empty() || v.data.back() != '\0') return false;
   const std::string_view body(v.data.data(), v.data.size() - 1);
   return body.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
@@ -255,7 +255,7 @@ Hive ParseRegFile(std::string_view text) {
     auto data = ReadData(rest.substr(1));
     if (!data) throw BadLine(lineNumber);
     if (data->remove) {
-      (void)key->Remove(name);  // a value that is not there is removed already
+      (void)key->Remove(name);  // result dropped: a value that is not there is removed already
     } else {
       key->Set(Value{std::move(name), data->type, std::move(data->bytes)});
     }
@@ -296,7 +296,7 @@ std::string FormatRegFile(const Hive& hive) {
         } else {
           char type[9];
           auto [end, ec] = std::to_chars(type, type + sizeof type, v.type, 16);
-          (void)ec;
+          (void)ec;  // result dropped: 9 bytes hold any 32-bit type in hex
           out += "hex(";
           out.append(type, end);
           out += "):";

@@ -25,7 +25,7 @@ namespace platform::registry {
 // Throws RegistryError "Arquivo de registro inválido na linha N" on the first line
 // that is not one of the forms above, and "Não é um arquivo REGEDIT4" when the
 // first line that is not empty is not the header.
-Hive ParseRegFile(std::string_view text);
+[[nodiscard]] Hive ParseRegFile(std::string_view text);
 
 // The file form of a hive: the header, then every key with its values, CR LF
 // line ends. ParseRegFile(FormatRegFile(h)) == h.

@@ -60,7 +60,7 @@ std::int32_t Registry::ReadInteger(std::string_view name) const {
 }
 
 void Registry::Write(const Value& value) {
-  Current();
+  (void)Current();  // result dropped: called for its refusal when no key is open
   if (access_ != Access::ReadWrite) throw RegistryError("Falha ao gravar os dados de '" + value.name + "'");
   store_.Write(path_, value);
   key_->Set(value);

@@ -34,7 +34,7 @@ class Registry {
   [[nodiscard]] bool ValueExists(std::string_view name) const;
   [[nodiscard]] std::optional<ValueType> DataType(std::string_view name) const;
   // The names of the key's values in the store's order.
-  std::vector<std::string> GetValueNames() const;
+  [[nodiscard]] std::vector<std::string> GetValueNames() const;
 
   // A text (REG_SZ or REG_EXPAND_SZ) up to its first NUL; "" when missing.
   [[nodiscard]] std::string ReadString(std::string_view name) const;
@@ -46,7 +46,7 @@ class Registry {
 
  private:
   [[nodiscard]] std::string FullPath(std::string_view path) const;
-  const Key& Current() const;
+  [[nodiscard]] const Key& Current() const;
   void Write(const Value& value);
 
   Store& store_;

@@ -13,8 +13,8 @@ class RegistryError : public std::runtime_error {
 };
 
 // "Tipo de dado inválido para 'NAME'": a value read as another type than it has.
-RegistryError InvalidDataType(std::string_view name);
+[[nodiscard]] RegistryError InvalidDataType(std::string_view name);
 // "Falha ao obter os dados de 'NAME'": a value that does not exist read as a number.
-RegistryError MissingData(std::string_view name);
+[[nodiscard]] RegistryError MissingData(std::string_view name);
 
 }  // namespace platform::registry

@@ -17,9 +17,9 @@ namespace platform::registry {
 
 namespace {
 
-RegistryError WriteFailed() { return RegistryError("Falha ao gravar o arquivo do registro"); }
+[[nodiscard]] RegistryError WriteFailed() { return RegistryError("Falha ao gravar o arquivo do registro"); }
 
-std::string FolderOf(const std::string& path) {
+[[nodiscard]] std::string FolderOf(const std::string& path) {
   const auto parent = std::filesystem::path(path).parent_path();
   return parent.empty() ? std::string(".") : parent.string();
 }

@@ -39,7 +39,7 @@ class MemoryStore : public Store {
   // Every later Open for writing fails, as for a user without rights to write.
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
-  Hive& Contents() { return hive_; }
+  [[nodiscard]] Hive& Contents() { return hive_; }
 
  private:
   [[nodiscard]] static std::string NormaliseUpper(std::string_view path);
@@ -65,7 +65,7 @@ class FileStore : public Store {
   [[nodiscard]] std::optional<Key> Open(std::string_view path, Access access, bool create) override;
   void Write(std::string_view path, const Value& value) override;
 
-  const std::string& Path() const { return path_; }
+  [[nodiscard]] const std::string& Path() const { return path_; }
 
  private:
   // Empty when the file does not exist; throws, naming the file, when it

@@ -24,10 +24,10 @@ struct Value {
   std::uint32_t type = 0;
   std::string data;  // raw bytes
 
-  ValueType Type() const { return static_cast<ValueType>(type); }
+  [[nodiscard]] ValueType Type() const { return static_cast<ValueType>(type); }
 
-  static Value Text(std::string name, std::string_view text);
-  static Value Integer(std::string name, std::uint32_t number);
+  [[nodiscard]] static Value Text(std::string name, std::string_view text);
+  [[nodiscard]] static Value Integer(std::string name, std::uint32_t number);
 };
 
 // ASCII-only case folding: registry names compare without regard to case.

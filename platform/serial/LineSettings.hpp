@@ -20,9 +20,9 @@ struct LineSettings {
 // translation; CLOCAL and CREAD on; reads return at once (VMIN 0, VTIME 0).
 // The input parity check (INPCK) is kept as the device had it. A baud rate
 // the system has no code for keeps the device's current speed.
-termios RawSettings(const termios& current, const LineSettings& settings);
+[[nodiscard]] termios RawSettings(const termios& current, const LineSettings& settings);
 
 // The system speed code of a baud rate; B0 when there is none.
-speed_t SpeedCode(int baudRate);
+[[nodiscard]] speed_t SpeedCode(int baudRate);
 
 }  // namespace platform::serial

@@ -40,7 +40,7 @@ public:
     // (or the device has gone away, which the next write tells).
     [[nodiscard]] virtual bool WaitWritable(std::int64_t timeoutMs) = 0;
     // DSR and CTS; both off when the device cannot tell (a pseudo-terminal).
-    virtual ModemLines Modem() = 0;
+    [[nodiscard]] virtual ModemLines Modem() = 0;
     // True once the device has gone away (the line was hung up, the device
     // removed): nothing written reaches it any more, and only opening the
     // path again can find it back.
@@ -61,6 +61,6 @@ public:
 // I/O, and holds them exclusively (flock and TIOCEXCL). A path that names a
 // regular file, a directory, a FIFO or a character device that is not a
 // terminal is refused before anything is written to it.
-Opener& SystemOpener();
+[[nodiscard]] Opener& SystemOpener();
 
 }  // namespace platform::serial

@@ -16,7 +16,7 @@ namespace platform::serial {
 
 namespace {
 
-std::int64_t NowMs()
+[[nodiscard]] std::int64_t NowMs()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -24,7 +24,7 @@ std::int64_t NowMs()
 }
 
 // Waits for the events on fd; timeoutMs < 0 waits without limit.
-bool WaitFor(int fd, short events, std::int64_t timeoutMs)
+[[nodiscard]] bool WaitFor(int fd, short events, std::int64_t timeoutMs)
 {
     pollfd p{fd, events, 0};
     const std::int64_t deadline = timeoutMs < 0 ? 0 : NowMs() + timeoutMs;
@@ -52,12 +52,12 @@ public:
 
     ~TerminalDevice() override
     {
-        tcsetattr(fd_, TCSANOW, &saved_);
-        ioctl(fd_, TIOCNXCL);
-        close(fd_);  // also releases the flock
+        (void)tcsetattr(fd_, TCSANOW, &saved_);  // result dropped: a port ended with its object has no one to tell
+        (void)ioctl(fd_, TIOCNXCL);  // result dropped: as above
+        (void)close(fd_);  // result dropped: also releases the flock
     }
 
-    bool Configure(const LineSettings& settings) override
+    [[nodiscard]] bool Configure(const LineSettings& settings) override
     {
         const termios raw = RawSettings(saved_, settings);
         const bool applied = tcsetattr(fd_, TCSANOW, &raw) == 0;
@@ -68,7 +68,7 @@ public:
         return applied;
     }
 
-    std::size_t Write(const void* data, std::size_t length, std::int64_t limitMs) override
+    [[nodiscard]] std::size_t Write(const void* data, std::size_t length, std::int64_t limitMs) override
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
         const std::int64_t deadline = NowMs() + (limitMs < 0 ? 0 : limitMs);
@@ -95,7 +95,7 @@ public:
         return sent;
     }
 
-    std::size_t Read(void* buffer, std::size_t length) override
+    [[nodiscard]] std::size_t Read(void* buffer, std::size_t length) override
     {
         for (;;) {
             const ssize_t n = read(fd_, buffer, length);
@@ -106,7 +106,7 @@ public:
         }
     }
 
-    std::size_t Pending() override
+    [[nodiscard]] std::size_t Pending() override
     {
         int count = 0;
         if (ioctl(fd_, FIONREAD, &count) != 0 || count < 0)
@@ -114,7 +114,7 @@ public:
         return static_cast<std::size_t>(count);
     }
 
-    std::size_t Queued() override
+    [[nodiscard]] std::size_t Queued() override
     {
         int count = 0;
         if (ioctl(fd_, TIOCOUTQ, &count) != 0 || count < 0)
@@ -122,12 +122,12 @@ public:
         return static_cast<std::size_t>(count);
     }
 
-    bool WaitReadable(std::int64_t timeoutMs) override
+    [[nodiscard]] bool WaitReadable(std::int64_t timeoutMs) override
     {
         return WaitFor(fd_, POLLIN, timeoutMs < 0 ? 0 : timeoutMs);
     }
 
-    bool WaitWritable(std::int64_t timeoutMs) override
+    [[nodiscard]] bool WaitWritable(std::int64_t timeoutMs) override
     {
         pollfd p{fd_, POLLOUT, 0};
         for (;;) {
@@ -140,14 +140,14 @@ public:
         }
     }
 
-    bool HungUp() override
+    [[nodiscard]] bool HungUp() override
     {
         // Hang-ups and errors are reported whatever events are asked for.
         pollfd p{fd_, 0, 0};
         return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
 
-    ModemLines Modem() override
+    [[nodiscard]] ModemLines Modem() override
     {
         int lines = 0;
         if (ioctl(fd_, TIOCMGET, &lines) != 0)
@@ -162,7 +162,7 @@ private:
 
 class SystemDeviceOpener final : public Opener {
 public:
-    std::unique_ptr<Device> Open(const std::string& path) override
+    [[nodiscard]] std::unique_ptr<Device> Open(const std::string& path) override
     {
         struct stat info {};
         if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
@@ -174,7 +174,7 @@ public:
         // The path may have changed between the two looks: check what was opened.
         if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || tcgetattr(fd, &saved) != 0
             || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
+            (void)close(fd);  // result dropped: refused before any byte went through it
             return nullptr;
         }
         ioctl(fd, TIOCEXCL);

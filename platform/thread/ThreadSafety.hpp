@@ -48,8 +48,8 @@ class CAPABILITY("mutex") Mutex {
 public:
     void lock() ACQUIRE() { mutex_.lock(); }
     void unlock() RELEASE() { mutex_.unlock(); }
-    bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
-    std::mutex& Native() { return mutex_; }
+    [[nodiscard]] bool try_lock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+    [[nodiscard]] std::mutex& Native() { return mutex_; }
 
 private:
     std::mutex mutex_;
@@ -81,7 +81,7 @@ public:
     UniqueLock& operator=(const UniqueLock&) = delete;
     void lock() ACQUIRE() { lock_.lock(); }
     void unlock() RELEASE() { lock_.unlock(); }
-    std::unique_lock<std::mutex>& Native() { return lock_; }
+    [[nodiscard]] std::unique_lock<std::mutex>& Native() { return lock_; }
 
 private:
     std::unique_lock<std::mutex> lock_;

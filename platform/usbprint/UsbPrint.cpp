@@ -22,7 +22,7 @@ constexpr std::size_t kAttributeBytes = 4096;
 constexpr int kMaxWalkUp = 6;  // lpN -> usbmisc -> interface -> device, with slack
 
 // First line of a sysfs attribute, without its line break; false when absent.
-bool ReadAttribute(const fs::path& file, std::string& value) {
+[[nodiscard]] bool ReadAttribute(const fs::path& file, std::string& value) {
   // A sysfs attribute is a regular file of one page at most.
   const platform::file::WholeFile read = platform::file::ReadWholeFile(file.string(), kAttributeBytes);
   if (!read.Ok()) return false;
@@ -33,7 +33,7 @@ bool ReadAttribute(const fs::path& file, std::string& value) {
 }
 
 // "lp12" -> 12; -1 for any other name.
-long LpNumber(const std::string& name) {
+[[nodiscard]] long LpNumber(const std::string& name) {
   if (name.size() < 3 || name.compare(0, 2, "lp") != 0) return -1;
   long n = 0;
   for (std::size_t i = 2; i < name.size(); ++i) {
@@ -47,11 +47,11 @@ long LpNumber(const std::string& name) {
 class FileChannel final : public Channel {
  public:
   explicit FileChannel(int fd) : fd_(fd) {}
-  ~FileChannel() override { ::close(fd_); }
+  ~FileChannel() override { (void)::close(fd_); }  // result dropped: each write was answered on its own
   FileChannel(const FileChannel&) = delete;
   FileChannel& operator=(const FileChannel&) = delete;
 
-  long Write(const void* data, std::size_t size) override {
+  [[nodiscard]] long Write(const void* data, std::size_t size) override {
     for (;;) {
       const ssize_t n = ::write(fd_, data, size);
       if (n >= 0) return static_cast<long>(n);
@@ -59,7 +59,7 @@ class FileChannel final : public Channel {
     }
   }
 
-  long Read(void* data, std::size_t size, int timeoutMs) override {
+  [[nodiscard]] long Read(void* data, std::size_t size, int timeoutMs) override {
     pollfd p{fd_, POLLIN, 0};
     for (;;) {
       const int r = ::poll(&p, 1, timeoutMs);
@@ -129,7 +129,7 @@ std::unique_ptr<Channel> SystemBackend::Open(const std::string& node) {
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {  // a device, never a plain file
-    ::close(fd);
+    (void)::close(fd);  // result dropped: refused before any byte went through it
     return nullptr;
   }
   return std::make_unique<FileChannel>(fd);

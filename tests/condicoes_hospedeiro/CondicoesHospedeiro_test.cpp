@@ -218,6 +218,7 @@ public:
     Hospedeiro& operator=(const Hospedeiro&) = delete;
 
     bool Iniciado() const { return pid_ > 0; }
+    // result dropped: a wake-up byte; the reader times out without it
     void Palavra() { (void)!::write(palavra_, "x", 1); }
     // The next line the host tells, within the bound; nullopt at its end.
     std::optional<std::pair<std::string, std::string>> ProximaLinha(int ms = 120000)

@@ -159,7 +159,7 @@ void ForkNoTratador(int)
     char linha[] = "filho=?\n";
     if (filho > 0 && ::waitpid(filho, &estado, 0) == filho && WIFEXITED(estado))
         linha[6] = static_cast<char>('0' + WEXITSTATUS(estado) % 10);
-    (void)!::write(kRelato, linha, sizeof linha - 1);
+    (void)!::write(kRelato, linha, sizeof linha - 1);  // result dropped: a report line; the test reads what arrived
     errno = erro;
 }
 

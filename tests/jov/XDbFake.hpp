@@ -81,7 +81,8 @@ class ComBackendGravador {
   ComBackendGravador() : g(std::make_shared<Gravacao>()) {
     anterior_ = platform::data::SetBackendFactory([g = g] { return std::make_unique<BackendGravador>(g); });
   }
-  ~ComBackendGravador() { platform::data::SetBackendFactory(std::move(anterior_)); }
+  // result dropped: the factory it replaces is this fake's own
+  ~ComBackendGravador() { (void)platform::data::SetBackendFactory(std::move(anterior_)); }
   std::shared_ptr<Gravacao> g;
 
  private:

@@ -43,7 +43,7 @@ struct Tool : ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
   }
-  void Run(std::vector<std::string> args) { kx_mopra::Run(args, env); }
+  void Run(std::vector<std::string> args) { EXPECT_EQ(kx_mopra::Run(args, env), 0); }
   std::vector<std::string> Writes() const {
     std::vector<std::string> out;
     for (const auto& e : usb.events)

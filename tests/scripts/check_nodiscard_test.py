@@ -31,6 +31,9 @@ REFUSED = [
     ("a free function", "a.hpp",
      "namespace n {\nbool Parse(const char* text);  // <-\n}\n",
      "namespace n {\n[[nodiscard]] bool Parse(const char* text);\n}\n"),
+    ("a member that returns another object by reference", "a.hpp",
+     "struct Log {\n    Entry& Param(int x);  // <-\n};\n",
+     "struct Log {\n    [[nodiscard]] Entry& Param(int x);\n};\n"),
     ("a pointer from an override", "a.hpp",
      "struct A : B {\n    const char* Name() const override;  // <-\n};\n",
      "struct A : B {\n    [[nodiscard]] const char* Name() const override;\n};\n"),
@@ -107,6 +110,8 @@ PASSING = [
      "struct A {\n    A& operator=(const A&);\n    A& operator+=(int);\n    A& operator++();\n"
      "    friend std::ostream& operator<<(std::ostream& out, const A& a) { return out; }\n"
      "    explicit operator bool() const;\n    operator std::vector<int>() const;\n};\n"),
+    ("a member that returns its own object for chaining",
+     "struct Log {\n    Log& Param(int x);\n    const Log& Show() const;\n};\n"),
     ("the driver's text printers, which return it for chaining",
      "struct Driver {\n    virtual Driver& PrintText(const std::string& text);\n};\n"),
     ("main and functions of C linkage",

@@ -8,7 +8,7 @@ namespace {
 
 // A setting the file did not take: -99 for a value the file could not
 // hold, 0 "FALSE" for a file another process kept locked.
-CodigoExportacao RecusarAjuste(EntradaLog& registro, const ContextoBiblioteca::RecusaAjuste& recusa)
+[[nodiscard]] CodigoExportacao RecusarAjuste(EntradaLog& registro, const ContextoBiblioteca::RecusaAjuste& recusa)
 {
     if (recusa.doValor)
         return RecusarParametro(registro, 1, recusa.mensagem);
@@ -20,7 +20,7 @@ CodigoExportacao RecusarAjuste(EntradaLog& registro, const ContextoBiblioteca::R
 constexpr int LimiteLinhasGuilhotina = 32;
 
 // "1" sets the setting, "0" clears it; only the first character counts.
-int RegistrarAjusteBooleano(const char* nome, const char* valor, bool ParametrosDoArquivoInicializacao::*ajuste)
+[[nodiscard]] int RegistrarAjusteBooleano(const char* nome, const char* valor, bool ParametrosDoArquivoInicializacao::*ajuste)
 {
     return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada(nome, 1).ParametroTexto(valor);
@@ -37,7 +37,7 @@ int RegistrarAjusteBooleano(const char* nome, const char* valor, bool Parametros
 }
 
 // Logs its text parameter and answers with a fixed code.
-int SomenteRegistrar(const char* nome, const std::string& parametro, Retorno codigo)
+[[nodiscard]] int SomenteRegistrar(const char* nome, const std::string& parametro, Retorno codigo)
 {
     return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada(nome, 1).ParametroValor(parametro);

@@ -29,7 +29,7 @@ constexpr TextoEstado TextosEstado[] = {
 };
 
 // A format or mode is accepted as 0, 1, '0' or '1'.
-bool ZeroOuUm(int valor)
+[[nodiscard]] bool ZeroOuUm(int valor)
 {
     const int digito = valor | 0x30;
     return digito == '0' || digito == '1';

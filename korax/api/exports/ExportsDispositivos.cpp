@@ -14,7 +14,7 @@ constexpr int PortaRede = 2;
 constexpr long long PortaMinima = 1;
 constexpr long long PortaMaxima = 65535;
 
-bool IndiceDeLista(int indice) REQUIRES(Contexto.mutexApi)
+[[nodiscard]] bool IndiceDeLista(int indice) REQUIRES(Contexto.mutexApi)
 {
     return indice >= 1 && static_cast<std::size_t>(indice) <= ListaDispositivos.size();
 }
@@ -78,7 +78,8 @@ KORAX_EXPORTA int VX693_Set_Dispositivo(int indice)
                 Contexto.AtivarImpressora(Contexto.impressoraLocal);
             else
                 Contexto.impressoraAtual = nullptr;
-            Contexto.ImpressoraAtual();
+            // result dropped: read below through impressoraAtual, as after the other branch
+            (void)Contexto.ImpressoraAtual();
         }
         const bool identificada = Contexto.impressoraAtual != nullptr && !Contexto.impressoraAtual->modelName.empty();
         return Retornar(registro, identificada ? Retorno::Verdadeiro : Retorno::Falso);

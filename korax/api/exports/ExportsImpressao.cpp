@@ -17,7 +17,7 @@ constexpr const char* MensagemQRCodeMaisLargo = "O QR Code é mais largo que o p
 constexpr int LimiteTexto = 22;
 constexpr int LimiteQRCode = 20;
 
-bool ZeroOuUm(int valor)
+[[nodiscard]] bool ZeroOuUm(int valor)
 {
     const int digito = valor | 0x30;
     return digito == '0' || digito == '1';
@@ -25,7 +25,7 @@ bool ZeroOuUm(int valor)
 
 // Image printing, or PDF printing when `pdf` and the path holds ".pdf"
 // (exact case, anywhere in the path).
-int ImprimirArquivoGrafico(const char* nome, const char* caminho, bool pdf)
+[[nodiscard]] int ImprimirArquivoGrafico(const char* nome, const char* caminho, bool pdf)
 {
     return Exportar([&](EntradaLog& registro) REQUIRES(Contexto.mutexApi) {
         registro.IniciarChamada(nome, 1).ParametroTexto(caminho);

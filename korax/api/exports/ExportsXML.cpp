@@ -11,7 +11,7 @@ constexpr int LimiteXMLNFCe = 200;
 
 // The shared body. The two security texts of the NFC-e QR code (p5, p6)
 // never reach the log; p8 is logged and read by nothing else.
-int ImprimirXML(const char* nome, int limite, const char* xml, const char* protocolo, const char* dataHora,
+[[nodiscard]] int ImprimirXML(const char* nome, int limite, const char* xml, const char* protocolo, const char* dataHora,
                 int opcaoDANFE, const char* idCsc, const char* csc, int opcaoExibicao, unsigned char reservado,
                 bool comValorPago, const char* valorPago)
 {

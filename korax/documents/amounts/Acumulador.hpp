@@ -60,17 +60,17 @@ public:
     // a malformed text gives the value of its leading well-formed part.
     explicit constexpr Acumulador(std::string_view texto) : valor(Ler(texto)) {}
 
-    static constexpr Acumulador Bruto(T v) {
+    [[nodiscard]] static constexpr Acumulador Bruto(T v) {
         Acumulador a;
         a.valor = v;
         return a;
     }
 
     // The reading rule, wrapping modulo 2^bits where the value is too large.
-    static constexpr T Ler(std::string_view texto) { return static_cast<T>(Digitos(texto).valor); }
+    [[nodiscard]] static constexpr T Ler(std::string_view texto) { return static_cast<T>(Digitos(texto).valor); }
 
     // The reading rule, with nothing when T cannot hold the value read.
-    static constexpr std::optional<Acumulador> LerSeCouber(std::string_view texto) {
+    [[nodiscard]] static constexpr std::optional<Acumulador> LerSeCouber(std::string_view texto) {
         const Lido lida = Digitos(texto);
         if (lida.excedeu || lida.valor > static_cast<U>(std::numeric_limits<T>::max())) return std::nullopt;
         return Bruto(static_cast<T>(lida.valor));
@@ -78,7 +78,7 @@ public:
 
     // The decimal text: an optional "-", the integer part, a point and
     // exactly N decimals ("%lld.%0*lld" of the magnitude).
-    virtual std::string Texto() const {
+    [[nodiscard]] virtual std::string Texto() const {
         const U magnitude = valor < 0 ? static_cast<U>(U{0} - static_cast<U>(valor))
                                       : static_cast<U>(valor);
         char buffer[32];
@@ -89,18 +89,18 @@ public:
     }
 
     // The Brazilian form for receipts: 123456 at two decimals is 1.234,56.
-    std::string TextoMonetario() const { return Misc::FormatarNumeroBrasileiro(Texto(), 2); }
+    [[nodiscard]] std::string TextoMonetario() const { return Misc::FormatarNumeroBrasileiro(Texto(), 2); }
 
-    constexpr bool EhZero() const { return valor == 0; }
+    [[nodiscard]] constexpr bool EhZero() const { return valor == 0; }
 
     // Checked arithmetic for sums that come from outside: the exact result,
     // or ValorForaDoLimite when T cannot hold it.
-    Acumulador SomaVerificada(const Acumulador& o) const {
+    [[nodiscard]] Acumulador SomaVerificada(const Acumulador& o) const {
         T r;
         if (__builtin_add_overflow(valor, o.valor, &r)) ExcedeLimite(" + ", o);
         return Bruto(r);
     }
-    Acumulador SubtracaoVerificada(const Acumulador& o) const {
+    [[nodiscard]] Acumulador SubtracaoVerificada(const Acumulador& o) const {
         T r;
         if (__builtin_sub_overflow(valor, o.valor, &r)) ExcedeLimite(" - ", o);
         return Bruto(r);
@@ -115,9 +115,9 @@ public:
         valor = static_cast<T>(static_cast<U>(valor) - static_cast<U>(o.valor));
         return *this;
     }
-    friend constexpr Acumulador operator+(Acumulador a, const Acumulador& b) { return a += b; }
-    friend constexpr Acumulador operator-(Acumulador a, const Acumulador& b) { return a -= b; }
-    friend constexpr bool operator==(const Acumulador& a, const Acumulador& b) {
+    [[nodiscard]] friend constexpr Acumulador operator+(Acumulador a, const Acumulador& b) { return a += b; }
+    [[nodiscard]] friend constexpr Acumulador operator-(Acumulador a, const Acumulador& b) { return a -= b; }
+    [[nodiscard]] friend constexpr bool operator==(const Acumulador& a, const Acumulador& b) {
         return a.valor == b.valor;
     }
 
@@ -127,7 +127,7 @@ private:
         bool excedeu = false;  // past what U holds
     };
 
-    static constexpr Lido Digitos(std::string_view texto) {
+    [[nodiscard]] static constexpr Lido Digitos(std::string_view texto) {
         Lido r;
         int decimals = 0;
         bool point = false;

@@ -12,8 +12,8 @@ class CupomCancelamento : public CupomEletronico<DadosCupomFiscalCancelamento> {
 public:
     // Starts from a new cancellation, then reads chCanc and the cancelled
     // sale's date and time, then the header of the cancellation.
-    bool Ler(const XML::_Node& documento) override;
-    std::string GerarXML() const override;
+    [[nodiscard]] bool Ler(const XML::_Node& documento) override;
+    [[nodiscard]] std::string GerarXML() const override;
 };
 
 }  // namespace Palvo::CFe

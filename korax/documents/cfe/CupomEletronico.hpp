@@ -18,8 +18,8 @@ void LerCabecalhoCFe(const XML::_Node& documento, DadosCupomFiscalEletronico& ca
 
 // The information element of a CF-e sale ("CFe/infCFe") and of a
 // cancellation ("CFeCanc/infCFe"); the null node when there is none.
-const XML::_Node* InfCFeVenda(const XML::_Node& documento);
-const XML::_Node* InfCFeCancelamento(const XML::_Node& documento);
+[[nodiscard]] const XML::_Node* InfCFeVenda(const XML::_Node& documento);
+[[nodiscard]] const XML::_Node* InfCFeCancelamento(const XML::_Node& documento);
 
 // The version and encoding of a new document's XML declaration.
 void IniciarVersaoXML(DocumentoFiscal::VersaoXML& versao);
@@ -34,18 +34,18 @@ public:
     CupomEletronico& operator=(const CupomEletronico&) = default;
     virtual ~CupomEletronico() = default;
 
-    bool Ler(const XML::_Node& documento) override {
+    [[nodiscard]] bool Ler(const XML::_Node& documento) override {
         LerCabecalhoCFe(documento, *this);
         return true;
     }
 
     // The XML a SAT device takes: sale data or a cancellation request.
-    virtual std::string GerarXML() const = 0;
+    [[nodiscard]] virtual std::string GerarXML() const = 0;
 
-    DadosCupomFiscalEletronico& Cabecalho() { return *this; }
-    const DadosCupomFiscalEletronico& Cabecalho() const { return *this; }
-    D& Dados() { return *this; }
-    const D& Dados() const { return *this; }
+    [[nodiscard]] DadosCupomFiscalEletronico& Cabecalho() { return *this; }
+    [[nodiscard]] const DadosCupomFiscalEletronico& Cabecalho() const { return *this; }
+    [[nodiscard]] D& Dados() { return *this; }
+    [[nodiscard]] const D& Dados() const { return *this; }
 };
 
 }  // namespace Palvo::CFe

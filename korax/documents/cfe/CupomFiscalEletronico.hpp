@@ -21,8 +21,8 @@ public:
     // payments. Without "total/vCFe" the total is the items' net total.
     // An amount its type cannot hold, or a sale whose amounts together an
     // A2 cannot hold (VerificarLimitesValores), throws ValorForaDoLimite.
-    bool Ler(const XML::_Node& documento) override;
-    std::string GerarXML() const override;
+    [[nodiscard]] bool Ler(const XML::_Node& documento) override;
+    [[nodiscard]] std::string GerarXML() const override;
 };
 
 }  // namespace Palvo::CFe

@@ -16,12 +16,16 @@ XML::_Node* Filho(XML::_Node& pai, std::string nome, std::string texto) {
     return no;
 }
 
-XML::_Node* Filho(XML::_Node& pai, std::string nome, int valor) {
-    return Filho(pai, std::move(nome), std::to_string(valor));
+void Acrescentar(XML::_Node& pai, std::string nome, std::string texto) {
+    pai.Append(std::make_unique<XML::Element>(std::move(nome), std::move(texto)));
+}
+
+void Acrescentar(XML::_Node& pai, std::string nome, int valor) {
+    Acrescentar(pai, std::move(nome), std::to_string(valor));
 }
 
 void FilhoSePreenchido(XML::_Node& pai, std::string nome, const std::string& texto) {
-    if (!texto.empty()) Filho(pai, std::move(nome), texto);
+    if (!texto.empty()) Acrescentar(pai, std::move(nome), texto);
 }
 
 std::string TextoCaractere(int c) {
@@ -31,12 +35,12 @@ std::string TextoCaractere(int c) {
 namespace {
 
 // A version XML knows: "1." and digits.
-bool VersaoXMLValida(const std::string& versao) {
+[[nodiscard]] bool VersaoXMLValida(const std::string& versao) {
     return versao.size() > 2 && versao.compare(0, 2, "1.") == 0 &&
            versao.find_first_not_of("0123456789", 2) == std::string::npos;
 }
 
-bool NomeiaUtf8(const std::string& codificacao) { return Misc::Maiusculas(codificacao) == "UTF-8"; }
+[[nodiscard]] bool NomeiaUtf8(const std::string& codificacao) { return Misc::Maiusculas(codificacao) == "UTF-8"; }
 
 }  // namespace
 
@@ -60,20 +64,20 @@ void EscreverICMS(XML::_Node& imposto, const GrupoICMS& icms) {
         default: return;
     }
     XML::_Node* grupo = Filho(*Filho(imposto, "ICMS"), nome);
-    Filho(*grupo, "Orig", TextoCaractere(icms.Orig));
-    Filho(*grupo, simples ? "CSOSN" : "CST", icms.CST);
-    if (aliquota) Filho(*grupo, "pICMS", icms.pICMS);
+    Acrescentar(*grupo, "Orig", TextoCaractere(icms.Orig));
+    Acrescentar(*grupo, simples ? "CSOSN" : "CST", icms.CST);
+    if (aliquota) Acrescentar(*grupo, "pICMS", icms.pICMS);
 }
 
 namespace {
 
 void BaseOuQuantidade(XML::_Node& grupo, const std::string& w, const GrupoPIS& g) {
     if (g.vBC.valor > 0 || g.aliquota.valor > 0) {
-        Filho(grupo, "vBC", g.vBC);
-        Filho(grupo, "p" + w, g.aliquota);
+        Acrescentar(grupo, "vBC", g.vBC);
+        Acrescentar(grupo, "p" + w, g.aliquota);
     } else {
-        Filho(grupo, "qBCProd", g.qBCProd);
-        Filho(grupo, "vAliqProd", g.vAliqProd);
+        Acrescentar(grupo, "qBCProd", g.qBCProd);
+        Acrescentar(grupo, "vAliqProd", g.vAliqProd);
     }
 }
 
@@ -96,15 +100,15 @@ void EscreverPISCOFINS(XML::_Node& imposto, const char* palavra, const GrupoPIS&
         default: return;
     }
     XML::_Node* grupo = Filho(*Filho(imposto, w), w + sufixo);
-    Filho(*grupo, "CST", g.CST);
+    Acrescentar(*grupo, "CST", g.CST);
     switch (g.CST) {
         case 1: case 2: case 5:
-            Filho(*grupo, "vBC", g.vBC);
-            Filho(*grupo, "p" + w, g.aliquota);
+            Acrescentar(*grupo, "vBC", g.vBC);
+            Acrescentar(*grupo, "p" + w, g.aliquota);
             break;
         case 3:
-            Filho(*grupo, "qBCProd", g.qBCProd);
-            Filho(*grupo, "vAliqProd", g.vAliqProd);
+            Acrescentar(*grupo, "qBCProd", g.qBCProd);
+            Acrescentar(*grupo, "vAliqProd", g.vAliqProd);
             break;
         case 99: BaseOuQuantidade(*grupo, w, g); break;
         default: break;

@@ -9,21 +9,24 @@
 
 namespace Palvo::CFe::Escrita {
 
-// Appends an element with the text to pai and returns it.
-XML::_Node* Filho(XML::_Node& pai, std::string nome, std::string texto = std::string());
-XML::_Node* Filho(XML::_Node& pai, std::string nome, int valor);
+// Appends an element with the text to pai and returns it, for the groups
+// that take children of their own.
+[[nodiscard]] XML::_Node* Filho(XML::_Node& pai, std::string nome, std::string texto = std::string());
+// Appends a leaf element with the text, the number or the amount to pai.
+void Acrescentar(XML::_Node& pai, std::string nome, std::string texto = std::string());
+void Acrescentar(XML::_Node& pai, std::string nome, int valor);
 template <class T, int N>
-XML::_Node* Filho(XML::_Node& pai, std::string nome, const DocumentoFiscal::Acumulador<T, N>& valor) {
-    return Filho(pai, std::move(nome), valor.Texto());
+void Acrescentar(XML::_Node& pai, std::string nome, const DocumentoFiscal::Acumulador<T, N>& valor) {
+    Acrescentar(pai, std::move(nome), valor.Texto());
 }
 // Only when the text is not empty or the amount not zero.
 void FilhoSePreenchido(XML::_Node& pai, std::string nome, const std::string& texto);
 template <class T, int N>
 void FilhoSePreenchido(XML::_Node& pai, std::string nome, const DocumentoFiscal::Acumulador<T, N>& valor) {
-    if (!valor.EhZero()) Filho(pai, std::move(nome), valor);
+    if (!valor.EhZero()) Acrescentar(pai, std::move(nome), valor);
 }
 // A character field: the character, or an empty text when none was given.
-std::string TextoCaractere(int c);
+[[nodiscard]] std::string TextoCaractere(int c);
 
 // The declaration "xml" with version and encoding, as the first node. Both
 // documents are written as UTF-8 and say so: the encoding read from a

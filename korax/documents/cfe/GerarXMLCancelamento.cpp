@@ -14,12 +14,12 @@ std::string CupomCancelamento::GerarXML() const {
     XML::_Node* inf = Filho(*canc, "infCFe");
     inf->Append(std::make_unique<XML::Attribute>("chCanc", Id));
     XML::_Node* ide = Filho(*inf, "ide");
-    Filho(*ide, "CNPJ", CNPJ);
-    Filho(*ide, "signAC", signAC);
-    Filho(*ide, "numeroCaixa", numeroCaixa);
-    Filho(*inf, "emit");
-    Filho(*inf, "dest");
-    Filho(*inf, "total");
+    Acrescentar(*ide, "CNPJ", CNPJ);
+    Acrescentar(*ide, "signAC", signAC);
+    Acrescentar(*ide, "numeroCaixa", numeroCaixa);
+    Acrescentar(*inf, "emit");
+    Acrescentar(*inf, "dest");
+    Acrescentar(*inf, "total");
     // Latin-1 texts, written as the UTF-8 its declaration names.
     return documento.Write(0, Misc::Latin1ParaUtf8);
 }

@@ -15,16 +15,16 @@ void EscreverItem(XML::_Node& inf, const DadosItem& item) {
     det->Append(std::make_unique<XML::Attribute>("nItem", item.nItem));
 
     XML::_Node* prod = Filho(*det, "prod");
-    Filho(*prod, "cProd", item.cProd);
+    Acrescentar(*prod, "cProd", item.cProd);
     FilhoSePreenchido(*prod, "cEAN", item.cEAN);
-    Filho(*prod, "xProd", item.xProd);
+    Acrescentar(*prod, "xProd", item.xProd);
     FilhoSePreenchido(*prod, "NCM", item.impostos.NCM);
     FilhoSePreenchido(*prod, "CEST", item.impostos.CEST);
-    Filho(*prod, "CFOP", item.impostos.CFOP);
-    Filho(*prod, "uCom", item.uCom);
-    Filho(*prod, "qCom", item.qCom);
-    Filho(*prod, "vUnCom", item.vUnCom);
-    Filho(*prod, "indRegra", TextoCaractere(static_cast<unsigned char>(item.indRegra)));
+    Acrescentar(*prod, "CFOP", item.impostos.CFOP);
+    Acrescentar(*prod, "uCom", item.uCom);
+    Acrescentar(*prod, "qCom", item.qCom);
+    Acrescentar(*prod, "vUnCom", item.vUnCom);
+    Acrescentar(*prod, "indRegra", TextoCaractere(static_cast<unsigned char>(item.indRegra)));
     FilhoSePreenchido(*prod, "vDesc", item.vDesc);
     FilhoSePreenchido(*prod, "vOutro", item.vOutro);
 
@@ -49,16 +49,16 @@ std::string CupomFiscalEletronico::GerarXML() const {
     inf->Append(std::make_unique<XML::Attribute>("versaoDadosEnt", versaoDadosEnt));
 
     XML::_Node* ide = Filho(*inf, "ide");
-    Filho(*ide, "CNPJ", CNPJ);
-    Filho(*ide, "signAC", signAC);
-    Filho(*ide, "numeroCaixa", numeroCaixa);
+    Acrescentar(*ide, "CNPJ", CNPJ);
+    Acrescentar(*ide, "signAC", signAC);
+    Acrescentar(*ide, "numeroCaixa", numeroCaixa);
 
     XML::_Node* emitente = Filho(*inf, "emit");
-    Filho(*emitente, "CNPJ", emit.CNPJ);
-    Filho(*emitente, "IE", emit.IE);
-    Filho(*emitente, "IM", emit.IM);
-    Filho(*emitente, "cRegTribISSQN", emit.cRegTribISSQN);
-    Filho(*emitente, "indRatISSQN", TextoCaractere(emit.indRatISSQN));
+    Acrescentar(*emitente, "CNPJ", emit.CNPJ);
+    Acrescentar(*emitente, "IE", emit.IE);
+    Acrescentar(*emitente, "IM", emit.IM);
+    Acrescentar(*emitente, "cRegTribISSQN", emit.cRegTribISSQN);
+    Acrescentar(*emitente, "indRatISSQN", TextoCaractere(emit.indRatISSQN));
 
     XML::_Node* destinatario = Filho(*inf, "dest");
     FilhoSePreenchido(*destinatario, "CNPJ", dest.CNPJ);
@@ -90,12 +90,12 @@ std::string CupomFiscalEletronico::GerarXML() const {
         if (p.vMP.EhZero()) continue;
         if (!pgto) pgto = Filho(*inf, "pgto");
         XML::_Node* mp = Filho(*pgto, "MP");
-        Filho(*mp, "cMP", p.cMP);
-        Filho(*mp, "vMP", p.vMP);
-        Filho(*mp, "cAdmC", p.cAdmC);
+        Acrescentar(*mp, "cMP", p.cMP);
+        Acrescentar(*mp, "vMP", p.vMP);
+        Acrescentar(*mp, "cAdmC", p.cAdmC);
     }
 
-    if (!infCpl.empty()) Filho(*Filho(*inf, "infAdic"), "infCpl", infCpl);
+    if (!infCpl.empty()) Acrescentar(*Filho(*inf, "infAdic"), "infCpl", infCpl);
 
     return documento.Write(0, Misc::Latin1ParaUtf8);
 }

@@ -13,8 +13,8 @@ public:
     explicit DadoFormatado(std::string valor) : valor_(std::move(valor)) {}
     virtual ~DadoFormatado() = default;
 
-    virtual std::string Formatar() const = 0;
-    const std::string& Valor() const { return valor_; }
+    [[nodiscard]] virtual std::string Formatar() const = 0;
+    [[nodiscard]] const std::string& Valor() const { return valor_; }
 
 protected:
     DadoFormatado(const DadoFormatado&) = default;
@@ -22,7 +22,7 @@ protected:
 
     // The value cut at the given lengths with the given separators between
     // the pieces, when it has exactly the sum of the lengths.
-    std::string Agrupar(std::initializer_list<int> tamanhos, const char* separadores) const;
+    [[nodiscard]] std::string Agrupar(std::initializer_list<int> tamanhos, const char* separadores) const;
 
 private:
     std::string valor_;
@@ -32,28 +32,28 @@ private:
 class CNPJ : public DadoFormatado {
 public:
     using DadoFormatado::DadoFormatado;
-    std::string Formatar() const override;
+    [[nodiscard]] std::string Formatar() const override;
 };
 
 // XXX.XXX.XXX-XX
 class CPF : public DadoFormatado {
 public:
     using DadoFormatado::DadoFormatado;
-    std::string Formatar() const override;
+    [[nodiscard]] std::string Formatar() const override;
 };
 
 // YYYYMMDD shown as DD/MM/YYYY
 class Data : public DadoFormatado {
 public:
     using DadoFormatado::DadoFormatado;
-    std::string Formatar() const override;
+    [[nodiscard]] std::string Formatar() const override;
 };
 
 // HHMMSS shown as HH:MM:SS
 class Horario : public DadoFormatado {
 public:
     using DadoFormatado::DadoFormatado;
-    std::string Formatar() const override;
+    [[nodiscard]] std::string Formatar() const override;
 };
 
 // The municipal registration, any length: a "." before every group of
@@ -61,14 +61,14 @@ public:
 class IM : public DadoFormatado {
 public:
     using DadoFormatado::DadoFormatado;
-    std::string Formatar() const override;
+    [[nodiscard]] std::string Formatar() const override;
 };
 
 // NNNNN-NNN
 class CEP : public DadoFormatado {
 public:
     using DadoFormatado::DadoFormatado;
-    std::string Formatar() const override;
+    [[nodiscard]] std::string Formatar() const override;
 };
 
 namespace Palvo::SAT {
@@ -77,7 +77,7 @@ namespace Palvo::SAT {
 class NumeroSerie : public DadoFormatado {
 public:
     using DadoFormatado::DadoFormatado;
-    std::string Formatar() const override;
+    [[nodiscard]] std::string Formatar() const override;
 };
 
 }  // namespace Palvo::SAT

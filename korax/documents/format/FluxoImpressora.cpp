@@ -7,7 +7,7 @@ namespace Palvo::Printer {
 namespace {
 
 template <class T>
-Driver& Imprimir(Driver& impressora, const T& operando) {
+[[nodiscard]] Driver& Imprimir(Driver& impressora, const T& operando) {
     Misc::FluxoClassico fluxo;
     fluxo << operando;
     return impressora.PrintTextStream(fluxo);

@@ -18,7 +18,7 @@ public:
 
     virtual ~Hash() { Clear(); }
 
-    virtual const char* Name() const = 0;
+    [[nodiscard]] virtual const char* Name() const = 0;
 
     virtual void Update(const void* data, unsigned length) {
         auto* input = static_cast<const std::uint8_t*>(data);
@@ -39,16 +39,16 @@ public:
         if (length) std::memcpy(buffer_ + fill, input, length);
     }
 
-    virtual int DigestSize() const = 0;
+    [[nodiscard]] virtual int DigestSize() const = 0;
     virtual void Reset() { Clear(); }
     virtual void Transform(const std::uint8_t* block) = 0;
-    virtual const std::uint32_t* State() const = 0;
+    [[nodiscard]] virtual const std::uint32_t* State() const = 0;
 
     // The digest of everything hashed so far, computed on a copy so that
     // this object can take more data: 0x80, zeros up to 56 modulo 64, the
     // message length in bits (64 bits, big-endian), then the state words
     // big-endian, cut to DigestSize bytes.
-    std::string Digest() const {
+    [[nodiscard]] std::string Digest() const {
         T copy(static_cast<const T&>(*this));
         const std::uint64_t bits = copy.count_ * 8;
         static constexpr std::uint8_t pad[BlockSize] = {0x80};
@@ -65,7 +65,7 @@ public:
     }
 
     // Digest as lower-case hexadecimal.
-    std::string HexDigest() const { return TextoHexadecimal(Digest()); }
+    [[nodiscard]] std::string HexDigest() const { return TextoHexadecimal(Digest()); }
 
 protected:
     Hash() = default;

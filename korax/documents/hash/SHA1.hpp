@@ -13,14 +13,14 @@ public:
     SHA1(const SHA1&) = default;
     SHA1& operator=(const SHA1&) = default;
 
-    const char* Name() const override { return "SHA-1"; }
-    int DigestSize() const override { return 20; }
+    [[nodiscard]] const char* Name() const override { return "SHA-1"; }
+    [[nodiscard]] int DigestSize() const override { return 20; }
     void Reset() override {
         Hash::Reset();
         LoadInitialState();
     }
     void Transform(const std::uint8_t* block) override;
-    const std::uint32_t* State() const override { return state_; }
+    [[nodiscard]] const std::uint32_t* State() const override { return state_; }
 
 private:
     void LoadInitialState();

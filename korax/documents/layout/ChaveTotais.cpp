@@ -30,7 +30,7 @@ constexpr int kModulo = 2;
 // Modules of a Code 128 value (the check value too) and of the stop pattern.
 constexpr std::size_t kModulosValor = 11, kModulosParada = 13;
 
-std::string Juntar(const std::vector<std::string>& grupos, std::size_t de, std::size_t ate) {
+[[nodiscard]] std::string Juntar(const std::vector<std::string>& grupos, std::size_t de, std::size_t ate) {
     std::string texto;
     for (std::size_t i = de; i < ate; ++i) {
         if (i > de) texto += ' ';

@@ -17,7 +17,7 @@ using Printer::operator<<;
 
 namespace {
 
-bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+[[nodiscard]] bool Branco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // Line spacing of the mode reset on a Talma printer.
 constexpr unsigned kEntrelinhaTalma = 24;
@@ -283,7 +283,7 @@ ImpressaoDocumento::EstadoAnterior ImpressaoDocumento::IniciarImpressao(const Em
     // printout before its first byte.
     VerificarLogotipo(*this);
     const EstadoAnterior anterior{p.GetCodePage(), p.GetCurrentFont()};
-    (void)p.SetCodePage(kPaginaLatin1);  // the ISO 8859-1 page is in every model's table
+    (void)p.SetCodePage(kPaginaLatin1);  // result dropped: the ISO 8859-1 page is in every model's table
     RestaurarModos();
     ImprimirCabecalho(emitente, *this);
     return anterior;
@@ -292,7 +292,7 @@ ImpressaoDocumento::EstadoAnterior ImpressaoDocumento::IniciarImpressao(const Em
 void ImpressaoDocumento::ConcluirImpressao(const EstadoAnterior& anterior) {
     Printer::Driver& p = Impressora();
     if ((opcoes & Opcao::kSemCorte) == 0) p.Cut(kCorteParcial);
-    (void)p.SetCodePage(anterior.paginaCodigo);  // the page the printer had
+    (void)p.SetCodePage(anterior.paginaCodigo);  // result dropped: the page the printer had
     p.SelectFont(anterior.fonte);
 }
 
@@ -329,10 +329,10 @@ void ImpressaoDocumento::ImprimirTexto(const std::string& texto) {
 }
 
 std::string ImpressaoDocumento::ConverterQuebrasLinha(std::string texto) const {
-    Misc::SubstituirTodos(texto, "<br/>", "\n", 0, 0, Misc::kSemLimite);
-    Misc::SubstituirTodos(texto, "<br />", "\n", 0, 0, Misc::kSemLimite);
+    (void)Misc::SubstituirTodos(texto, "<br/>", "\n", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
+    (void)Misc::SubstituirTodos(texto, "<br />", "\n", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
     if ((opcoes & Opcao::kPipeNovaLinha) != 0)
-        Misc::SubstituirTodos(texto, "|", "\n", 0, 0, Misc::kSemLimite);
+        (void)Misc::SubstituirTodos(texto, "|", "\n", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
     return texto;
 }
 

@@ -57,7 +57,7 @@ public:
     virtual void ImprimirTexto(const std::string& texto);
     virtual void RestaurarModos();
     virtual void ImprimirEndereco(const Endereco& endereco);
-    virtual Printer::RasterImage CarregarLogotipo(const ParametrosImpressao& parametros);
+    [[nodiscard]] virtual Printer::RasterImage CarregarLogotipo(const ParametrosImpressao& parametros);
     virtual void ImprimirEmitente(const Emitente& emitente);
     virtual void ImprimirCabecalho(const Emitente& emitente, const ParametrosImpressao& parametros);
     virtual void ImprimirConsumidor(const Destinatario& consumidor);
@@ -75,17 +75,17 @@ public:
     virtual void ImprimirSeparadorValor();
     virtual void ImprimirTroco(A2 valor);
     virtual void ImprimirTotal();
-    virtual TabelaItens ImprimirItens(const DadosVenda& venda);
+    [[nodiscard]] virtual TabelaItens ImprimirItens(const DadosVenda& venda);
     virtual void ImprimirTabela(const DadosVenda& venda);
-    virtual int LarguraUtil();
+    [[nodiscard]] virtual int LarguraUtil();
     virtual void IniciarColunaInteira();
     virtual void AjustarInicioColuna(unsigned x);
-    virtual bool CaracterQuebra(char c);
+    [[nodiscard]] virtual bool CaracterQuebra(char c);
     virtual void ImprimirQuebrandoLinhas(const std::string& texto);
     virtual void FinalizarLinha();
-    virtual A2 ValorItem(int posicao);
-    virtual A2 ValorTotal();
-    virtual A2 ValorTotalItens();
+    [[nodiscard]] virtual A2 ValorItem(int posicao);
+    [[nodiscard]] virtual A2 ValorTotal();
+    [[nodiscard]] virtual A2 ValorTotalItens();
     virtual void FinalizarLinhaPendente();
     virtual void AbrirRegiaoColuna(unsigned x, unsigned alturaInicial, unsigned largura,
                                    unsigned limite, Acao aoEncher);
@@ -106,7 +106,7 @@ public:
     void AvancarMeiaLinha();
     // The same gap, followed by an empty line on a Talma printer.
     void AvancarLinhaVazia();
-    std::string ConverterQuebrasLinha(std::string texto) const;
+    [[nodiscard]] std::string ConverterQuebrasLinha(std::string texto) const;
     // A logo at the left of the lines the content prints, without page mode.
     void ImprimirImagemComTexto(const Printer::RasterImage& imagem, const Acao& conteudo,
                                 int flags);
@@ -131,15 +131,15 @@ protected:
         int fonte;
     };
 
-    Printer::Driver& Impressora() const { return *impressora; }
+    [[nodiscard]] Printer::Driver& Impressora() const { return *impressora; }
     // The start every printout shares: ISO 8859-1, the document's modes,
     // then the header with the issuer.
-    EstadoAnterior IniciarImpressao(const Emitente& emitente);
+    [[nodiscard]] EstadoAnterior IniciarImpressao(const Emitente& emitente);
     // The end it shares: the partial cut unless kSemCorte, then the code
     // page and font the printer had before.
     void ConcluirImpressao(const EstadoAnterior& anterior);
     // Character width of the document font.
-    int LarguraCaractere() const;
+    [[nodiscard]] int LarguraCaractere() const;
     // The logo the header prints and whether it goes above the issuer's
     // block (centred) rather than beside it: none when no file is set; a
     // logo with no room beside the text goes above it; one that cannot be
@@ -149,18 +149,18 @@ protected:
         Printer::RasterImage imagem;
         bool centralizado;
     };
-    Logotipo LogotipoDoCabecalho(const ParametrosImpressao& parametros);
+    [[nodiscard]] Logotipo LogotipoDoCabecalho(const ParametrosImpressao& parametros);
     void VerificarLogotipo(const ParametrosImpressao& parametros);
     // The symbols ImprimirCodigoBarras prints for the key, each checked to
     // print (the printer's own check, with the bar code's settings applied
     // to it); its throws. A printout calls it before it prints anything.
-    std::vector<std::string> SimbolosCodigoBarras(const std::string& chave);
-    unsigned AlturaCodigoBarras() const;  // 6 mm
+    [[nodiscard]] std::vector<std::string> SimbolosCodigoBarras(const std::string& chave);
+    [[nodiscard]] unsigned AlturaCodigoBarras() const;  // 6 mm
     // A single symbol on a Talma printer is drawn by the software generator.
-    bool CodigoBarrasNoGerador(std::size_t simbolos) const;
+    [[nodiscard]] bool CodigoBarrasNoGerador(std::size_t simbolos) const;
     // The sum of the items' values as the item table prints them
     // (ValorItem); checked.
-    A2 SomaValoresItens(const DadosVenda& venda);
+    [[nodiscard]] A2 SomaValoresItens(const DadosVenda& venda);
     // The word wrap drops the trailing blanks of what it prints; where a
     // text goes on after them on the same line (a field's value after its
     // label, the next piece of a text between tags), they are printed as

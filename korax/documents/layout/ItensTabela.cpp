@@ -20,7 +20,7 @@ constexpr const char* kOitoTabulacoes = "\t\t\t\t\t\t\t\t";
 constexpr std::size_t kMaximoLarguraColuna = 255;
 constexpr int kLarguraMinimaDescricao = 18;
 
-int Digitos(int n) {
+[[nodiscard]] int Digitos(int n) {
     int digitos = 0;
     for (; n > 0; n /= 10) ++digitos;
     return digitos;
@@ -28,8 +28,8 @@ int Digitos(int n) {
 
 // The whole formatted text, however long its cells are: nothing of a row
 // is cut.
-std::string Formatar(const char* formato, ...) __attribute__((format(printf, 1, 2)));
-std::string Formatar(const char* formato, ...) {
+[[nodiscard]] std::string Formatar(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+[[nodiscard]] std::string Formatar(const char* formato, ...) {
     va_list argumentos;
     va_start(argumentos, formato);
     va_list copia;
@@ -39,14 +39,15 @@ std::string Formatar(const char* formato, ...) {
     std::string texto;
     if (n > 0) {
         texto.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(texto.data(), texto.size(), formato, copia);
+        // result dropped: sized by the first pass
+        (void)std::vsnprintf(texto.data(), texto.size(), formato, copia);
         texto.resize(static_cast<std::size_t>(n));
     }
     va_end(copia);
     return texto;
 }
 
-int Largura(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, kMaximoLarguraColuna)); }
+[[nodiscard]] int Largura(std::size_t n) { return static_cast<int>(std::min<std::size_t>(n, kMaximoLarguraColuna)); }
 
 // A cell's text onto the rows: a tab or a line feed in it would end the
 // cell or the row there and leave a row short of cells, so it goes as a
@@ -74,7 +75,8 @@ TabelaItens ImpressaoDocumento::ImprimirItens(const DadosVenda& venda) {
                           item.cEAN != kSemGTIN;
         const bool fracao = item.qCom.valor % A4::escala != 0;
         char numero[16];
-        std::snprintf(numero, sizeof numero, "%0*d", digitos, item.nItem);
+        // result dropped: 16 bytes hold any int
+        (void)std::snprintf(numero, sizeof numero, "%0*d", digitos, item.nItem);
         texto += '\t';
         texto += numero;
         texto += '\t';

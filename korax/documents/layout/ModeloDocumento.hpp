@@ -37,8 +37,8 @@ extern const ModeloDocumento ModeloDANFE;
 // not empty; a printout reads them unchanged while it prints. Each is built
 // on first use: the library context writes them while the library loads,
 // before the globals of other files may have been built.
-std::string& NomeAplicativoConsulta();  // default "De olho na nota"
-std::string& UrlConsultaNFCe();         // default empty
-std::string& UrlQRCodeNFCe();           // default empty
+[[nodiscard]] std::string& NomeAplicativoConsulta();  // default "De olho na nota"
+[[nodiscard]] std::string& UrlConsultaNFCe();         // default empty
+[[nodiscard]] std::string& UrlQRCodeNFCe();           // default empty
 
 }  // namespace Palvo::DocumentoFiscal

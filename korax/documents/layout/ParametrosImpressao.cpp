@@ -52,6 +52,7 @@ ParametrosImpressao::ParametrosImpressao(const ParametrosCabecalho& cabecalho_,
     const int minima = kCaracteresMinimos * impressora->GetCharacterWidth();
     // A width the printer refuses (under half its own) leaves its own width,
     // which the layout reads (GetPrintableWidth).
+    // result dropped: read back as GetPrintableWidth
     (void)impressora->SetPaperWidth(std::max(static_cast<int>(largura), minima));
 }
 

@@ -75,7 +75,7 @@ struct ParametrosImpressao {
                         Printer::Driver* impressora, FiltroTexto filtroTexto = {});
 
     // Printable width in dots for a paper width in millimetres at a resolution.
-    static unsigned LarguraImprimivel(int larguraPapelMm, int resolucao);
+    [[nodiscard]] static unsigned LarguraImprimivel(int larguraPapelMm, int resolucao);
 };
 
 }  // namespace Palvo::DocumentoFiscal

@@ -30,16 +30,16 @@ public:
     explicit TabelaItens(const std::string& texto);
 
     // The cell, the table grown so that row and column exist.
-    std::string& Celula(std::size_t linha, std::size_t coluna);
+    [[nodiscard]] std::string& Celula(std::size_t linha, std::size_t coluna);
     // A cell of an existing row; std::out_of_range "invalid vector<T>
     // subscript" for a cell the row does not have.
-    const std::string& Ler(std::size_t linha, std::size_t coluna) const;
+    [[nodiscard]] const std::string& Ler(std::size_t linha, std::size_t coluna) const;
 
     void InserirLinha(std::size_t posicao, Linha linha);
-    std::size_t Linhas() const { return linhas_.size(); }
-    const Linha& LinhaEm(std::size_t i) const { return linhas_.at(i); }
+    [[nodiscard]] std::size_t Linhas() const { return linhas_.size(); }
+    [[nodiscard]] const Linha& LinhaEm(std::size_t i) const { return linhas_.at(i); }
     // The longest cell of a column over every row; 0 when none has it.
-    std::size_t LarguraColuna(std::size_t coluna) const;
+    [[nodiscard]] std::size_t LarguraColuna(std::size_t coluna) const;
 
 private:
     std::vector<Linha> linhas_;

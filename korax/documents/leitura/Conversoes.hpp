@@ -15,12 +15,12 @@ namespace Palvo::DocumentoFiscal::Leitura {
 
 // The leading integer of a text as atoi reads it (blanks, a sign, digits;
 // 0 without digits), held at the limits of int instead of overflowing.
-int InteiroDoTexto(const std::string& texto);
+[[nodiscard]] int InteiroDoTexto(const std::string& texto);
 // The same as a 64-bit integer, held at the limits of long long.
-long long Inteiro64DoTexto(const std::string& texto);
+[[nodiscard]] long long Inteiro64DoTexto(const std::string& texto);
 // The digits of the text in order as one decimal number ("0.07" is 7); the
 // number wraps modulo 2^32 on absurdly long texts.
-int VersaoDoTexto(const std::string& texto);
+[[nodiscard]] int VersaoDoTexto(const std::string& texto);
 
 // The text with its control bytes (every byte below 0x20) made blanks. The
 // texts of a document are printed, and such a byte would reach the printer
@@ -29,7 +29,7 @@ int VersaoDoTexto(const std::string& texto);
 // and lines at a line feed, so a document's text must hold neither. DEL and
 // the bytes 0x80 to 0x9F that are no character of the printer's page are
 // blanks as well.
-std::string SemBytesControle(std::string texto);
+[[nodiscard]] std::string SemBytesControle(std::string texto);
 
 inline void LerTexto(const XML::_Node* no, std::string& campo) {
     if (!no->IsNull()) campo = SemBytesControle(no->Value());
@@ -45,13 +45,13 @@ inline void LerVersao(const XML::_Node* no, int& campo) {
 
 // The text of a numeric field without the XML blanks at its ends (space,
 // tab, line feed, carriage return), as the XML Schema number types read it.
-std::string_view SemBrancosXML(std::string_view texto);
+[[nodiscard]] std::string_view SemBrancosXML(std::string_view texto);
 
 // The decimals de + 1 to ate of a decimal text read by the amount rule (the
 // scan stops at the first character that is neither a digit nor the first
 // point), as a number of ate - de digits: "1.2345" gives 5000000 for 3 and
 // 10. 0 for a text without them.
-std::int64_t DecimaisAlem(std::string_view texto, int de, int ate);
+[[nodiscard]] std::int64_t DecimaisAlem(std::string_view texto, int de, int ate);
 
 // The message of a value that its field cannot hold: the element's name and
 // its text, control bytes made blanks.
@@ -61,7 +61,7 @@ std::int64_t DecimaisAlem(std::string_view texto, int de, int ate);
 // with at most one point among or around them, or nothing at all (an empty
 // element, an amount of 0). Extra decimals are a number still; the rule
 // cuts them.
-bool NumeroDecimal(std::string_view texto);
+[[nodiscard]] bool NumeroDecimal(std::string_view texto);
 
 // The message of a text that is no decimal number (ValorInvalido).
 [[noreturn]] void ValorNaoNumerico(const XML::_Node& no, std::string_view texto);
@@ -72,7 +72,7 @@ bool NumeroDecimal(std::string_view texto);
 // Every amount the readers and the checks take from a document is read
 // here.
 template <class T, int N>
-Acumulador<T, N> ValorDoNo(const XML::_Node& no) {
+[[nodiscard]] Acumulador<T, N> ValorDoNo(const XML::_Node& no) {
     const std::string_view texto = SemBrancosXML(no.Value());
     if (!NumeroDecimal(texto)) ValorNaoNumerico(no, texto);
     const std::optional<Acumulador<T, N>> valor = Acumulador<T, N>::LerSeCouber(texto);

@@ -24,7 +24,7 @@ public:
     // what a printout reads before it prints.
     void CarregarTextoInteiro(const std::string& texto, XML::Document* documento = nullptr);
     // Reads the parsed document into the records; true.
-    virtual bool Ler(const XML::_Node& documento) = 0;
+    [[nodiscard]] virtual bool Ler(const XML::_Node& documento) = 0;
 
 protected:
     InterfaceXML() = default;

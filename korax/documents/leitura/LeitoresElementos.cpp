@@ -10,7 +10,7 @@ namespace Palvo::DocumentoFiscal::Leitura {
 namespace {
 
 // The processing instruction "xml" among the document's top-level nodes.
-const XML::_Node* Declaracao(const XML::_Node& documento) {
+[[nodiscard]] const XML::_Node* Declaracao(const XML::_Node& documento) {
     for (const XML::_Node* no = documento.FirstChild(); !no->IsNull(); no = no->Next())
         if (no->Type() == XML::_Node::ProcessingInstructionKind && no->Value() == "xml") return no;
     return &XML::NullNode;

@@ -51,18 +51,18 @@ void LerTotalISSQN(const XML::_Node* total, TotalISSQN& destino);
 // read ("prod/vProd", else its ValorProduto), and returns the net total of
 // the items read. More than DadosVenda::MaximoItens throw
 // ConteudoNaoImpresso.
-A2 LerItens(const XML::_Node* det, DadosVenda& venda,
+[[nodiscard]] A2 LerItens(const XML::_Node* det, DadosVenda& venda,
             std::array<A2, DadosVenda::MaximoItens>& valoresItens);
 
 // Appends the payment of the element no: its code from the child `codigo`,
 // kept only when it lies in 1 to 5 or 10 to 99 (else 0), and its amount
 // from the child `valor`. The payment past DadosVenda::MaximoPagamentos
 // throws ConteudoNaoImpresso.
-Pagamento& LerPagamento(const XML::_Node* no, const char* codigo, const char* valor, DadosVenda& venda);
+[[nodiscard]] Pagamento& LerPagamento(const XML::_Node* no, const char* codigo, const char* valor, DadosVenda& venda);
 
 // Cuts "YYYYMMDD" and "HHMMSS" out of a text of the form
 // YYYY-MM-DDThh:mm:ss...; false, with both left as they were, when the text
 // has fewer than 19 characters.
-bool CortarDataHora(const std::string& dataHora, std::string& data, std::string& hora);
+[[nodiscard]] bool CortarDataHora(const std::string& dataHora, std::string& data, std::string& hora);
 
 }  // namespace Palvo::DocumentoFiscal::Leitura

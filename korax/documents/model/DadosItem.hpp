@@ -37,15 +37,15 @@ struct DadosItem {
     // qCom x the whole unit price (vUnCom and vUnComResto, 14 decimals)
     // brought to 2 decimals under indRegra; ValorForaDoLimite when an A2
     // cannot hold it.
-    A2 ValorProduto() const;
+    [[nodiscard]] A2 ValorProduto() const;
     // ValorProduto + vOutro - vDesc + vRatAcr - vRatDesc, the item's net
     // value, and the same without the subtotal shares; checked as
     // ValorProduto is. Freight and insurance are the document's, not in it.
-    A2 ValorLiquido() const;
-    A2 ValorSemRateio() const;
+    [[nodiscard]] A2 ValorLiquido() const;
+    [[nodiscard]] A2 ValorSemRateio() const;
     // The same from a value of the item given (the document's vProd).
-    A2 ValorLiquido(const A2& valor) const;
-    A2 ValorSemRateio(const A2& valor) const;
+    [[nodiscard]] A2 ValorLiquido(const A2& valor) const;
+    [[nodiscard]] A2 ValorSemRateio(const A2& valor) const;
 };
 
 }  // namespace Palvo::DocumentoFiscal

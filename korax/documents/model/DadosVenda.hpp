@@ -38,16 +38,16 @@ public:
     // among them throws "invalid position"), with the value computed from
     // quantity and unit price; a sum an A2 cannot hold throws
     // ValorForaDoLimite.
-    A2 TotalLiquidoItens() const;    // value + vOutro - vDesc + vRatAcr - vRatDesc
-    A2 TotalItensSemRateio() const;  // value + vOutro - vDesc
-    A2 TotalBrutoItens() const;      // value
-    A2 TotalDescontosItens() const;  // vDesc
-    A2 TotalOutrosItens() const;     // vOutro
-    A2 TotalTributosItens() const;   // impostos.vItem12741
+    [[nodiscard]] A2 TotalLiquidoItens() const;    // value + vOutro - vDesc + vRatAcr - vRatDesc
+    [[nodiscard]] A2 TotalItensSemRateio() const;  // value + vOutro - vDesc
+    [[nodiscard]] A2 TotalBrutoItens() const;      // value
+    [[nodiscard]] A2 TotalDescontosItens() const;  // vDesc
+    [[nodiscard]] A2 TotalOutrosItens() const;     // vOutro
+    [[nodiscard]] A2 TotalTributosItens() const;   // impostos.vItem12741
 
 private:
     template <class F>
-    A2 Somar(F parcela) const {
+    [[nodiscard]] A2 Somar(F parcela) const {
         A2 soma;
         for (int i = 0; i < quantidadeItens; ++i) soma = soma.SomaVerificada(parcela(itens.Consultar(i)));
         return soma;
@@ -66,12 +66,12 @@ public:
 
     // The document's freight and insurance: the total's, or the items'
     // when the total gives none. Checked sums.
-    A2 Frete() const;
-    A2 Seguro() const;
+    [[nodiscard]] A2 Frete() const;
+    [[nodiscard]] A2 Seguro() const;
     // What the total adds besides them, the discounts and the other
     // charges: ICMS-ST with its poverty fund, import duty, IPI and
     // returned IPI. Checked.
-    A2 OutrosEncargos() const;
+    [[nodiscard]] A2 OutrosEncargos() const;
 };
 
 }  // namespace Palvo::DocumentoFiscal

@@ -12,11 +12,11 @@ constexpr const char* kPosicaoInvalida = "invalid position";
 // A failed allocation of the list, with the message the print service shows.
 class AlocacaoFalhou : public std::bad_alloc {
 public:
-    const char* what() const noexcept override { return "bad allocation"; }
+    [[nodiscard]] const char* what() const noexcept override { return "bad allocation"; }
 };
 
 template <class F>
-auto Alocando(F&& f) {
+[[nodiscard]] auto Alocando(F&& f) {
     try {
         return f();
     } catch (const std::bad_alloc&) {

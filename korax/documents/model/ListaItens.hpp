@@ -20,17 +20,17 @@ public:
     // The item at the position, created with its defaults when the slot is
     // empty. std::invalid_argument "invalid position" outside 0 to
     // capacity - 1.
-    DadosItem& Item(int posicao);
+    [[nodiscard]] DadosItem& Item(int posicao);
     // The item at the position, read-only; std::invalid_argument "invalid
     // position" outside 0 to capacity - 1 or for a slot never created.
-    const DadosItem& Consultar(int posicao) const;
+    [[nodiscard]] const DadosItem& Consultar(int posicao) const;
     // Empties the list, then provides n empty slots.
     void Iniciar(int n);
     // Deletes the items, last slot first, and frees the slots.
     void Limpar();
 
-    int Capacidade() const { return capacidade_; }
-    bool Criado(int posicao) const {
+    [[nodiscard]] int Capacidade() const { return capacidade_; }
+    [[nodiscard]] bool Criado(int posicao) const {
         return posicao >= 0 && posicao < capacidade_ && slots_[posicao] != nullptr;
     }
 

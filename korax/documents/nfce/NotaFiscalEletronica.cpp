@@ -22,7 +22,7 @@ void LerIdentificacao(const XML::_Node* ide, DadosNotaFiscalEletronica& c) {
     LerInteiro(ide->Child("tpAmb"), c.tpAmb);
 }
 
-const XML::_Node* Raiz(const XML::_Node& documento) {
+[[nodiscard]] const XML::_Node* Raiz(const XML::_Node& documento) {
     return XML::Find(documento, {"nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"});
 }
 
@@ -52,7 +52,7 @@ void LerProtocolo(const XML::_Node* infProt, DocumentoFiscal::ProtocoloAutorizac
     p.doDocumento = true;
     std::string recebimento;
     LerTexto(infProt->Child("dhRecbto"), recebimento);
-    CortarDataHora(recebimento, p.dataRecebimento, p.horaRecebimento);
+    (void)CortarDataHora(recebimento, p.dataRecebimento, p.horaRecebimento);  // result dropped: a short date leaves the default
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& c)
     LerAssinatura(raiz->Child("Signature"), c.assinatura);
     VerificarProtocoloUnico(documento);
     LerProtocolo(documento.Child("nfeProc/protNFe/infProt"), c.protocolo);
-    CortarDataHora(c.dhEmi, c.dEmi, c.hEmi);
+    (void)CortarDataHora(c.dhEmi, c.dEmi, c.hEmi);  // result dropped: a short date leaves the default
     c.emit.enderEmit.UF = Misc::UFPorCodigo(c.cUF);
 }
 

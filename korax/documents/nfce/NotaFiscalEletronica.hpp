@@ -19,7 +19,7 @@ void LerCabecalhoNFCe(const XML::_Node& documento, DadosNotaFiscalEletronica& ca
 // The information element infNFe of the first root that exists of
 // "nfeProc/NFe", "NFe", "nfeProc/NFeCanc", "NFeCanc"; the null node when
 // there is none.
-const XML::_Node* InfNFe(const XML::_Node& documento);
+[[nodiscard]] const XML::_Node* InfNFe(const XML::_Node& documento);
 
 template <class D>
 class NotaFiscalEletronica : public D,
@@ -34,15 +34,15 @@ public:
     NotaFiscalEletronica& operator=(const NotaFiscalEletronica&) = default;
     virtual ~NotaFiscalEletronica() = default;
 
-    bool Ler(const XML::_Node& documento) override {
+    [[nodiscard]] bool Ler(const XML::_Node& documento) override {
         LerCabecalhoNFCe(documento, *this);
         return true;
     }
 
-    DadosNotaFiscalEletronica& Cabecalho() { return *this; }
-    const DadosNotaFiscalEletronica& Cabecalho() const { return *this; }
-    D& Dados() { return *this; }
-    const D& Dados() const { return *this; }
+    [[nodiscard]] DadosNotaFiscalEletronica& Cabecalho() { return *this; }
+    [[nodiscard]] const DadosNotaFiscalEletronica& Cabecalho() const { return *this; }
+    [[nodiscard]] D& Dados() { return *this; }
+    [[nodiscard]] const D& Dados() const { return *this; }
 };
 
 }  // namespace Palvo::NFCe

@@ -17,14 +17,15 @@ namespace {
 // payment of its own beside its "detPag" (its own first); whatever lies
 // between them ends no run. The change is the sum of the "vTroco" of the pag elements, when any
 // has one. True when some "pag" had "detPag".
-bool LerPagamentos(const XML::_Node* inf, DadosVendaDocumentoFiscalEletronico& venda) {
+[[nodiscard]] bool LerPagamentos(const XML::_Node* inf, DadosVendaDocumentoFiscalEletronico& venda) {
     bool detalhado = false;
     for (const XML::_Node* pag = inf->Child("pag"); !pag->IsNull(); pag = pag->NextSameName()) {
         const XML::_Node* det = pag->Child("detPag");
         if (det->IsNull() || !pag->Child("tPag")->IsNull() || !pag->Child("vPag")->IsNull())
-            LerPagamento(pag, "tPag", "vPag", venda);
+            (void)LerPagamento(pag, "tPag", "vPag", venda);  // result dropped: appended; nothing more to set
         if (!det->IsNull()) detalhado = true;
-        for (; !det->IsNull(); det = det->NextSameName()) LerPagamento(det, "tPag", "vPag", venda);
+        // result dropped: each payment is appended, with nothing more to set
+        for (; !det->IsNull(); det = det->NextSameName()) (void)LerPagamento(det, "tPag", "vPag", venda);
         const XML::_Node* troco = pag->Child("vTroco");
         if (troco->IsNull()) continue;
         A2 valor;

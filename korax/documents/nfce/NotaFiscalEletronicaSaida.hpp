@@ -25,7 +25,7 @@ public:
     // "total/ICMSTot/vNF" the total is the items' net total. An amount its
     // type cannot hold, or a sale whose amounts together an A2 cannot hold
     // (VerificarLimitesValores), throws ValorForaDoLimite.
-    bool Ler(const XML::_Node& documento) override;
+    [[nodiscard]] bool Ler(const XML::_Node& documento) override;
 };
 
 }  // namespace Palvo::NFCe

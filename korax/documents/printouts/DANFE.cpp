@@ -63,8 +63,8 @@ void DANFE::ConcluirLeitura() {
     // The change and the payment lines add the host's amount paid to the
     // document's, and the totals lines take the items to the amount to
     // pay: a sum that cannot be held fails before anything prints.
-    (void)ValoresPagamentos();
-    (void)AjustesTotais();
+    (void)ValoresPagamentos();  // result dropped: called for its throw
+    (void)AjustesTotais();  // result dropped: called for its throw
     // The key and the QR code must print whole, or nothing does.
     const std::string& id = documento.Id;
     if (id.size() != kTamanhoChave)

@@ -65,24 +65,24 @@ public:
     void Imprimir() override;
     void ImprimirEmitente(const DocumentoFiscal::Emitente& emitente) override;
     void ImprimirTotal() override;
-    DocumentoFiscal::A2 ValorItem(int posicao) override;
-    DocumentoFiscal::A2 ValorTotal() override;
+    [[nodiscard]] DocumentoFiscal::A2 ValorItem(int posicao) override;
+    [[nodiscard]] DocumentoFiscal::A2 ValorTotal() override;
     // "Valor total": the items' gross, the sum of their values as the item
     // table prints them (with their own discounts and charges when its
     // detail rows show those).
-    DocumentoFiscal::A2 ValorTotalItens() override;
+    [[nodiscard]] DocumentoFiscal::A2 ValorTotalItens() override;
 
     // The change and the amount of each payment line, in order, zero
     // amounts included (CalcularPagamentos, with the host's amount paid).
     // Throw ValorForaDoLimite when a sum cannot be held.
-    DocumentoFiscal::A2 ValorTroco();
-    std::vector<DocumentoFiscal::A2> ValoresPagamentos();
+    [[nodiscard]] DocumentoFiscal::A2 ValorTroco();
+    [[nodiscard]] std::vector<DocumentoFiscal::A2> ValoresPagamentos();
     // Whole units of items sold by the unit ("UN" in any case) with a whole
     // quantity; every other item counts 1.
-    int QuantidadeTotalItens();
+    [[nodiscard]] int QuantidadeTotalItens();
 
-    std::string TextoQRCode();
-    QRCodePreparado PrepararQRCode();
+    [[nodiscard]] std::string TextoQRCode();
+    [[nodiscard]] QRCodePreparado PrepararQRCode();
 
     // Sections, in the order Imprimir calls them.
     void ImprimirTituloDANFE();
@@ -116,9 +116,9 @@ private:
     // insurance, ICMS-ST, its poverty fund, import duty, IPI, returned IPI,
     // and the relieved ICMS where the total deducts it. They add up to the
     // amount to pay only where the document's own figures do.
-    std::vector<Ajuste> AjustesTotais();
+    [[nodiscard]] std::vector<Ajuste> AjustesTotais();
     // The item table is printed with its detail rows (option 0x4000).
-    bool DetalhesNaTabela() const;
+    [[nodiscard]] bool DetalhesNaTabela() const;
 
     // After every reading, before anything prints: the note's own protocol
     // must authorise it (VerificarAutorizacao); the caller's protocol when
@@ -127,7 +127,7 @@ private:
     // that prints (ConteudoNaoImpresso otherwise).
     void ConcluirLeitura();
     // The symbol was made and fits the usable width.
-    bool QRCodeCabe(const QRCodePreparado& qr);
+    [[nodiscard]] bool QRCodeCabe(const QRCodePreparado& qr);
     // The QR code centred below the consumer and authorisation blocks, at
     // the left with the blocks beside it (page mode), or in a canvas with
     // the blocks beside it (Talma).

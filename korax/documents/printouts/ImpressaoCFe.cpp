@@ -59,7 +59,7 @@ void ImpressaoCFe::ImprimirChaveAcesso(const std::string& chave) {
 
 void ImpressaoCFe::VerificarChaveEQRCode(const std::string& chave, const std::string& textoQRCode) {
     if (chave.size() != kTamanhoChave) ChaveInvalida(chave);
-    (void)SimbolosCodigoBarras(chave.substr(kTamanhoPrefixo));  // throws where it cannot print
+    (void)SimbolosCodigoBarras(chave.substr(kTamanhoPrefixo));  // result dropped: throws where it cannot print
     if (RasterQRCode(textoQRCode).IsEmpty())
         throw ConteudoNaoImpresso("O QR Code do documento n\xE3o p\xF4" "de ser gerado no tamanho do extrato.\n");
 }

@@ -20,10 +20,10 @@ public:
                  const DocumentoFiscal::ParametrosImpressao& parametros)
         : ImpressaoDocumento(modelo, parametros) {}
 
-    virtual std::string TextoQRCode();
-    virtual std::string DocumentoConsumidor();
-    virtual bool AmbienteTeste();
-    virtual std::string NumeroExtrato();
+    [[nodiscard]] virtual std::string TextoQRCode();
+    [[nodiscard]] virtual std::string DocumentoConsumidor();
+    [[nodiscard]] virtual bool AmbienteTeste();
+    [[nodiscard]] virtual std::string NumeroExtrato();
 
     // The key without its "CFe": in groups of four, then as a bar code. A
     // key of any length but 47 throws ConteudoNaoImpresso.
@@ -45,17 +45,17 @@ public:
     void ImprimirTextoConsulta();
 
 protected:
-    const DadosCupomFiscalEletronico& Cabecalho() const { return *cabecalhoCFe; }
+    [[nodiscard]] const DadosCupomFiscalEletronico& Cabecalho() const { return *cabecalhoCFe; }
     void UsarCabecalho(const DadosCupomFiscalEletronico& cabecalho) { cabecalhoCFe = &cabecalho; }
     // The text after the first three characters; empty for a shorter text.
-    static std::string SemPrefixo(const std::string& chave);
+    [[nodiscard]] static std::string SemPrefixo(const std::string& chave);
     // A key too short to hold even its prefix: the document has none, and
     // its QR text is empty.
-    static bool SemChave(const std::string& chave);
+    [[nodiscard]] static bool SemChave(const std::string& chave);
     // The QR raster of the text at the extract's size: 40 mm, or the
     // printable width when that is less; empty when the encoder refuses
     // the text or the size would lose modules.
-    Printer::RasterImage RasterQRCode(const std::string& texto);
+    [[nodiscard]] Printer::RasterImage RasterQRCode(const std::string& texto);
 
 private:
     const DadosCupomFiscalEletronico* cabecalhoCFe = &semCabecalho;

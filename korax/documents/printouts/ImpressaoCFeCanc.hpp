@@ -18,10 +18,10 @@ public:
     void ImprimirXML(const std::string& xml);
 
     void Imprimir() override;
-    DocumentoFiscal::A2 ValorTotal() override;
+    [[nodiscard]] DocumentoFiscal::A2 ValorTotal() override;
 
     // The QR text of the cancelled sale.
-    std::string TextoQRCodeVenda();
+    [[nodiscard]] std::string TextoQRCodeVenda();
     void ImprimirTotalCancelado();
 
     CupomCancelamento documento;

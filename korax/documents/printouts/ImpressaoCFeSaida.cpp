@@ -23,7 +23,7 @@ void ImpressaoCFeSaida::ImprimirXML(const std::string& xml) {
         VerificarCalculosCFe(arvore, documento.Dados(), documento.Cabecalho());
     VerificarChaveEQRCode(documento.Cabecalho().Id, TextoQRCode());
     // The payment lines sum amounts: one that cannot be held fails here.
-    (void)CalcularPagamentos(documento.Dados(), ValorTotal(), {});
+    (void)CalcularPagamentos(documento.Dados(), ValorTotal(), {});  // result dropped: called for its throw
     Imprimir();
 }
 
@@ -83,8 +83,8 @@ void ImpressaoCFeSaida::ImprimirItensTotais() {
     std::string direita = "VL ITEM " + c;
     if ((opcoesLeiaute & Leiaute::kColunaTributos) != 0) direita = "(VL TR " + c + ")*|" + direita;
     if (modeloPadrao == 0) {
-        Misc::SubstituirTodos(esquerda, "|", " ", 0, 0, Misc::kSemLimite);
-        Misc::SubstituirTodos(direita, "|", " ", 0, 0, Misc::kSemLimite);
+        (void)Misc::SubstituirTodos(esquerda, "|", " ", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
+        (void)Misc::SubstituirTodos(direita, "|", " ", 0, 0, Misc::kSemLimite);  // result dropped: a count, not a failure
     }
     Impressora().SetJustification(0);
     ImprimirQuebrandoLinhas(esquerda);

@@ -20,16 +20,16 @@ public:
     void ImprimirXML(const std::string& xml);
 
     void Imprimir() override;
-    DocumentoFiscal::A2 ValorItem(int posicao) override;
-    DocumentoFiscal::A2 ValorTotal() override;
-    DocumentoFiscal::A2 ValorTotalItens() override;
+    [[nodiscard]] DocumentoFiscal::A2 ValorItem(int posicao) override;
+    [[nodiscard]] DocumentoFiscal::A2 ValorTotal() override;
+    [[nodiscard]] DocumentoFiscal::A2 ValorTotalItens() override;
 
     void MarcarTributosItem();
     void ImprimirItensTotais();
     void ImprimirResumoTotais();
     void ImprimirPagamentos();
-    bool ImprimirObservacoesContribuinte();
-    bool ImprimirTributosLei12741();
+    [[nodiscard]] bool ImprimirObservacoesContribuinte();
+    [[nodiscard]] bool ImprimirTributosLei12741();
 
     CupomFiscalEletronico documento;
 };

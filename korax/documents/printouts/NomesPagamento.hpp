@@ -32,7 +32,7 @@ inline constexpr NomePagamento kNomesPagamento[] = {
 inline constexpr const char* kNomePagamentoDesconhecido = "Outros";
 
 // The name of a code: the payment is never printed without one.
-constexpr const char* NomeDoPagamento(int codigo) {
+[[nodiscard]] constexpr const char* NomeDoPagamento(int codigo) {
     for (const NomePagamento& p : kNomesPagamento)
         if (p.codigo == codigo) return p.nome;
     return kNomePagamentoDesconhecido;

@@ -22,7 +22,7 @@ struct PagamentosImpressos {
 // change are the amount to pay wherever the document's payments are, and
 // a sale without payments gets no change but its document's.
 // ValorForaDoLimite when a sum cannot be held.
-PagamentosImpressos CalcularPagamentos(const DadosVendaDocumentoFiscalEletronico& venda, const A2& aPagar,
+[[nodiscard]] PagamentosImpressos CalcularPagamentos(const DadosVendaDocumentoFiscalEletronico& venda, const A2& aPagar,
                                        const A2& valorPago);
 
 }  // namespace Palvo::DocumentoFiscal

@@ -19,7 +19,7 @@ namespace Palvo::NFCe {
 // The text of the QR code. urlQRCode is the configured prefix
 // (UrlQRCodeNFCe); a "?" is added when it does not end with one. The
 // security code enters only the hash, never the text.
-std::string TextoQRCodeNFCe(const DadosNotaFiscalEletronica& h,
+[[nodiscard]] std::string TextoQRCodeNFCe(const DadosNotaFiscalEletronica& h,
                             const DocumentoFiscal::DadosVendaDocumentoFiscalEletronico& v,
                             const std::string& idCsc, const std::string& csc,
                             const std::string& urlQRCode);
@@ -33,6 +33,6 @@ struct QRCodePreparado {
 // The settings, feed and raster for a text: one dot per module enlarged to
 // the smallest module size that makes the side at least 22 mm at the
 // printer's vertical resolution, and a feed of 3 mm.
-QRCodePreparado PrepararQRCodeNFCe(const std::string& texto, const Printer::Driver& impressora);
+[[nodiscard]] QRCodePreparado PrepararQRCodeNFCe(const std::string& texto, const Printer::Driver& impressora);
 
 }  // namespace Palvo::NFCe

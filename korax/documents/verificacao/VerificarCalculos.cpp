@@ -15,7 +15,7 @@ namespace {
 // The text of an element as the document writes it, quoted in a message:
 // its control bytes are blanks, as in every text of the document that is
 // printed, so that no byte of it (a NUL above all) cuts the message short.
-std::string TextoCitado(const XML::_Node& no) { return Leitura::SemBytesControle(no.Value()); }
+[[nodiscard]] std::string TextoCitado(const XML::_Node& no) { return Leitura::SemBytesControle(no.Value()); }
 
 // The document total against the items' net total and the subtotal's
 // surcharge and discount: each is in the items' net values where the items

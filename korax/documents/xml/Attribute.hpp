@@ -19,11 +19,11 @@ public:
     Attribute(std::string name, const char* value) : Attribute(std::move(name), std::string(value)) {}
     Attribute(std::string name, int value);
 
-    const std::string& Name() const override { return name; }
-    const std::string& Value() const override { return value; }
-    std::unique_ptr<_Node> Clone() override;
+    [[nodiscard]] const std::string& Name() const override { return name; }
+    [[nodiscard]] const std::string& Value() const override { return value; }
+    [[nodiscard]] std::unique_ptr<_Node> Clone() override;
     // name="value", then a blank and each attribute chained after it.
-    std::string ToString(TextConverter converter) const override;
+    [[nodiscard]] std::string ToString(TextConverter converter) const override;
     // Only attributes are taken, chained after the last one of this chain.
     void Append(std::unique_ptr<_Node> node) override;
 };

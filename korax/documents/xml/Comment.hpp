@@ -15,9 +15,9 @@ public:
     Comment() = default;
     explicit Comment(std::string text) : text(std::move(text)) {}
 
-    const std::string& Text() const { return text; }
-    std::unique_ptr<_Node> Clone() override;
-    std::string ToString(TextConverter converter) const override;
+    [[nodiscard]] const std::string& Text() const { return text; }
+    [[nodiscard]] std::unique_ptr<_Node> Clone() override;
+    [[nodiscard]] std::string ToString(TextConverter converter) const override;
 };
 
 }  // namespace XML

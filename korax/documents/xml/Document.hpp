@@ -13,18 +13,18 @@ class Document : public TNode<_Node::DocumentKind, Document> {
 public:
     Document() = default;
 
-    std::unique_ptr<_Node> Clone() override;
+    [[nodiscard]] std::unique_ptr<_Node> Clone() override;
     // The document's children, in order.
-    std::string Write(int flags, TextConverter converter) const override;
+    [[nodiscard]] std::string Write(int flags, TextConverter converter) const override;
 
     // Reads the whole file (binary) and parses it into the document in place
     // of its children. False, and the document unchanged, when the file
     // cannot be opened or read; false too when its text is malformed, which
     // is kept as far as it was read.
-    bool LoadFile(const std::string& path, TextConverter converter);
+    [[nodiscard]] bool LoadFile(const std::string& path, TextConverter converter);
     // Parses text into the document in place of its children; true when the
     // whole text was read (see _Node::Parse).
-    bool LoadText(std::string_view text, TextConverter converter);
+    [[nodiscard]] bool LoadText(std::string_view text, TextConverter converter);
     // Destroys every child.
     void Clear() { DestroyChildren(); }
 };

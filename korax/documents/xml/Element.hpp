@@ -32,16 +32,16 @@ public:
             std::unique_ptr<_Node> node = nullptr)
         : Element(std::move(name), amount.Texto(), std::move(node)) {}
 
-    const std::string& Name() const override { return name; }
-    const std::string& Value() const override { return text; }
-    std::unique_ptr<_Node> Clone() override;
-    std::string ToString(TextConverter converter) const override;
-    bool IsEmpty() const override;
+    [[nodiscard]] const std::string& Name() const override { return name; }
+    [[nodiscard]] const std::string& Value() const override { return text; }
+    [[nodiscard]] std::unique_ptr<_Node> Clone() override;
+    [[nodiscard]] std::string ToString(TextConverter converter) const override;
+    [[nodiscard]] bool IsEmpty() const override;
 
     // "<name attributes>", or the short form "<name/>" of an empty element.
-    std::string OpenTag(TextConverter converter) const;
+    [[nodiscard]] std::string OpenTag(TextConverter converter) const;
     // "</name>", empty for an empty element.
-    std::string CloseTag(TextConverter converter) const;
+    [[nodiscard]] std::string CloseTag(TextConverter converter) const;
 
     // A text that, without the bytes up to ' ' at its ends, is at least 12
     // bytes and reads "<![CDATA[" ... "]]>" becomes what lies between the

@@ -26,7 +26,7 @@ constexpr std::array<NamedEntity, 5> kNamed{{
 
 constexpr std::uint32_t kPastLastCharacter = 0x110000;
 
-int DigitValue(char c, bool hex) {
+[[nodiscard]] int DigitValue(char c, bool hex) {
     if (c >= '0' && c <= '9') return c - '0';
     if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;

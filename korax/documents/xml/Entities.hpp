@@ -12,9 +12,9 @@ namespace XML {
 // printer's page as Misc::CaractereDaPagina gives it: a C1 control a blank,
 // a character the page holds at 0x80 to 0x9F that byte, any other beyond
 // Latin-1 one '?'.
-std::string DecodeEntities(std::string_view text);
+[[nodiscard]] std::string DecodeEntities(std::string_view text);
 
 // '&' and '<' always; '"' in attribute values, '>' in other texts.
-std::string EncodeEntities(std::string_view text, bool inAttribute);
+[[nodiscard]] std::string EncodeEntities(std::string_view text, bool inAttribute);
 
 }  // namespace XML

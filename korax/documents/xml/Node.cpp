@@ -168,10 +168,10 @@ std::string_view LocalName(std::string_view name) {
 
 namespace {
 
-bool IsElement(const _Node& node) { return node.Type() == _Node::ElementKind; }
+[[nodiscard]] bool IsElement(const _Node& node) { return node.Type() == _Node::ElementKind; }
 
 // The nodes a run of like elements passes over.
-bool IsMarkupOnly(const _Node& node) {
+[[nodiscard]] bool IsMarkupOnly(const _Node& node) {
     return node.Type() == _Node::CommentKind || node.Type() == _Node::ProcessingInstructionKind;
 }
 

@@ -25,7 +25,7 @@ namespace XML {
 // Utf8ParaLatin1, the writer Latin1ParaUtf8, or NoConversion.
 using TextConverter = std::string (*)(const std::string&);
 
-std::string NoConversion(const std::string& text);
+[[nodiscard]] std::string NoConversion(const std::string& text);
 
 // _Node::Write flag: two blanks of indentation per depth and a line feed
 // after every line.
@@ -49,15 +49,15 @@ public:
     _Node& operator=(const _Node&) = delete;
     virtual ~_Node();
 
-    virtual int Type() const;
+    [[nodiscard]] virtual int Type() const;
     // The name of elements, attributes and processing instructions; the
     // shared empty text for the other kinds.
-    virtual const std::string& Name() const;
+    [[nodiscard]] virtual const std::string& Name() const;
     // The text of an element, the value of an attribute, the name of a
     // processing instruction; the shared empty text for the other kinds.
-    virtual const std::string& Value() const;
-    virtual _Node* GetAttribute(std::string_view name) const;
-    virtual _Node* FirstAttribute() const;
+    [[nodiscard]] virtual const std::string& Value() const;
+    [[nodiscard]] virtual _Node* GetAttribute(std::string_view name) const;
+    [[nodiscard]] virtual _Node* FirstAttribute() const;
     // Moves this node onto a new heap node of the same kind: names and texts
     // are copied, children, attributes and a loose chain of followers are
     // taken over; this node is left bare. This is how a tree built from
@@ -65,46 +65,46 @@ public:
     // attribute chain) is already on the heap, owned by the tree: it is
     // taken out of the tree and handed over itself, so that it never has two
     // owners. Empty for kinds that cannot be cloned (the null node).
-    virtual std::unique_ptr<_Node> Clone();
-    virtual std::string ToString(TextConverter converter) const;
-    virtual bool IsEmpty() const;
+    [[nodiscard]] virtual std::unique_ptr<_Node> Clone();
+    [[nodiscard]] virtual std::string ToString(TextConverter converter) const;
+    [[nodiscard]] virtual bool IsEmpty() const;
     // The text of this node and of the siblings after it (a document writes
     // its children), with WriteIndented or 0 as flags.
-    virtual std::string Write(int flags, TextConverter converter) const;
+    [[nodiscard]] virtual std::string Write(int flags, TextConverter converter) const;
     // Takes node (and the loose chain after it) as this kind accepts it;
     // a node that is not accepted is destroyed. Nothing for an empty pointer.
     virtual void Append(std::unique_ptr<_Node> node);
 
-    _Node* Root() const;
+    [[nodiscard]] _Node* Root() const;
     // Child elements by a path of names separated by '/', the first match of
     // each segment in turn. Names match by their local part, so that a
     // document whose elements carry a namespace prefix ("nfe:det") reads as
     // one without.
-    _Node* Child(std::string_view path) const;
+    [[nodiscard]] _Node* Child(std::string_view path) const;
     // n steps forward (n > 0) or back (n < 0) among siblings of the same
     // name. From an element, the comments and processing instructions between
     // two elements are stepped over and names match by their local part, so
     // neither ends a run of like elements; from any other node each step goes
     // to the adjacent sibling.
-    _Node* Sibling(int n) const;
+    [[nodiscard]] _Node* Sibling(int n) const;
     // The next element after this one among its siblings with the same local
     // name, whatever lies between; the null node when there is none.
-    _Node* NextSameName() const;
+    [[nodiscard]] _Node* NextSameName() const;
 
-    _Node* Parent() const { return parent_; }
-    _Node* Next() const { return next_; }
-    _Node* Previous() const { return previous_; }
-    _Node* FirstChild() const { return firstChild_; }
-    _Node* LastChild() const { return lastChild_; }
-    bool IsNull() const;
+    [[nodiscard]] _Node* Parent() const { return parent_; }
+    [[nodiscard]] _Node* Next() const { return next_; }
+    [[nodiscard]] _Node* Previous() const { return previous_; }
+    [[nodiscard]] _Node* FirstChild() const { return firstChild_; }
+    [[nodiscard]] _Node* LastChild() const { return lastChild_; }
+    [[nodiscard]] bool IsNull() const;
 
     // Reads sibling nodes from [cursor, end) into parent; cursor is left after
     // what was read. Malformed input ends the tree where it went wrong, keeping
     // what was read before; the result is true only when the whole text was
     // read (no stop, no element left open at the end).
-    static bool Parse(_Node& parent, const char*& cursor, const char* end,
+    [[nodiscard]] static bool Parse(_Node& parent, const char*& cursor, const char* end,
                       TextConverter converter);
-    static bool Parse(_Node& parent, std::string_view text, TextConverter converter);
+    [[nodiscard]] static bool Parse(_Node& parent, std::string_view text, TextConverter converter);
 
     // Nesting deeper than this stops a parse as malformed input does.
     static constexpr int MaxParseDepth = 256;
@@ -124,16 +124,16 @@ protected:
     void MoveLinksTo(_Node& target);
     // For a node inside a tree or chain: unlinks it and returns it owned;
     // empty for a loose node.
-    std::unique_ptr<_Node> TakeOutOfContainer();
+    [[nodiscard]] std::unique_ptr<_Node> TakeOutOfContainer();
     // The attribute-list head of element kinds; null for the others.
-    virtual _Node** AttributeSlot() { return nullptr; }
+    [[nodiscard]] virtual _Node** AttributeSlot() { return nullptr; }
     // Chains first (a loose chain) after the last node of the chain that
     // this node belongs to, all with this node's parent.
     void AppendToChain(std::unique_ptr<_Node> first);
     // Takes the first child out of the child list.
-    std::unique_ptr<_Node> TakeFirstChild();
+    [[nodiscard]] std::unique_ptr<_Node> TakeFirstChild();
 
-    static const std::string& EmptyText();
+    [[nodiscard]] static const std::string& EmptyText();
     static void DestroyChain(_Node* first);
 
     friend class NullNodeType;
@@ -153,7 +153,7 @@ class NullNodeType final : public _Node {
 public:
     constexpr NullNodeType() noexcept = default;
     void Append(std::unique_ptr<_Node> node) override;
-    std::unique_ptr<_Node> Clone() override;
+    [[nodiscard]] std::unique_ptr<_Node> Clone() override;
     // Deleting the null node by mistake frees nothing; its destructor
     // leaves it as it is.
     static void operator delete(void*) noexcept {}
@@ -165,35 +165,35 @@ constexpr _Node::_Node() noexcept
     : parent_(&NullNode), next_(&NullNode), previous_(&NullNode),
       firstChild_(&NullNode), lastChild_(&NullNode) {}
 
-inline bool _Node::IsNull() const { return this == &NullNode; }
+[[nodiscard]] inline bool _Node::IsNull() const { return this == &NullNode; }
 
 // The kind k as the result of Type; T is the derived class.
 template <int K, class T>
 class TNode : public _Node {
 public:
     static constexpr int kind = K;
-    int Type() const override { return K; }
+    [[nodiscard]] int Type() const override { return K; }
 };
 
 // Element kinds: a node with an attribute list.
 template <int K, class T>
 class TElement : public TNode<K, T> {
 public:
-    ~TElement() override { TakeAttributes(); }
+    ~TElement() override { (void)TakeAttributes(); }  // result dropped: the attributes die with it
 
-    _Node* GetAttribute(std::string_view name) const override {
+    [[nodiscard]] _Node* GetAttribute(std::string_view name) const override {
         for (_Node* a = firstAttribute_; !a->IsNull(); a = a->Next())
             if (a->Name() == name) return a;
         return &NullNode;
     }
-    _Node* FirstAttribute() const override { return firstAttribute_; }
+    [[nodiscard]] _Node* FirstAttribute() const override { return firstAttribute_; }
     void Append(std::unique_ptr<_Node> node) override;
 
 protected:
-    _Node** AttributeSlot() override { return &firstAttribute_; }
+    [[nodiscard]] _Node** AttributeSlot() override { return &firstAttribute_; }
     // Detaches the attribute list; the head owns the loose chain (empty
     // when there are no attributes).
-    std::unique_ptr<_Node> TakeAttributes();
+    [[nodiscard]] std::unique_ptr<_Node> TakeAttributes();
     // Appends a loose attribute chain at the end of the list.
     void AppendAttributes(std::unique_ptr<_Node> chain);
 
@@ -203,13 +203,13 @@ private:
 
 // The part of a name after a namespace prefix's colon; the whole name when it
 // has no prefix.
-std::string_view LocalName(std::string_view name);
+[[nodiscard]] std::string_view LocalName(std::string_view name);
 
 // Moves node onto the heap and appends it to parent.
 void AppendClone(_Node& parent, _Node& node);
 inline void AppendClone(_Node& parent, _Node&& node) { AppendClone(parent, node); }
 
 // The first of paths that node.Child finds, else the null node.
-_Node* Find(const _Node& node, std::initializer_list<std::string_view> paths);
+[[nodiscard]] _Node* Find(const _Node& node, std::initializer_list<std::string_view> paths);
 
 }  // namespace XML

@@ -38,42 +38,42 @@ constexpr std::string_view kCommentClose = "-->";
 constexpr std::string_view kDoctypeOpen = "<!DOCTYPE";
 constexpr std::string_view kInstructionClose = "?>";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+[[nodiscard]] bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Where a name ends: a blank or a delimiter of the markup around names.
-bool EndsName(char c) {
+[[nodiscard]] bool EndsName(char c) {
     return IsBlank(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'' || c == '?';
 }
 
-const char* FindChar(const char* from, const char* end, char c) {
+[[nodiscard]] const char* FindChar(const char* from, const char* end, char c) {
     if (from >= end) return nullptr;
     return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
 }
 
-const char* FindText(const char* from, const char* end, std::string_view what) {
+[[nodiscard]] const char* FindText(const char* from, const char* end, std::string_view what) {
     if (from >= end) return nullptr;
     const char* found = std::search(from, end, what.begin(), what.end());
     return found == end ? nullptr : found;
 }
 
-bool StartsWith(const char* at, const char* end, std::string_view what) {
+[[nodiscard]] bool StartsWith(const char* at, const char* end, std::string_view what) {
     return static_cast<std::size_t>(end - at) >= what.size() &&
            std::memcmp(at, what.data(), what.size()) == 0;
 }
 
-const char* SkipBlanks(const char* p, const char* end) {
+[[nodiscard]] const char* SkipBlanks(const char* p, const char* end) {
     while (p < end && IsBlank(*p)) ++p;
     return p;
 }
 
-const char* NameEnd(const char* p, const char* end) {
+[[nodiscard]] const char* NameEnd(const char* p, const char* end) {
     while (p < end && !EndsName(*p)) ++p;
     return p;
 }
 
 // CR LF and a lone CR become one line feed; in an attribute value every
 // literal blank then becomes a space.
-std::string Normalised(const char* from, const char* to, bool attribute) {
+[[nodiscard]] std::string Normalised(const char* from, const char* to, bool attribute) {
     std::string out;
     out.reserve(static_cast<std::size_t>(to - from));
     for (const char* p = from; p < to; ++p) {
@@ -94,13 +94,13 @@ public:
         : cursor_(cursor), end_(end), converter_(converter) {}
 
     // The nodes up to end into parent, the document level.
-    bool Top(_Node& parent) { return Content(parent, nullptr, 0); }
+    [[nodiscard]] bool Top(_Node& parent) { return Content(parent, nullptr, 0); }
 
 private:
     // Reads the content of owner (an element whose start tag was read) or,
     // without owner, the top level, into parent: up to owner's end tag, or
     // up to end at the top. False at a stop.
-    bool Content(_Node& parent, Element* owner, int depth) {
+    [[nodiscard]] bool Content(_Node& parent, Element* owner, int depth) {
         std::string text;
         bool cdata = false;
         bool elementChild = false;
@@ -156,7 +156,7 @@ private:
     }
 
     // "</name", blanks, ">" at the cursor; the cursor moves past it.
-    bool EndTag(const std::string& name) {
+    [[nodiscard]] bool EndTag(const std::string& name) {
         const char* p = cursor_ + 2;
         if (!StartsWith(p, end_, name)) return false;
         p = SkipBlanks(p + name.size(), end_);
@@ -165,7 +165,7 @@ private:
         return true;
     }
 
-    bool CommentNode(_Node& parent) {
+    [[nodiscard]] bool CommentNode(_Node& parent) {
         const char* body = cursor_ + kCommentOpen.size();
         const char* close = FindText(body, end_, kCommentClose);
         if (!close) return false;
@@ -176,7 +176,7 @@ private:
 
     // Quoted strings, the internal subset in brackets and the comments in
     // it are passed over; the declaration ends at the first '>' outside them.
-    bool SkipDoctype() {
+    [[nodiscard]] bool SkipDoctype() {
         bool subset = false;
         for (const char* p = cursor_ + kDoctypeOpen.size(); p < end_; ++p) {
             if (*p == '"' || *p == '\'') {
@@ -200,7 +200,7 @@ private:
 
     // One attribute, name = "value" or 'value', from p (at its name) within
     // [p, limit); p moves past its closing quote. False when it is not one.
-    bool ReadAttribute(const char*& p, const char* limit, std::unique_ptr<_Node>& head) {
+    [[nodiscard]] bool ReadAttribute(const char*& p, const char* limit, std::unique_ptr<_Node>& head) {
         const char* nameEnd = NameEnd(p, limit);
         if (nameEnd == p) return false;
         const std::string_view name(p, static_cast<std::size_t>(nameEnd - p));
@@ -223,7 +223,7 @@ private:
     // A start tag at the cursor: the element joins parent before its
     // content is read, so what was read of it is kept when its content turns
     // out malformed.
-    bool ElementNode(_Node& parent, int depth) {
+    [[nodiscard]] bool ElementNode(_Node& parent, int depth) {
         const char* p = cursor_ + 1;
         const char* nameEnd = NameEnd(p, end_);
         if (nameEnd == p) return false;
@@ -258,7 +258,7 @@ private:
 
     // "<?target data?>": data that reads as attributes (a declaration's
     // version and encoding) gives them; any other data is passed over.
-    bool Instruction(_Node& parent) {
+    [[nodiscard]] bool Instruction(_Node& parent) {
         const char* p = cursor_ + 2;
         const char* close = FindText(p, end_, kInstructionClose);
         if (!close) return false;

@@ -17,10 +17,10 @@ public:
     ProcessingInstruction() = default;
     explicit ProcessingInstruction(std::string name, std::unique_ptr<_Node> attributes = nullptr);
 
-    const std::string& Name() const override { return name; }
-    const std::string& Value() const override { return name; }
-    std::unique_ptr<_Node> Clone() override;
-    std::string ToString(TextConverter converter) const override;
+    [[nodiscard]] const std::string& Name() const override { return name; }
+    [[nodiscard]] const std::string& Value() const override { return name; }
+    [[nodiscard]] std::unique_ptr<_Node> Clone() override;
+    [[nodiscard]] std::string ToString(TextConverter converter) const override;
     // Only attributes are taken.
     void Append(std::unique_ptr<_Node> node) override;
 };

@@ -13,7 +13,7 @@ namespace XML {
 
 namespace {
 
-bool IsElementWithChildren(const _Node& node) {
+[[nodiscard]] bool IsElementWithChildren(const _Node& node) {
     return node.Type() == _Node::ElementKind && !node.FirstChild()->IsNull();
 }
 

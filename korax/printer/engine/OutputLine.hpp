@@ -253,7 +253,7 @@ private:
     // time-out (as a burst the printer takes nothing of waits); true once
     // answered. Meanwhile the line is at no boundary: a device operation
     // waits the device wait and then does not write.
-    bool ConfirmCut() REQUIRES(mutex_);
+    [[nodiscard]] bool ConfirmCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
     [[nodiscard]] bool StepBurst() REQUIRES(mutex_);

@@ -17,7 +17,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  jov::DefinirDestinoDiario([](jov::NivelDiario nivel, std::string_view mensagem) {
+  // result dropped: the destination before it, none in this program
+  (void)jov::DefinirDestinoDiario([](jov::NivelDiario nivel, std::string_view mensagem) {
     std::printf("LOG %s: %.*s\n", nivel == jov::NivelDiario::Erro ? "Erro" : "Aviso", static_cast<int>(mensagem.size()),
                 mensagem.data());
   });
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < vezes; ++i) {
     std::string saida;
     try {
-      // What came of it is read from the log lines and the file.
+      // result dropped: what came of it is read from the log lines and the file
       (void)jov::AssinarArquivoEAD(argv[1], argv[2], saida);
     } catch (const std::exception& e) {
       std::printf("EXCECAO %s\n", e.what());

@@ -128,7 +128,8 @@ TEST_F(VCLComCriacao, AModuleGivenToTheWrapperStaysTheCallersAndMayGoFirst) {
   modulo.reset();
   EXPECT_EQ(objeto.Component(), nullptr);
   try {
-    objeto.Invoke("Contexto", {});
+    // result dropped: what the call does is checked, not its answer
+    (void)objeto.Invoke("Contexto", {});
     ADD_FAILURE() << "a call on a freed module";
   } catch (const EAutomacao& e) {
     EXPECT_STREQ(e.what(), "Objeto de automa\xE7\xE3o sem data module");
@@ -149,7 +150,8 @@ TEST_F(VCLComCriacao, TheHookWrapsAComponentWithTheFactoryOfItsClass) {
   // A derived class is a class of its own.
   auto outro = MakeComponent<TdtmSemFabrica>();
   try {
-    CreateVCLComObject(*outro, *ambiente_);
+    // result dropped: only the throw is checked
+    (void)CreateVCLComObject(*outro, *ambiente_);
     ADD_FAILURE() << "wrapped without a factory";
   } catch (const EAutomacao& e) {
     EXPECT_EQ(e.what(), std::string("Nenhuma f\xE1" "brica de automa\xE7\xE3o registrada para ") +

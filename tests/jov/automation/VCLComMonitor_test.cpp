@@ -35,7 +35,8 @@ class VCLComLogs : public teste::VCLComCaixaTeste {
   void Cenario() {
     const bool devart = IsDevart(modulo_->con->ServerType());
     const std::string joao = Cliente(kMarcaOperador, kEndereco, "CAIXA01", "PDV", "JOAO");
-    objeto_->Invoke("RegistrarVenda", {Variant(joao), Variant("0001"), Variant(10.5)});
+    // result dropped: what the call does is checked, not its answer
+    (void)objeto_->Invoke("RegistrarVenda", {Variant(joao), Variant("0001"), Variant(10.5)});
 
     modulo_->durante = [&] {
       platform::data::DbConnection& c = modulo_->con->Inner();
@@ -47,8 +48,9 @@ class VCLComLogs : public teste::VCLComCaixaTeste {
       fake_.g->falha = DatabaseError("Violation of PRIMARY KEY constraint 'PK_VENDA'", "23000", 2627);
       modulo_->grava->Execute();
     };
-    if (devart) objeto_->Invoke("Observar", {Variant(joao)});
-    else EXPECT_THROW(objeto_->Invoke("Observar", {Variant(joao)}), DatabaseError);
+    // result dropped: what the call does is checked, not its answer
+    if (devart) (void)objeto_->Invoke("Observar", {Variant(joao)});
+    else EXPECT_THROW((void)objeto_->Invoke("Observar", {Variant(joao)}), DatabaseError);  // result dropped: only the throw is checked
 
     modulo_->durante = [&] {
       if (devart) {
@@ -61,7 +63,8 @@ class VCLComLogs : public teste::VCLComCaixaTeste {
       fake_.g->falha = DatabaseError("Login failed for user 'caixa'", "28000", 18456);
       modulo_->con->SetConnected(true);
     };
-    EXPECT_THROW(objeto_->Invoke("Observar", {}), DatabaseError);
+    // result dropped: only the throw is checked
+    EXPECT_THROW((void)objeto_->Invoke("Observar", {}), DatabaseError);
   }
 
   void CompararComGolden(std::string_view log, std::string_view golden) {
@@ -165,7 +168,8 @@ TEST_F(VCLComLogs, HostileClientTextsLeaveTheLogInItsFolderUnderASafeName) {
   const std::string cliente = std::string(kMarcaOperador) + std::string(kEndereco) +
                               std::string("../../etc/x\0\0\0\0", 15) + "/..\\.. \r\n/" + std::string(12, '.') +
                               std::string(300, '/');
-  objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0001"), Variant(1.0)});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0001"), Variant(1.0)});
   std::set<std::string> nomes;
   for (const auto& e : std::filesystem::directory_iterator(pasta_)) nomes.insert(e.path().filename().string());
   EXPECT_EQ(nomes, (std::set<std::string>{"libjov.so_etcx__20261216_Monitor.log"}));
@@ -173,7 +177,8 @@ TEST_F(VCLComLogs, HostileClientTextsLeaveTheLogInItsFolderUnderASafeName) {
 
 TEST_F(VCLComLogs, ALogIsCreatedForItsOwnerOnlyAndALinkAtItsNameIsNotFollowed) {
   Montar("\"DBConnType\"=\"CORELAB\"\n\"UsedDatabase\"=\"MSSQL\"\n\"SqlMonitor\"=dword:00000001\n");
-  objeto_->Invoke("RegistrarVenda", {Variant("0001"), Variant(1.0)});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("RegistrarVenda", {Variant("0001"), Variant(1.0)});
   struct stat st {};
   ASSERT_EQ(::stat((pasta_ / kLogMonitor).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -187,7 +192,8 @@ TEST_F(VCLComLogs, ALogIsCreatedForItsOwnerOnlyAndALinkAtItsNameIsNotFollowed) {
   modulo_->durante = [&] {
     modulo_->con->Inner().Trace(*modulo_->grava->Inner(), "erro", TraceFlag::tfError);
   };
-  objeto_->Invoke("Observar", {});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("Observar", {});
   EXPECT_EQ(teste::LerArquivo(alvo), "intacto");
 }
 

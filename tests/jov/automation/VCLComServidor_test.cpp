@@ -121,7 +121,8 @@ TEST_F(VCLComServidor, TheTuningRowNamesTheModulesSessionWhileTheMemberRunsAndGo
       EXPECT_EQ(texto("DSSERVMETHOD"), c.metodo) << c.indice;
       EXPECT_FALSE(q.FieldByName("DTSTARTDATE")->IsNull()) << c.indice;
     };
-    objeto_->Invoke("Observar", {Variant(c.cliente)});
+    // result dropped: what the call does is checked, not its answer
+    (void)objeto_->Invoke("Observar", {Variant(c.cliente)});
     EXPECT_TRUE(visto) << c.indice;
     EXPECT_NE(pid, 0) << c.indice;
     EXPECT_EQ(sessao_->Contar("SQLWEBTUNNING"), 0) << c.indice;
@@ -130,17 +131,20 @@ TEST_F(VCLComServidor, TheTuningRowNamesTheModulesSessionWhileTheMemberRunsAndGo
 
 TEST_F(VCLComServidor, ACommittedSaleStaysAnOpenOneIsReportedAndRolledBack) {
   const std::string cliente = Cliente(kMarcaOperador, kEndereco, "CAIXA01", "PDV", "JOAO");
-  objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0001"), Variant(10.5)});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0001"), Variant(10.5)});
   EXPECT_EQ(sessao_->Contar("VENDAS_VCLCOM"), 1);
   EXPECT_FALSE(Existe(kArquivoRelatorioTransacao));
 
-  objeto_->Invoke("RegistrarSemConfirmar", {Variant(cliente), Variant("0002"), Variant(7.25)});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("RegistrarSemConfirmar", {Variant(cliente), Variant("0002"), Variant(7.25)});
   EXPECT_FALSE(modulo_->con->InTransaction());
   EXPECT_EQ(sessao_->Contar("VENDAS_VCLCOM WHERE CDFILIAL = '0002'"), 0);
   EXPECT_NE(Log(kArquivoRelatorioTransacao).find("M\xE9todo ....: RegistrarSemConfirmar\r\n"), std::string::npos);
 
   // The connection serves the next call as before.
-  objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0003"), Variant(1.0)});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0003"), Variant(1.0)});
   TXQuery& q = sessao_->Abrir("SELECT CDFILIAL, VRVENDA FROM VENDAS_VCLCOM ORDER BY CDFILIAL");
   ASSERT_EQ(q.Inner()->RecordCount(), 2u);
   EXPECT_EQ(q.FieldByName("CDFILIAL")->AsString(), "0001");

@@ -167,7 +167,7 @@ class VCLComTeste : public ::testing::Test {
         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\KALVORI\\Sistemas Integrados Kalvori\\WebSrv]\n" + chave));
     CarregarConfiguracaoRegistro(store_, [](std::string_view s) { return std::string(s); });
     ReiniciarSqlMonitor();
-    (void)SqlMonitorEnabled(store_);  // read once, from this store
+    (void)SqlMonitorEnabled(store_);  // result dropped: read once, from this store
     ambiente_ = std::make_unique<AmbienteVCLCom>(
         store_, ArquivosDoModulo{"/opt/pdv/lib/libjov.so", "libjov.so", "/opt/pdv/bin/caixa"},
         [this] { return agora_; }, [this](std::chrono::milliseconds t) { pausas_.push_back(t); });

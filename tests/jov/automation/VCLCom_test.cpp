@@ -106,7 +106,8 @@ TEST_F(VCLComInvoke, TheTuningRowOfEachServerAndClientKindGoesInBeforeTheMemberA
     fake_.g->eventos.clear();
     fake_.g->valores.clear();
     Montar(std::string(c.registro) + "\"TunningID\"=dword:00000001\n");
-    objeto_->Invoke("Contexto", {Variant(c.cliente)});
+    // result dropped: what the call does is checked, not its answer
+    (void)objeto_->Invoke("Contexto", {Variant(c.cliente)});
     std::vector<std::string> esperadas = {c.insercao};
     if (c.confirma) esperadas.push_back(commit);
     esperadas.push_back(c.remocao);
@@ -133,7 +134,8 @@ TEST_F(VCLComInvoke, NoTuningRowWithoutTheSwitchOrWithoutClientInformationAndAFa
   for (const Caso& c : casos) {
     fake_.g->eventos.clear();
     Montar(std::string(kRegistroBase) + c.tunning);
-    objeto_->Invoke("Contexto", {Variant(c.cliente)});
+    // result dropped: what the call does is checked, not its answer
+    (void)objeto_->Invoke("Contexto", {Variant(c.cliente)});
     EXPECT_EQ(Executadas().size(), c.indice == 3 ? 2u : 0u) << c.indice;
   }
   // The insert fails (here at its connection): the member runs, and no
@@ -149,7 +151,8 @@ TEST_F(VCLComInvoke, NoTuningRowWithoutTheSwitchOrWithoutClientInformationAndAFa
 TEST_F(VCLComInvoke, ATransactionLeftOpenIsReportedAndRolledBackOneTheMemberCommittedIsNot) {
   Montar(kRegistroBase);
   const std::string cliente = Cliente(kMarcaOperador, kEndereco, "CAIXA01", "PDV", "JOAO");
-  objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0001"), Variant(10.5)});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("RegistrarVenda", {Variant(cliente), Variant("0001"), Variant(10.5)});
   EXPECT_FALSE(Existe(kArquivoRelatorioTransacao));
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(objeto_->Invoke("RegistrarSemConfirmar", {Variant(cliente), Variant("0001"), Variant(10.5)}),
@@ -181,7 +184,8 @@ TEST_F(VCLComInvoke, WhateverTheMemberDidTheTransactionEndsTheDataSetsCloseAndTh
   EXPECT_THROW(
       {
         try {
-          objeto_->Invoke("Falhar", {Variant(cliente)});
+          // result dropped: what the call does is checked, not its answer
+          (void)objeto_->Invoke("Falhar", {Variant(cliente)});
         } catch (const std::runtime_error& e) {
           EXPECT_STREQ(e.what(), "falha do membro");
           throw;
@@ -197,7 +201,8 @@ TEST_F(VCLComInvoke, WhateverTheMemberDidTheTransactionEndsTheDataSetsCloseAndTh
   // rolled back all the same, and the client learns of the report.
   Montar(std::string(kRegistroBase) + "\"TmpFileDir\"=\"" + (pasta_ / "nao_existe").string() + "\"\n");
   try {
-    objeto_->Invoke("RegistrarSemConfirmar", {Variant(cliente), Variant("0001"), Variant(1.0)});
+    // result dropped: what the call does is checked, not its answer
+    (void)objeto_->Invoke("RegistrarSemConfirmar", {Variant(cliente), Variant("0001"), Variant(1.0)});
     ADD_FAILURE() << "a report that was not written was not told";
   } catch (const ErroArquivoLog& e) {
     EXPECT_EQ(e.what(), std::string(kFalhaAbrirArquivo) + (pasta_ / "nao_existe" / "tr_report.txt").string());
@@ -220,14 +225,16 @@ TEST_F(VCLComInvoke, AnOpenConnectionIsClosedFirstAndTheModulesEventsMayFail) {
     throw std::runtime_error("ativar");
   };
   modulo_->OnDeactivate = [](platform::component::Component&) { throw 7; };
-  objeto_->Invoke("Contexto", {});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("Contexto", {});
   EXPECT_EQ(fake_.g->eventos.back(), "disconnect");
   EXPECT_EQ(modulo_->eventos, (std::vector<std::string>{"activate", "member"}));
 }
 
 TEST_F(VCLComInvoke, AfterTheCallTheConnectionHearsOfItsErrorsAgain) {
   Montar("\"DBConnType\"=\"ADO\"\n\"UsedDatabase\"=\"MSSQL\"\n\"SqlMonitor\"=dword:00000001\n");
-  objeto_->Invoke("RegistrarVenda", {Variant("0001"), Variant(1.0)});
+  // result dropped: what the call does is checked, not its answer
+  (void)objeto_->Invoke("RegistrarVenda", {Variant("0001"), Variant(1.0)});
   std::vector<std::string> erros;
   modulo_->con->OnError = [&](platform::component::Component&, const DatabaseError& e, bool&) { erros.push_back(e.what()); };
   fake_.g->falha = DatabaseError("Violation of PRIMARY KEY constraint 'PK_VENDA'", "23000", 2627);
@@ -260,7 +267,8 @@ TEST_F(VCLComInvoke, CallsOnTwoThreadsKeepTheirOwnConnectionIds) {
 TEST_F(VCLComInvoke, AnUnknownMemberRunsNothing) {
   Montar(std::string(kRegistroBase) + "\"TunningID\"=dword:00000001\n");
   try {
-    objeto_->Invoke("Apagar", {Variant(Cliente(kMarcaOperador, kEndereco, "M", "A", "O", "12345"))});
+    // result dropped: what the call does is checked, not its answer
+    (void)objeto_->Invoke("Apagar", {Variant(Cliente(kMarcaOperador, kEndereco, "M", "A", "O", "12345"))});
     ADD_FAILURE() << "an unknown member ran";
   } catch (const EAutomacao& e) {
     EXPECT_STREQ(e.what(), "Nome desconhecido: Apagar");

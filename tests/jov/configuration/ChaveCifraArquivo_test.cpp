@@ -77,16 +77,19 @@ TEST_F(ChaveTest, RefusesFilesThatAreNotSafeOrNotWellFormed) {
     SCOPED_TRACE(c.text);
     const std::string path = Write("k", c.text, c.mode);
     try {
-      LerChaveCifra(path);
+      // result dropped: only the throw is checked
+      (void)LerChaveCifra(path);
       ADD_FAILURE() << "accepted";
     } catch (const ErroChaveCifra& e) {
       EXPECT_EQ(e.what(), std::string(c.message) + ": " + path);
     }
   }
   const std::string missing = (dir_ / "none").string();
-  EXPECT_THROW(LerChaveCifra(missing), ErroChaveCifra);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)LerChaveCifra(missing), ErroChaveCifra);
   try {
-    LerChaveCifra(dir_.string());
+    // result dropped: only the throw is checked
+    (void)LerChaveCifra(dir_.string());
   } catch (const ErroChaveCifra& e) {
     EXPECT_EQ(e.what(), "Chave de cifra n\xE3o \xE9 um arquivo comum: " + dir_.string());
   }

@@ -367,7 +367,8 @@ class RegistroArquivoTest : public ::testing::Test {
       ::close(tubo[0]);
       if (root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(100);
       std::string linhas;
-      DefinirDestinoDiario([&](NivelDiario, std::string_view m) { linhas += std::string(m) + "\n"; });
+      // result dropped: the destination before it, none in this child
+      (void)DefinirDestinoDiario([&](NivelDiario, std::string_view m) { linhas += std::string(m) + "\n"; });
       ::setenv("JOV_REGISTRY", registro_.c_str(), 1);
       try {
         CarregarConfiguracaoRegistro();

@@ -42,7 +42,7 @@ class XDbTest : public ::testing::Test {
     store_ = MemoryStore(ParseRegFile(Chave(linhas)));
     CarregarConfiguracaoRegistro(store_, [](std::string_view s) { return std::string(s); });
     ReiniciarSqlMonitor();
-    (void)SqlMonitorEnabled(store_);  // read once, from this store
+    (void)SqlMonitorEnabled(store_);  // result dropped: read once, from this store
   }
   MemoryStore store_;
   teste::ComBackendGravador fake_;
@@ -302,7 +302,8 @@ TEST_F(XDbTest, ParametersFollowTheStatement) {
   ASSERT_EQ(m->qry->GetParams().Count(), 2u);
   m->qry->ParamByName("P_DATA").SetAsString("16/12/2026");
   m->qry->SQL().SetText("SELECT * FROM T WHERE F = :P_CDFILIAL OR G = :P_CDFILIAL");
-  EXPECT_THROW(m->qry->ParamByName("P_DATA"), platform::data::DataError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)m->qry->ParamByName("P_DATA"), platform::data::DataError);
   m->qry->ParamByName("p_cdfilial").SetAsString("12");
   fake_.g->resposta = {ResultSet{{ColumnDef{"A", FieldType::String, 1}}, {}, 0}};
   m->qry->Open();
@@ -393,7 +394,8 @@ TEST_F(XDbTest, AFailedFieldReadOnAdoNamesTheDataSetAndTheColumn) {
   fake_.g->resposta = {ResultSet{{ColumnDef{"VRPRECO", FieldType::String, 10}}, {{Variant("abc")}}, 1}};
   m->qry->Open();
   try {
-    m->qry->FieldByName("VRPRECO")->AsFloat();
+    // result dropped: only the throw is checked
+    (void)m->qry->FieldByName("VRPRECO")->AsFloat();
     FAIL();
   } catch (const platform::data::DataError& e) {
     EXPECT_EQ(std::string(e.what()), "N\xE3o foi poss\xEDvel converter o variant do tipo (String) no tipo (Double)\n\rComponente: Query - Coluna: VRPRECO");
@@ -402,7 +404,8 @@ TEST_F(XDbTest, AFailedFieldReadOnAdoNamesTheDataSetAndTheColumn) {
   }
   m->qry->Close();
   try {
-    m->qry->FieldByName("VRPRECO");
+    // result dropped: only the throw is checked
+    (void)m->qry->FieldByName("VRPRECO");
     FAIL();
   } catch (const platform::data::DataError&) {
   }
@@ -442,7 +445,8 @@ TEST_F(XDbTest, TheAdoMonitorMatchesAQueryStatementOnlyWithTheRegistrySwitchOn) 
     // A statement that differs from the query's text only in letter case
     // is still that query's.
     vistos.clear();
-    m->con->Inner().Run(*m->qry->Inner(), nullptr, "select * from empresa where cdfilial = ?\r\n", {Variant("3")});
+    // result dropped: only the statements it sent are checked
+    (void)m->con->Inner().Run(*m->qry->Inner(), nullptr, "select * from empresa where cdfilial = ?\r\n", {Variant("3")});
     ASSERT_FALSE(vistos.empty());
     EXPECT_EQ(vistos[0].first, ligado ? "Query" : "Connection");
   }

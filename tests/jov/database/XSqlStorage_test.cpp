@@ -69,8 +69,10 @@ TEST_F(XSqlStorageTest, LinkedComponentsGetTheTextOfTheirServerKind) {
   // The parameters of the text the store wrote are the query's after loading.
   Configurar(casos[0].first);
   auto m = MakeComponent<Modulo>();
-  EXPECT_NO_THROW(m->qry->ParamByName("P_A"));
-  EXPECT_NO_THROW(m->ins->ParamByName("P_ORA"));
+  // result dropped: only that it does not throw is checked
+  EXPECT_NO_THROW((void)m->qry->ParamByName("P_A"));
+  // result dropped: only that it does not throw is checked
+  EXPECT_NO_THROW((void)m->ins->ParamByName("P_ORA"));
 }
 
 TEST_F(XSqlStorageTest, ReapplyFollowsTheEngineAfterItChangedAndSkipsAFreedCommand) {

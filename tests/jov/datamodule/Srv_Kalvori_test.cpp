@@ -218,7 +218,8 @@ TEST_F(KalvoriTest, TheLookupsBindTheConstraintTheOwnerAndTheUpperCasedTable) {
   } catch (const std::exception& e) {
     fake_.g->eventos.clear();
     fake_.g->valores.clear();
-    TraduzirErroBanco(e, *m->con);
+    // result dropped: only the throw is checked
+    (void)TraduzirErroBanco(e, *m->con);
   }
   ASSERT_EQ(fake_.g->eventos.size(), 3u);
   EXPECT_EQ(fake_.g->eventos[0],

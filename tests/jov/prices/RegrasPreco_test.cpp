@@ -67,7 +67,7 @@ TEST(ForaDoHorario, BothEndsIncludedToTheSecondAndAWindowAcrossMidnight) {
 TEST(ForaDoHorario, AnHourThatIsNoTimeOfDayIsAConversionError) {
   for (const char* ruim : {"2400", "0860", "8:00", "08000", "ab00"}) {
     try {
-      (void)ForaDoHorario(ruim, "1800", As(9, 0, 0));  // raises
+      (void)ForaDoHorario(ruim, "1800", As(9, 0, 0));  // result dropped: raises
       ADD_FAILURE() << ruim << " accepted";
     } catch (const dt::ConvertError& e) {
       EXPECT_EQ(std::string(e.what()), "'" + std::string(ruim) + "' n\xE3o \xE9 um hor\xE1rio de venda v\xE1lido");

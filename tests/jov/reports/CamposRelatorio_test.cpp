@@ -45,7 +45,8 @@ TEST(CamposRelatorio, NumberPatternsRoundTheExactDigitsHalfAwayFromZero) {
       {"#.00", Variant("2,675"), "2,68"},  // a text is exact
   };
   for (const auto& c : casos) EXPECT_EQ(FormatarNumero(c.padrao, c.valor), c.texto) << c.padrao << " " << c.texto;
-  EXPECT_THROW(FormatarNumero("#.00", Variant("abc")), platform::component::ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)FormatarNumero("#.00", Variant("abc")), platform::component::ConvertError);
 }
 
 TEST(CamposRelatorio, AmountsFitTheirFieldOrFail) {
@@ -63,13 +64,15 @@ TEST(CamposRelatorio, AmountsFitTheirFieldOrFail) {
   };
   for (const auto& f : falhas) {
     try {
-      CampoValor("TOTAL", "#.00", f.valor, 14);
+      // result dropped: only the throw is checked
+      (void)CampoValor("TOTAL", "#.00", f.valor, 14);
       ADD_FAILURE() << f.mensagem;
     } catch (const ErroCampo& e) {
       EXPECT_STREQ(e.what(), f.mensagem);
     }
   }
-  EXPECT_THROW(CampoValor("VRVENDA", "000000000000.00", Variant::Decimal("-0.01"), 14), ErroCampo);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)CampoValor("VRVENDA", "000000000000.00", Variant::Decimal("-0.01"), 14), ErroCampo);
   EXPECT_EQ(CampoValor("VRVENDA", "000000000000.00", Variant::Decimal("-0.004"), 14), "00000000000000");
 }
 
@@ -86,12 +89,14 @@ TEST(CamposRelatorio, StoredNumbersKeepWhatFitsAndLoseTheirMaskOnlyWhenTooWide) 
   for (const auto& [texto, r] : casos) EXPECT_EQ(CampoNumero("NRINSCRCONS", texto, 14), r) << texto;
   EXPECT_EQ(CampoNumero("RE", "12345", 9), "000012345");
   try {
-    CampoNumero("NRINSCRCONS", "123456789012345", 14);
+    // result dropped: only the throw is checked
+    (void)CampoNumero("NRINSCRCONS", "123456789012345", 14);
     ADD_FAILURE();
   } catch (const ErroCampo& e) {
     EXPECT_STREQ(e.what(), "Campo NRINSCRCONS n\xE3o pode ser gravado em 14 posi\xE7\xF5" "es: '123456789012345'");
   }
-  EXPECT_THROW(CampoNumero("RE", "PEDIDO-1234567", 9), ErroCampo);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)CampoNumero("RE", "PEDIDO-1234567", 9), ErroCampo);
   EXPECT_EQ(CampoContagem("Z9", 0, 6), "000000");
 }
 
@@ -123,13 +128,14 @@ TEST(CamposRelatorio, EveryStoredFormOfATaxNumberIsOneNumber) {
     EXPECT_EQ(CampoInscricao("NRINSCRCONS", c.texto, 14), c.campo);
   }
   try {
-    (void)CampoInscricao("NRINSCRCONS", "123.456.789.012-345", 14);
+    (void)CampoInscricao("NRINSCRCONS", "123.456.789.012-345", 14);  // result dropped: only the throw is checked
     ADD_FAILURE();
   } catch (const ErroCampo& e) {
     EXPECT_STREQ(e.what(), "Campo NRINSCRCONS n\xE3o pode ser gravado em 14 posi\xE7\xF5" "es: '123.456.789.012-345'");
   }
   EXPECT_EQ(CampoContagem("Z9", 999999, 6), "999999");
-  EXPECT_THROW(CampoContagem("Z9", 1000000, 6), ErroCampo);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)CampoContagem("Z9", 1000000, 6), ErroCampo);
 }
 
 TEST(CamposRelatorio, DatesRecordsAndTheFixedBlocks) {
@@ -138,7 +144,8 @@ TEST(CamposRelatorio, DatesRecordsAndTheFixedBlocks) {
   EXPECT_EQ(HoraHHMMSS(quando), "070509");
   EXPECT_EQ(ConferirRegistro("Z9abc", 5), "Z9abc");
   try {
-    ConferirRegistro("Z4abc", 6);
+    // result dropped: only the throw is checked
+    (void)ConferirRegistro("Z4abc", 6);
     ADD_FAILURE();
   } catch (const ErroCampo& e) {
     EXPECT_STREQ(e.what(), "Registro Z4 com 5 caracteres em vez de 6");

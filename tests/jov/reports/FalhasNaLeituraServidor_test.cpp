@@ -316,7 +316,8 @@ TEST_P(FalhasNaLeituraServidor, AStatementTimeOutWhileTheRowsAreReadFailsTheRepo
   TXQuery& q = l.consulta(*dtm_);
   int abertas = 0;
   q.events[static_cast<std::size_t>(DataSetEvent::BeforeOpen)] = [&](dt::Component&) {
-    dtm_->netJOV->Inner().Engine().Run(
+    // result dropped: settings; the rows they give are not read
+    (void)dtm_->netJOV->Inner().Engine().Run(
         "SELECT set_config('statement_timeout', '300', false), set_config('kx.esperar', 'sim', false)", {});
     ++abertas;
   };

@@ -60,7 +60,8 @@ class ModuloServidor : public ::testing::Test {
   }
   void TearDown() override {
     if (!banco_) return;
-    DefinirDestinoDiario(std::move(anterior_));
+    // result dropped: the one it replaces is this test's own
+    (void)DefinirDestinoDiario(std::move(anterior_));
     dtm_.reset();
     precos_.reset();
     LiberarConfiguracaoRegistro();

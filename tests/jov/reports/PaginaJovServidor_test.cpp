@@ -268,12 +268,14 @@ TEST_F(PaginaJovServidor, EveryTableAndColumnTheReportsReadIsOnThePageAndNoOther
     return std::make_unique<BackendAnotador>(anterior ? anterior() : platform::data::NewOdbcBackend(), envios);
   });
   envios->relatorio = "VendasCPFCNPJ";
-  (void)dtm_->GerarVendasCPFCNPJ("0007", "T", "03/2026", "PAF", "1.0", pasta_, "V.txt");  // written or not: what it sent counts
+  (void)dtm_->GerarVendasCPFCNPJ("0007", "T", "03/2026", "PAF", "1.0", pasta_, "V.txt");  // result dropped: written or not: what it sent counts
   envios->relatorio = "RequisicaoExterna";
+  // result dropped: written or not: what it sent counts
   (void)dtm_->GerarRequisicaoExterna("0007", "01/03/2026", "09/03/2026", "PAF", "1.0", pasta_, "E.txt");
   envios->relatorio = "RegistroPaf";
   EXPECT_TRUE(dtm_->GerarRegistroPaf("0007", "001", "01/03/2026", "09/03/2026", pasta_, "R.txt"));
-  platform::data::SetBackendFactory(std::move(anterior));
+  // result dropped: the one it replaces is this test's own
+  (void)platform::data::SetBackendFactory(std::move(anterior));
   for (const auto& [relatorio, enviados] : envios->porRelatorio) {
     EXPECT_FALSE(enviados.empty()) << relatorio;
     for (const std::string& sql : enviados) EXPECT_EQ(enviaveis[relatorio].count(sql), 1u) << relatorio << ":\n" << sql;

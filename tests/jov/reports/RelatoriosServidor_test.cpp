@@ -71,7 +71,8 @@ class RelatoriosServidor : public ::testing::Test {
   }
   void TearDown() override {
     if (!banco_) return;
-    DefinirDestinoDiario(std::move(anterior_));
+    // result dropped: the one it replaces is this test's own
+    (void)DefinirDestinoDiario(std::move(anterior_));
     dtm_.reset();
     LiberarConfiguracaoRegistro();
   }

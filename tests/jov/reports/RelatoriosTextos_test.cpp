@@ -47,7 +47,8 @@ class RelatoriosTextos : public ::testing::Test {
     };
   }
   void TearDown() override {
-    DefinirDestinoDiario(std::move(anterior_));
+    // result dropped: the one it replaces is this test's own
+    (void)DefinirDestinoDiario(std::move(anterior_));
     LiberarConfiguracaoRegistro();
   }
   void Configurar(std::string_view linhas) {

@@ -120,6 +120,7 @@ TEST(CodigoRetorno, InternalResultsMapToExportCodes)
         const auto resultado = static_cast<ResultadoInterno>(caso.resultado);
         // A parameter result comes with the refusal that named the parameter.
         if (caso.codigo == -99)
+            // result dropped: the refusal it records is what is checked
             (void)RecusarParametroServico(registro, resultado, 4, "recusado");
         EXPECT_EQ(CodigoRetornoInterno(resultado, registro).Valor(), caso.codigo);
         EXPECT_EQ(registro.Nivel(), caso.nivel);
@@ -182,6 +183,28 @@ TEST_F(FrameTest, StateCheckRecoversUpdatesAndRefusesWithTheMessage)
     EXPECT_FALSE(contexto->VerificarEstadoImpressora(capturando));
     EXPECT_EQ(capturando.Nivel(), 4);
     EXPECT_EQ(capturando.Mensagem(), "");
+}
+
+// A driver whose status query fails without leaving the off-line status:
+// the check must not read the status it kept from before as the answer.
+class StatusQueMente : public test_support::RecordingDriver {
+public:
+    [[nodiscard]] bool UpdateStatus() override { return false; }
+};
+
+TEST_F(FrameTest, StateCheckRefusesAPrinterThatDidNotAnswerWhateverStatusItKept)
+{
+    StatusQueMente impressora;
+    contexto->impressoraAtual = &impressora;
+    static_cast<Palvo::Printer::Status&>(impressora) = Palvo::Printer::Status{};
+    RegistradorLog registrador("", 5);
+    EntradaLog registro(registrador, 4);
+    EXPECT_TRUE(contexto->VerificarEstadoImpressora(registro));
+    EXPECT_EQ(registro.Mensagem(), "Impressora off-line!");
+
+    impressora.BeginCapture();
+    EntradaLog capturando(registrador, 4);
+    EXPECT_FALSE(contexto->VerificarEstadoImpressora(capturando));
 }
 
 TEST_F(FrameTest, ExceptionsEndAsFalseAtLevelTwoAndReleaseTheMutex)

@@ -98,7 +98,7 @@ TEST_F(LoggerTest, FormatsRecordsAsTheFileHoldsThem)
             entrada.IniciarChamada(caso.chamada, 0);
         entrada.DefinirMensagem(caso.mensagem);
         if (caso.nomeRetorno != nullptr)
-            entrada.Retorno(1, caso.nomeRetorno);
+            (void)entrada.Retorno(1, caso.nomeRetorno);  // result dropped: the code given, checked above
         entrada.Texto() << caso.texto;
         const std::string registro = entrada.Formatar();
         const std::size_t corte = caso.separador ? 6 : 0;
@@ -178,7 +178,7 @@ TEST_F(LoggerTest, CallRecordAppendsParametersInTheirForms)
               "F(-7, 0000:0000h, \"a\\tb\"\\xe9\", \"######\", \"1234567890123456789012\"<+8>). ");
     EXPECT_EQ(entrada.Retorno(-99, "VX693_ERRO_PARAMETRO_INVALIDO"), -99);
     EXPECT_EQ(entrada.Final(), "Retorno = -99 (VX693_ERRO_PARAMETRO_INVALIDO). ");
-    entrada.Retorno(3, nullptr);
+    EXPECT_EQ(entrada.Retorno(3, nullptr), 3);
     EXPECT_EQ(entrada.Final(), "Retorno = 3. ");
     entrada.ParametroInvalido(3, MensagemPonteiroNulo());
     EXPECT_EQ(entrada.Nivel(), 2);

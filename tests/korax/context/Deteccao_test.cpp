@@ -274,7 +274,8 @@ TEST_F(DeteccaoTest, ModelWithoutAPrinterObjectRaisesAndLeavesNoPrinter)
 {
     contexto->configuracao.salvarIni = false;
     contexto->configuracao.modelo = "Palvo Talma";
-    EXPECT_THROW(contexto->ImpressoraAtual(), std::bad_alloc);
+    // result dropped: only the throw is checked
+    EXPECT_THROW((void)contexto->ImpressoraAtual(), std::bad_alloc);
     EXPECT_EQ(contexto->impressoraAtual, nullptr);
     EXPECT_EQ(contexto->impressoraLocal, nullptr);
     EXPECT_EQ((std::vector<Chamada>{{6, "", true}, {6, "", false}}), fabrica->chamadas);

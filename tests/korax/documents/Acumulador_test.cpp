@@ -142,10 +142,13 @@ TEST(Acumulador, CheckedArithmeticRefusesWhatTheTypeCannotHold) {
         std::function<void()> conta;
         const char* mensagem;
     } casos[] = {
+        // result dropped: only the throw is checked
         {"sum", [&] { (void)A2::Bruto(max).SomaVerificada(A2::Bruto(1)); },
          "O c\xE1lculo 92233720368547758.07 + 0.01 excede o limite suportado.\n"},
+        // result dropped: only the throw is checked
         {"difference", [&] { (void)A2::Bruto(-2).SubtracaoVerificada(A2::Bruto(max)); },
          "O c\xE1lculo -0.02 - 92233720368547758.07 excede o limite suportado.\n"},
+        // result dropped: only the throw is checked
         {"32-bit rate", [] { (void)I2::Bruto(std::numeric_limits<int>::max()).SomaVerificada(I2::Bruto(1)); },
          "O c\xE1lculo 21474836.47 + 0.01 excede o limite suportado.\n"},
     };

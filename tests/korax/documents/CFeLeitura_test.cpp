@@ -406,6 +406,7 @@ TEST(CFeLeitura, WhatTheRecordsHoldIsReadAndMoreIsRefused) {
     };
     for (const auto& r : recusados) {
         CupomFiscalEletronico mais;
+        // result dropped: only the throw is checked
         EXPECT_THROW((void)mais.CarregarTexto(r.xml), ConteudoNaoImpresso) << r.nome;
     }
 }

@@ -31,7 +31,8 @@ std::string Mensagem(F&& f) {
 TEST(ListaItens, SlotsAreCreatedOnFirstAccess) {
     DadosVenda venda;
     EXPECT_EQ(venda.itens.Capacidade(), 1000);
-    EXPECT_EQ(Mensagem([&] { venda.itens.Consultar(5); }), "invalid position");
+    // result dropped: only the throw is checked
+    EXPECT_EQ(Mensagem([&] { (void)venda.itens.Consultar(5); }), "invalid position");
     DadosItem& item = venda.itens.Item(5);
     EXPECT_EQ(item.indRegra, 'A');
     EXPECT_EQ(item.impostos.ICMS.CST, -1);
@@ -39,25 +40,31 @@ TEST(ListaItens, SlotsAreCreatedOnFirstAccess) {
     EXPECT_EQ(item.impostos.PISST.CST, -1);
     EXPECT_EQ(&venda.itens.Consultar(5), &item);
     EXPECT_EQ(&venda.itens.Item(5), &item);
-    venda.itens.Item(999);
+    // result dropped: only the throw is checked
+    (void)venda.itens.Item(999);
     for (int posicao : {-1, 1000}) {
-        EXPECT_THROW(venda.itens.Item(posicao), std::invalid_argument) << posicao;
-        EXPECT_EQ(Mensagem([&] { venda.itens.Consultar(posicao); }), "invalid position") << posicao;
+        // result dropped: only the throw is checked
+        EXPECT_THROW((void)venda.itens.Item(posicao), std::invalid_argument) << posicao;
+        // result dropped: only the throw is checked
+        EXPECT_EQ(Mensagem([&] { (void)venda.itens.Consultar(posicao); }), "invalid position") << posicao;
     }
 }
 
 TEST(ListaItens, EmptiedAndRestarted) {
     ListaItens lista;
-    EXPECT_EQ(Mensagem([&] { lista.Item(0); }), "invalid position");
+    // result dropped: only the throw is checked
+    EXPECT_EQ(Mensagem([&] { (void)lista.Item(0); }), "invalid position");
     lista.Iniciar(3);
     lista.Item(2).cProd = "x";
     lista.Iniciar(2);
     EXPECT_EQ(lista.Capacidade(), 2);
     EXPECT_FALSE(lista.Criado(0));
-    EXPECT_EQ(Mensagem([&] { lista.Item(2); }), "invalid position");
+    // result dropped: only the throw is checked
+    EXPECT_EQ(Mensagem([&] { (void)lista.Item(2); }), "invalid position");
     lista.Limpar();
     EXPECT_EQ(lista.Capacidade(), 0);
-    EXPECT_EQ(Mensagem([&] { lista.Item(0); }), "invalid position");
+    // result dropped: only the throw is checked
+    EXPECT_EQ(Mensagem([&] { (void)lista.Item(0); }), "invalid position");
 }
 
 TEST(ListaItens, CopiesAreIndependent) {
@@ -66,7 +73,8 @@ TEST(ListaItens, CopiesAreIndependent) {
     venda.quantidadeItens = 3;
     DadosVenda copia = venda;
     copia.itens.Item(1).cProd = "mudou";
-    copia.itens.Item(7);
+    // result dropped: only the throw is checked
+    (void)copia.itens.Item(7);
     EXPECT_EQ(venda.itens.Consultar(1).cProd, "1");
     EXPECT_FALSE(venda.itens.Criado(7));
     EXPECT_NE(&copia.itens.Consultar(0), &venda.itens.Consultar(0));
@@ -158,8 +166,10 @@ TEST(DadosItem, ValorProdutoPast64Bits) {
     DadosItem grande;
     grande.qCom = A4("922337203685477.5807");
     grande.vUnCom = A3("1000");
+    // result dropped: only the throw is checked
     EXPECT_EQ(Mensagem([&] { (void)grande.ValorProduto(); }),
               "O valor do produto (922337203685477.5807 x 1000.000) excede o limite suportado.\n");
+    // result dropped: only the throw is checked
     EXPECT_EQ(Mensagem([&] { (void)grande.ValorLiquido(); }),
               "O valor do produto (922337203685477.5807 x 1000.000) excede o limite suportado.\n");
 }
@@ -217,17 +227,21 @@ TEST(DadosVenda, ASumPastWhatAnAmountHoldsIsRefused) {
         item.vDesc = A2::Bruto(std::numeric_limits<std::int64_t>::max());
     }
     venda.quantidadeItens = 2;
-    EXPECT_EQ(Mensagem([&] { venda.TotalBrutoItens(); }),
+    // result dropped: only the throw is checked
+    EXPECT_EQ(Mensagem([&] { (void)venda.TotalBrutoItens(); }),
               "O c\xE1lculo 50000000000000000.00 + 50000000000000000.00 excede o limite suportado.\n");
-    EXPECT_EQ(Mensagem([&] { venda.TotalDescontosItens(); }),
+    // result dropped: only the throw is checked
+    EXPECT_EQ(Mensagem([&] { (void)venda.TotalDescontosItens(); }),
               "O c\xE1lculo 92233720368547758.07 + 92233720368547758.07 excede o limite suportado.\n");
 }
 
 TEST(DadosVenda, SumsReadOnlyCreatedItems) {
     DadosVenda venda;
-    venda.itens.Item(0);
+    // result dropped: only the throw is checked
+    (void)venda.itens.Item(0);
     venda.quantidadeItens = 2;
-    EXPECT_EQ(Mensagem([&] { venda.TotalBrutoItens(); }), "invalid position");
+    // result dropped: only the throw is checked
+    EXPECT_EQ(Mensagem([&] { (void)venda.TotalBrutoItens(); }), "invalid position");
 }
 
 TEST(DadosVenda, Validar) {

@@ -111,8 +111,8 @@ TEST(LeituraFuzz, MutatedDocumentsAreReadSafely) {
                 ASSERT_EQ(std::string(e.what()).back(), '\n');
             }
         }
-        (void)cupom.GerarXML();
-        (void)cancelamento.GerarXML();
+        (void)cupom.GerarXML();  // result dropped: only that it runs safely is checked
+        (void)cancelamento.GerarXML();  // result dropped: only that it runs safely is checked
     }
     EXPECT_GT(rodadas, 50);
 }

@@ -246,6 +246,7 @@ TEST(NFCeLeitura, WhatTheRecordsHoldIsReadAndMoreIsRefused) {
     };
     for (const auto& r : recusados) {
         NotaFiscalEletronicaSaida mais;
+        // result dropped: only the throw is checked
         EXPECT_THROW((void)mais.Carregar(r.xml), Palvo::DocumentoFiscal::ConteudoNaoImpresso) << r.nome;
     }
 }

@@ -88,7 +88,7 @@ inline std::string Dump(const XML::_Node& node, DumpOptions options = {}) {
 
 inline std::string Parsed(std::string_view text, XML::TextConverter converter = XML::NoConversion) {
     XML::Document doc;
-    doc.LoadText(text, converter);
+    (void)doc.LoadText(text, converter);  // result dropped: the dump shows how far it was read
     return Dump(doc);
 }
 

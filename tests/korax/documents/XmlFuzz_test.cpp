@@ -70,11 +70,12 @@ TEST(XmlFuzz, ParserSurvivesHostileInput) {
         const std::string input =
             rng() % 3 == 0 ? RandomSoup(rng) : Mutate(seeds[rng() % std::size(seeds)], rng);
         XML::Document doc;
-        doc.LoadText(input, inputs % 2 ? Misc::Utf8ParaLatin1 : XML::NoConversion);
+        // result dropped: a broken input is read as far as it goes, which is what is checked
+        (void)doc.LoadText(input, inputs % 2 ? Misc::Utf8ParaLatin1 : XML::NoConversion);
         ASSERT_STREQ(xml_test::BrokenLink(doc), "") << "input " << inputs;
         const std::string written = doc.Write(inputs % 3 == 0 ? XML::WriteIndented : 0, XML::NoConversion);
         XML::Document again;
-        again.LoadText(written, XML::NoConversion);
+        (void)again.LoadText(written, XML::NoConversion);  // result dropped: as above
         ASSERT_STREQ(xml_test::BrokenLink(again), "") << "input " << inputs;
         XML::AppendClone(again, *doc.FirstChild());
         ASSERT_STREQ(xml_test::BrokenLink(again), "") << "input " << inputs;
@@ -91,8 +92,8 @@ TEST(XmlFuzz, DecoderAndAmountReaderSurviveHostileInput) {
         if (rng() % 2) text = std::string(rng() % 40, static_cast<char>('0' + rng() % 10)) + text;
         const std::string decoded = XML::DecodeEntities(text);
         ASSERT_LE(decoded.size(), text.size());
-        (void)Palvo::DocumentoFiscal::A2(text).Texto();
-        (void)Palvo::DocumentoFiscal::I2(text).TextoMonetario();
+        (void)Palvo::DocumentoFiscal::A2(text).Texto();  // result dropped: only that it runs safely is checked
+        (void)Palvo::DocumentoFiscal::I2(text).TextoMonetario();  // result dropped: only that it runs safely is checked
     }
 }
 

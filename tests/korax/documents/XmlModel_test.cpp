@@ -19,13 +19,13 @@ using namespace XML;
 
 std::unique_ptr<Document> Load(std::string_view text) {
     auto doc = std::make_unique<Document>();
-    doc->LoadText(text, NoConversion);
+    (void)doc->LoadText(text, NoConversion);  // result dropped: the tests check what was read
     return doc;
 }
 
 TEST(XmlLookup, ChildFindSiblingAndAttributes) {
     Document doc;
-    doc.LoadText("<r><a><b>1</b><b>2</b><c k=\"v\" k=\"w\">3</c></a><a><d>4</d></a></r>", NoConversion);
+    ASSERT_TRUE(doc.LoadText("<r><a><b>1</b><b>2</b><c k=\"v\" k=\"w\">3</c></a><a><d>4</d></a></r>", NoConversion));
     _Node* b = doc.Child("r/a/b");
     EXPECT_EQ(b->Value(), "1");
     EXPECT_EQ(b->Sibling(1)->Value(), "2");
@@ -63,7 +63,7 @@ TEST(XmlNullNode, CannotBeModified) {
     NullNode.Append(std::make_unique<Attribute>("x", "1"));
     EXPECT_FALSE(NullNode.Clone());
     const char* text = "<a/>";
-    _Node::Parse(NullNode, text, text + 4, NoConversion);
+    (void)_Node::Parse(NullNode, text, text + 4, NoConversion);  // result dropped: only the null node is checked
     AppendClone(NullNode, Element("b", ""));
     EXPECT_EQ(NullNode.FirstChild(), &NullNode);
     EXPECT_EQ(NullNode.FirstAttribute(), &NullNode);

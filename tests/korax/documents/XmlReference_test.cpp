@@ -51,7 +51,7 @@ TEST(XmlReference, WrittenDocumentsAreWellFormedAndReadBack) {
             const Saida lint = Executar("xmllint --noout '" + file.caminho() + "'");
             EXPECT_EQ(lint.status, 0) << nome << " flags " << flags << ":\n" << lint.texto;
             XML::Document lido;
-            lido.LoadText(escrito, Misc::Utf8ParaLatin1);
+            EXPECT_TRUE(lido.LoadText(escrito, Misc::Utf8ParaLatin1)) << nome << " flags " << flags;
             const xml_test::DumpOptions semBrancos{.trimComments = true};
             EXPECT_EQ(xml_test::Dump(lido, semBrancos), xml_test::Dump(doc, semBrancos))
                 << nome << " flags " << flags;
@@ -94,7 +94,7 @@ TEST(XmlReference, HostileTextsStayText) {
     EXPECT_EQ(texto.texto, "x]]></k><injected/>\n");
     EXPECT_EQ(Executar("xmllint --xpath 'count(//injected)' '" + file.caminho() + "'").texto, "0\n");
     XML::Document lido;
-    lido.LoadText(escrito, XML::NoConversion);
+    ASSERT_TRUE(lido.LoadText(escrito, XML::NoConversion));
     EXPECT_EQ(lido.Child("r/k")->Value(), "x]]></k><injected/>");
     EXPECT_EQ(lido.Child("r/t")->Value(), "a < b && c > d \"q\"");
     // An attribute value reads back as it was, so a round trip never grows it.

@@ -50,7 +50,7 @@ TEST(XmlWriter, ElementsWithChildrenDropTheirOwnText) {
 
 TEST(XmlWriter, Indentation) {
     Document doc;
-    doc.LoadText("<?xml version=\"1.0\"?><r><a><b>1</b><c/></a><!--n--></r>", NoConversion);
+    ASSERT_TRUE(doc.LoadText("<?xml version=\"1.0\"?><r><a><b>1</b><c/></a><!--n--></r>", NoConversion));
     EXPECT_EQ(doc.Write(WriteIndented, NoConversion),
               "<?xml version=\"1.0\"?>\n"
               "<r>\n"
@@ -66,7 +66,7 @@ TEST(XmlWriter, Indentation) {
 
 TEST(XmlWriter, WritesANodeAndTheSiblingsAfterIt) {
     Document doc;
-    doc.LoadText("<r><a/><b>2</b><c/></r>", NoConversion);
+    ASSERT_TRUE(doc.LoadText("<r><a/><b>2</b><c/></r>", NoConversion));
     EXPECT_EQ(doc.Child("r/b")->Write(0, NoConversion), "<b>2</b><c/>");
 }
 

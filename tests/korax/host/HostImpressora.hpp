@@ -73,7 +73,7 @@ protected:
     // cleared for the next page.
     raster_test::Stream PaginaAteOCorte()
     {
-        // The page read below says whether the cut came.
+        // result dropped: the page read below says whether the cut came
         (void)Aguardar([&] { return raster_test::Cuts(impressora->Received()) > 0; }, 60000);
         raster_test::Stream pagina = raster_test::Read(impressora->Received());
         EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";

@@ -106,7 +106,7 @@ TEST_F(HostDispositivos, APrinterNamedByItsDevicePathIsUsedForEverything)
     fora.closeAfterBytes = impressora->Received().size() - impressora->ConnectionStarts().back() + 1;
     fora.awayMs = 300;
     impressora->SetBehaviour(fora);
-    (void)EXPORT(VX693_rStatusGaveta)(saida);  // its answer is the other tests'
+    (void)EXPORT(VX693_rStatusGaveta)(saida);  // result dropped: its answer is the other tests'
     ASSERT_TRUE(impressora->WaitForReturns(1, 10000));
     impressora->ClearReceived();
     EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("segunda<gui></gui>", 0), 1);

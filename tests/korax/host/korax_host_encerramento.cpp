@@ -75,6 +75,7 @@ public:
     Filho(const Filho&) = delete;
     Filho& operator=(const Filho&) = delete;
     bool Iniciado() const { return pid_ > 0; }
+    // result dropped: a wake-up byte; the child times out without it
     void Liberar() { (void)!::write(escreverParaFilho_, "x", 1); }
     bool AguardarAviso(int ms = 60000)
     {

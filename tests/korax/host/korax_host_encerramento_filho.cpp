@@ -39,7 +39,7 @@ F* Simbolo(const char* nome)
 
 #define EXPORT(nome) Simbolo<decltype(nome)>(#nome)
 
-void Avisar() { (void)!::write(kParaTeste, "x", 1); }
+void Avisar() { (void)!::write(kParaTeste, "x", 1); }  // result dropped: a wake-up byte; the test times out without it
 
 // The test's word, within a minute.
 bool Aguardar()
@@ -53,7 +53,7 @@ void Registros(const char* quem, int de, int ate)
 {
     auto* velocidade = EXPORT(VX693_regVelocidade);
     for (int i = de; i < ate; ++i)
-        (void)velocidade(Registro(quem, i).c_str());
+        (void)velocidade(Registro(quem, i).c_str());  // result dropped: the process ends under the call
 }
 
 bool Descarregar()
@@ -78,11 +78,12 @@ int main(int argc, char** argv)
     if (std::strcmp(papel, kImprimeRecibo) == 0)
         return EXPORT(VX693_iImprimirTexto)(Recibo().c_str(), 0) == 1 ? 0 : 1;
     if (std::strcmp(papel, kReciboPerdido) == 0) {
-        (void)EXPORT(VX693_iImprimirTexto)(Recibo().c_str(), 0);
+        (void)EXPORT(VX693_iImprimirTexto)(Recibo().c_str(), 0);  // result dropped: the process ends under the call
         return 0;
     }
     if (std::strcmp(papel, kSaiDuranteRecibo) == 0) {
         auto* imprimir = EXPORT(VX693_iImprimirTexto);
+        // result dropped: the process ends under the call
         std::thread([imprimir] { (void)imprimir(Recibo().c_str(), 0); }).detach();
         return Aguardar() ? 0 : 1;
     }

@@ -257,6 +257,7 @@ TEST_F(HostFiscal, ControlBytesInADocumentAreNoPrinterCommands)
     EXPECT_EQ(EXPORT(VX693_iImprimirXMLString)(Texto("extrato_cfe_venda.xml").c_str(), nullptr, nullptr, 0,
                                                nullptr, nullptr, 0, 0),
               1);
+    // result dropped: the cuts counted below say whether they came
     (void)Aguardar([&] { return raster_test::Cuts(impressora->Received()) >= 2; }, 60000);
     const std::string recebido = impressora->Received();
     EXPECT_EQ(raster_test::Read(recebido).cutsAfterRow.size(), 2u);  // each printout's own

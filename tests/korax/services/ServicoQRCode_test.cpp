@@ -28,7 +28,7 @@ TEST_F(ServicoQRCodeTest, TextBesideTheQRCodeBreaksAtTheColumnWidth)
                               "\") FeedLines(1) PrintPageData() SetLeftMargin(0)");
     EXPECT_EQ(contexto->deslocamentoTexto, 0);
     EXPECT_EQ(contexto->larguraPendente, 0);
-    (void)larguraQR;
+    (void)larguraQR;  // result dropped: used only to size the case
 
     if (::access("/usr/bin/ZXingReader", X_OK) == 0) {
         const auto* qr = impressora->Find("PrintRasterImage");

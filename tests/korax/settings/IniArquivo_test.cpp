@@ -290,9 +290,12 @@ TEST(IniArquivo, CaseSensitiveModeComparesNamesExactly) {
   teste::Escrever(caminho, "[a]\nNUMERO=3\n");
   MiniArquivo ini(caminho);
   ini.SensivelCaixa(true);
-  EXPECT_TRUE(ini.ChaveInteiro("a", "NUMERO", &ini.numero, &ini.numero, nullptr, nullptr, false));
+  bool encontrada = false;
+  ini.ChaveInteiro("a", "NUMERO", &ini.numero, &ini.numero, nullptr, nullptr, false, {}, &encontrada);
+  EXPECT_TRUE(encontrada);
   EXPECT_EQ(ini.numero, 3);
-  EXPECT_FALSE(ini.ChaveInteiro("A", "NUMERO", &ini.numero, &ini.numero, nullptr, nullptr, false));
+  ini.ChaveInteiro("A", "NUMERO", &ini.numero, &ini.numero, nullptr, nullptr, false, {}, &encontrada);
+  EXPECT_FALSE(encontrada);
   EXPECT_TRUE(ini.SecaoExiste("a"));
   EXPECT_FALSE(ini.SecaoExiste("A"));
 }

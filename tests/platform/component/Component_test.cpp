@@ -149,7 +149,7 @@ TEST(Component, FormBuilderSetsThenLinksThenLoads) {
   for (const char* path : {"nada", "netJOV.Query", "outro"}) {
     auto module = MakeComponent<Probe>(j);
     FormBuilder form(*module);
-    form.Add<Other>("outro");
+    (void)form.Add<Other>("outro");  // result dropped: found by its name below
     form.Link<Probe>(path, [](Probe*) {});
     try {
       form.Finish();

@@ -31,9 +31,12 @@ TEST(DateTime, DayNumbers) {
     const DateParts p = DecodeDate(DateTime{day});
     ASSERT_EQ(EncodeDate(p.year, p.month, p.day).days, day);
   }
-  EXPECT_THROW(EncodeDate(2023, 2, 29), ConvertError);
-  EXPECT_THROW(EncodeDate(2023, 13, 1), ConvertError);
-  EXPECT_THROW(EncodeTime(24, 0, 0, 0), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)EncodeDate(2023, 2, 29), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)EncodeDate(2023, 13, 1), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)EncodeTime(24, 0, 0, 0), ConvertError);
 }
 
 TEST(DateTime, Texts) {
@@ -73,14 +76,16 @@ TEST(DateTime, ReadingDates) {
   const DateParts noYear = DecodeDate(StrToDate("01/01"));
   EXPECT_EQ(noYear.year, year);
   try {
-    StrToDate("31/02/2026");
+    // result dropped: only the throw is checked
+    (void)StrToDate("31/02/2026");
     ADD_FAILURE();
   } catch (const ConvertError& e) {
     EXPECT_STREQ(e.what(), "'31/02/2026' n\xE3o \xE9 uma data v\xE1lida");
   }
   EXPECT_EQ(StrToDateTime("05/03/2026 09:05"), DateTime{EncodeDate(2026, 3, 5).days + EncodeTime(9, 5, 0, 0).days});
   EXPECT_EQ(StrToDateTime("09:05:07"), EncodeTime(9, 5, 7, 0));
-  EXPECT_THROW(StrToDateTime("05/03/2026 25:00"), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)StrToDateTime("05/03/2026 25:00"), ConvertError);
 }
 
 // Before 30/12/1899 the day count is negative and the time of day is

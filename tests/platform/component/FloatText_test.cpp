@@ -107,7 +107,8 @@ TEST(FloatText, ReadingNumbers) {
     }
   }
   try {
-    StrToFloat("1.5");
+    // result dropped: only the throw is checked
+    (void)StrToFloat("1.5");
     ADD_FAILURE();
   } catch (const ConvertError& e) {
     EXPECT_STREQ(e.what(), "'1.5' n\xE3o \xE9 um valor de ponto flutuante v\xE1lido");
@@ -128,7 +129,8 @@ TEST(FloatText, ReadingNumbers) {
       EXPECT_EQ(v, c.value) << c.text;
     }
   }
-  EXPECT_THROW(StrToInt64("x"), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)StrToInt64("x"), ConvertError);
 }
 
 // Decimal texts. Expected roundings from python3's decimal on the exact

@@ -28,7 +28,8 @@ TEST(Variant, ToText) {
   for (const Case& c : cases) EXPECT_EQ(c.value.AsString(), c.text);
   EXPECT_EQ(VarToStr(Variant::Null()), "");
   try {
-    Variant::Null().AsString();
+    // result dropped: only the throw is checked
+    (void)Variant::Null().AsString();
     ADD_FAILURE();
   } catch (const ConvertError& e) {
     EXPECT_STREQ(e.what(), "N\xE3o foi poss\xEDvel converter o variant do tipo (Null) no tipo (String)");
@@ -52,14 +53,17 @@ TEST(Variant, ToNumbers) {
     if (c.ok) {
       EXPECT_EQ(c.value.AsInteger(), c.integer);
     } else {
-      EXPECT_THROW(c.value.AsInteger(), ConvertError);
+      // result dropped: only the throw is checked
+      EXPECT_THROW((void)c.value.AsInteger(), ConvertError);
     }
   }
   EXPECT_DOUBLE_EQ(Variant("1,25").AsDouble(), 1.25);
-  EXPECT_THROW(Variant("1.25").AsDouble(), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)Variant("1.25").AsDouble(), ConvertError);
   EXPECT_EQ(Variant(std::int32_t{5}).AsDouble(), 5.0);
   try {
-    Variant("x").AsInteger();
+    // result dropped: only the throw is checked
+    (void)Variant("x").AsInteger();
   } catch (const ConvertError& e) {
     EXPECT_STREQ(e.what(), "N\xE3o foi poss\xEDvel converter o variant do tipo (String) no tipo (Integer)");
   }
@@ -70,11 +74,13 @@ TEST(Variant, BooleansDatesAndTypes) {
   EXPECT_FALSE(Variant("FALSE").AsBoolean());
   EXPECT_TRUE(Variant("2").AsBoolean());
   EXPECT_FALSE(Variant(0.0).AsBoolean());
-  EXPECT_THROW(Variant("sim").AsBoolean(), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)Variant("sim").AsBoolean(), ConvertError);
 
   EXPECT_EQ(Variant("16/12/2026").AsDateTime(), EncodeDate(2026, 12, 16));
   EXPECT_EQ(Variant(std::int32_t{2}).AsDateTime(), EncodeDate(1900, 1, 1));
-  EXPECT_THROW(Variant("2026-12-16").AsDateTime(), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)Variant("2026-12-16").AsDateTime(), ConvertError);
 
   EXPECT_EQ(Variant("12").AsType(VarType::Integer), Variant(std::int32_t{12}));
   EXPECT_EQ(Variant(1.5).AsType(VarType::String), Variant("1,5"));
@@ -99,17 +105,22 @@ TEST(Variant, DecimalsKeepTheirDigitsAndConvertLikeNumbers) {
   EXPECT_EQ(Variant(std::int64_t{-9000000000}).DecimalText(), "-9000000000");
   EXPECT_EQ(Variant(0.1).DecimalText(), "0.1");
   EXPECT_EQ(Variant("12,30").DecimalText(), "12.30");
-  EXPECT_THROW(Variant::Null().DecimalText(), ConvertError);
-  EXPECT_THROW(Variant("x").DecimalText(), ConvertError);
-  EXPECT_THROW(Variant(true).DecimalText(), ConvertError);
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)Variant::Null().DecimalText(), ConvertError);
+  // result dropped: as above
+  EXPECT_THROW((void)Variant("x").DecimalText(), ConvertError);
+  // result dropped: as above
+  EXPECT_THROW((void)Variant(true).DecimalText(), ConvertError);
   try {
-    Variant::Decimal("1,2,3");
+    // result dropped: only the throw is checked
+    (void)Variant::Decimal("1,2,3");
     ADD_FAILURE();
   } catch (const ConvertError& e) {
     EXPECT_STREQ(e.what(), "'1,2,3' n\xE3o \xE9 um valor BCD v\xE1lido");
   }
   try {
-    Variant::Null().DecimalText();
+    // result dropped: only the throw is checked
+    (void)Variant::Null().DecimalText();
     ADD_FAILURE();
   } catch (const ConvertError& e) {
     EXPECT_STREQ(e.what(), "N\xE3o foi poss\xEDvel converter o variant do tipo (Null) no tipo (FMTBcd)");

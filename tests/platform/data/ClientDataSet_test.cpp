@@ -25,7 +25,8 @@ DataPacket Pacote() {
 TEST(ClientDataSet, ReadsTheRowsOfItsPacketInOrder) {
   auto cds = MakeComponent<ClientDataSet>();
   cds->SetName("cdsA2");
-  EXPECT_THROW(cds->FieldByName("DATA"), DataError);  // closed
+  // result dropped: only the throw is checked
+  EXPECT_THROW((void)cds->FieldByName("DATA"), DataError);  // closed
   cds->SetData(Pacote());
   ASSERT_EQ(cds->RecordCount(), 3u);
   std::vector<std::string> nomes;
@@ -37,7 +38,8 @@ TEST(ClientDataSet, ReadsTheRowsOfItsPacketInOrder) {
   EXPECT_EQ(cds->FieldByName("TOTAL").AsString(), "");
   EXPECT_EQ(cds->FieldByName("TOTAL").AsFloat(), 0.0);
   try {
-    cds->FieldByName("NADA");
+    // result dropped: only the throw is checked
+    (void)cds->FieldByName("NADA");
     ADD_FAILURE();
   } catch (const DataError& e) {
     EXPECT_STREQ(e.what(), "cdsA2: Campo 'NADA' n\xE3o encontrado");
@@ -48,7 +50,8 @@ TEST(ClientDataSet, ReadsTheRowsOfItsPacketInOrder) {
   EXPECT_EQ(cds->FieldByName("DATA").AsString(), "");
   cds->Close();
   try {
-    cds->FieldByName("DATA");
+    // result dropped: only the throw is checked
+    (void)cds->FieldByName("DATA");
     ADD_FAILURE();
   } catch (const DataError& e) {
     EXPECT_EQ(e.what(), std::string(kDataSetFechado));

@@ -182,6 +182,7 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
         if (c.terminar && lidas == c.linha) Terminar(pid);
         // The first block came whatever its time; the second must come
         // within the time-out.
+        // result dropped: a setting; its rows are not read
         if (c.tempo && lidas == 1) (void)conexao_->Run(*ds_, nullptr, "SET statement_timeout = 300", {});
       }
     } catch (const DatabaseError& e) {
@@ -195,6 +196,7 @@ TEST_F(DataSetServidor, AFailurePartWayThroughTheRowsRaisesAndIsNeverAnEarlyEnd)
     // The rows of the blocks before the failing one came, none after it.
     EXPECT_GE(lidas, (c.linha - 1) / static_cast<long>(kBloco) * static_cast<long>(kBloco));
     EXPECT_LT(lidas, c.terminar ? 200000 : c.linha);
+    // result dropped: a setting; its rows are not read
     if (c.tempo) (void)conexao_->Run(*ds_, nullptr, "SET statement_timeout = 0", {});
     EXPECT_TRUE(ds_->Eof());
     EXPECT_EQ(conexao_->ConnectionLost(), c.terminar);
@@ -254,9 +256,11 @@ TEST_F(DataSetServidor, ForwardOnlyRefusesWhatGoesBack) {
   };
   const std::string esperada(kDataSetUnidirecional);
   EXPECT_EQ(mensagem([&] { ds_->First(); }), esperada);
-  EXPECT_EQ(mensagem([&] { (void)ds_->RecordCount(); }), esperada);  // each raises
+  EXPECT_EQ(mensagem([&] { (void)ds_->RecordCount(); }), esperada);  // result dropped: each raises
+  // result dropped: only the throw is checked
   EXPECT_EQ(mensagem([&] { (void)ds_->Locate("n", {Variant(1)}, false, false); }), esperada);
-  EXPECT_EQ(mensagem([&] { provedor->Data(); }), esperada);
+  // result dropped: only the throw is checked
+  EXPECT_EQ(mensagem([&] { (void)provedor->Data(); }), esperada);
   EXPECT_EQ(ds_->FieldByName("n").AsString(), "2");
 }
 

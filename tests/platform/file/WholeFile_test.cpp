@@ -298,7 +298,7 @@ TEST_F(WholeFileTest, LeftoversOfGoneWritersAreRemovedAndNothingElse) {
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
     if (::write(ready[1], "r", 1) != 1) ::_exit(1);
     char c;
-    (void)::read(go[0], &c, 1);  // until the test closes its end
+    (void)::read(go[0], &c, 1);  // result dropped: until the test closes its end
     ::_exit(0);
   }
   ::close(go[0]);

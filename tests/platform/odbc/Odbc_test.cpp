@@ -132,7 +132,8 @@ TEST_F(OdbcServer, ATransactionLostWithItsSessionIsToldByTheNextCommitOnce) {
   auto text = [](Connection& c, std::string_view sql) {
     Statement s(c);
     s.ExecDirect(sql, {});
-    s.Columns();
+    // result dropped: only the throw is checked
+    (void)s.Columns();
     return s.Fetch() ? std::get<std::string>(s.Get(0, SQL_VARCHAR)) : std::string();
   };
   for (const Case& c : cases) {

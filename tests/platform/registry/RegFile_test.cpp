@@ -120,7 +120,8 @@ TEST(RegFile, DamagedFilesAreRefusedWithTheLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      ParseRegFile(c.text);
+      // result dropped: only the throw is checked
+      (void)ParseRegFile(c.text);
       ADD_FAILURE() << "accepted";
     } catch (const RegistryError& e) {
       EXPECT_STREQ(e.what(), c.message);

@@ -49,7 +49,7 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
       EXPECT_EQ(reg.ReadString(r.name), r.text);
     } else {
       try {
-        (void)reg.ReadString(r.name);  // raises
+        (void)reg.ReadString(r.name);  // result dropped: raises
         ADD_FAILURE() << "read";
       } catch (const RegistryError& e) {
         EXPECT_EQ(e.what(), "Tipo de dado inv\xE1lido para '" + std::string(r.name) + "'");
@@ -58,11 +58,12 @@ TEST(Registry, TypedReadsRaiseOnAMismatchedType) {
     if (r.number != kRaises) {
       EXPECT_EQ(reg.ReadInteger(r.name), r.number);
     } else {
+      // result dropped: only the throw is checked
       EXPECT_THROW((void)reg.ReadInteger(r.name), RegistryError);
     }
   }
   try {
-    (void)reg.ReadInteger("Missing");  // raises
+    (void)reg.ReadInteger("Missing");  // result dropped: raises
   } catch (const RegistryError& e) {
     EXPECT_STREQ(e.what(), "Falha ao obter os dados de 'Missing'");
   }
@@ -86,6 +87,7 @@ TEST(Registry, MemoryStoreRefusesAndCreates) {
   store.Refuse("HKEY_LOCAL_MACHINE\\software\\NEW");
   EXPECT_FALSE(reg.OpenKey("Software\\New", true));
   EXPECT_FALSE(reg.IsOpen());
+  // result dropped: only the throw is checked
   EXPECT_THROW((void)reg.ReadString("A"), RegistryError);
 
   MemoryStore readOnly(ParseRegFile(kFile));
@@ -179,7 +181,7 @@ TEST_F(FileStoreTest, WhatIsNoRegularFileWithinTheBoundRaisesAtOnce) {
     FileStore store(path_);
     Registry reg(store);
     try {
-      (void)reg.OpenKey("Software\\M", true);  // raises
+      (void)reg.OpenKey("Software\\M", true);  // result dropped: raises
       ADD_FAILURE() << "no error";
     } catch (const RegistryError& e) {
       EXPECT_EQ(e.what(), c.message + path_);
@@ -192,6 +194,7 @@ TEST_F(FileStoreTest, DamagedFileRaisesAndIsNotReplaced) {
   WriteFile("REGEDIT4\n[K]\n\"x\"=dword:zz\n");
   FileStore store(path_);
   Registry reg(store);
+  // result dropped: only the throw is checked
   EXPECT_THROW((void)reg.OpenKey("K", true), RegistryError);
   EXPECT_EQ(ReadFile(), "REGEDIT4\n[K]\n\"x\"=dword:zz\n");
 }

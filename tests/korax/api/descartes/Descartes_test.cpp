@@ -349,7 +349,7 @@ std::vector<Linha> Tabela()
          Faz([pdfGrande](Bancada& b) {
              Palvo::Printer::Pdf417Request pedido;
              pedido.text = pdfGrande;
-             (void)b.impressora->PrintPdf417(pedido);
+             (void)b.impressora->PrintPdf417(pedido);  // result dropped: what it recorded is what is checked
          })},
         {"Driver::PrintStoredQRCode", Descarte::QRCodeAlemDaCapacidade,
          "a stored QR code beyond the capacity of its level (GS ( k)", Faz([](Bancada& b) {
@@ -363,6 +363,7 @@ std::vector<Linha> Tabela()
              Palvo::Printer::StandardBarCodePrinter impressor(*b.impressora);
              const auto ajustes = Palvo::Printer::BarCodePrintSettings::Defaults();
              const std::string dados(60, 'K');
+             // result dropped: what it recorded is what is checked
              (void)impressor.Generate(4, &ajustes, dados.data(), static_cast<unsigned>(dados.size()));
          })},
 
@@ -415,6 +416,7 @@ std::vector<Linha> Tabela()
              b.fake->SetBehaviour(parado);
              b.Bytes(Raster(64, 2400));
              // The print backs up part-way: the pulse would go into it.
+             // result dropped: that backing up is the case
              (void)b.impressora->WaitUntilPrinted(3000);
              b.impressora->OpenDrawer(0, 300, 500);
              b.fake->SetBehaviour({});
@@ -518,7 +520,7 @@ TEST(Descartes, EveryPlaceFailsTheCallOrPrintsWhole)
                 return *proprio;
             return Retornar(registro, Retorno::Verdadeiro);
         });
-        (void)::testing::internal::GetCapturedStderr();
+        (void)::testing::internal::GetCapturedStderr();  // result dropped: only ends the capture
         if (!linha.local) {
             EXPECT_EQ(codigo, 1);
             EXPECT_TRUE(b.contexto->descartes.Vazio()) << b.contexto->descartes.Mensagem();
