@@ -122,6 +122,9 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
         // asked after on the link that carried it; on another link the
         // receipt goes again whole first. A serial printer is asked whether
         // it is ready before each burst: that one answer confirms a cut too.
+        // A receipt taken by the printer the port named before a port change
+        // is that printer's: it is not printed again on this one.
+        if (unconfirmed_ && !OnRecordsPrinter()) Confirmed();
         const bool resend = unconfirmed_ && port &&
                             (port->Link() != sinceCutLink_ ||
                              (port->GetType() == UART::kTypeNetwork && port->Opened() != sinceCutOpened_));
@@ -177,6 +180,10 @@ void OutputLine::ResendSinceCut() {
     // all of it again before the burst, so that the receipt is whole.
     burst_.bytes.replace(0, burst_.resent, sinceCut_);
     burst_.resent = sinceCut_.size();
+}
+
+bool OutputLine::OnRecordsPrinter() {
+    return device_.port == sinceCutPort_ && device_.GetPortDescription() == sinceCutDevice_;
 }
 
 void OutputLine::Confirmed() {
@@ -386,6 +393,8 @@ OutputLine::AfterStep OutputLine::EndBurst() {
     }
     sinceCutLink_ = burst_.link;
     sinceCutOpened_ = burst_.opened;
+    sinceCutPort_ = device_.port;
+    sinceCutDevice_ = device_.GetPortDescription();
     burst_.resent = 0;
     EventQueue& events = band_.Events();
     for (size_t i = 0; i < burst_.cuts; ++i) events.Pop();

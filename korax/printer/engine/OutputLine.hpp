@@ -73,6 +73,10 @@
 #include "korax/printer/engine/TickThread.hpp"
 #include "platform/thread/ThreadSafety.hpp"
 
+namespace UART {
+class Base;
+}
+
 namespace Palvo::Printer {
 
 class BandRing;
@@ -237,6 +241,10 @@ private:
     // The printer answered the status request after the cut: the record of
     // the receipt is released.
     void Confirmed() REQUIRES(mutex_);
+    // The device's port still names the printer the record went to: a new
+    // link to it may have lost the receipt, a port moved to another printer
+    // never had it.
+    [[nodiscard]] bool OnRecordsPrinter() REQUIRES(mutex_);
     // A burst of no rows that carries the unconfirmed receipt again whole
     // (a new link before the printer's answer).
     void BuildResend() REQUIRES(mutex_);
@@ -314,6 +322,10 @@ private:
     // nothing after it); confirming_ is its copy for the raster thread's look.
     bool unconfirmed_ GUARDED_BY(mutex_) = false;
     uint64_t sinceCutOpened_ GUARDED_BY(mutex_) = 0;  // the open the record's last burst went on
+    // The printer the record went to: the port object and the device it
+    // names (its path, its address), which a port change replaces.
+    const UART::Base* sinceCutPort_ GUARDED_BY(mutex_) = nullptr;
+    std::string sinceCutDevice_ GUARDED_BY(mutex_);
     // ConfirmCut: the request's bytes written on the open askedOpened_, and
     // the answer's bytes read so far.
     size_t askWritten_ GUARDED_BY(mutex_) = 0;

@@ -216,6 +216,58 @@ TEST_P(LinkBreak, TheReceiptGoesAgainWholeFromItsStartWithItsOneCut) { BreaksInT
 using NextReceipt = LinkBreak;
 TEST_P(NextReceipt, FollowsWholeOnTheNewLink) { BreaksInTheFirstOf(2); }
 
+// The link breaks in the receipt's tail, and the new link breaks again
+// halfway through the receipt sent again: the third link carries it whole
+// with its one cut, and neither broken link carried a cut.
+using SecondBreak = LinkBreak;
+TEST_P(SecondBreak, InTheResendTheThirdLinkCarriesTheReceiptWhole) {
+    const auto [link, at] = GetParam();
+    Behaviour small;
+    small.receiveBuffer = 4096;
+    std::size_t receiptBytes = 0;
+    raster_test::Stream whole;
+    {
+        Rig rig(link, dir, small);
+        Status status;
+        ASSERT_TRUE(rig.printer->ReadStatus(status));
+        rig.fake->ClearReceived();
+        ASSERT_TRUE(rig.Print(1));
+        receiptBytes = ReceiptEnd(rig.fake->Received());
+        ASSERT_NE(receiptBytes, std::string::npos);
+        whole = raster_test::Read(rig.fake->Received());
+    }
+    Rig rig(link, dir, small);
+    Status status;
+    ASSERT_TRUE(rig.printer->ReadStatus(status));
+    rig.fake->SetBehaviour(Breaking(small, rig.OnThisLink(), receiptBytes - at.bytes, at.stallMs));
+    rig.fake->ClearReceived();
+    // On the second link's first bytes: a break halfway through the receipt.
+    int firstConnection = -1;
+    bool armed = false;
+    FakePrinter& fake = *rig.fake;
+    rig.fake->SetReceiveHook([&, small, receiptBytes](int connection, std::string_view) {
+        if (firstConnection < 0) firstConnection = connection;
+        if (connection == firstConnection + 1 && !armed) {
+            armed = true;
+            fake.SetBehaviour(Breaking(small, 0, receiptBytes / 2, 0));
+        }
+    });
+    ASSERT_TRUE(rig.Print(1));
+    rig.fake->SetReceiveHook({});
+    ASSERT_EQ(rig.fake->Returns(), 2);
+
+    const std::string received = rig.fake->Received();
+    const std::vector<size_t> starts = rig.fake->ConnectionStarts();
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_TRUE(raster_test::Read(received.substr(0, starts[1])).cutsAfterRow.empty());
+    EXPECT_TRUE(raster_test::Read(received.substr(starts[1], starts[2] - starts[1])).cutsAfterRow.empty());
+    const raster_test::Stream last = raster_test::Read(received.substr(starts[2]));
+    EXPECT_FALSE(last.malformed);
+    EXPECT_EQ(last.cutsAfterRow, whole.cutsAfterRow);
+    ASSERT_EQ(last.rows.size(), whole.rows.size());
+    EXPECT_TRUE(last.rows == whole.rows);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Link, Break>>& info) {
     return std::string(std::get<0>(info.param) == Link::kSerial ? "PseudoTerminal" : "Loopback") +
            std::get<1>(info.param).name;
@@ -230,6 +282,10 @@ INSTANTIATE_TEST_SUITE_P(TailPoints, LinkBreak,
                                             ::testing::ValuesIn(kTailBreaks)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(TailPoints, NextReceipt,
+                         ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
+                                            ::testing::ValuesIn(kTailBreaks)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(TailPoints, SecondBreak,
                          ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
                                             ::testing::ValuesIn(kTailBreaks)),
                          CaseName);

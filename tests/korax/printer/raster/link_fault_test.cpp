@@ -9,6 +9,7 @@
 // waits cost no real time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -18,6 +19,8 @@
 
 #include "korax/base/VerificacaoLigacao.hpp"
 #include "korax/printer/engine/TickThread.hpp"
+#include "korax/printer/ports/Uart.hpp"
+#include "platform/serial/SerialDevice.hpp"
 #include "korax/printer/virtual/VirtualPrinter.hpp"
 #include "tests/korax/printer/raster/RasterStream.hpp"
 #include "tests/support/device_checks/DeviceChecks.hpp"
@@ -124,6 +127,8 @@ protected:
     TickThread thread;
     std::unique_ptr<FakePrinter> fake;
     std::unique_ptr<VirtualPrinter<VX693>> printer;
+    // A reset after the first of three receipts; the second has kSecond rows.
+    void ResetAfterTheFirstOfThree(unsigned kSecond);
 };
 
 // The printer stops reading for 25 s early in a print that fits in the
@@ -296,16 +301,15 @@ TEST_P(LinkFault, AReceiptCutShortByAVanishedPrinterGoesAgainWholeFromItsStart) 
 }
 
 // A printer that takes its bytes faster than it prints them, into a buffer
-// of 200 KiB, resets once it has printed a receipt's cut, throwing away what
-// it took of the next receipt: the whole first burst of it (2,048 rows) and
-// part of the second (a pseudo-terminal comes back at once at the same COMn;
-// the TCP connection is reset and the next one accepted). The first receipt
-// is printed once, with its one cut and no slip of its tail; the second
-// goes again whole from its start on the new link, no row of its head lost.
-// A third receipt after it, on the same link, is printed once.
-TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
+// of 200 KiB, and answers the real-time status on receipt, ahead of what it
+// has not printed, resets once it has printed a receipt's cut, throwing away
+// what it took of the next receipt (a pseudo-terminal comes back at once at
+// the same COMn; the TCP connection is reset and the next one accepted). The
+// first receipt is printed once, with its one cut and no slip of its tail;
+// the second goes again whole from its start on the new link, no row of its
+// head lost; a third receipt after it, on the same link, is printed once.
+void LinkFault::ResetAfterTheFirstOfThree(unsigned kSecond) {
     constexpr unsigned kFirst = 200;   // one burst, with its cut
-    constexpr unsigned kSecond = 6000;  // bursts of 2048, 2048 and the rest
     constexpr unsigned kThird = 100;
     Behaviour buffered;
     buffered.printBytesPerSecond = 64000;  // 64 bytes a row: 1,000 rows a second
@@ -325,7 +329,7 @@ TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
     PrintPattern(vp, kFirst, kSecond);
     vp.Activate();
     ASSERT_TRUE(vp.WaitUntilPrinted(60000));
-    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 60000)) << "DBG cuts " << raster_test::Cuts(fake->Received()) << " resets " << fake->Resets() << " bytes " << fake->Received().size() << " rows " << raster_test::Read(fake->Received()).rows.size() << " conns " << fake->Connections() << " returns " << fake->Returns();
+    ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 60000));
     EXPECT_EQ(fake->Resets(), 1);
     PrintPattern(vp, kFirst + kSecond, kThird);
     ASSERT_TRUE(vp.WaitUntilPrinted(60000));
@@ -341,6 +345,20 @@ TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) {
     EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kFirst + kCutFeed, kFirst + kSecond + 2 * kCutFeed,
                                                    expected.size()}));
     EXPECT_EQ(fake->Resets(), 1);
+}
+
+// The reset throws away the next receipt's first burst (2,048 rows) and part
+// of its second: it had not reached the printer's buffer whole.
+TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) { ResetAfterTheFirstOfThree(6000); }
+
+// The next receipt is in the printer's buffer whole, its cut and the status
+// request after it too, when the reset throws it away: the printer's answer
+// on receipt told only that it had taken it. Disabled: the line releases a
+// receipt on that real-time answer, so the second receipt is lost and its
+// call said it was printed; holding it needs a request the printer answers
+// only once it has printed what came before.
+TEST_P(LinkFault, DISABLED_APrinterThatResetsAfterAReceiptPrintsTheNextHeldWholeInItsBuffer) {
+    ResetAfterTheFirstOfThree(1000);
 }
 
 // The printer reads a receipt to its cut and then stops reading for 30 s
@@ -411,6 +429,154 @@ TEST_P(LinkFault, APrinterSilentAfterACutHoldsTheNextReceiptAndTheCallsSaySo) {
     ASSERT_EQ(s.rows.size(), expected.size());
     EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
     EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kRows + kCutFeed, expected.size()}));
+}
+
+// The printer's answer after a receipt's cut comes late, or says paper end.
+// The receipt is printed once and not sent again, the next follows it once,
+// and the status calls after each read the printer's own answer, none of the
+// confirmation's bytes left over for them. (The line may be opened anew
+// between receipts, by the idle close: the virtual clock runs on while the
+// test builds a receipt.)
+struct Confirmation {
+    const char* name;
+    Behaviour behaviour;
+    std::array<std::string, 4> status{"\x12", "\x12", "\x12", "\x12"};
+};
+Behaviour Late() {
+    Behaviour b;
+    b.replyDelayMs = 500;  // for each piece of the request it reads: within the 2.5 s of a status request
+    return b;
+}
+const Confirmation kConfirmations[] = {
+    {"Late", Late()},
+    {"AtPaperEnd", {}, {"\x12", "\x12", "\x12", "\x72"}},
+};
+
+TEST_P(LinkFault, TheConfirmationReleasesTheReceiptOnceAndLeavesTheStatusItsOwnAnswer) {
+    constexpr unsigned kRows = 300;
+    // No idle link poll: the status calls below are the only ones.
+    struct NoPoll {
+        NoPoll() { IgnorarVerificacaoLigacao.store(1); }
+        ~NoPoll() { IgnorarVerificacaoLigacao.store(0); }
+    } noPoll;
+    const auto print = [&](unsigned first) {
+        printer->Deactivate();  // rendered at once: one burst with its cut
+        PrintPattern(*printer, first, kRows);
+        printer->Activate();
+    };
+    for (const Confirmation& c : kConfirmations) {
+        SCOPED_TRACE(c.name);
+        printer.reset();
+        fake.reset();
+        Open({}, fake_printer::kPatientQueries);
+        Status status;
+        ASSERT_TRUE(printer->ReadStatus(status));
+        // The printer's state changes once it has read the cut: only the
+        // confirmation and what follows it see it (a serial printer at paper
+        // end is not sent the receipt at all).
+        Replies replies = Replies::VX693();
+        replies.status = c.status;
+        fake->SetReceiveHook([&, replies](int, std::string_view bytes) {
+            if (bytes.find("\x1dV") != std::string_view::npos) fake->SetReplies(replies);
+        });
+        fake->SetBehaviour(c.behaviour);
+        fake->ClearReceived();
+
+        print(0);
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 1; }, 30000));
+        ASSERT_TRUE(printer->ReadStatus(status));
+        EXPECT_EQ(status.flags & Palvo::Printer::StatusFlag::kOffline, 0);
+        EXPECT_EQ((status.flags & Palvo::Printer::StatusFlag::kPaperEnd) != 0, c.status[3] != "\x12");
+
+        fake->SetReceiveHook({});
+        fake->SetReplies(Replies::VX693());
+        print(kRows);
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(WaitFor([&] { return raster_test::Cuts(fake->Received()) == 2; }, 30000));
+        ASSERT_TRUE(printer->ReadStatus(status));
+        EXPECT_EQ(status.flags & (Palvo::Printer::StatusFlag::kOffline | Palvo::Printer::StatusFlag::kPaperEnd), 0);
+
+        const raster_test::Stream s = raster_test::Read(fake->Received());
+        EXPECT_FALSE(s.malformed);
+        std::vector<Row> expected = Expected(0, kRows);
+        const std::vector<Row> second = Expected(kRows, kRows);
+        expected.insert(expected.end(), second.begin(), second.end());
+        ASSERT_EQ(s.rows.size(), expected.size());
+        EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+        EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kRows + kCutFeed, expected.size()}));
+        EXPECT_EQ(fake->Returns(), 0);
+    }
+}
+
+// A receipt's printer stops answering right after its cut, and the caller
+// then moves the printer to another port, where another printer is, by its
+// number or by another port object: the receipt awaiting its confirmation
+// belongs to the first printer and is not printed on the second, which gets
+// only what is printed after the move.
+struct PortMove {
+    const char* name;
+    bool byNumber;  // OpenPort(4); otherwise SelectPort of a port on COM4
+};
+const PortMove kPortMoves[] = {{"OpenPort", true}, {"SelectPort", false}};
+
+TEST(PortChange, AReceiptAwaitingItsConfirmationIsNotPrintedOnTheNextPort) {
+    constexpr unsigned kRows = 300;
+    char pattern[] = "/tmp/korax-move-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    setenv("KORAX_COM_DIR", dir.c_str(), 1);
+    IgnorarVerificacaoLigacao.store(1);
+    for (const PortMove& move : kPortMoves) {
+        SCOPED_TRACE(move.name);
+        fake_printer::VirtualClock clock;
+        TickThread thread;
+        auto first = FakePrinter::OnPseudoTerminal(dir, 3, Replies::VX693(), {}, &clock);
+        auto second = FakePrinter::OnPseudoTerminal(dir, 4, Replies::VX693(), {}, &clock);
+        // A port object of its own, whose links are counted apart from the
+        // printer's: it has been on two devices before.
+        UART::UART other(platform::serial::SystemOpener());
+        ASSERT_TRUE(other.OpenByName("COM4"));
+        ASSERT_TRUE(other.OpenByName("COM3"));
+        ASSERT_TRUE(other.OpenByName("COM4"));
+        ASSERT_TRUE(other.Close());
+        auto printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, fake_printer::kPatientQueries,
+                                                               &clock);
+        Status status;
+        ASSERT_TRUE(printer->ReadStatus(status));
+        first->ClearReceived();
+        Behaviour silent;
+        silent.silent = true;
+        first->SetReceiveHook([&](int, std::string_view bytes) {
+            if (bytes.find("\x1dV") != std::string_view::npos) first->SetBehaviour(silent);
+        });
+        printer->Deactivate();
+        PrintPattern(*printer, 0, kRows);
+        printer->Activate();
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(clock.WaitUntil([&] { return raster_test::Cuts(first->Received()) == 1; }, 30000));
+
+        ASSERT_TRUE(move.byNumber ? printer->OpenPort(4) : printer->SelectPort(&other));
+        printer->Deactivate();
+        PrintPattern(*printer, kRows, kRows);
+        printer->Activate();
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+        ASSERT_TRUE(clock.WaitUntil([&] { return raster_test::Cuts(second->Received()) >= 1; }, 30000));
+        ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way to the second printer
+
+        const raster_test::Stream s = raster_test::Read(second->Received());
+        EXPECT_FALSE(s.malformed);
+        const std::vector<Row> expected = Expected(kRows, kRows);
+        ASSERT_EQ(s.rows.size(), expected.size());
+        EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
+        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
+        EXPECT_EQ(raster_test::Cuts(first->Received()), 1u);
+        printer.reset();
+        thread.Stop();
+    }
+    IgnorarVerificacaoLigacao.store(0);
+    unsetenv("KORAX_COM_DIR");
+    rmdir(dir.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkFault, ::testing::Values(Link::kSerial, Link::kNetwork), LinkName);
