@@ -131,9 +131,10 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
         const bool confirm = unconfirmed_ && !resend;
         const bool serial = port && port->GetType() != UART::kTypeNetwork;
         if (confirm && port && !serial && !ConfirmCut()) {
-            // Not answered yet: the next step looks again.
+            // Not answered yet: the next step looks again (this one waited
+            // on the line).
             ReleaseDevice();
-            return AfterStep{2};
+            return AfterStep{0};
         }
         if (serial) {
             Status status;
@@ -215,8 +216,11 @@ bool OutputLine::ConfirmCut() {
         lastProgressMs_.store(clock_.Now(), std::memory_order_release);
         if (askWritten_ < kRequestSize) return false;
     }
+    // Waited for on the line, not polled between pauses: a pause is a wait
+    // for nothing, on which a clock that moves on when everyone waits would
+    // pass over an answer still on its way.
     char buffer[kAnswerSize];
-    const unsigned n = port->Read(buffer, static_cast<unsigned>(kAnswerSize - answer_.size()));
+    const unsigned n = port->ReadAll(buffer, static_cast<unsigned>(kAnswerSize - answer_.size()), kAnswerSliceMs);
     for (unsigned k = 0; k < n; ++k) {
         // A real-time status byte: bits 0 and 7 clear, bits 1 and 4 set.
         if ((static_cast<uint8_t>(buffer[k]) & 0x93) != 0x12) {
@@ -315,7 +319,10 @@ bool OutputLine::NoteProgress() {
 }
 
 void OutputLine::Changed() {
-    ++changes_;
+    {
+        platform::LockGuard lock(changesMutex_);
+        ++changes_;
+    }
     deviceFree_.notify_all();
 }
 
@@ -435,13 +442,6 @@ bool OutputLine::AwaitBoundary() {
     // ones): a printer reading slowly takes its bytes in steps far apart on
     // either count alone. The wait is measured from its last progress, so
     // an operation that comes in the middle of a long stall gives up at once.
-    // The condition variable's wait lets go of the mutex and takes it again;
-    // the caller's hold on it stays (a standard lock adopted for the wait).
-    std::unique_lock<std::mutex> lock(mutex_.Native(), std::adopt_lock);
-    struct Keep {
-        std::unique_lock<std::mutex>& lock;
-        ~Keep() { lock.release(); }
-    } keep{lock};
     for (;;) {
         if (AtBoundary()) return true;
         if (feed_.OnCallerThread()) {
@@ -460,10 +460,17 @@ bool OutputLine::AwaitBoundary() {
         // Until the output tells of progress or of the boundary, or the
         // device wait since the last progress runs out. Without a raster
         // thread nobody tells: the output goes on here after a pause.
-        const uint64_t seen = changes_;
         const int64_t wait = feed_.OnCallerThread() ? std::min<int64_t>(5, deviceWaitMs_ - quiet) : deviceWaitMs_ - quiet;
+        // The device mutex is let go of for the wait and taken back through
+        // the clock (the holder may be waiting on it meanwhile); the count
+        // is read before letting go, so a change in between ends the wait.
+        platform::UniqueLock changes(changesMutex_);
+        const uint64_t seen = changes_;
+        mutex_.unlock();
         // result dropped: the loop looks at the boundary and the device wait again.
-        (void)clock_.WaitFor(deviceFree_, lock, wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
+        (void)clock_.WaitFor(deviceFree_, changes.Native(), wait, [&]() NO_THREAD_SAFETY_ANALYSIS { return changes_ != seen; });
+        changes.unlock();
+        (void)LockMutex();  // result dropped: the caller's hold, taken back
     }
 }
 

@@ -47,8 +47,11 @@
 //   end that step, and the thread lets go of it before it pauses;
 // - a forwarded device operation, for its whole length (DeviceUse), so its
 //   bytes and its reply are not mixed with a burst; AwaitBoundary lets go of
-//   it only inside its condition-variable wait for the burst's boundary, so
-//   the output can go on;
+//   it only inside its wait for the burst's boundary, so the output can go
+//   on, and takes it back through the clock (LockMutex): the raster thread
+//   may hold it over a wait on the clock (a request's reply, the answer
+//   after a cut), and a clock that moves on when everyone waits must see
+//   the operation as waiting for it, not as a thread woken and looking;
 // - an operation that changes or reads the device's port object or status
 //   without writing to the printer (LockDevice: opening, closing, selecting,
 //   restoring or resuming the port, the last status, the link poll, the idle
@@ -88,6 +91,10 @@ public:
     static constexpr int kNotReadyMask = 0x6019E4;
     // The longest the raster thread holds the device mutex for one write.
     static constexpr int64_t kWriteSliceMs = 50;
+    // The longest one step of the confirmation waits on the line for the
+    // answer's bytes (with the device mutex held), as a request's reply is
+    // waited for a slice at a time.
+    static constexpr int64_t kAnswerSliceMs = 2;
     // The device wait of an engine whose model gives none.
     static constexpr int64_t kDefaultDeviceWaitMs = 100;
     // The read position of a burst that stands for no rows of the band.
@@ -251,8 +258,11 @@ private:
     // A network printer's confirmation: the status request written once on
     // the connection, its four answer bytes read as they come, without a
     // time-out (as a burst the printer takes nothing of waits); true once
-    // answered. Meanwhile the line is at no boundary: a device operation
-    // waits the device wait and then does not write.
+    // answered. Each call waits on the line for them at most kAnswerSliceMs,
+    // through the port (so on the clock the engine shares with it, which
+    // then knows that a port waits for what the printer wrote). Meanwhile
+    // the line is at no boundary: a device operation waits the device wait
+    // and then does not write.
     [[nodiscard]] bool ConfirmCut() REQUIRES(mutex_);
     // One write slice of the burst and a look at the device's progress;
     // true once the device has taken all of it on the burst's link.
@@ -271,8 +281,8 @@ private:
     // No burst is part-way, or held back by the port, on the current link.
     [[nodiscard]] bool AtBoundary() REQUIRES(mutex_);
     // Waits until the line is at a boundary, the mutex let go of only inside
-    // the condition variable's wait; false once the device has taken
-    // nothing of the burst for the device wait.
+    // the wait for Changed() and taken back through the clock; false once
+    // the device has taken nothing of the burst for the device wait.
     [[nodiscard]] bool AwaitBoundary() REQUIRES(mutex_);
     // The burst is written whole, or no longer.
     void MarkWritten() REQUIRES(mutex_);
@@ -304,12 +314,16 @@ private:
         bool active = false;
         bool boundarySeen = false;  // AtBoundary at the last step
     } burst_ GUARDED_BY(mutex_);
-    uint64_t changes_ GUARDED_BY(mutex_) = 0;  // counts Changed()
+    // Changed() counts in changes_ and notifies deviceFree_, both under
+    // changesMutex_ (taken inside mutex_, never the other way), so that a
+    // waiter that let go of the device mutex misses no change.
+    platform::Mutex changesMutex_;
+    uint64_t changes_ GUARDED_BY(changesMutex_) = 0;
     std::atomic<bool> busy_{false};  // burst_.active, for the raster thread's look without the mutex
     std::atomic<int64_t> lastProgressMs_{0};
     std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
     std::atomic<size_t> writtenCuts_{0};
-    std::condition_variable deviceFree_;  // with mutex_: Changed()
+    std::condition_variable deviceFree_;  // with changesMutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
     // The bytes of the bursts the printer took since the last cut it

@@ -431,12 +431,12 @@ TEST_P(LinkFault, APrinterSilentAfterACutHoldsTheNextReceiptAndTheCallsSaySo) {
     EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{kRows + kCutFeed, expected.size()}));
 }
 
-// The printer's answer after a receipt's cut comes late, or says paper end.
-// The receipt is printed once and not sent again, the next follows it once,
-// and the status calls after each read the printer's own answer, none of the
-// confirmation's bytes left over for them. (The line may be opened anew
-// between receipts, by the idle close: the virtual clock runs on while the
-// test builds a receipt.)
+// The printer's answer after a receipt's cut comes late, in pieces, each of
+// its four bytes apart, or says paper end. The receipt is printed once and
+// not sent again, the next follows it once, and the status calls after each
+// read the printer's own answer, none of the confirmation's bytes left over
+// for them. (The line may be opened anew between receipts, by the idle
+// close: the virtual clock runs on while the test builds a receipt.)
 struct Confirmation {
     const char* name;
     Behaviour behaviour;
@@ -447,8 +447,21 @@ Behaviour Late() {
     b.replyDelayMs = 500;  // for each piece of the request it reads: within the 2.5 s of a status request
     return b;
 }
+Behaviour InPieces() {
+    Behaviour b;
+    b.splitAfter = 1;
+    b.splitPauseMs = 300;
+    return b;
+}
+Behaviour Apart() {
+    Behaviour b;
+    b.answersApartMs = 300;
+    return b;
+}
 const Confirmation kConfirmations[] = {
     {"Late", Late()},
+    {"InPieces", InPieces()},
+    {"EachByteApart", Apart()},
     {"AtPaperEnd", {}, {"\x12", "\x12", "\x12", "\x72"}},
 };
 
