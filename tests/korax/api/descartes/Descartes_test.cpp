@@ -172,14 +172,21 @@ struct Bancada {
                 ultima = linha;
         return ultima.size() > 24 ? ultima.substr(24) : ultima;
     }
-    // What the printer received up to its next cut (10 s at most).
+    // What the printer received up to its next cut. The wait lasts while the
+    // printer keeps receiving (a tall image takes long under a sanitizer on a
+    // loaded machine) and ends at 10 s without a byte: the output stalled.
     raster_test::Stream PaginaAteOCorte() const
     {
         raster_test::Stream pagina;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((pagina = raster_test::Read(fake->Received())).cutsAfterRow.empty() &&
-               std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) {
+            const std::size_t recebidos = fake->Received().size();
+            pagina = raster_test::Read(fake->Received());
+            if (!pagina.cutsAfterRow.empty() || !fake->WaitForReceived(recebidos + 1, 10000))
+                break;
+            // result dropped: only gathers a burst before the stream is read
+            // again; what arrived is read whether or not it reached the count.
+            (void)fake->WaitForReceived(recebidos + (std::size_t{1} << 16), 100);
+        }
         EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
         if (!pagina.cutsAfterRow.empty())
             pagina.rows.resize(pagina.cutsAfterRow.front());
