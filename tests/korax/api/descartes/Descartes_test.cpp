@@ -162,6 +162,17 @@ struct Bancada {
     {
         ASSERT_TRUE(impressora->WriteRaw(bytes.data(), static_cast<int>(bytes.size())));
     }
+    // A printer, connected and ready, that stops reading with a print of
+    // 2,400 rows sent to it.
+    void ImpressoraParadaNoMeio()
+    {
+        Palvo::Printer::Status estado;
+        ASSERT_TRUE(impressora->ReadStatus(estado));  // connected, ready
+        fake_printer::Behaviour parado;
+        parado.stopReading = true;
+        fake->SetBehaviour(parado);
+        Bytes(Raster(64, 2400));
+    }
     // The last record of the log, without its time.
     std::string UltimoRegistro() const
     {
@@ -416,12 +427,7 @@ std::vector<Linha> Tabela()
         // --- The software printer (engine) ---------------------------------------
         {"Engine::OpenDrawer", Descarte::PulsoGavetaNaoEnviado, "a printer that stopped reading mid-print",
          Faz([](Bancada& b) {
-             Palvo::Printer::Status estado;
-             ASSERT_TRUE(b.impressora->ReadStatus(estado));  // connected, ready
-             fake_printer::Behaviour parado;
-             parado.stopReading = true;
-             b.fake->SetBehaviour(parado);
-             b.Bytes(Raster(64, 2400));
+             b.ImpressoraParadaNoMeio();
              // The print backs up part-way: the pulse would go into it.
              // result dropped: that backing up is the case
              (void)b.impressora->WaitUntilPrinted(3000);
@@ -430,12 +436,7 @@ std::vector<Linha> Tabela()
          })},
         {"Engine::SetPaperWidth", Descarte::LinhasNaoEnviadasNaTrocaDeLargura,
          "a printer that stopped reading, then a narrower paper", Faz([](Bancada& b) {
-             Palvo::Printer::Status estado;
-             ASSERT_TRUE(b.impressora->ReadStatus(estado));  // connected, ready
-             fake_printer::Behaviour parado;
-             parado.stopReading = true;
-             b.fake->SetBehaviour(parado);
-             b.Bytes(Raster(64, 2400));
+             b.ImpressoraParadaNoMeio();
              // The drain's 10 s pass on the test clock.
              b.impressora->GetEngine().SetClock(&relogioTeste);
              EXPECT_TRUE(b.impressora->SetPaperWidth(400));
