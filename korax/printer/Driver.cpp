@@ -290,4 +290,18 @@ void Driver::PrintBarcodeString(int system, const std::string& data) {
     PrintBarcode(system, data.data(), static_cast<int>(data.size()));
 }
 
+bool Driver::InOrderQuery(std::string& request, std::string& answer, bool& nulMayFollow) const {
+    if (inOrderQueryCode == 0) return false;
+    // The name the printer gave when it was identified; one not identified
+    // (a serial printer opened without the search) answers with its model's.
+    const std::string name = modelName.empty() ? std::string(GetModelName()) : modelName;
+    if (name.empty()) return false;
+    request = {'\x1D', 'I', static_cast<char>(inOrderQueryCode)};
+    answer.clear();
+    if (inOrderHeader >= 0) answer += static_cast<char>(inOrderHeader);
+    answer += name;
+    nulMayFollow = inOrderNul;
+    return true;
+}
+
 }  // namespace Palvo::Printer

@@ -28,6 +28,8 @@ class Bitmap;
 
 namespace Palvo::Printer {
 
+class InOrderAnswers;
+
 struct Pdf417Request;
 
 // Output modes (Driver::GetOutputMode).
@@ -170,6 +172,13 @@ public:
     // The alignment work of PrintRasterAligned, align already resolved.
     void PrintRasterWithAlignment(int mode, unsigned width, unsigned height, const void* rows,
                                   int align);
+    // The request this printer answers only once it has printed what came
+    // before it, and the answer it gives (the name from its identification,
+    // else its model's); false for a model without one.
+    [[nodiscard]] bool InOrderQuery(std::string& request, std::string& answer, bool& nulMayFollow) const;
+    // While the output line owes answers of that request, the replies read
+    // on the port go through it (null: none owed, the port as it is).
+    InOrderAnswers* inOrderAnswers = nullptr;
 
     // The folder of the dump file: the current folder unless given (the
     // library gives each printer its session's folder).
@@ -222,6 +231,12 @@ protected:
     int qrFeed = 8;            // dots fed before and after a software QR code
     int outputMode = kOutputToPrinter;
     BarCodePrintSettings barcodeSettings;  // all zero; the engine sets its own
+    // GS I n that the model answers in order (InOrderQuery); 0: none. The
+    // answer is the model name after the header byte (-1: none), and a NUL
+    // may end it.
+    int inOrderQueryCode = 0;
+    int inOrderHeader = -1;
+    bool inOrderNul = false;
 
 private:
     // The capture target: appends to the capture buffer, reports success.

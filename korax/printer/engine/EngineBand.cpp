@@ -137,7 +137,12 @@ const char* Engine::BandFault() {
 // acknowledgement the printer delays (tens of milliseconds on a network
 // printer) is the output's to wait for, and a burst it never acknowledges
 // goes again whole on the next link.
-bool Engine::WaitUntilPrinted(int timeoutMs) { return WaitUntilDrained(std::max(0, timeoutMs), Drain::kWritten); }
+// False also when receipts went without the printer's answer that it printed
+// them (a printer that never gives it): the wait says so once.
+bool Engine::WaitUntilPrinted(int timeoutMs) {
+    const bool written = WaitUntilDrained(std::max(0, timeoutMs), Drain::kWritten);
+    return !line_.TakeReleasedUnconfirmed() && written;
+}
 
 bool Engine::IsWritten() const {
     if (IsIdle()) return true;

@@ -15,7 +15,12 @@ OutputLine::OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineC
     : device_(device), band_(band), feed_(feed), clock_(clock) {
     lastOutputMs_ = clock_.Now();
     lastProgressMs_.store(lastOutputMs_, std::memory_order_release);
+    // The device's replies are read through the answers the line is owed
+    // (under the device mutex, as every device operation).
+    device_.inOrderAnswers = &answers_;
 }
+
+OutputLine::~OutputLine() { device_.inOrderAnswers = nullptr; }
 
 // --- The device pattern (device mutex held) ----------------------------------
 
@@ -33,15 +38,18 @@ void OutputLine::CloseDevicePort() {
 
 void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
-    // A serial port stays open for the status request that confirms a cut.
+    // A serial port stays open for the status request that confirms a cut,
+    // and for the in-order answers owed (a closed line loses them).
     // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
-    if (port && band_.IsIdle() && !unconfirmed_ && port->GetType() != UART::kTypeNetwork) (void)port->Close();
+    if (port && band_.IsIdle() && !unconfirmed_ && receipts_.empty() && port->GetType() != UART::kTypeNetwork)
+        (void)port->Close();
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
     // Counted before the lock, so that the raster thread lets the operation
     // in before it starts another burst.
     line_.deviceWaiters_.fetch_add(1, std::memory_order_acq_rel);
+    line_.LetOutputStep();
     (void)line_.LockMutex();  // result dropped: the mutex is the member's, held until the destructor
     try {
         (void)line_.OpenDevicePort();  // result dropped: tried again after the wait (below)
@@ -58,8 +66,24 @@ OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
 }
 
 OutputLine::DeviceUse::~DeviceUse() {
+    // The operation's reads may have taken in-order answers out.
+    line_.Answered();
     line_.ReleaseDevice();
     line_.mutex_.unlock();
+}
+
+void OutputLine::LetOutputStep() {
+    // A burst on its way whose step waits for the device mutex goes first:
+    // operations one after another would otherwise keep it from the line,
+    // and a burst the printer took would not be known taken (nor its
+    // receipt held) until the link it went on is gone.
+    if (Idle() || outputWaiting_.load(std::memory_order_acquire) == 0) return;
+    platform::UniqueLock changes(changesMutex_);
+    const uint64_t seen = changes_;
+    // result dropped: a turn at most; the operation goes on either way.
+    (void)clock_.WaitFor(deviceFree_, changes.Native(), kWriteSliceMs, [&]() NO_THREAD_SAFETY_ANALYSIS {
+        return changes_ != seen || outputWaiting_.load(std::memory_order_acquire) == 0;
+    });
 }
 
 void OutputLine::CloseIfIdle(int64_t idleMs) {
@@ -94,12 +118,15 @@ void OutputLine::Pause(int milliseconds) {
 void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
     // Between bursts the line is free: a device operation waiting for it
     // goes first (unless the answer after a cut is still to be read, which
-    // the operation waits for).
-    if (Idle() && !Confirming() && Wanted()) {
+    // the operation waits for; in-order answers owed are read through it).
+    if (Idle() && !awaitingStatus_.load(std::memory_order_acquire) && Wanted()) {
         Pause(1);
         return;
     }
+    outputWaiting_.fetch_add(1, std::memory_order_acq_rel);
     platform::UniqueLock lock(LockMutex(), std::adopt_lock);
+    outputWaiting_.fetch_sub(1, std::memory_order_acq_rel);
+    Changed();  // an operation letting this step go first may go after it
     const AfterStep after = Step(rows, cutsOnly);
     lock.unlock();
     if (after.caughtUp) feed_.CaughtUp(after.nowMs);
@@ -109,6 +136,10 @@ void OutputLine::OutputToPrinter(uint32_t rows, bool cutsOnly) {
 OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
     if (!OpenDevicePort()) return HoldBack();
     UART::Base* port = device_.port;
+    // The in-order answers that came, before a write finds the link gone
+    // with them.
+    if (port && answers_.Due() > 0 && !(unconfirmed_ && askWritten_ > 0)) CollectAnswers(-1);
+    if (port && port->IsClosed() && !OpenDevicePort()) return HoldBack();
     if (burst_.active && port && port->Link() != burst_.link) {
         // The link was lost (and made again) between steps: a burst the
         // printer had acknowledged whole went, any other goes again whole.
@@ -120,21 +151,48 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
     if (!burst_.active || burst_.written == 0) {
         // At a command boundary. A cut the printer has not confirmed is
         // asked after on the link that carried it; on another link the
-        // receipt goes again whole first. A serial printer is asked whether
-        // it is ready before each burst: that one answer confirms a cut too.
-        // A receipt taken by the printer the port named before a port change
-        // is that printer's: it is not printed again on this one.
-        if (unconfirmed_ && !OnRecordsPrinter()) Confirmed();
-        const bool resend = unconfirmed_ && port &&
-                            (port->Link() != sinceCutLink_ ||
-                             (port->GetType() == UART::kTypeNetwork && port->Opened() != sinceCutOpened_));
+        // held receipts and the one begun go again whole first. A serial
+        // printer is asked whether it is ready before each burst: that one
+        // answer confirms a cut too. What was taken by the printer the port
+        // named before a port change is that printer's: it is not printed
+        // again on this one.
+        if (HasRecords() && !OnRecordsPrinter()) DropRecords();
+        const bool network = port && port->GetType() == UART::kTypeNetwork;
+        const bool newLink = port && port->Link() != sinceCutLink_;
+        const bool reconnected = network && port->Opened() != sinceCutOpened_;
+        if (reconnected && !newLink) {
+            // A connection of the same link made again (this side closed the
+            // last one): the printer read to its end what it had read before
+            // and prints it; the answers owed on it are gone with it. The
+            // receipts it confirmed reading are released, the one it had not
+            // goes again.
+            while (!receipts_.empty() && receipts_.front().read) {
+                heldBytes_ -= receipts_.front().bytes.size();
+                receipts_.pop_front();
+            }
+        }
+        const bool resend = port && ((!receipts_.empty() && (newLink || reconnected)) || (!sinceCut_.empty() && newLink));
         const bool confirm = unconfirmed_ && !resend;
-        const bool serial = port && port->GetType() != UART::kTypeNetwork;
+        // The resent records end with a held receipt's cut: asked again
+        // after it.
+        if (resend) unconfirmed_ = !receipts_.empty();
+        const bool serial = port && !network;
         if (confirm && port && !serial && !ConfirmCut()) {
             // Not answered yet: the next step looks again (this one waited
             // on the line).
             ReleaseDevice();
             return AfterStep{0};
+        }
+        if (!burst_.active && !resend && rows == 0 && !cutsOnly && !confirm) {
+            // Only in-order answers are owed: waited for on the line, which
+            // also finds a link that went.
+            if (port && !receipts_.empty()) CollectAnswers(kAnswerSliceMs);
+            AfterStep after;
+            after.nowMs = clock_.Now();
+            after.caughtUp = band_.IsIdle() && receipts_.empty();
+            ReleaseDevice();
+            Changed();
+            return after;
         }
         if (serial) {
             Status status;
@@ -151,7 +209,7 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
                 // Only the confirmation was due.
                 AfterStep after;
                 after.nowMs = clock_.Now();
-                after.caughtUp = band_.IsIdle();
+                after.caughtUp = band_.IsIdle() && receipts_.empty();
                 ReleaseDevice();
                 Changed();
                 return after;
@@ -159,7 +217,27 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
                 BuildBurst(rows, cutsOnly);
             }
         }
-        ResendSinceCut();
+        if (resend) ResendSinceCut();
+        if (port && (resend || port->Link() != answersLink_ || (network && port->Opened() != answersOpened_))) {
+            // What was owed on another link or connection (or before the
+            // resend) never comes: the resent receipts are owed their
+            // answers again.
+            answers_.Restart();
+            answeredAhead_ = 0;
+            for (HeldReceipt& r : receipts_) r.answered = 0;
+            answersLink_ = port->Link();
+            answersOpened_ = port->Opened();
+            char stale[256];
+            while (answers_.Take(stale, sizeof stale) > 0) {
+            }
+            burst_.owed = false;
+        }
+        if (!burst_.owed) {
+            if (answers_.Due() == 0) lastAnswerMs_ = clock_.Now();
+            answers_.Owe(burst_.resentQueries + burst_.queries);
+            burst_.owed = true;
+        }
+        UpdateConfirming();
         ClearWritten();
         burst_.link = port ? port->Link() : 0;
         burst_.opened = port ? port->Opened() : 0;
@@ -174,13 +252,21 @@ bool OutputLine::TakenWhenLost() {
 }
 
 void OutputLine::ResendSinceCut() {
-    UART::Base* port = device_.port;
-    if (!port || sinceCut_.empty() || port->Link() == sinceCutLink_) return;
     // A new link: the printer may have thrown away what it took since the
-    // last cut (a reset, a device that went away with its buffer). It gets
-    // all of it again before the burst, so that the receipt is whole.
-    burst_.bytes.replace(0, burst_.resent, sinceCut_);
-    burst_.resent = sinceCut_.size();
+    // last receipt it answered in order for (a reset, a device that went
+    // away with its buffer). It gets all of it again before the burst, in
+    // order, each held receipt with its cut, so that every receipt is whole.
+    std::string records;
+    records.reserve(heldBytes_ + sinceCut_.size());
+    size_t queries = 0;
+    for (const HeldReceipt& r : receipts_) {
+        records += r.bytes;
+        queries += r.queries;
+    }
+    records += sinceCut_;
+    burst_.bytes.replace(0, burst_.resent, records);
+    burst_.resent = records.size();
+    burst_.resentQueries = queries;
 }
 
 bool OutputLine::OnRecordsPrinter() {
@@ -189,10 +275,85 @@ bool OutputLine::OnRecordsPrinter() {
 
 void OutputLine::Confirmed() {
     askWritten_ = 0;
+    unconfirmed_ = false;
+    // The answer came after every cut sent: each receipt held was read.
+    for (HeldReceipt& r : receipts_) r.read = true;
+    lastAnswerMs_ = clock_.Now();
+    ReleaseDone();
+}
+
+void OutputLine::ReleaseDone() {
+    // A receipt goes once the printer has printed its rows (its in-order
+    // answer; a model without one has none to give) and read its cut (the
+    // status answer after it), and every receipt before it has gone.
+    while (!receipts_.empty() && receipts_.front().answered >= receipts_.front().queries &&
+           receipts_.front().read) {
+        heldBytes_ -= receipts_.front().bytes.size();
+        receipts_.pop_front();
+    }
+    UpdateConfirming();
+}
+
+void OutputLine::DropRecords() {
+    askWritten_ = 0;
+    unconfirmed_ = false;
+    receipts_.clear();
+    heldBytes_ = 0;
     sinceCut_.clear();
     sinceCutWhole_ = true;
-    unconfirmed_ = false;
-    confirming_.store(false, std::memory_order_release);
+    answers_.Restart();
+    answeredAhead_ = 0;
+    char stale[256];
+    while (answers_.Take(stale, sizeof stale) > 0) {
+    }
+    UpdateConfirming();
+}
+
+void OutputLine::UpdateConfirming() {
+    confirming_.store(unconfirmed_ || !receipts_.empty(), std::memory_order_release);
+    awaitingStatus_.store(unconfirmed_, std::memory_order_release);
+}
+
+void OutputLine::Answered() {
+    size_t n = answers_.TakeAnswered() + answeredAhead_;
+    if (n == 0) return;
+    lastAnswerMs_ = clock_.Now();
+    // In order: each answer is the oldest receipt's still owed one.
+    for (HeldReceipt& r : receipts_) {
+        const size_t take = std::min(n, r.queries - r.answered);
+        r.answered += take;
+        n -= take;
+        if (n == 0) break;
+    }
+    answeredAhead_ = n;  // the burst on its way: its receipt is not held yet
+    ReleaseDone();
+    Changed();
+}
+
+void OutputLine::ReleaseUnconfirmed(size_t count) {
+    for (; count > 0 && !receipts_.empty(); --count) {
+        heldBytes_ -= receipts_.front().bytes.size();
+        receipts_.pop_front();
+        releasedUnconfirmed_.store(true, std::memory_order_release);
+    }
+    UpdateConfirming();
+}
+
+void OutputLine::CollectAnswers(int64_t waitMs) {
+    UART::Base* port = device_.port;
+    char bytes[256];
+    // Everything the line holds now (bounded, for a device that never stops
+    // sending), then, when asked to, one wait for more.
+    for (size_t n = 0, k; n < 65536 && (k = ReadAround(*port, &answers_, bytes, sizeof bytes, -1)) > 0;) n += k;
+    if (waitMs >= 0 && answers_.Due() > 0 && !port->IsClosed())
+        (void)ReadAround(*port, &answers_, bytes, sizeof bytes, waitMs);  // result dropped: not owed, thrown away
+    while (answers_.Take(bytes, sizeof bytes) > 0) {
+    }
+    Answered();
+    // A printer that has read every receipt held and prints without ever
+    // answering (it ignores the request) holds nothing for ever.
+    if (!receipts_.empty() && !unconfirmed_ && clock_.Now() - lastAnswerMs_ >= kInOrderSilenceMs)
+        ReleaseUnconfirmed(receipts_.size());
 }
 
 bool OutputLine::ConfirmCut() {
@@ -208,7 +369,8 @@ bool OutputLine::ConfirmCut() {
     }
     if (askWritten_ == 0) {
         char stale[256];
-        for (size_t n = 0, k; n < 65536 && (k = port->Read(stale, sizeof stale)) > 0;) n += k;
+        for (size_t n = 0, k; n < 65536 && (k = ReadAround(*port, &answers_, stale, sizeof stale, -1)) > 0;) n += k;
+        Answered();
         answer_.clear();
     }
     if (askWritten_ < kRequestSize) {
@@ -220,7 +382,11 @@ bool OutputLine::ConfirmCut() {
     // for nothing, on which a clock that moves on when everyone waits would
     // pass over an answer still on its way.
     char buffer[kAnswerSize];
-    const unsigned n = port->ReadAll(buffer, static_cast<unsigned>(kAnswerSize - answer_.size()), kAnswerSliceMs);
+    // The in-order answers owed may come before or after it: they are taken
+    // out by what was asked, in order.
+    const unsigned n =
+        ReadAround(*port, &answers_, buffer, static_cast<unsigned>(kAnswerSize - answer_.size()), kAnswerSliceMs);
+    Answered();
     for (unsigned k = 0; k < n; ++k) {
         // A real-time status byte: bits 0 and 7 clear, bits 1 and 4 set.
         if ((static_cast<uint8_t>(buffer[k]) & 0x93) != 0x12) {
@@ -231,7 +397,6 @@ bool OutputLine::ConfirmCut() {
     }
     answer_.append(buffer, n);
     if (answer_.size() < kAnswerSize) return false;
-    askWritten_ = 0;
     answer_.clear();
     Confirmed();
     Changed();  // the device operations waiting for the boundary
@@ -243,6 +408,9 @@ void OutputLine::BuildResend() {
     burst_.written = 0;
     burst_.taken = 0;
     burst_.resent = 0;
+    burst_.resentQueries = 0;
+    burst_.queries = 0;
+    burst_.owed = false;
     burst_.boundarySeen = false;
     burst_.cuts = 0;
     burst_.movesRead = false;  // its rows and cut have left the band
@@ -260,34 +428,67 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
     const uint32_t read = band_.ReadPosition();
     const uint32_t width = band_.Width();
     uint32_t next = read;
+    EventQueue& events = band_.Events();
+    // Where this burst would end, and the cuts queued there.
+    uint32_t n = 0;
+    if (!cutsOnly) {
+        n = rows;
+        if (device_.linesPerBurst > 0) n = std::min<uint32_t>(n, device_.linesPerBurst);
+        next = band_.Advance(read, n);
+    }
+    const size_t cuts = events.CountAt(next);
+    // Before each cut the request the printer answers only once it has
+    // printed what came before: that answer, with the status answer after
+    // the cut, releases the receipt. The first goes before the cut's feed
+    // (the rows the engine fed for it, at the burst's end), so that the
+    // printer answers it at least a feed's print time before it cuts: time
+    // for the answer to be read before what the printer does at the cut (a
+    // reset) can take it from the line.
+    std::string query, answer;
+    bool nulMayFollow = false;
+    const bool inOrder = cuts > 0 && device_.InOrderQuery(query, answer, nulMayFollow);
+    if (inOrder) answers_.SetForm(answer, nulMayFollow);
+    size_t queries = 0;
+    const auto ask = [&] {
+        // result dropped: the capture takes every byte
+        (void)device_.Write(query.data(), static_cast<int>(query.size()));
+        ++queries;
+    };
     device_.BeginCapture();
     if (!cutsOnly) {
         device_.BeginRasterOutput();
-        uint32_t n = rows;
-        if (device_.linesPerBurst > 0) n = std::min<uint32_t>(n, device_.linesPerBurst);
         const uint32_t firstRow = read / width;
         band_.ReverseRows(firstRow, n);
         const uint8_t* bits = band_.Row(firstRow);
-        next = band_.Advance(read, n);
         device_.SetAbsolutePosition(0);
         const uint32_t slice = device_.linesPerRasterCommand > 0 ? uint32_t(device_.linesPerRasterCommand) : n;
+        // The request goes between two raster commands: at the last one's
+        // start that begins before the cut's feed (the commands' rows stay
+        // as they would be without it).
+        const uint32_t feed = std::min<uint32_t>(n, static_cast<uint32_t>(std::max(0, device_.cutFeed1)));
+        const uint32_t at = slice > 0 ? (n - feed) / slice * slice : 0;
         // Mode 0 at the band's width (a paper's, far below the command's
         // 65535 bytes a row) is always sent whole: this thread runs outside
         // every call's frame, so it must never be the one to drop.
-        for (uint32_t done = 0; done < n; done += slice) {
-            const uint32_t k = std::min(slice, n - done);
-            device_.PrintRasterImage(0, width, k, bits + size_t(done) * (width / 8));
-        }
+        const auto send = [&](uint32_t from, uint32_t to) {
+            for (uint32_t done = from; done < to; done += slice) {
+                const uint32_t k = std::min(slice, to - done);
+                device_.PrintRasterImage(0, width, k, bits + size_t(done) * (width / 8));
+            }
+        };
+        send(0, at);
+        if (inOrder) ask();
+        send(at, n);
         // The bytes are in the burst now. The read position stays before
         // the rows, which the renderer so leaves alone until the device has
         // taken them.
         std::memset(band_.Row(firstRow), 0, size_t(n) * (width / 8));
     }
-    EventQueue& events = band_.Events();
-    const size_t cuts = events.CountAt(next);
     for (size_t i = 0; i < cuts; ++i) {
         EngineEvent e{};
-        if (events.At(i, e)) device_.Cut(e.kind);
+        if (!events.At(i, e)) continue;
+        if (inOrder && queries <= i) ask();
+        device_.Cut(e.kind);
     }
     burst_.bytes = device_.GetCapture();
     device_.ClearCapture();
@@ -295,6 +496,9 @@ void OutputLine::BuildBurst(uint32_t rows, bool cutsOnly) {
     burst_.written = 0;
     burst_.taken = 0;
     burst_.resent = 0;
+    burst_.resentQueries = 0;
+    burst_.queries = queries;
+    burst_.owed = false;
     burst_.boundarySeen = false;
     burst_.next = next;
     burst_.cuts = cuts;
@@ -334,7 +538,9 @@ bool OutputLine::StepBurst() {
         const size_t left = size - burst_.written;
         size_t taken = left;
         if (port)
-            taken = port->WriteSome(data, static_cast<unsigned>(left), kWriteSliceMs);
+            // While in-order answers are owed, in short slices: they are
+            // read between them (Step), before the link can lose them.
+            taken = port->WriteSome(data, static_cast<unsigned>(left), answers_.Due() > 0 ? kAnswerSliceMs : kWriteSliceMs);
         else
             // result dropped: a device that writes elsewhere takes it all
             (void)device_.WriteRaw(data, static_cast<int>(left));
@@ -392,11 +598,19 @@ OutputLine::AfterStep OutputLine::EndBurst() {
     }
     if (burst_.cuts > 0) {
         // A receipt too long to keep gets at least its last burst, with the
-        // cut, again.
+        // cut, again. It is held until the printer answers its in-order
+        // request (none asked: a model without one, it goes at once the
+        // printer has read it); the oldest go past the window.
         if (!sinceCutWhole_) sinceCut_.assign(burst_.bytes, burst_.resent);
         sinceCutWhole_ = true;
         unconfirmed_ = true;
-        confirming_.store(true, std::memory_order_release);
+        if (receipts_.size() >= kMaxHeldReceipts) ReleaseUnconfirmed(receipts_.size() + 1 - kMaxHeldReceipts);
+        while (!receipts_.empty() && heldBytes_ + sinceCut_.size() > kResendLimit) ReleaseUnconfirmed(1);
+        heldBytes_ += sinceCut_.size();
+        receipts_.push_back(HeldReceipt{std::move(sinceCut_), burst_.queries, 0, false});
+        sinceCut_.clear();
+        Answered();  // what came for it while it went
+        UpdateConfirming();
     }
     sinceCutLink_ = burst_.link;
     sinceCutOpened_ = burst_.opened;

@@ -70,9 +70,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "korax/printer/Clock.hpp"
+#include "korax/printer/InOrderAnswers.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "platform/thread/ThreadSafety.hpp"
 
@@ -101,6 +103,13 @@ public:
     static constexpr uint32_t kNothingWritten = UINT32_MAX;
     // The most of a receipt's bytes kept for a new link (ResendSinceCut).
     static constexpr size_t kResendLimit = size_t{8} << 20;
+    // The most receipts held for their in-order answer at once (HeldReceipt);
+    // the oldest past it is released without its answer.
+    static constexpr size_t kMaxHeldReceipts = 64;
+    // How long a printer that has read a receipt's cut may print without
+    // giving any in-order answer owed before the receipts held are
+    // released without it (a device that ignores the request).
+    static constexpr int64_t kInOrderSilenceMs = 30000;
 
     // What the line needs of the engine that feeds it, besides the band.
     class Feed {
@@ -120,6 +129,7 @@ public:
     // The line sends the finished rows of `band` to `device`; both, and the
     // feed and the clock, outlive it.
     OutputLine(Driver& device, BandRing& band, Feed& feed, const EngineClock& clock);
+    ~OutputLine();
     OutputLine(const OutputLine&) = delete;
     OutputLine& operator=(const OutputLine&) = delete;
 
@@ -165,9 +175,14 @@ public:
     // burst meanwhile.
     [[nodiscard]] bool Wanted() const { return deviceWaiters_.load(std::memory_order_acquire) > 0; }
     // A receipt's cut was taken by the port and the printer has not yet
-    // answered the status request after it: the raster thread steps the
+    // answered the status request after it, or has not yet answered the
+    // in-order request of a receipt it was sent: the raster thread steps the
     // line although no rows wait.
     [[nodiscard]] bool Confirming() const { return confirming_.load(std::memory_order_acquire); }
+    // Receipts were released since the last call without the printer's
+    // in-order answer (kMaxHeldReceipts, kInOrderSilenceMs): nothing tells
+    // that they were printed.
+    [[nodiscard]] bool TakeReleasedUnconfirmed() { return releasedUnconfirmed_.exchange(false, std::memory_order_acq_rel); }
     // Closes a port that has been without output for idleMs.
     void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
 
@@ -221,6 +236,9 @@ private:
         return mutex_;
     }
 
+    // Before a device operation takes the device mutex: a raster step
+    // waiting for it while a burst is on its way goes first.
+    void LetOutputStep() EXCLUDES(mutex_);
     // What the raster thread does once it has let go of the device mutex at
     // the end of a step.
     struct AfterStep {
@@ -245,9 +263,25 @@ private:
     // On a link other than the one the record since the last cut was taken
     // on, the burst starts with that record.
     void ResendSinceCut() REQUIRES(mutex_);
-    // The printer answered the status request after the cut: the record of
-    // the receipt is released.
+    // The printer answered the status request after the cut: it has read
+    // the receipt (which stays held for its in-order answer).
     void Confirmed() REQUIRES(mutex_);
+    // Every record is dropped: the port names another printer.
+    void DropRecords() REQUIRES(mutex_);
+    // Receipts held or a receipt begun, to go again on a new link.
+    [[nodiscard]] bool HasRecords() const REQUIRES(mutex_) { return !receipts_.empty() || !sinceCut_.empty(); }
+    // The in-order answers matched so far release their receipts.
+    void Answered() REQUIRES(mutex_);
+    // The held receipts at the front that are done go.
+    void ReleaseDone() REQUIRES(mutex_);
+    // The oldest held receipts go without their in-order answer.
+    void ReleaseUnconfirmed(size_t count) REQUIRES(mutex_);
+    // Reads what the line holds now (no wait, or up to waitMs), the owed
+    // in-order answers taken out and the rest thrown away: nobody else is
+    // owed a reply meanwhile.
+    void CollectAnswers(int64_t waitMs) REQUIRES(mutex_);
+    // Confirming() after a change of the records.
+    void UpdateConfirming() REQUIRES(mutex_);
     // The device's port still names the printer the record went to: a new
     // link to it may have lost the receipt, a port moved to another printer
     // never had it.
@@ -307,7 +341,10 @@ private:
         size_t taken = 0;      // of those, taken by the device (last look)
         uint64_t link = 0;
         uint64_t opened = 0;   // the port's open it went on (UART::Base::Opened)
-        size_t resent = 0;     // bytes at its start that are the record since the last cut
+        size_t resent = 0;     // bytes at its start that are the records (held receipts, the one begun)
+        size_t resentQueries = 0;  // in-order requests in those
+        size_t queries = 0;    // in-order requests in the rest (one before each cut)
+        bool owed = false;     // all its requests counted as owed on its link
         uint32_t next = 0;     // the read position once it has gone
         size_t cuts = 0;       // queued events it carries, from the oldest
         bool movesRead = false;
@@ -325,6 +362,7 @@ private:
     std::atomic<size_t> writtenCuts_{0};
     std::condition_variable deviceFree_;  // with changesMutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
+    std::atomic<int> outputWaiting_{0};   // a raster step waiting for the mutex
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
     // The bytes of the bursts the printer took since the last cut it
     // confirmed, and the link it took them on; false once a receipt grew
@@ -332,9 +370,32 @@ private:
     std::string sinceCut_ GUARDED_BY(mutex_);
     uint64_t sinceCutLink_ GUARDED_BY(mutex_) = 0;
     bool sinceCutWhole_ GUARDED_BY(mutex_) = true;
-    // sinceCut_ ends with a cut the printer has not confirmed (and holds
-    // nothing after it); confirming_ is its copy for the raster thread's look.
+    // The last receipt's cut went and the printer has not answered the
+    // status request after it; the next burst waits for that answer.
+    // confirming_ is this or receipts held, for the raster thread's look.
     bool unconfirmed_ GUARDED_BY(mutex_) = false;
+    // Receipts whose cut went, oldest first, held until the printer gives
+    // the answer to the in-order request written before their cut (it
+    // answers that only once it has printed the receipt's rows); they all
+    // went on sinceCutLink_, before sinceCut_.
+    struct HeldReceipt {
+        std::string bytes;
+        size_t queries = 0;   // in-order requests it carries
+        size_t answered = 0;  // of those, answered
+        bool read = false;    // the printer answered a status request after its cut
+    };
+    std::deque<HeldReceipt> receipts_ GUARDED_BY(mutex_);
+    size_t heldBytes_ GUARDED_BY(mutex_) = 0;
+    // The in-order answers owed on answersLink_ / answersOpened_, matched in
+    // every read of the port (the device's replies through
+    // Driver::inOrderAnswers too); answeredAhead_: answers matched for the
+    // burst still on its way.
+    InOrderAnswers answers_ GUARDED_BY(mutex_);
+    uint64_t answersLink_ GUARDED_BY(mutex_) = 0;
+    uint64_t answersOpened_ GUARDED_BY(mutex_) = 0;
+    size_t answeredAhead_ GUARDED_BY(mutex_) = 0;
+    int64_t lastAnswerMs_ GUARDED_BY(mutex_) = 0;  // an answer came, or one became owed
+    std::atomic<bool> releasedUnconfirmed_{false};
     uint64_t sinceCutOpened_ GUARDED_BY(mutex_) = 0;  // the open the record's last burst went on
     // The printer the record went to: the port object and the device it
     // names (its path, its address), which a port change replaces.
@@ -346,6 +407,7 @@ private:
     uint64_t askedOpened_ GUARDED_BY(mutex_) = 0;
     std::string answer_ GUARDED_BY(mutex_);
     std::atomic<bool> confirming_{false};
+    std::atomic<bool> awaitingStatus_{false};  // unconfirmed_, for the same look
     int64_t lastOutputMs_ = 0;  // written by the output only
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "korax/printer/InOrderAnswers.hpp"
 #include "korax/printer/escpos/EscPOS.hpp"
 #include "korax/printer/image/Bitmap.hpp"
 
@@ -114,7 +115,7 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
         std::int64_t left = owedUntil_ - Time().Now();
         for (std::int64_t step = left / slice; step >= 0 && left > 0 && !device->IsClosed(); --step) {
             // result dropped: a late reply, thrown away
-            (void)device->ReadAll(buffer, kMaxReply, std::min(left, slice));
+            (void)Palvo::Printer::ReadAround(*device, inOrderAnswers, buffer, kMaxReply, std::min(left, slice));
             left = owedUntil_ - Time().Now();
         }
     }
@@ -123,7 +124,7 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     // earlier request would be read as the answer to this one.
     const bool wasOpen = device->IsOpen();
     for (std::size_t stale = 0; stale < kMaxStaleBytes;) {
-        const unsigned n = device->Read(buffer, kMaxReply);
+        const unsigned n = Palvo::Printer::ReadAround(*device, inOrderAnswers, buffer, kMaxReply, -1);
         if (n == 0) break;
         stale += n;
     }
@@ -146,7 +147,8 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     unsigned received = 0;
     bool malformed = false;
     for (std::int64_t step = 0; step <= rounds && received < limit && !malformed; ++step) {
-        const unsigned n = device->ReadAll(buffer + received, limit - received, slice);
+        // The answers the output line is owed are not this request's.
+        const unsigned n = Palvo::Printer::ReadAround(*device, inOrderAnswers, buffer + received, limit - received, slice);
         for (unsigned k = received; k < received + n; ++k)
             malformed = malformed || (form == ReplyForm::kStatus && !IsStatusByte(static_cast<std::uint8_t>(buffer[k])));
         received += n;

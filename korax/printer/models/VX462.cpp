@@ -36,6 +36,8 @@ void ShortIdentificationModel::StartSerial(const char* portName, bool probe, int
                                            const UART::Timeouts* after, const QuerySettings& queries,
                                            Clock* clock) {
     SetClock(clock);
+    // GS I 16, as WaitUntilPrinted asks: the model name alone, no end byte.
+    inOrderQueryCode = kModelNameQuery[2];
     statusTimeout = queries.statusTimeout;
     identificationTimeout = queries.identificationTimeout;
     readSlice = queries.readSlice;

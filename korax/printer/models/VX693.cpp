@@ -20,6 +20,7 @@ constexpr unsigned kNetworkPrimeBytes = 8192;
 VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clock* clock)
     : EscPOS(ModelFiguresOf(Model::VX693), ModelProperties(Model::VX693)) {
     SetClock(clock);
+    UseModelNameInOrder();
     statusTimeout = queries.statusTimeout;
     identificationTimeout = queries.identificationTimeout;
     readSlice = queries.readSlice;
@@ -48,6 +49,7 @@ VX693::VX693(const char* portName, bool probe, const QuerySettings& queries, Clo
 VX693::VX693(const EnderecoRede& address, Clock* clock)
     : EscPOS(ModelFiguresOf(Model::VX693), ModelProperties(Model::VX693)) {
     SetClock(clock);
+    UseModelNameInOrder();
     statusTimeout = kNetworkQueries.statusTimeout;
     identificationTimeout = kNetworkQueries.identificationTimeout;
     readSlice = kNetworkQueries.readSlice;
@@ -65,6 +67,13 @@ VX693::VX693(const EnderecoRede& address, Clock* clock)
     (void)s.Write(kZeros, kNetworkPrimeBytes);  // result dropped: priming; nothing goes while closed or suspended
     host_ = address.ip;
     portText_ = address.porta;
+}
+
+void VX693::UseModelNameInOrder() {
+    // GS I 67, as WaitUntilPrinted asks: "_", the model name, maybe a NUL.
+    inOrderQueryCode = 67;
+    inOrderHeader = '_';
+    inOrderNul = true;
 }
 
 bool VX693::QueryPrinterID(PrinterID& out) {

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] const std::string& PortText() const { return portText_; }
 
 private:
+    // The in-order request of the output line (Driver::InOrderQuery).
+    void UseModelNameInOrder();
     std::string host_;      // empty for a serial printer
     std::string portText_;
 };

@@ -353,11 +353,9 @@ TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsEachOnceWhole) { ResetAft
 
 // The next receipt is in the printer's buffer whole, its cut and the status
 // request after it too, when the reset throws it away: the printer's answer
-// on receipt told only that it had taken it. Disabled: the line releases a
-// receipt on that real-time answer, so the second receipt is lost and its
-// call said it was printed; holding it needs a request the printer answers
-// only once it has printed what came before.
-TEST_P(LinkFault, DISABLED_APrinterThatResetsAfterAReceiptPrintsTheNextHeldWholeInItsBuffer) {
+// on receipt told only that it had taken it, and the answer it gives only
+// once it has printed the receipt never came. It goes again whole.
+TEST_P(LinkFault, APrinterThatResetsAfterAReceiptPrintsTheNextHeldWholeInItsBuffer) {
     ResetAfterTheFirstOfThree(1000);
 }
 

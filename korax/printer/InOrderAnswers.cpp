@@ -1,0 +1,77 @@
+#include "korax/printer/InOrderAnswers.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "korax/printer/ports/UartBase.hpp"
+
+namespace Palvo::Printer {
+
+void InOrderAnswers::SetForm(const std::string& answer, bool nulMayFollow) {
+    answer_ = answer;
+    nulMayFollow_ = nulMayFollow;
+}
+
+void InOrderAnswers::Restart() {
+    due_ = 0;
+    nulNext_ = false;
+    // What was held may have been the start of an answer that never ends:
+    // it is the reader's.
+    out_ += held_;
+    held_.clear();
+}
+
+std::size_t InOrderAnswers::TakeAnswered() {
+    const std::size_t n = answered_;
+    answered_ = 0;
+    return n;
+}
+
+void InOrderAnswers::Feed(const char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) Push(data[i]);
+}
+
+void InOrderAnswers::Push(char c) {
+    if (nulNext_) {
+        nulNext_ = false;
+        if (c == '\0') return;
+    }
+    if (due_ == 0 || answer_.empty()) {
+        out_ += c;
+        return;
+    }
+    held_ += c;
+    if (answer_.compare(0, held_.size(), held_) == 0) {
+        if (held_.size() < answer_.size()) return;
+        held_.clear();
+        --due_;
+        ++answered_;
+        nulNext_ = nulMayFollow_;
+        return;
+    }
+    // Not the answer: its first byte is the reader's, and the rest may
+    // still begin one.
+    const std::string rest = held_.substr(1);
+    out_ += held_[0];
+    held_.clear();
+    for (const char r : rest) Push(r);
+}
+
+std::size_t InOrderAnswers::Take(char* out, std::size_t size) {
+    const std::size_t n = std::min(size, out_.size());
+    std::memcpy(out, out_.data(), n);
+    out_.erase(0, n);
+    return n;
+}
+
+unsigned ReadAround(UART::Base& port, InOrderAnswers* answers, void* buffer, unsigned length,
+                    std::int64_t budgetMs) {
+    if (!answers) return budgetMs < 0 ? port.Read(buffer, length) : port.ReadAll(buffer, length, budgetMs);
+    char* out = static_cast<char*>(buffer);
+    if (answers->Ready() > 0) return static_cast<unsigned>(answers->Take(out, length));
+    const unsigned n = budgetMs < 0 ? port.Read(buffer, length) : port.ReadAll(buffer, length, budgetMs);
+    answers->Feed(out, n);
+    return static_cast<unsigned>(answers->Take(out, length));
+}
+
+}  // namespace Palvo::Printer

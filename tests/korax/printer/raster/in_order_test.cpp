@@ -1,0 +1,219 @@
+// The answer a printer gives only once it has printed what came before,
+// which releases a receipt held for a new link: the status calls made while
+// it is owed get their own answers, whatever its bytes look like, and the
+// line still gets it; a printer that never gives it does not stop printing,
+// and the wait says that it did not confirm.
+//
+// The printers print slower than their line (1,000 rows a second into a
+// buffer of 200 KiB), so that the answer is owed for most of a receipt's
+// print time. Printer, fake and test share a virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "korax/base/VerificacaoLigacao.hpp"
+#include "korax/printer/engine/OutputLine.hpp"
+#include "korax/printer/engine/TickThread.hpp"
+#include "korax/printer/virtual/VirtualPrinter.hpp"
+#include "tests/korax/printer/raster/RasterStream.hpp"
+#include "tests/support/device_checks/DeviceChecks.hpp"
+#include "tools/fake_printer/FakePrinter.hpp"
+#include "tools/fake_printer/PatientQueries.hpp"
+#include "tools/fake_printer/VirtualClock.hpp"
+
+namespace in_order_test {
+
+using fake_printer::Behaviour;
+using fake_printer::FakePrinter;
+using fake_printer::Replies;
+using Palvo::Printer::Driver;
+using Palvo::Printer::EnderecoRede;
+using Palvo::Printer::Status;
+using Palvo::Printer::TickThread;
+using Palvo::Printer::VirtualPrinter;
+using Palvo::Printer::VX462;
+using Palvo::Printer::VX693;
+using Row = std::vector<bool>;
+using test_support::Dots;
+namespace StatusFlag = Palvo::Printer::StatusFlag;
+
+constexpr unsigned kRows = 300;
+
+// Row i of a receipt: its number in the first four bytes, then a pattern.
+std::string NumberedRow(unsigned i, unsigned rowBytes) {
+    std::string row(rowBytes, '\0');
+    for (unsigned k = 0; k < 4; ++k) row[k] = static_cast<char>(i >> (24 - 8 * k));
+    for (unsigned k = 4; k < rowBytes; ++k) row[k] = static_cast<char>(i * 29 + k * 7);
+    return row;
+}
+
+// Rows [first, first + kRows) rendered at once (one receipt, whole bursts),
+// then a full cut.
+void PrintReceipt(Driver& printer, unsigned first, unsigned rowBytes) {
+    printer.Deactivate();
+    std::string image;
+    for (unsigned r = 0; r < kRows; ++r) image += NumberedRow(first + r, rowBytes);
+    printer.PrintRasterImage(0, rowBytes * 8, kRows, image.data());
+    printer.Cut(4);
+    printer.Activate();
+}
+
+// Receipt k's rows are on the paper once each, in order, each with its cut
+// after its feed (the same for every receipt).
+void ExpectReceiptsOnce(const std::string& received, unsigned receipts, unsigned rowBytes) {
+    const raster_test::Stream s = raster_test::Read(received);
+    EXPECT_FALSE(s.malformed);
+    ASSERT_EQ(s.cutsAfterRow.size(), receipts);
+    const size_t each = s.cutsAfterRow.front();
+    ASSERT_GE(each, kRows);
+    for (unsigned k = 0; k < receipts; ++k) {
+        SCOPED_TRACE("receipt " + std::to_string(k));
+        EXPECT_EQ(s.cutsAfterRow[k], (k + 1) * each);
+        for (unsigned r = 0; r < kRows && k * each + r < s.rows.size(); ++r)
+            ASSERT_EQ(s.rows[k * each + r], Dots(NumberedRow(k * kRows + r, rowBytes))) << "row " << r;
+    }
+    EXPECT_EQ(s.rows.size(), receipts * each);
+}
+
+struct Printer {
+    const char* name;
+    bool serial;
+    bool shortForm;  // VX462: GS I 16, the name with no end byte
+};
+const Printer kPrinters[] = {
+    {"VX693OnAPseudoTerminal", true, false},
+    {"VX693OnLoopback", false, false},
+    {"VX462OnAPseudoTerminal", true, true},
+};
+
+std::string PrinterName(const ::testing::TestParamInfo<Printer>& info) { return info.param.name; }
+
+class InOrder : public ::testing::TestWithParam<Printer> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/korax-inorder-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        setenv("KORAX_COM_DIR", dir.c_str(), 1);
+        // No idle link poll: the status calls below are the only ones.
+        IgnorarVerificacaoLigacao.store(1);
+    }
+    void TearDown() override {
+        printer.reset();
+        thread.Stop();
+        fake.reset();
+        IgnorarVerificacaoLigacao.store(0);
+        unsetenv("KORAX_COM_DIR");
+        rmdir(dir.c_str());
+    }
+    void Open(const Replies& replies, const Behaviour& behaviour) {
+        const Printer& p = GetParam();
+        if (p.shortForm) {
+            fake = FakePrinter::OnPseudoTerminal(dir, 2, replies, behaviour, &clock);
+            printer = std::make_unique<VirtualPrinter<VX462>>("COM2", &thread, false, fake_printer::kPatientQueries,
+                                                              &clock);
+            rowBytes = 72;
+        } else if (p.serial) {
+            fake = FakePrinter::OnPseudoTerminal(dir, 3, replies, behaviour, &clock);
+            printer = std::make_unique<VirtualPrinter<VX693>>("COM3", &thread, false, fake_printer::kPatientQueries,
+                                                              &clock);
+        } else {
+            fake = FakePrinter::OnLoopback(replies, behaviour, 0, &clock);
+            printer = std::make_unique<VirtualPrinter<VX693>>(
+                &thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())}, &clock);
+        }
+    }
+    [[nodiscard]] Replies Answers() const { return GetParam().shortForm ? Replies::VX462() : Replies::VX693(); }
+    [[nodiscard]] std::size_t Cuts() const { return raster_test::Cuts(fake->Received()); }
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
+
+    fake_printer::VirtualClock clock;  // outlives everything on it
+    std::string dir;
+    TickThread thread;
+    std::unique_ptr<FakePrinter> fake;
+    std::unique_ptr<Driver> printer;
+    unsigned rowBytes = 64;  // the VX693's 512 dots
+};
+
+Behaviour Slow() {
+    Behaviour b;
+    b.printBytesPerSecond = 64000;
+    b.printBuffer = 200 * 1024;
+    b.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it took
+    return b;
+}
+
+// Status calls, one after another, while the printer prints a receipt: its
+// first status byte is 'V' (0x56, the drawer pin high), the first byte of
+// the VX462's model name. Each call reads its own status; the receipt's
+// in-order answer, read amid them by the calls or by the line, releases it:
+// the reset the printer makes at its cut does not bring it again, and the
+// next receipt follows it once.
+TEST_P(InOrder, StatusCallsWhileTheAnswerIsOwedReadTheirOwnAndTheLineGetsIt) {
+    Replies replies = Answers();
+    replies.status[0] = "V";
+    Open(replies, Slow());
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Behaviour resets = Slow();
+    resets.resetAfterCuts = 1;
+    fake->SetBehaviour(resets);
+    fake->ClearReceived();
+
+    PrintReceipt(*printer, 0, rowBytes);
+    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    // Until the reset: the call it comes in loses its link, and fails.
+    int calls = 0;
+    for (; fake->Resets() == 0 && calls < 5000; ++calls) {
+        if (!printer->ReadStatus(status)) {
+            ASSERT_EQ(fake->Resets(), 1) << "call " << calls;
+            break;
+        }
+        ASSERT_EQ(status.flags, StatusFlag::kDrawerPin3High) << "call " << calls;
+    }
+    ASSERT_GT(calls, 10);
+    ASSERT_EQ(fake->Resets(), 1);
+    ASSERT_EQ(Cuts(), 1u);
+
+    PrintReceipt(*printer, kRows, rowBytes);
+    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    ASSERT_TRUE(WaitFor([&] { return Cuts() >= 2; }, 30000));
+    ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way
+    EXPECT_EQ(status.flags, StatusFlag::kDrawerPin3High);
+    ExpectReceiptsOnce(fake->Received(), 2, rowBytes);
+}
+
+// The printer stops answering the model-name request once it is open (a
+// device that ignores it). The next receipt is not held back for it; once
+// the printer has printed for the silence's length without answering, the
+// receipts held go, and the wait says once that they were not confirmed.
+TEST_P(InOrder, APrinterThatNeverAnswersInOrderKeepsPrintingAndTheWaitSaysItDidNotConfirm) {
+    Open(Answers(), Slow());
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Replies mute = Answers();
+    mute.identification.clear();
+    fake->SetReplies(mute);
+    fake->ClearReceived();
+
+    PrintReceipt(*printer, 0, rowBytes);
+    EXPECT_TRUE(printer->WaitUntilPrinted(30000));
+    PrintReceipt(*printer, kRows, rowBytes);
+    EXPECT_TRUE(printer->WaitUntilPrinted(30000));
+    ASSERT_TRUE(WaitFor([&] { return Cuts() == 2; }, 10000));
+    // Well past the silence: nothing has confirmed the two receipts.
+    (void)WaitFor([] { return false; }, Palvo::Printer::OutputLine::kInOrderSilenceMs + 2000);
+    EXPECT_FALSE(printer->WaitUntilPrinted(1000));
+    EXPECT_TRUE(printer->WaitUntilPrinted(1000));
+    EXPECT_TRUE(printer->ReadStatus(status));
+    ExpectReceiptsOnce(fake->Received(), 2, rowBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, InOrder, ::testing::ValuesIn(kPrinters), PrinterName);
+
+}  // namespace in_order_test
