@@ -137,11 +137,12 @@ const char* Engine::BandFault() {
 // acknowledgement the printer delays (tens of milliseconds on a network
 // printer) is the output's to wait for, and a burst it never acknowledges
 // goes again whole on the next link.
-// False also when receipts went without the printer's answer that it printed
-// them (a printer that never gives it): the wait says so once.
+// False also while receipts that went without the printer's answer that it
+// printed them (a printer that never gives it) are not followed by one it
+// answered for.
 bool Engine::WaitUntilPrinted(int timeoutMs) {
     const bool written = WaitUntilDrained(std::max(0, timeoutMs), Drain::kWritten);
-    return !line_.TakeReleasedUnconfirmed() && written;
+    return written && !line_.Unconfirmed();
 }
 
 bool Engine::IsWritten() const {

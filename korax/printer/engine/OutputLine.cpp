@@ -40,9 +40,8 @@ void OutputLine::ReleaseDevice() {
     UART::Base* port = device_.port;
     // A serial port stays open for the status request that confirms a cut,
     // and for the in-order answers owed (a closed line loses them).
-    // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
     if (port && band_.IsIdle() && !unconfirmed_ && receipts_.empty() && port->GetType() != UART::kTypeNetwork)
-        (void)port->Close();
+        (void)port->Close();  // result dropped: every port's Close answers true; what a close loses, the port records (UnsentWhenLost)
 }
 
 OutputLine::DeviceUse::DeviceUse(OutputLine& line) : line_(line) {
@@ -318,6 +317,8 @@ void OutputLine::Answered() {
     size_t n = answers_.TakeAnswered() + answeredAhead_;
     if (n == 0) return;
     lastAnswerMs_ = clock_.Now();
+    // An answer after receipts released without theirs: they were printed.
+    releasedUnconfirmed_.store(false, std::memory_order_release);
     // In order: each answer is the oldest receipt's still owed one.
     for (HeldReceipt& r : receipts_) {
         const size_t take = std::min(n, r.queries - r.answered);

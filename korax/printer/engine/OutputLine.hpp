@@ -26,18 +26,32 @@
 // A receipt ends with the burst that carries its cut. That the port took
 // the cut (the socket saw it acknowledged, the serial line sent it) does not
 // mean that the printer read it: what its own line or the kernel still held
-// is lost with a link that breaks. So the bytes since the last cut are kept
-// until the printer answers a status request written after the cut (a
-// printer reads its input in order, so its answer means it read everything
-// before), before the next burst; a new link before that answer, and on a
-// network printer any new connection (the one the request's time-out ended
-// may have been dropped unread by a printer that took the next), gets the
-// receipt again whole, with its cut, and is then asked again:
+// is lost with a link that breaks. Nor does the printer's reading it mean
+// that it printed it: a printer slower than its line holds what it read in
+// a buffer that a reset throws away. So each receipt is held, bytes, cut
+// and all, until the printer has given two answers: to the status request
+// written after its cut (DLE EOT, answered as the printer reads it: it has
+// read everything before), which the next burst waits for; and to the
+// in-order request written before its cut's feed (the model-name query the
+// model's WaitUntilPrinted asks, Driver::InOrderQuery), which the printer
+// answers only once it has printed the rows before it. The next receipt
+// does not wait for the second: several may be held at once. A new link
+// (and on a network printer a new connection, for a receipt the printer
+// had not confirmed reading) gets every receipt held again whole, in order,
+// each with its cut, and the one begun after them, and each is asked again:
 //
-//   cut taken --status answered--> confirmed (record released)
-//       |  ^
-//       |  +-- resent whole
-//       +----- new link
+//   cut taken --status answered--> read --in-order answer--> released
+//       |  ^                        |  ^
+//       |  +-- resent whole         |  +-- resent whole (with those after it)
+//       +----- new link             +----- new link
+//
+// The in-order answers come late, amid the status answers and the replies
+// to device operations: they are taken out of every read of the port
+// (InOrderAnswers, through Driver::inOrderAnswers) by what was asked and in
+// what order. A printer that never gives them (kInOrderSilenceMs after it
+// read a receipt) or more receipts than kMaxHeldReceipts or kResendLimit
+// held release the oldest without them, and the next WaitUntilPrinted says
+// that they were not confirmed, until a later receipt's answer comes.
 //
 // The device mutex (`mutex_`) is the line's one lock; it guards the burst,
 // the device and its port object. Who takes it, and why:
@@ -179,10 +193,11 @@ public:
     // in-order request of a receipt it was sent: the raster thread steps the
     // line although no rows wait.
     [[nodiscard]] bool Confirming() const { return confirming_.load(std::memory_order_acquire); }
-    // Receipts were released since the last call without the printer's
-    // in-order answer (kMaxHeldReceipts, kInOrderSilenceMs): nothing tells
-    // that they were printed.
-    [[nodiscard]] bool TakeReleasedUnconfirmed() { return releasedUnconfirmed_.exchange(false, std::memory_order_acq_rel); }
+    // Receipts were released without the printer's in-order answer
+    // (kMaxHeldReceipts, kInOrderSilenceMs) and no later one has been
+    // answered (which, the answers coming in order, would tell that they
+    // were printed too): nothing tells that they were printed.
+    [[nodiscard]] bool Unconfirmed() const { return releasedUnconfirmed_.load(std::memory_order_acquire); }
     // Closes a port that has been without output for idleMs.
     void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
 

@@ -191,7 +191,8 @@ TEST_P(InOrder, StatusCallsWhileTheAnswerIsOwedReadTheirOwnAndTheLineGetsIt) {
 // The printer stops answering the model-name request once it is open (a
 // device that ignores it). The next receipt is not held back for it; once
 // the printer has printed for the silence's length without answering, the
-// receipts held go, and the wait says once that they were not confirmed.
+// receipts held go, and the wait says that they were not confirmed until
+// the printer answers for a later one.
 TEST_P(InOrder, APrinterThatNeverAnswersInOrderKeepsPrintingAndTheWaitSaysItDidNotConfirm) {
     Open(Answers(), Slow());
     Status status;
@@ -209,9 +210,21 @@ TEST_P(InOrder, APrinterThatNeverAnswersInOrderKeepsPrintingAndTheWaitSaysItDidN
     // Well past the silence: nothing has confirmed the two receipts.
     (void)WaitFor([] { return false; }, Palvo::Printer::OutputLine::kInOrderSilenceMs + 2000);
     EXPECT_FALSE(printer->WaitUntilPrinted(1000));
-    EXPECT_TRUE(printer->WaitUntilPrinted(1000));
+    EXPECT_FALSE(printer->WaitUntilPrinted(1000));  // not a one-time answer the frame's own wait would take
     EXPECT_TRUE(printer->ReadStatus(status));
-    ExpectReceiptsOnce(fake->Received(), 2, rowBytes);
+
+    // It answers again: a receipt it answers for tells that those before it
+    // were printed too.
+    fake->SetReplies(Answers());
+    PrintReceipt(*printer, 2 * kRows, rowBytes);
+    ASSERT_TRUE(WaitFor([&] { return Cuts() == 3; }, 10000));
+    bool confirmed = false;
+    for (int tries = 0; tries < 100 && !confirmed; ++tries) {
+        confirmed = printer->WaitUntilPrinted(1000);
+        if (!confirmed) (void)WaitFor([] { return false; }, 100);
+    }
+    EXPECT_TRUE(confirmed);
+    ExpectReceiptsOnce(fake->Received(), 3, rowBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, InOrder, ::testing::ValuesIn(kPrinters), PrinterName);
