@@ -107,8 +107,10 @@ std::string Element::ToString(TextConverter converter) const {
     std::string out = OpenTag(converter);
     // A CDATA section cannot hold its own end marker: such a body is
     // written as encoded text, so it can never close the section early. Its
-    // text is the model's like any other and goes through the converter.
-    if (cdata && text.find(kCdataClose) == std::string::npos) {
+    // text is the model's like any other and goes through the converter. An
+    // empty section leaves the element empty: its tag closed itself above,
+    // and a section after it would stand outside any element.
+    if (cdata && !text.empty() && text.find(kCdataClose) == std::string::npos) {
         out += kCdataOpen;
         out += converter(text);
         out += kCdataClose;

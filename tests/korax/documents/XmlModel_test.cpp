@@ -219,4 +219,25 @@ TEST(XmlWrite, CdataTextGoesThroughTheConverterBothWays) {
     EXPECT_EQ(doc.Write(0, Misc::Latin1ParaUtf8), "<a><![CDATA[Gon\xC3\xA7" "alves & Filhos]]></a>");
 }
 
+// What is written reads back whole as the same tree: an empty CDATA section
+// once came out after a tag that had closed itself ("<v/><![CDATA[]]>").
+TEST(XmlWrite, WhatIsWrittenReadsBackWhole) {
+    const char* casos[] = {
+        "<v><![CDATA[]]></v>",
+        "<v a=\"1\"><![CDATA[]]></v>",
+        "<r><v><![CDATA[]]></v><w><![CDATA[x]]></w></r>",
+        "<v><![CDATA[a]]]]><![CDATA[>b]]></v>",
+    };
+    for (const char* texto : casos) {
+        Document doc;
+        ASSERT_TRUE(doc.LoadText(texto, NoConversion)) << texto;
+        for (const int flags : {0, WriteIndented}) {
+            const std::string escrito = doc.Write(flags, NoConversion);
+            Document lido;
+            EXPECT_TRUE(lido.LoadText(escrito, NoConversion)) << texto << " -> " << escrito;
+            EXPECT_EQ(lido.Write(0, NoConversion), doc.Write(0, NoConversion)) << texto;
+        }
+    }
+}
+
 }  // namespace XmlModel_test

@@ -162,6 +162,17 @@ struct Bancada {
     {
         ASSERT_TRUE(impressora->WriteRaw(bytes.data(), static_cast<int>(bytes.size())));
     }
+    // A printer, connected and ready, that stops reading with a print of
+    // 2,400 rows sent to it.
+    void ImpressoraParadaNoMeio()
+    {
+        Palvo::Printer::Status estado;
+        ASSERT_TRUE(impressora->ReadStatus(estado));  // connected, ready
+        fake_printer::Behaviour parado;
+        parado.stopReading = true;
+        fake->SetBehaviour(parado);
+        Bytes(Raster(64, 2400));
+    }
     // The last record of the log, without its time.
     std::string UltimoRegistro() const
     {
@@ -172,14 +183,21 @@ struct Bancada {
                 ultima = linha;
         return ultima.size() > 24 ? ultima.substr(24) : ultima;
     }
-    // What the printer received up to its next cut (10 s at most).
+    // What the printer received up to its next cut. The wait lasts while the
+    // printer keeps receiving (a tall image takes long under a sanitizer on a
+    // loaded machine) and ends at 10 s without a byte: the output stalled.
     raster_test::Stream PaginaAteOCorte() const
     {
         raster_test::Stream pagina;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((pagina = raster_test::Read(fake->Received())).cutsAfterRow.empty() &&
-               std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) {
+            const std::size_t recebidos = fake->Received().size();
+            pagina = raster_test::Read(fake->Received());
+            if (!pagina.cutsAfterRow.empty() || !fake->WaitForReceived(recebidos + 1, 10000))
+                break;
+            // result dropped: only gathers a burst before the stream is read
+            // again; what arrived is read whether or not it reached the count.
+            (void)fake->WaitForReceived(recebidos + (std::size_t{1} << 16), 100);
+        }
         EXPECT_FALSE(pagina.cutsAfterRow.empty()) << "no cut";
         if (!pagina.cutsAfterRow.empty())
             pagina.rows.resize(pagina.cutsAfterRow.front());
@@ -409,12 +427,7 @@ std::vector<Linha> Tabela()
         // --- The software printer (engine) ---------------------------------------
         {"Engine::OpenDrawer", Descarte::PulsoGavetaNaoEnviado, "a printer that stopped reading mid-print",
          Faz([](Bancada& b) {
-             Palvo::Printer::Status estado;
-             ASSERT_TRUE(b.impressora->ReadStatus(estado));  // connected, ready
-             fake_printer::Behaviour parado;
-             parado.stopReading = true;
-             b.fake->SetBehaviour(parado);
-             b.Bytes(Raster(64, 2400));
+             b.ImpressoraParadaNoMeio();
              // The print backs up part-way: the pulse would go into it.
              // result dropped: that backing up is the case
              (void)b.impressora->WaitUntilPrinted(3000);
@@ -423,12 +436,7 @@ std::vector<Linha> Tabela()
          })},
         {"Engine::SetPaperWidth", Descarte::LinhasNaoEnviadasNaTrocaDeLargura,
          "a printer that stopped reading, then a narrower paper", Faz([](Bancada& b) {
-             Palvo::Printer::Status estado;
-             ASSERT_TRUE(b.impressora->ReadStatus(estado));  // connected, ready
-             fake_printer::Behaviour parado;
-             parado.stopReading = true;
-             b.fake->SetBehaviour(parado);
-             b.Bytes(Raster(64, 2400));
+             b.ImpressoraParadaNoMeio();
              // The drain's 10 s pass on the test clock.
              b.impressora->GetEngine().SetClock(&relogioTeste);
              EXPECT_TRUE(b.impressora->SetPaperWidth(400));

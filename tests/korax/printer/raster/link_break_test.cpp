@@ -277,17 +277,20 @@ INSTANTIATE_TEST_SUITE_P(Points, LinkBreak,
                          ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
                                             ::testing::ValuesIn(kBreaks)),
                          CaseName);
+// Every tail point on both lines, for each suite of the receipt's tail.
+auto TailCases()
+{
+    return ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork), ::testing::ValuesIn(kTailBreaks));
+}
+
 INSTANTIATE_TEST_SUITE_P(TailPoints, LinkBreak,
-                         ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
-                                            ::testing::ValuesIn(kTailBreaks)),
+                         TailCases(),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(TailPoints, NextReceipt,
-                         ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
-                                            ::testing::ValuesIn(kTailBreaks)),
+                         TailCases(),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(TailPoints, SecondBreak,
-                         ::testing::Combine(::testing::Values(Link::kSerial, Link::kNetwork),
-                                            ::testing::ValuesIn(kTailBreaks)),
+                         TailCases(),
                          CaseName);
 
 }  // namespace link_break_test

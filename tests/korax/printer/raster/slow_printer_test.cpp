@@ -114,6 +114,18 @@ struct Printer {
         return status.flags;
     }
     bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
+    // Waits until the printer has received `cuts` cuts at least; `s` is then
+    // all it received, rows and all (only the commands are read until then).
+    [[nodiscard]] bool WaitForCuts(raster_test::Stream& s, std::size_t cuts, int timeoutMs)
+    {
+        return WaitFor([&] {
+            const std::string got = fake->Received();
+            s = raster_test::Read(got, false);
+            if (s.cutsAfterRow.size() < cuts) return false;
+            s = raster_test::Read(got);
+            return true;
+        }, timeoutMs);
+    }
 
     fake_printer::VirtualClock clock;  // outlives everything on it
     std::string dir;
@@ -158,13 +170,7 @@ TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
 
         fake->SetBehaviour({});
         raster_test::Stream s;
-        ASSERT_TRUE(p.WaitFor([&] {
-            const std::string got = fake->Received();
-            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
-            if (!(!s.cutsAfterRow.empty())) return false;
-            s = raster_test::Read(got);
-            return true;
-        }, 10000));
+        ASSERT_TRUE(p.WaitForCuts(s, 1, 10000));
         EXPECT_FALSE(s.malformed);
         // More than the printer's window could have acknowledged unread.
         EXPECT_GT(s.rows.size() * kRowBytes, 4u * late.receiveBuffer);
@@ -215,13 +221,7 @@ TEST(SlowPrinterNetwork, ReadingBelowTheLinesSpeedIsReadyAndPrintsWhole) {
             EXPECT_TRUE(vp.WaitUntilPrinted(readMs));
 
             raster_test::Stream s;
-            ASSERT_TRUE(p.WaitFor([&] {
-                const std::string got = fake->Received();
-                s = raster_test::Read(got, false);  // the commands only, until the cuts are there
-                if (!(!s.cutsAfterRow.empty())) return false;
-                s = raster_test::Read(got);
-                return true;
-            }, readMs)) << s.rows.size() << " rows";
+            ASSERT_TRUE(p.WaitForCuts(s, 1, readMs)) << s.rows.size() << " rows";
             EXPECT_FALSE(s.malformed);
             std::vector<Row> expected;
             for (unsigned r = 0; r < kRows; ++r) expected.push_back(Dots(PatternRow(r)));
@@ -318,13 +318,7 @@ TEST(SlowPrinter, PrintingSlowerThanTheLineReadsReadyAndPrintsWhole) {
         std::vector<size_t> cuts;
         const std::vector<Row> expected = ExpectedPrints({c.rows, kNext}, cuts);
         raster_test::Stream s;
-        ASSERT_TRUE(p.WaitFor([&] {
-            const std::string got = p.fake->Received();
-            s = raster_test::Read(got, false);  // the commands only, until the cuts are there
-            if (!(s.cutsAfterRow.size() == 2)) return false;
-            s = raster_test::Read(got);
-            return true;
-        }, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
+        ASSERT_TRUE(p.WaitForCuts(s, 2, 60000)) << s.rows.size() << " rows, " << s.cutsAfterRow.size() << " cuts";
         EXPECT_FALSE(s.malformed);
         EXPECT_TRUE(s.rows == expected) << s.rows.size() << " rows of " << expected.size();
         EXPECT_EQ(s.cutsAfterRow, cuts);
