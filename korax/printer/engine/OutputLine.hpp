@@ -67,12 +67,12 @@
 // one, then the engine's activity mutex, then the event queue's.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "korax/printer/Clock.hpp"
+#include "korax/printer/ClockCondition.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "platform/thread/ThreadSafety.hpp"
 
@@ -323,7 +323,7 @@ private:
     std::atomic<int64_t> lastProgressMs_{0};
     std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
     std::atomic<size_t> writtenCuts_{0};
-    std::condition_variable deviceFree_;  // with changesMutex_: Changed()
+    ClockCondition deviceFree_;  // with changesMutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;
     // The bytes of the bursts the printer took since the last cut it
