@@ -18,9 +18,9 @@ public:
     [[nodiscard]] bool AwaitDevice(std::string_view, bool, std::int64_t milliseconds, DeviceWait wait) override {
         return wait(milliseconds);
     }
-    [[nodiscard]] bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
+    [[nodiscard]] bool WaitFor(ClockCondition& condition, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
                  FunctionRef<bool()> done) override {
-        return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return done(); });
+        return Native(condition).wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return done(); });
     }
 };
 

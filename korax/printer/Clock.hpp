@@ -29,6 +29,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "korax/printer/ClockCondition.hpp"
 #include "platform/thread/ThreadSafety.hpp"
 
 namespace Palvo::Printer {
@@ -66,10 +67,14 @@ public:
     // (`input`: for bytes from it, else for room to write); whether it is.
     [[nodiscard]] virtual bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait) = 0;
     // Waits at most `milliseconds` for `done`, looked at with `lock` held;
-    // a notification of `cv` by the one who makes it true ends the wait as
-    // soon as the clock allows. Whether `done` holds.
-    [[nodiscard]] virtual bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+    // Notify(condition) by the one who makes it true, after making it true,
+    // ends the wait as soon as the clock allows. Whether `done` holds.
+    [[nodiscard]] virtual bool WaitFor(ClockCondition& condition, std::unique_lock<std::mutex>& lock,
                                        std::int64_t milliseconds, FunctionRef<bool()> done) = 0;
+    // Wakes every thread in WaitFor on `condition`. A clock that moves on
+    // when everyone waits counts them as running from here until they wait
+    // again, and a wait that is about to begin looks at its `done` again.
+    virtual void Notify(ClockCondition& condition) { Native(condition).notify_all(); }
     // Bytes a port wrote to, or read from, the device of `line`.
     virtual void Wrote(std::string_view /*line*/, std::size_t /*bytes*/) {}
     virtual void Read(std::string_view /*line*/, std::size_t /*bytes*/) {}
@@ -88,6 +93,10 @@ public:
 
     // MillisecondClock, and real waits.
     [[nodiscard]] static Clock& System();
+
+protected:
+    // The condition variable itself, for a clock's own WaitFor and Notify.
+    [[nodiscard]] static std::condition_variable& Native(ClockCondition& condition) { return condition.cv_; }
 };
 
 class EngineClock {
@@ -119,11 +128,12 @@ public:
     // call that takes it).
     void Lock(platform::Mutex& mutex) const ACQUIRE(mutex) NO_THREAD_SAFETY_ANALYSIS { Get().Lock(mutex.Native()); }
 
-    // Clock::WaitFor.
-    [[nodiscard]] bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
+    // Clock::WaitFor and Clock::Notify.
+    [[nodiscard]] bool WaitFor(ClockCondition& condition, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
                                FunctionRef<bool()> done) const {
-        return Get().WaitFor(cv, lock, std::max<std::int64_t>(milliseconds, 0), done);
+        return Get().WaitFor(condition, lock, std::max<std::int64_t>(milliseconds, 0), done);
     }
+    void Notify(ClockCondition& condition) const { Get().Notify(condition); }
 
     // The handle of the system clock, for ports that belong to no driver.
     [[nodiscard]] static const EngineClock& System();

@@ -315,13 +315,16 @@ bool VirtualClock::AwaitDevice(std::string_view line, bool input, std::int64_t m
     }
 }
 
-bool VirtualClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+bool VirtualClock::WaitFor(Palvo::Printer::ClockCondition& condition, std::unique_lock<std::mutex>& lock,
                            std::int64_t milliseconds, Palvo::Printer::FunctionRef<bool()> done)
 {
+    std::condition_variable& cv = Native(condition);
     std::int64_t deadline;
+    std::uint64_t seen;
     {
         std::lock_guard own(mutex_);
         deadline = NowLocked() + ToMicros(milliseconds);
+        seen = notifications_[&cv];
     }
     for (;;) {
         if (done()) {
@@ -329,22 +332,50 @@ bool VirtualClock::WaitFor(std::condition_variable& cv, std::unique_lock<std::mu
             Resume();
             return true;
         }
-        std::int64_t left;
+        std::int64_t left = 0;
         {
             std::lock_guard own(mutex_);
             if (NowLocked() >= deadline) {
                 Resume();
                 return false;
             }
-            left = Enter(deadline, &cv) ? deadline - NowLocked() : 0;
+            // Notified since the look at `done`: the notifier may have made
+            // it true just after, and found this thread not yet waiting.
+            if (const std::uint64_t count = notifications_[&cv]; count != seen)
+                seen = count;
+            else
+                left = Enter(deadline, &cv) ? deadline - NowLocked() : 0;
         }
-        // The one who makes `done` true notifies cv, and so does a jump
-        // (which may come just before the wait begins: hence the short look).
+        // The one who makes `done` true notifies (Notify), and so does a
+        // jump; a thread that notifies cv itself is not seen: hence the short
+        // look.
         if (left > 0)
             cv.wait_for(lock, std::chrono::microseconds(std::min(left, kForeignLookUs)));
         std::lock_guard own(mutex_);
         Leave();
+        seen = notifications_[&cv];
     }
+}
+
+void VirtualClock::Notify(Palvo::Printer::ClockCondition& condition)
+{
+    std::condition_variable& cv = Native(condition);
+    {
+        std::lock_guard lock(mutex_);
+        ++notifications_[&cv];
+        // Woken, each works until it waits again: the system may run it
+        // late, and it may find the condition's mutex taken; meanwhile a
+        // jump would pass over what it is about to do. Working, not merely
+        // looking (as after a jump): the time flows, so that a holder of
+        // that mutex waiting on the clock still reaches its moment.
+        for (auto& [thread, p] : participants_) {
+            if (p.waiting && p.cv == &cv) {
+                p.waiting = false;
+                Work(p, true);
+            }
+        }
+    }
+    cv.notify_all();
 }
 
 void VirtualClock::Lock(std::mutex& mutex)

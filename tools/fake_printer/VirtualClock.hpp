@@ -21,7 +21,11 @@
 //   is known from its first wait on the clock, or from Enlist (a thread that
 //   another one starts must be enlisted before it starts working, or the
 //   clock could move on while it works); the thread that made the clock is
-//   known from the start. A known thread busy elsewhere (computing, blocked
+//   known from the start. A thread in WaitFor whose condition is notified
+//   (Notify) works from that moment, while the system has not run it yet
+//   and while it takes the condition's mutex back, until it waits again; a
+//   notification between its look at what it waits for and its wait makes
+//   it look again instead. A known thread busy elsewhere (computing, blocked
 //   on a mutex, waiting on something the clock does not see) holds the time
 //   to the system's pace, so nothing that thread does is skipped;
 // - every fake printer on the clock is parked (Park): it has done all it
@@ -59,6 +63,7 @@
 #include <vector>
 
 #include "korax/printer/Clock.hpp"
+#include "korax/printer/ClockCondition.hpp"
 
 namespace fake_printer {
 
@@ -76,8 +81,9 @@ public:
     [[nodiscard]] std::int64_t Now() override;
     void Sleep(std::int64_t milliseconds) override;
     [[nodiscard]] bool AwaitDevice(std::string_view line, bool input, std::int64_t milliseconds, DeviceWait wait) override;
-    [[nodiscard]] bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
-                 Palvo::Printer::FunctionRef<bool()> done) override;
+    [[nodiscard]] bool WaitFor(Palvo::Printer::ClockCondition& condition, std::unique_lock<std::mutex>& lock,
+                               std::int64_t milliseconds, Palvo::Printer::FunctionRef<bool()> done) override;
+    void Notify(Palvo::Printer::ClockCondition& condition) override;
     void Wrote(std::string_view line, std::size_t bytes) override;
     void Read(std::string_view line, std::size_t bytes) override;
     void Enlist(std::thread::id thread) override;
@@ -168,6 +174,9 @@ private:
     int working_ = 0;  // participants that work on their own
     std::int64_t skipped_ = 0;
     std::map<std::thread::id, Participant> participants_;
+    // Notify's count per condition variable: a WaitFor notified after its
+    // look at `done` does not wait.
+    std::map<const std::condition_variable*, std::uint64_t> notifications_;
     std::vector<std::thread::id> dismissed_;  // their waits count for nothing
     std::vector<DeviceState*> devices_;
     std::map<std::string, Line, std::less<>> lines_;

@@ -19,7 +19,6 @@
 // from the band and forwards the caller's device operations through it.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <memory>
@@ -31,6 +30,7 @@
 #include "korax/printer/Driver.hpp"
 #include "korax/printer/engine/BandRing.hpp"
 #include "korax/printer/Clock.hpp"
+#include "korax/printer/ClockCondition.hpp"
 #include "korax/printer/engine/EventQueue.hpp"
 #include "korax/printer/engine/LinkMonitor.hpp"
 #include "korax/printer/engine/OutputLine.hpp"
@@ -346,7 +346,7 @@ private:
     // (the output line's feed); nothing is locked inside it but the event
     // queue's own mutex (through IsIdle).
     platform::Mutex activityMutex_ ACQUIRED_AFTER(OutputLine::mutex_) ACQUIRED_BEFORE(EventQueue::mutex_);
-    std::condition_variable activity_;
+    ClockCondition activity_;
     uint64_t rendered_ GUARDED_BY(activityMutex_) = 0;  // rows or cuts rendered so far
     void Rendered() EXCLUDES(activityMutex_);
     void WaitForRendering(int milliseconds) EXCLUDES(activityMutex_);

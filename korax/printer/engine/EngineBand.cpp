@@ -189,7 +189,7 @@ uint32_t Engine::DrainWhileTaking(int64_t idleMs) {
 void Engine::Rendered() {
     platform::LockGuard lock(activityMutex_);
     ++rendered_;
-    activity_.notify_all();
+    Time().Notify(activity_);
 }
 
 void Engine::WaitForRendering(int milliseconds) {
@@ -240,7 +240,7 @@ void Engine::LineFeed::CaughtUp(int64_t nowMs) {
 
 void Engine::LineFeed::Written() {
     platform::LockGuard activity(engine_.activityMutex_);
-    engine_.activity_.notify_all();
+    engine_.Time().Notify(engine_.activity_);
 }
 
 void Engine::OutputToBitmap(uint32_t rows) {

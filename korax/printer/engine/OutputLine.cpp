@@ -528,7 +528,7 @@ void OutputLine::Changed() {
         platform::LockGuard lock(changesMutex_);
         ++changes_;
     }
-    deviceFree_.notify_all();
+    clock_.Notify(deviceFree_);
 }
 
 bool OutputLine::StepBurst() {

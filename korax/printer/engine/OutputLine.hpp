@@ -81,13 +81,13 @@
 // one, then the engine's activity mutex, then the event queue's.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 
 #include "korax/printer/Clock.hpp"
+#include "korax/printer/ClockCondition.hpp"
 #include "korax/printer/InOrderAnswers.hpp"
 #include "korax/printer/engine/TickThread.hpp"
 #include "platform/thread/ThreadSafety.hpp"
@@ -375,7 +375,7 @@ private:
     std::atomic<int64_t> lastProgressMs_{0};
     std::atomic<uint32_t> writtenUpTo_{kNothingWritten};
     std::atomic<size_t> writtenCuts_{0};
-    std::condition_variable deviceFree_;  // with changesMutex_: Changed()
+    ClockCondition deviceFree_;  // with changesMutex_: Changed()
     std::atomic<int> deviceWaiters_{0};   // device operations waiting for the mutex or a boundary
     std::atomic<int> outputWaiting_{0};   // a raster step waiting for the mutex
     int64_t deviceWaitMs_ GUARDED_BY(mutex_) = kDefaultDeviceWaitMs;

@@ -258,9 +258,9 @@ struct PauseRecorder final : Palvo::Printer::Clock {
     bool AwaitDevice(std::string_view line, bool input, std::int64_t ms, DeviceWait wait) override {
         return Palvo::Printer::Clock::System().AwaitDevice(line, input, ms, wait);
     }
-    bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::int64_t ms,
+    bool WaitFor(Palvo::Printer::ClockCondition& condition, std::unique_lock<std::mutex>& lock, std::int64_t ms,
                  Palvo::Printer::FunctionRef<bool()> done) override {
-        return Palvo::Printer::Clock::System().WaitFor(cv, lock, ms, done);
+        return Palvo::Printer::Clock::System().WaitFor(condition, lock, ms, done);
     }
 };
 

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -37,7 +36,7 @@ public:
         Sleep(milliseconds);
         return wait(0);
     }
-    bool WaitFor(std::condition_variable&, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
+    bool WaitFor(Palvo::Printer::ClockCondition&, std::unique_lock<std::mutex>& lock, std::int64_t milliseconds,
                  Palvo::Printer::FunctionRef<bool()> done) override {
         if (done()) return true;
         lock.unlock();

@@ -163,8 +163,13 @@ TEST(SlowPrinterNetwork, AOneLinePrintReturnsBeforeThePrinterAcknowledgesIt) {
         fake->SetBehaviour(late);
         fake->ClearReceived();
 
+        // Rendered whole before the raster thread looks: a burst of the line
+        // alone, taken before the cut's feed is rendered, would never be
+        // acknowledged by this printer, and the rest waits for that.
+        vp.Deactivate();
         vp.PrintText("Item 1  CAFE 1 UN 3,50\n");
         vp.Cut(4);
+        vp.Activate();
         ASSERT_TRUE(vp.WaitUntilPrinted(10000));
         EXPECT_TRUE(fake->Received().empty());
 
