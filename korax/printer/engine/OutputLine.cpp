@@ -72,11 +72,12 @@ OutputLine::DeviceUse::~DeviceUse() {
 }
 
 void OutputLine::LetOutputStep() {
-    // A burst on its way whose step waits for the device mutex goes first:
-    // operations one after another would otherwise keep it from the line,
-    // and a burst the printer took would not be known taken (nor its
-    // receipt held) until the link it went on is gone.
-    if (Idle() || outputWaiting_.load(std::memory_order_acquire) == 0) return;
+    // A raster step waiting for the device mutex (a burst on its way, the
+    // status request after a cut) goes first: operations one after another
+    // would otherwise keep it from the line, and a burst the printer took
+    // would not be known taken, nor a cut known read, until the link it
+    // went on is gone.
+    if (outputWaiting_.load(std::memory_order_acquire) == 0) return;
     platform::UniqueLock changes(changesMutex_);
     const uint64_t seen = changes_;
     // result dropped: a turn at most; the operation goes on either way.
@@ -156,6 +157,10 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
         // named before a port change is that printer's: it is not printed
         // again on this one.
         if (HasRecords() && !OnRecordsPrinter()) DropRecords();
+        // The answers a read took out since (a serial status request's, a
+        // device operation's) release their receipts before a new link
+        // decides what goes again.
+        Answered();
         const bool network = port && port->GetType() == UART::kTypeNetwork;
         const bool newLink = port && port->Link() != sinceCutLink_;
         const bool reconnected = network && port->Opened() != sinceCutOpened_;
@@ -197,6 +202,7 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
             Status status;
             if (!device_.GetStatus(status)) return HoldBack();
             if (confirm) Confirmed();
+            Answered();
             if ((status.flags & kNotReadyMask) != 0) return HoldBack();
         } else if (confirm && !port) {
             Confirmed();  // a device without a port has taken it all

@@ -252,7 +252,7 @@ private:
     }
 
     // Before a device operation takes the device mutex: a raster step
-    // waiting for it while a burst is on its way goes first.
+    // waiting for it goes first.
     void LetOutputStep() EXCLUDES(mutex_);
     // What the raster thread does once it has let go of the device mutex at
     // the end of a step.
