@@ -69,8 +69,18 @@ unsigned ReadAround(UART::Base& port, InOrderAnswers* answers, void* buffer, uns
     if (!answers) return budgetMs < 0 ? port.Read(buffer, length) : port.ReadAll(buffer, length, budgetMs);
     char* out = static_cast<char*>(buffer);
     if (answers->Ready() > 0) return static_cast<unsigned>(answers->Take(out, length));
-    const unsigned n = budgetMs < 0 ? port.Read(buffer, length) : port.ReadAll(buffer, length, budgetMs);
-    answers->Feed(out, n);
+    if (budgetMs >= 0) {
+        answers->Feed(out, port.ReadAll(buffer, length, budgetMs));
+        return static_cast<unsigned>(answers->Take(out, length));
+    }
+    // Without a wait: on while the line holds bytes that were all owed
+    // answers, so that a reader draining stale input stops only at an
+    // empty line (bounded, for a device that never stops sending).
+    for (int reads = 0; reads < 256 && answers->Ready() == 0; ++reads) {
+        const unsigned n = port.Read(buffer, length);
+        if (n == 0) break;
+        answers->Feed(out, n);
+    }
     return static_cast<unsigned>(answers->Take(out, length));
 }
 

@@ -138,8 +138,8 @@ const char* Engine::BandFault() {
 // printer) is the output's to wait for, and a burst it never acknowledges
 // goes again whole on the next link.
 // False also while receipts that went without the printer's answer that it
-// printed them (a printer that never gives it) are not followed by one it
-// answered for.
+// printed them (a printer that never gives it) are not followed by as many
+// answers.
 bool Engine::WaitUntilPrinted(int timeoutMs) {
     const bool written = WaitUntilDrained(std::max(0, timeoutMs), Drain::kWritten);
     return written && !line_.Unconfirmed();

@@ -229,6 +229,7 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
             // answers again.
             answers_.Restart();
             answeredAhead_ = 0;
+            lateAnswers_ = 0;
             for (HeldReceipt& r : receipts_) r.answered = 0;
             answersLink_ = port->Link();
             answersOpened_ = port->Opened();
@@ -308,6 +309,7 @@ void OutputLine::DropRecords() {
     sinceCutWhole_ = true;
     answers_.Restart();
     answeredAhead_ = 0;
+    lateAnswers_ = 0;
     char stale[256];
     while (answers_.Take(stale, sizeof stale) > 0) {
     }
@@ -323,8 +325,13 @@ void OutputLine::Answered() {
     size_t n = answers_.TakeAnswered() + answeredAhead_;
     if (n == 0) return;
     lastAnswerMs_ = clock_.Now();
-    // An answer after receipts released without theirs: they were printed.
-    releasedUnconfirmed_.store(false, std::memory_order_release);
+    // The first are those of receipts already released without them.
+    const size_t late = std::min(n, lateAnswers_);
+    lateAnswers_ -= late;
+    n -= late;
+    // As many answers as receipts were released without theirs: the
+    // printer has printed every one of them.
+    if (lateAnswers_ == 0) releasedUnconfirmed_.store(false, std::memory_order_release);
     // In order: each answer is the oldest receipt's still owed one.
     for (HeldReceipt& r : receipts_) {
         const size_t take = std::min(n, r.queries - r.answered);
@@ -339,6 +346,8 @@ void OutputLine::Answered() {
 
 void OutputLine::ReleaseUnconfirmed(size_t count) {
     for (; count > 0 && !receipts_.empty(); --count) {
+        // Its answers may still come: they are not a later receipt's.
+        lateAnswers_ += receipts_.front().queries - receipts_.front().answered;
         heldBytes_ -= receipts_.front().bytes.size();
         receipts_.pop_front();
         releasedUnconfirmed_.store(true, std::memory_order_release);

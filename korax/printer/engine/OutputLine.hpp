@@ -51,7 +51,7 @@
 // what order. A printer that never gives them (kInOrderSilenceMs after it
 // read a receipt) or more receipts than kMaxHeldReceipts or kResendLimit
 // held release the oldest without them, and the next WaitUntilPrinted says
-// that they were not confirmed, until a later receipt's answer comes.
+// that they were not confirmed, until as many answers came after them.
 //
 // The device mutex (`mutex_`) is the line's one lock; it guards the burst,
 // the device and its port object. Who takes it, and why:
@@ -194,9 +194,10 @@ public:
     // line although no rows wait.
     [[nodiscard]] bool Confirming() const { return confirming_.load(std::memory_order_acquire); }
     // Receipts were released without the printer's in-order answer
-    // (kMaxHeldReceipts, kInOrderSilenceMs) and no later one has been
-    // answered (which, the answers coming in order, would tell that they
-    // were printed too): nothing tells that they were printed.
+    // (kMaxHeldReceipts, kInOrderSilenceMs) and it has not since given as
+    // many (which, its answers coming in order, tells that they were
+    // printed): nothing tells that they were printed. The answers that come
+    // late are theirs, not a later receipt's, which stays held meanwhile.
     [[nodiscard]] bool Unconfirmed() const { return releasedUnconfirmed_.load(std::memory_order_acquire); }
     // Closes a port that has been without output for idleMs.
     void CloseIfIdle(int64_t idleMs) EXCLUDES(mutex_);
@@ -409,6 +410,9 @@ private:
     uint64_t answersLink_ GUARDED_BY(mutex_) = 0;
     uint64_t answersOpened_ GUARDED_BY(mutex_) = 0;
     size_t answeredAhead_ GUARDED_BY(mutex_) = 0;
+    // Answers still owed to receipts released without them, which come
+    // before any later receipt's.
+    size_t lateAnswers_ GUARDED_BY(mutex_) = 0;
     int64_t lastAnswerMs_ GUARDED_BY(mutex_) = 0;  // an answer came, or one became owed
     std::atomic<bool> releasedUnconfirmed_{false};
     uint64_t sinceCutOpened_ GUARDED_BY(mutex_) = 0;  // the open the record's last burst went on

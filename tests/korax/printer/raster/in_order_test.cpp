@@ -52,14 +52,18 @@ std::string NumberedRow(unsigned i, unsigned rowBytes) {
     return row;
 }
 
-// Rows [first, first + kRows) rendered at once (one receipt, whole bursts),
-// then a full cut.
-void PrintReceipt(Driver& printer, unsigned first, unsigned rowBytes) {
-    printer.Deactivate();
+// Rows [first, first + kRows), then a full cut.
+void DrawReceipt(Driver& printer, unsigned first, unsigned rowBytes) {
     std::string image;
     for (unsigned r = 0; r < kRows; ++r) image += NumberedRow(first + r, rowBytes);
     printer.PrintRasterImage(0, rowBytes * 8, kRows, image.data());
     printer.Cut(4);
+}
+
+// The same rendered at once (one receipt, whole bursts).
+void PrintReceipt(Driver& printer, unsigned first, unsigned rowBytes) {
+    printer.Deactivate();
+    DrawReceipt(printer, first, rowBytes);
     printer.Activate();
 }
 
@@ -188,11 +192,35 @@ TEST_P(InOrder, StatusCallsWhileTheAnswerIsOwedReadTheirOwnAndTheLineGetsIt) {
     ExpectReceiptsOnce(fake->Received(), 2, rowBytes);
 }
 
+// Three receipts rendered back to back, taken by the printer whole into its
+// buffer while it prints the first; it resets at the first's cut, throwing
+// away the other two, cuts, status requests and all. Both went unprinted,
+// with only their reading confirmed: both go again whole on the new link,
+// in order, each with its one cut, and the first is not printed again.
+TEST_P(InOrder, EveryReceiptHeldGoesAgainWholeInOrderAfterAReset) {
+    Open(Answers(), Slow());
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Behaviour resets = Slow();
+    resets.resetAfterCuts = 1;
+    fake->SetBehaviour(resets);
+    fake->ClearReceived();
+
+    printer->Deactivate();
+    for (unsigned k = 0; k < 3; ++k) DrawReceipt(*printer, k * kRows, rowBytes);
+    printer->Activate();
+    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    ASSERT_TRUE(WaitFor([&] { return Cuts() == 3; }, 30000));
+    EXPECT_EQ(fake->Resets(), 1);
+    ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way
+    ExpectReceiptsOnce(fake->Received(), 3, rowBytes);
+}
+
 // The printer stops answering the model-name request once it is open (a
 // device that ignores it). The next receipt is not held back for it; once
 // the printer has printed for the silence's length without answering, the
 // receipts held go, and the wait says that they were not confirmed until
-// the printer answers for a later one.
+// the printer has given as many answers since.
 TEST_P(InOrder, APrinterThatNeverAnswersInOrderKeepsPrintingAndTheWaitSaysItDidNotConfirm) {
     Open(Answers(), Slow());
     Status status;
@@ -213,18 +241,21 @@ TEST_P(InOrder, APrinterThatNeverAnswersInOrderKeepsPrintingAndTheWaitSaysItDidN
     EXPECT_FALSE(printer->WaitUntilPrinted(1000));  // not a one-time answer the frame's own wait would take
     EXPECT_TRUE(printer->ReadStatus(status));
 
-    // It answers again: a receipt it answers for tells that those before it
-    // were printed too.
+    // It answers again: once it has given as many answers as receipts went
+    // without theirs (on a connection made since, which theirs can no longer
+    // come on, its first), they are known printed.
     fake->SetReplies(Answers());
     PrintReceipt(*printer, 2 * kRows, rowBytes);
     ASSERT_TRUE(WaitFor([&] { return Cuts() == 3; }, 10000));
+    PrintReceipt(*printer, 3 * kRows, rowBytes);
+    ASSERT_TRUE(WaitFor([&] { return Cuts() == 4; }, 10000));
     bool confirmed = false;
     for (int tries = 0; tries < 100 && !confirmed; ++tries) {
         confirmed = printer->WaitUntilPrinted(1000);
         if (!confirmed) (void)WaitFor([] { return false; }, 100);
     }
     EXPECT_TRUE(confirmed);
-    ExpectReceiptsOnce(fake->Received(), 3, rowBytes);
+    ExpectReceiptsOnce(fake->Received(), 4, rowBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Printers, InOrder, ::testing::ValuesIn(kPrinters), PrinterName);
