@@ -230,7 +230,11 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
             answers_.Restart();
             answeredAhead_ = 0;
             lateAnswers_ = 0;
-            for (HeldReceipt& r : receipts_) r.answered = 0;
+            // Read and printed, or not, on the new link: asked again there.
+            for (HeldReceipt& r : receipts_) {
+                r.answered = 0;
+                r.read = false;
+            }
             answersLink_ = port->Link();
             answersOpened_ = port->Opened();
             char stale[256];
