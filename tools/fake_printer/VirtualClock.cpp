@@ -366,10 +366,11 @@ void VirtualClock::Notify(Palvo::Printer::ClockCondition& condition)
         // Woken, each works until it waits again: the system may run it
         // late, and it may find the condition's mutex taken; meanwhile a
         // jump would pass over what it is about to do. Working, not merely
-        // looking (as after a jump): the time flows, so that a holder of
-        // that mutex waiting on the clock still reaches its moment.
+        // looking (as after a jump, which may have woken it already): the
+        // time flows, so that a holder of that mutex waiting on the clock
+        // still reaches its moment.
         for (auto& [thread, p] : participants_) {
-            if (p.waiting && p.cv == &cv) {
+            if (p.cv == &cv && !p.working) {
                 p.waiting = false;
                 Work(p, true);
             }
