@@ -16,9 +16,27 @@ void InOrderAnswers::Restart() {
     due_ = 0;
     nulNext_ = false;
     // What was held may have been the start of an answer that never ends:
-    // it is the reader's.
-    out_ += held_;
+    // it is the reader's (unless it came before the reader's request).
+    for (const char c : held_) Emit(c);
     held_.clear();
+}
+
+void InOrderAnswers::Emit(char c) {
+    if (stale_ > 0) {
+        --stale_;
+        return;
+    }
+    out_ += c;
+}
+
+std::size_t InOrderAnswers::TakeHeld(char* out, std::size_t size) {
+    if (stale_ > 0) return 0;
+    const std::size_t n = std::min(size, held_.size());
+    std::memcpy(out, held_.data(), n);
+    const std::string rest = held_.substr(n);
+    held_.clear();
+    for (const char r : rest) Push(r);
+    return n;
 }
 
 std::size_t InOrderAnswers::TakeAnswered() {
@@ -28,6 +46,7 @@ std::size_t InOrderAnswers::TakeAnswered() {
 }
 
 void InOrderAnswers::Feed(const char* data, std::size_t size) {
+    fed_ += size;
     for (std::size_t i = 0; i < size; ++i) Push(data[i]);
 }
 
@@ -37,12 +56,13 @@ void InOrderAnswers::Push(char c) {
         if (c == '\0') return;
     }
     if (due_ == 0 || answer_.empty()) {
-        out_ += c;
+        Emit(c);
         return;
     }
     held_ += c;
     if (answer_.compare(0, held_.size(), held_) == 0) {
         if (held_.size() < answer_.size()) return;
+        stale_ = 0;  // every byte held is this answer's
         held_.clear();
         --due_;
         ++answered_;
@@ -52,8 +72,9 @@ void InOrderAnswers::Push(char c) {
     // Not the answer: its first byte is the reader's, and the rest may
     // still begin one.
     const std::string rest = held_.substr(1);
-    out_ += held_[0];
+    const char first = held_[0];
     held_.clear();
+    Emit(first);
     for (const char r : rest) Push(r);
 }
 
@@ -82,6 +103,19 @@ unsigned ReadAround(UART::Base& port, InOrderAnswers* answers, void* buffer, uns
         answers->Feed(out, n);
     }
     return static_cast<unsigned>(answers->Take(out, length));
+}
+
+unsigned HeldEndingReply(InOrderAnswers* answers, char* out, unsigned got, unsigned want, bool open,
+                         bool waitOver, std::uint64_t fedBefore) {
+    if (!answers || got >= want || answers->Held() == 0) return 0;
+    if (open) {
+        // Alone, they may as well be an answer that goes on.
+        if (got == 0 || answers->Fed() != fedBefore) return 0;
+    } else if (!waitOver || got + answers->Held() < want) {
+        // Short of that, the reply's own bytes may still come and tell.
+        return 0;
+    }
+    return static_cast<unsigned>(answers->TakeHeld(out, want - got));
 }
 
 }  // namespace Palvo::Printer

@@ -392,6 +392,8 @@ bool OutputLine::ConfirmCut() {
         for (size_t n = 0, k; n < 65536 && (k = ReadAround(*port, &answers_, stale, sizeof stale, -1)) > 0;) n += k;
         Answered();
         answer_.clear();
+        // What is held as an owed answer's start came before the request.
+        answers_.AgeHeld();
     }
     if (askWritten_ < kRequestSize) {
         askWritten_ += port->Write(kRequest + askWritten_, static_cast<unsigned>(kRequestSize - askWritten_));

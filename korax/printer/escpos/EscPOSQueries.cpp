@@ -132,6 +132,9 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     // request is the one that reconnects and is answered.
     if (wasOpen && device->IsClosed() && !device->Open()) return false;
 
+    // What is held as the start of an owed answer came before this request:
+    // if it is none, it is not this request's reply either.
+    if (inOrderAnswers) inOrderAnswers->AgeHeld();
     if (device->Write(command.data(), static_cast<unsigned>(command.size())) < command.size()) return false;
     device->Flush();
 
@@ -148,7 +151,10 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     bool malformed = false;
     for (std::int64_t step = 0; step <= rounds && received < limit && !malformed; ++step) {
         // The answers the output line is owed are not this request's.
-        const unsigned n = Palvo::Printer::ReadAround(*device, inOrderAnswers, buffer + received, limit - received, slice);
+        const std::uint64_t fed = inOrderAnswers ? inOrderAnswers->Fed() : 0;
+        unsigned n = Palvo::Printer::ReadAround(*device, inOrderAnswers, buffer + received, limit - received, slice);
+        if (n == 0 && end == ReplyEnd::kFirstPause)
+            n = Palvo::Printer::HeldEndingReply(inOrderAnswers, buffer + received, received, limit, true, false, fed);
         for (unsigned k = received; k < received + n; ++k)
             malformed = malformed || (form == ReplyForm::kStatus && !IsStatusByte(static_cast<std::uint8_t>(buffer[k])));
         received += n;
@@ -162,6 +168,15 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
             unsent = queued;
         }
         if (now - std::max(from, start) >= timeoutMs || now - start >= timeoutMs + kTakingBytesMs) break;
+    }
+    // The wait is over: bytes that began an owed answer and complete this
+    // reply are its end (a status byte 'V' before the name "VX462").
+    if (end == ReplyEnd::kLimit && !malformed && !device->IsClosed()) {
+        const unsigned n = Palvo::Printer::HeldEndingReply(inOrderAnswers, buffer + received, received, limit,
+                                                           false, true, 0);
+        for (unsigned k = received; k < received + n; ++k)
+            malformed = malformed || (form == ReplyForm::kStatus && !IsStatusByte(static_cast<std::uint8_t>(buffer[k])));
+        received += n;
     }
     const bool whole = received > 0 && (end == ReplyEnd::kFirstPause || received == limit);
     const bool answered = whole && !malformed && (form != ReplyForm::kText || IsText(std::string_view(buffer, received), header));

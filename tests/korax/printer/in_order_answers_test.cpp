@@ -73,6 +73,55 @@ TEST_P(Answers, AreTakenOutOfTheReadersBytes) {
 INSTANTIATE_TEST_SUITE_P(Lines, Answers, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Around a reader's request: what came before it (`before`, held as an
+// answer's start maybe) is never its reply; bytes that begin an answer and
+// end the reply, the line quiet after them, are the reader's when it takes
+// them (a status reader of four bytes whose wait is over, HeldEndingReply),
+// and an answer that comes later is still the line's.
+struct Request {
+    const char* name;
+    std::string before;  // on the line before the request
+    std::string after;   // after it
+    std::string later;   // after the reader took what was held
+    std::string reader;  // what the request's reader gets
+    std::size_t answered;
+};
+
+const Request kRequests[] = {
+    {"AStartBeforeTheRequestThatIsNoAnswerIsDropped", "V", "\x12\x12\x12\x12", "", "\x12\x12\x12\x12", 0},
+    {"AStartBeforeTheRequestThatIsTheAnswerIsTaken", "VX", "478\x12\x12\x12\x12", "", "\x12\x12\x12\x12", 1},
+    {"AStartBeforeTheRequestIsNotTheReaders", "V", "", "X478", "", 1},
+    {"AStartEndingTheReplyIsTheReaders", "", "\x12\x12\x12V", "VX478", "\x12\x12\x12V", 1},
+    {"AStartEndingTheReplyIsTheReadersThoughTheAnswerFollows", "", "\x12\x12\x12VVX", "478", "\x12\x12\x12V", 1},
+};
+
+class Requests : public ::testing::TestWithParam<Request> {};
+
+TEST_P(Requests, GetNoByteOfWhatCameBeforeThemAndTheEndOfTheirReply) {
+    const Request& c = GetParam();
+    InOrderAnswers answers;
+    answers.SetForm("VX478", false);
+    answers.Owe(1);
+    char out[64];
+    answers.Feed(c.before.data(), c.before.size());
+    while (answers.Take(out, sizeof out) > 0) {
+    }
+    answers.AgeHeld();
+    answers.Feed(c.after.data(), c.after.size());
+    std::string reader;
+    for (std::size_t n; (n = answers.Take(out, sizeof out)) > 0;) reader.append(out, n);
+    const unsigned held =
+        Palvo::Printer::HeldEndingReply(&answers, out, static_cast<unsigned>(reader.size()), 4, false, true, 0);
+    reader.append(out, held);
+    answers.Feed(c.later.data(), c.later.size());
+    for (std::size_t n; (n = answers.Take(out, sizeof out)) > 0;) reader.append(out, n);
+    EXPECT_EQ(reader, c.reader);
+    EXPECT_EQ(answers.TakeAnswered(), c.answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Requests, ::testing::ValuesIn(kRequests),
+                         [](const ::testing::TestParamInfo<Request>& info) { return std::string(info.param.name); });
+
 // The start of an answer held when the link goes (a restart) never ends:
 // it is the reader's, and nothing is owed on the new link.
 TEST(InOrderAnswers, ARestartGivesTheHeldStartToTheReaderAndOwesNothing) {

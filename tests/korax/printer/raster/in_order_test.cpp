@@ -192,6 +192,78 @@ TEST_P(InOrder, StatusCallsWhileTheAnswerIsOwedReadTheirOwnAndTheLineGetsIt) {
     ExpectReceiptsOnce(fake->Received(), 2, rowBytes);
 }
 
+// The printer runs short of paper while a receipt's in-order answer is owed:
+// its paper sensor's byte, the last of the four status bytes, is 'V' (0x56:
+// one near-end and one end bit), the first byte of the VX462's model name,
+// and nothing follows it until the answer. Each status call reads its own
+// four bytes and says paper end, not off line, and none takes a byte of
+// another call's answer.
+TEST_P(InOrder, APaperSensorByteThatBeginsTheNameEndsItsOwnStatusAnswer) {
+    Open(Answers(), Slow());
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Behaviour slower = Slow();
+    slower.printBytesPerSecond = 2000;  // ten seconds a receipt, twice a status call's wait
+    fake->SetBehaviour(slower);
+    fake->ClearReceived();
+
+    PrintReceipt(*printer, 0, rowBytes);
+    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    Replies nearEnd = Answers();
+    nearEnd.status[3] = "V";
+    fake->SetReplies(nearEnd);
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        ASSERT_TRUE(printer->ReadStatus(status));
+        EXPECT_EQ(status.flags & StatusFlag::kOffline, 0);
+        EXPECT_NE(status.flags & StatusFlag::kPaperEnd, 0);
+        EXPECT_EQ(status.flags & StatusFlag::kDrawerPin3High, 0);
+    }
+    ASSERT_EQ(Cuts(), 0u) << "the answer was no longer owed";
+    fake->SetReplies(Answers());
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE("after, call " + std::to_string(call));
+        ASSERT_TRUE(printer->ReadStatus(status));
+        EXPECT_EQ(status.flags, 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Cuts() >= 1; }, 30000));
+    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    ExpectReceiptsOnce(fake->Received(), 1, rowBytes);
+}
+
+// The cover is opened while a receipt prints, its in-order answer owed, and
+// the next receipt is rendered: a serial line holds that one back while the
+// status says the printer cannot print, and must not lose the first's answer
+// meanwhile. Once the cover is closed both are printed once, and well past
+// the silence the wait says both were confirmed.
+TEST_P(InOrder, ACoverOpenedWhileAnAnswerIsOwedLosesNoAnswer) {
+    Open(Answers(), Slow());
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Behaviour slower = Slow();
+    slower.printBytesPerSecond = 4000;  // seconds a receipt
+    fake->SetBehaviour(slower);
+    fake->ClearReceived();
+
+    PrintReceipt(*printer, 0, rowBytes);
+    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    Replies coverOpen = Answers();
+    coverOpen.status[1] = "\x16";
+    fake->SetReplies(coverOpen);
+    ASSERT_EQ(Cuts(), 0u) << "the answer was no longer owed";
+    PrintReceipt(*printer, kRows, rowBytes);
+    ASSERT_TRUE(WaitFor([&] { return Cuts() == 1; }, 30000));
+    // The first's answer came (with its cut) while the cover was open.
+    (void)WaitFor([] { return false; }, 2000);
+    fake->SetReplies(Answers());
+    ASSERT_TRUE(WaitFor([&] { return Cuts() == 2; }, 60000));
+    (void)WaitFor([] { return false; }, Palvo::Printer::OutputLine::kInOrderSilenceMs + 2000);
+    EXPECT_TRUE(printer->WaitUntilPrinted(1000));
+    ASSERT_TRUE(printer->ReadStatus(status));
+    EXPECT_EQ(status.flags, 0);
+    ExpectReceiptsOnce(fake->Received(), 2, rowBytes);
+}
+
 // Three receipts rendered back to back, taken by the printer whole into its
 // buffer while it prints the first; it resets at the first's cut, throwing
 // away the other two, cuts, status requests and all. Both went unprinted,
