@@ -288,6 +288,31 @@ TEST_P(InOrder, EveryReceiptHeldGoesAgainWholeInOrderAfterAReset) {
     ExpectReceiptsOnce(fake->Received(), 3, rowBytes);
 }
 
+// The same, and the printer resets again at the first cut of the receipts
+// sent again (the second's): the third, thrown away a second time, goes
+// again once more, and the second is not printed twice.
+TEST_P(InOrder, AResetInTheMiddleOfTheResendSendsOnlyWhatItThrewAway) {
+    Open(Answers(), Slow());
+    Status status;
+    ASSERT_TRUE(printer->ReadStatus(status));
+    Behaviour resets = Slow();
+    resets.resetAfterCuts = 1;
+    fake->SetBehaviour(resets);
+    fake->ClearReceived();
+
+    printer->Deactivate();
+    for (unsigned k = 0; k < 3; ++k) DrawReceipt(*printer, k * kRows, rowBytes);
+    printer->Activate();
+    ASSERT_TRUE(WaitFor([&] { return fake->Resets() == 1; }, 30000));
+    ASSERT_EQ(Cuts(), 1u);
+    fake->SetBehaviour(resets);  // once more, at the next cut
+    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    ASSERT_TRUE(WaitFor([&] { return Cuts() == 3; }, 30000));
+    EXPECT_EQ(fake->Resets(), 2);
+    ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way
+    ExpectReceiptsOnce(fake->Received(), 3, rowBytes);
+}
+
 // The printer stops answering the model-name request once it is open (a
 // device that ignores it). The next receipt is not held back for it; once
 // the printer has printed for the silence's length without answering, the
