@@ -210,7 +210,10 @@ int KORAX_CHAMADA VX693_rStatusGuilhotina(void);
 
 /* Waits (at most 10 s) until the printer has been sent everything printed
  * so far, then checks its state. 1 when all was sent and the printer
- * reports no fault, else 0. Looks for a printer. Waits: those 10 s and one
+ * reports no fault, else 0; 0 also while receipts went on without the
+ * printer's answer that it printed them (one that ignores the model-name
+ * query, 30 s after it read them), until it has given as many answers
+ * since. Looks for a printer. Waits: those 10 s and one
  * status query; with the wait after every call, up to 20 s and a query for
  * a printer that takes nothing. */
 int KORAX_CHAMADA VX693_Consulta_UltimaImpressao(void);

@@ -311,6 +311,46 @@ TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
     EXPECT_TRUE(TemRegistro("  Rastro    VX693_iAcionarGaveta(). Retorno = 1 (TRUE). "));
 }
 
+// A printer that stops answering the model-name query it answers once it
+// has printed what came before (a device that ignores it): the prints go on
+// and answer 1, and once the receipts held for that answer went without it
+// (30 s of printing in silence), VX693_Consulta_UltimaImpressao answers 0,
+// never 1 over receipts nobody said were printed, until the printer has
+// given as many answers again.
+TEST_F(HostDispositivos, TheLastPrintIsNotConfirmedWhileThePrinterNeverSaidItPrintedIt)
+{
+    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
+                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
+    Carregar();
+    NoRelogio();
+    char saida[KORAX_TAMANHO_SAIDA];
+    ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    Replies mudo = Replies::VX693();
+    mudo.identification.clear();
+    impressora->SetReplies(mudo);
+
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("Primeiro\n<gui></gui>", 0), 1);
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("Segundo\n<gui></gui>", 0), 1);
+    ASSERT_TRUE(relogio.WaitUntil([&] { return raster_test::Cuts(impressora->Received()) == 2; }, 30000));
+    (void)relogio.WaitUntil([] { return false; }, 32000);  // past the silence
+    EXPECT_EQ(EXPORT(VX693_Consulta_UltimaImpressao)(), 0);
+    EXPECT_EQ(EXPORT(VX693_Consulta_UltimaImpressao)(), 0);  // not a one-time answer
+
+    impressora->SetReplies(Replies::VX693());
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("Terceiro\n<gui></gui>", 0), 1);
+    EXPECT_EQ(EXPORT(VX693_iImprimirTexto)("Quarto\n<gui></gui>", 0), 1);
+    ASSERT_TRUE(relogio.WaitUntil([&] { return raster_test::Cuts(impressora->Received()) == 4; }, 30000));
+    int confirmada = 0;
+    for (int vez = 0; vez < 50 && confirmada != 1; ++vez) {
+        confirmada = EXPORT(VX693_Consulta_UltimaImpressao)();
+        if (confirmada != 1)
+            (void)relogio.WaitUntil([] { return false; }, 100);
+    }
+    EXPECT_EQ(confirmada, 1);
+    Descarregar();
+}
+
 // The status exports answer only what a printer said: with no printer
 // found (no settings, no serial printer), a network port that refuses the
 // connection, a printer that never answers, or one switched off after it
