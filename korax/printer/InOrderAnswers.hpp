@@ -13,7 +13,9 @@
 // NUL that may end it) is one of them; the first `Due()` such runs belong
 // to the line, since any later request's answer comes after them. Bytes
 // that start like the expected answer are held until the next byte tells
-// (the answer goes on, or it does not and they are someone else's).
+// (the answer goes on, or it does not and they are someone else's) or a
+// reader's wait ends (HeldEndingReply); those held before a reader's
+// request (AgeHeld) are never its reply.
 //
 // The expected answer comes from the printer's own identification, so a
 // printer that pads or changes it is not matched: its receipts are never
