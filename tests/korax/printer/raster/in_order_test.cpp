@@ -97,6 +97,14 @@ const Printer kPrinters[] = {
 
 std::string PrinterName(const ::testing::TestParamInfo<Printer>& info) { return info.param.name; }
 
+Behaviour Slow() {
+    Behaviour b;
+    b.printBytesPerSecond = 64000;
+    b.printBuffer = 200 * 1024;
+    b.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it took
+    return b;
+}
+
 class InOrder : public ::testing::TestWithParam<Printer> {
 protected:
     void SetUp() override {
@@ -132,6 +140,20 @@ protected:
                 &thread, EnderecoRede{"127.0.0.1", std::to_string(fake->Port())}, &clock);
         }
     }
+    // Opened and asked once, then printing ten seconds a receipt (twice a
+    // status call's wait), and receipt 0 written to it: its in-order answer
+    // is owed for most of those seconds.
+    void FirstReceiptPrintingSlowly() {
+        Open(Answers(), Slow());
+        Status status;
+        ASSERT_TRUE(printer->ReadStatus(status));
+        Behaviour slower = Slow();
+        slower.printBytesPerSecond = 2000;
+        fake->SetBehaviour(slower);
+        fake->ClearReceived();
+        PrintReceipt(*printer, 0, rowBytes);
+        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
+    }
     [[nodiscard]] Replies Answers() const { return GetParam().shortForm ? Replies::VX462() : Replies::VX693(); }
     [[nodiscard]] std::size_t Cuts() const { return raster_test::Cuts(fake->Received()); }
     bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
@@ -143,14 +165,6 @@ protected:
     std::unique_ptr<Driver> printer;
     unsigned rowBytes = 64;  // the VX693's 512 dots
 };
-
-Behaviour Slow() {
-    Behaviour b;
-    b.printBytesPerSecond = 64000;
-    b.printBuffer = 200 * 1024;
-    b.receiveBuffer = 4096;  // TCP: what it acknowledges is about what it took
-    return b;
-}
 
 // Status calls, one after another, while the printer prints a receipt: its
 // first status byte is 'V' (0x56, the drawer pin high), the first byte of
@@ -199,16 +213,8 @@ TEST_P(InOrder, StatusCallsWhileTheAnswerIsOwedReadTheirOwnAndTheLineGetsIt) {
 // four bytes and says paper end, not off line, and none takes a byte of
 // another call's answer.
 TEST_P(InOrder, APaperSensorByteThatBeginsTheNameEndsItsOwnStatusAnswer) {
-    Open(Answers(), Slow());
+    ASSERT_NO_FATAL_FAILURE(FirstReceiptPrintingSlowly());
     Status status;
-    ASSERT_TRUE(printer->ReadStatus(status));
-    Behaviour slower = Slow();
-    slower.printBytesPerSecond = 2000;  // ten seconds a receipt, twice a status call's wait
-    fake->SetBehaviour(slower);
-    fake->ClearReceived();
-
-    PrintReceipt(*printer, 0, rowBytes);
-    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
     Replies nearEnd = Answers();
     nearEnd.status[3] = "V";
     fake->SetReplies(nearEnd);
@@ -237,16 +243,8 @@ TEST_P(InOrder, APaperSensorByteThatBeginsTheNameEndsItsOwnStatusAnswer) {
 // meanwhile. Once the cover is closed both are printed once, and well past
 // the silence the wait says both were confirmed.
 TEST_P(InOrder, ACoverOpenedWhileAnAnswerIsOwedLosesNoAnswer) {
-    Open(Answers(), Slow());
+    ASSERT_NO_FATAL_FAILURE(FirstReceiptPrintingSlowly());
     Status status;
-    ASSERT_TRUE(printer->ReadStatus(status));
-    Behaviour slower = Slow();
-    slower.printBytesPerSecond = 4000;  // seconds a receipt
-    fake->SetBehaviour(slower);
-    fake->ClearReceived();
-
-    PrintReceipt(*printer, 0, rowBytes);
-    ASSERT_TRUE(printer->WaitUntilPrinted(30000));
     Replies coverOpen = Answers();
     coverOpen.status[1] = "\x16";
     fake->SetReplies(coverOpen);
