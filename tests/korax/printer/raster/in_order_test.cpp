@@ -37,6 +37,7 @@ using Palvo::Printer::Status;
 using Palvo::Printer::TickThread;
 using Palvo::Printer::VirtualPrinter;
 using Palvo::Printer::VX462;
+using Palvo::Printer::VX478;
 using Palvo::Printer::VX693;
 using Row = std::vector<bool>;
 using test_support::Dots;
@@ -87,12 +88,14 @@ void ExpectReceiptsOnce(const std::string& received, unsigned receipts, unsigned
 struct Printer {
     const char* name;
     bool serial;
-    bool shortForm;  // VX462: GS I 16, the name with no end byte
+    bool shortForm;  // VX462, VX478: GS I 16, the name with no end byte
+    bool vx478 = false;
 };
 const Printer kPrinters[] = {
     {"VX693OnAPseudoTerminal", true, false},
     {"VX693OnLoopback", false, false},
     {"VX462OnAPseudoTerminal", true, true},
+    {"VX478OnAPseudoTerminal", true, true, true},
 };
 
 std::string PrinterName(const ::testing::TestParamInfo<Printer>& info) { return info.param.name; }
@@ -127,8 +130,12 @@ protected:
         const Printer& p = GetParam();
         if (p.shortForm) {
             fake = FakePrinter::OnPseudoTerminal(dir, 2, replies, behaviour, &clock);
-            printer = std::make_unique<VirtualPrinter<VX462>>("COM2", &thread, false, fake_printer::kPatientQueries,
-                                                              &clock);
+            if (p.vx478)
+                printer = std::make_unique<VirtualPrinter<VX478>>("COM2", &thread, false,
+                                                                  fake_printer::kPatientQueries, &clock);
+            else
+                printer = std::make_unique<VirtualPrinter<VX462>>("COM2", &thread, false,
+                                                                  fake_printer::kPatientQueries, &clock);
             rowBytes = 72;
         } else if (p.serial) {
             fake = FakePrinter::OnPseudoTerminal(dir, 3, replies, behaviour, &clock);
@@ -154,7 +161,10 @@ protected:
         PrintReceipt(*printer, 0, rowBytes);
         ASSERT_TRUE(printer->WaitUntilPrinted(30000));
     }
-    [[nodiscard]] Replies Answers() const { return GetParam().shortForm ? Replies::VX462() : Replies::VX693(); }
+    [[nodiscard]] Replies Answers() const {
+        if (!GetParam().shortForm) return Replies::VX693();
+        return GetParam().vx478 ? Replies::VX478() : Replies::VX462();
+    }
     [[nodiscard]] std::size_t Cuts() const { return raster_test::Cuts(fake->Received()); }
     bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return clock.WaitUntil(done, timeoutMs); }
 
