@@ -46,7 +46,6 @@ std::size_t InOrderAnswers::TakeAnswered() {
 }
 
 void InOrderAnswers::Feed(const char* data, std::size_t size) {
-    fed_ += size;
     for (std::size_t i = 0; i < size; ++i) Push(data[i]);
 }
 
@@ -105,16 +104,9 @@ unsigned ReadAround(UART::Base& port, InOrderAnswers* answers, void* buffer, uns
     return static_cast<unsigned>(answers->Take(out, length));
 }
 
-unsigned HeldEndingReply(InOrderAnswers* answers, char* out, unsigned got, unsigned want, bool open,
-                         bool waitOver, std::uint64_t fedBefore) {
-    if (!answers || got >= want || answers->Held() == 0) return 0;
-    if (open) {
-        // Alone, they may as well be an answer that goes on.
-        if (got == 0 || answers->Fed() != fedBefore) return 0;
-    } else if (!waitOver || got + answers->Held() < want) {
-        // Short of that, the reply's own bytes may still come and tell.
-        return 0;
-    }
+unsigned HeldEndingReply(InOrderAnswers* answers, char* out, unsigned got, unsigned want) {
+    // Short of completing it, the reply's own bytes may still come and tell.
+    if (!answers || got >= want || answers->Held() == 0 || got + answers->Held() < want) return 0;
     return static_cast<unsigned>(answers->TakeHeld(out, want - got));
 }
 

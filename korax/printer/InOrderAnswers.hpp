@@ -64,8 +64,6 @@ public:
     // Up to `size` of them, for a reader whose reply they end (see
     // HeldEndingReply). What is left is looked at again.
     [[nodiscard]] std::size_t TakeHeld(char* out, std::size_t size);
-    // Bytes fed so far: a read step that fed none found the line quiet.
-    [[nodiscard]] std::uint64_t Fed() const { return fed_; }
 
 private:
     void Push(char c);
@@ -79,7 +77,6 @@ private:
     std::size_t answered_ = 0;
     std::string held_;       // a prefix of answer_ read so far
     std::size_t stale_ = 0;  // how many of held_'s first bytes came before the current request
-    std::uint64_t fed_ = 0;
     bool nulNext_ = false;   // an answer just ended: a NUL now is its own
     std::string out_;        // bytes for the reader
 };
@@ -90,15 +87,12 @@ private:
 // reading.
 [[nodiscard]] unsigned ReadAround(UART::Base& port, InOrderAnswers* answers, void* buffer, unsigned length,
                                   std::int64_t budgetMs);
-// The bytes held as an owed answer's start that end a reader's reply (`got`
-// of `want` bytes read), else none. A printer writes each answer whole, and
+// The bytes held as an owed answer's start that end a reader's reply of a
+// known length (`got` of `want` bytes read) once its whole wait is over,
+// when they complete it; else none. A printer writes each answer whole, and
 // a prefix of one that stops there is the reader's (a paper sensor byte 'V'
-// that begins the name "VX462"), told apart only by waiting: `waitOver`, the
-// reader's whole wait is over, for a reply of a known length, which then
-// takes them only when they complete it; else a reply of unknown length
-// (`open`), ended by the first pause, takes them after bytes of its own once
-// a read step found the line quiet (fed nothing since `fedBefore`).
-[[nodiscard]] unsigned HeldEndingReply(InOrderAnswers* answers, char* out, unsigned got, unsigned want, bool open,
-                                       bool waitOver, std::uint64_t fedBefore);
+// that begins the name "VX462"). A reply of unknown length, ended by the
+// first pause, takes none: a pause inside an owed answer is no end of it.
+[[nodiscard]] unsigned HeldEndingReply(InOrderAnswers* answers, char* out, unsigned got, unsigned want);
 
 }  // namespace Palvo::Printer

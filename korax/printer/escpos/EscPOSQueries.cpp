@@ -151,10 +151,7 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     bool malformed = false;
     for (std::int64_t step = 0; step <= rounds && received < limit && !malformed; ++step) {
         // The answers the output line is owed are not this request's.
-        const std::uint64_t fed = inOrderAnswers ? inOrderAnswers->Fed() : 0;
-        unsigned n = Palvo::Printer::ReadAround(*device, inOrderAnswers, buffer + received, limit - received, slice);
-        if (n == 0 && end == ReplyEnd::kFirstPause)
-            n = Palvo::Printer::HeldEndingReply(inOrderAnswers, buffer + received, received, limit, true, false, fed);
+        const unsigned n = Palvo::Printer::ReadAround(*device, inOrderAnswers, buffer + received, limit - received, slice);
         for (unsigned k = received; k < received + n; ++k)
             malformed = malformed || (form == ReplyForm::kStatus && !IsStatusByte(static_cast<std::uint8_t>(buffer[k])));
         received += n;
@@ -172,8 +169,7 @@ bool EscPOS::Exchange(const std::string& command, std::string& reply, std::int64
     // The wait is over: bytes that began an owed answer and complete this
     // reply are its end (a status byte 'V' before the name "VX462").
     if (end == ReplyEnd::kLimit && !malformed && !device->IsClosed()) {
-        const unsigned n = Palvo::Printer::HeldEndingReply(inOrderAnswers, buffer + received, received, limit,
-                                                           false, true, 0);
+        const unsigned n = Palvo::Printer::HeldEndingReply(inOrderAnswers, buffer + received, received, limit);
         for (unsigned k = received; k < received + n; ++k)
             malformed = malformed || (form == ReplyForm::kStatus && !IsStatusByte(static_cast<std::uint8_t>(buffer[k])));
         received += n;

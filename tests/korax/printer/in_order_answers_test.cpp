@@ -111,7 +111,7 @@ TEST_P(Requests, GetNoByteOfWhatCameBeforeThemAndTheEndOfTheirReply) {
     std::string reader;
     for (std::size_t n; (n = answers.Take(out, sizeof out)) > 0;) reader.append(out, n);
     const unsigned held =
-        Palvo::Printer::HeldEndingReply(&answers, out, static_cast<unsigned>(reader.size()), 4, false, true, 0);
+        Palvo::Printer::HeldEndingReply(&answers, out, static_cast<unsigned>(reader.size()), 4);
     reader.append(out, held);
     answers.Feed(c.later.data(), c.later.size());
     for (std::size_t n; (n = answers.Take(out, sizeof out)) > 0;) reader.append(out, n);
