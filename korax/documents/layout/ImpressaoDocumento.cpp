@@ -168,11 +168,15 @@ void ImpressaoDocumento::ImprimirCampo(const std::string& valor, int flags,
         const unsigned vw = static_cast<unsigned>(valor.size()) * c;
         const unsigned fw = static_cast<unsigned>(separador.size() + rotulo.size()) * c + vw;
         if (cursorLinha + fw <= larguraColuna) {
-            if ((flags & Campo::kDireita) != 0 ||
-                ((flags & Campo::kDireitaSePendente) != 0 && cursorLinha != 0))
+            const bool direita = (flags & Campo::kDireita) != 0 ||
+                                 ((flags & Campo::kDireitaSePendente) != 0 && cursorLinha != 0);
+            if (direita)
                 Impressora().SetAbsolutePosition(static_cast<int>(xColuna + larguraColuna - fw));
             Impressora() << separador << rotulo << valor;
-            cursorLinha += fw;
+            // A field at the right edge ends where the region does: the cursor
+            // goes there, so that a later field on the line is not reckoned
+            // into the gap it left and printed over it or past the line's end.
+            cursorLinha = direita ? larguraColuna : cursorLinha + fw;
         } else {
             FinalizarLinhaPendente();
             ImprimirQuebrandoLinhas(rotulo);

@@ -217,6 +217,19 @@ TEST(ImprimirCampo, Casos) {
     }
 }
 
+// A field placed at the right edge uses the line to its end: the next one,
+// however short, starts a line of its own instead of being reckoned into
+// the gap before it (where it would print over it or past the line's end).
+TEST(ImprimirCampo, DepoisDeUmCampoNaBordaDireitaOProximoComecaUmaLinha) {
+    RecordingDriver d(Metricas(576, 12));
+    Impressao i(ModeloDANFE, Parametros(d));
+    i.ImprimirCampo("11.111.111/0001-91", 0x02, " ", "CNPJ: ");
+    i.ImprimirCampo("111.111.111.111", 0x06, " ", "I.E.: ");
+    i.ImprimirCampo("1.234.567", 0x06, " ", "I.M.: ");
+    i.FinalizarLinhaPendente();
+    EXPECT_EQ(Papel(d), (Linhas{"CNPJ: 11.111.111/0001-91   I.E.: 111.111.111.111", "I.M.: 1.234.567"}));
+}
+
 TEST(ImprimirCampo, RotuloValorNaBordaDireita) {
     RecordingDriver d(Metricas(576, 12));
     Impressao i(ModeloDANFE, Parametros(d));

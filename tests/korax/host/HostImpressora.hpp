@@ -43,14 +43,18 @@ protected:
         NoRelogio(usado);
     }
     // The same with a serial printer at COM`com` (a pseudo-terminal in the
-    // test's folder), with the models' own serial queries, on the clock.
-    void ConectarSerial(int com, const std::string& extra = "")
+    // test's folder), with the models' own serial queries, on the clock; the
+    // printer answers as `modelo` ("VX693", "VX478" or "VX462") and the
+    // settings name that model.
+    void ConectarSerial(int com, const std::string& extra = "", const std::string& modelo = "VX693")
     {
-        impressora = fake_printer::FakePrinter::OnPseudoTerminal(pasta.string(), com,
-                                                                 fake_printer::Replies::VX693(), {}, &relogio);
+        const fake_printer::Replies respostas = modelo == "VX478"   ? fake_printer::Replies::VX478()
+                                                : modelo == "VX462" ? fake_printer::Replies::VX462()
+                                                                    : fake_printer::Replies::VX693();
+        impressora = fake_printer::FakePrinter::OnPseudoTerminal(pasta.string(), com, respostas, {}, &relogio);
         Escrever(pasta / "CONVERSOR.ini", "[SISTEMA]\r\n   LOG = 3\r\n"
                                           "[VX693]\r\n   PORTA = COM" +
-                                              std::to_string(com) + "\r\n   MODELO = VX693\r\n" + extra);
+                                              std::to_string(com) + "\r\n   MODELO = " + modelo + "\r\n" + extra);
         Carregar();
         NoRelogio(&relogio);
     }

@@ -506,4 +506,80 @@ TEST_F(HostFiscal, AlignmentTagsInAFiscalTextAlignTheirLine)
     }
 }
 
+// A CF-e sale of many items with long descriptions: the fixture's two items
+// repeated, each copy numbered on and described past two lines of 80 mm
+// paper. The totals are the fixture's, so the sale prints with the totals
+// check off, as it is by default.
+std::string VendaDeMuitosItens(int copias)
+{
+    const std::string venda = Texto("cfe_venda.xml");
+    const std::size_t inicio = venda.find("<det nItem=\"1\">");
+    const std::size_t fim = venda.find("</det>", venda.find("<det nItem=\"2\">")) + 6;
+    if (inicio == std::string::npos || venda.find("<det nItem=\"2\">") == std::string::npos)
+        return venda;
+    const std::string itens = venda.substr(inicio, fim - inicio);
+    std::string todos;
+    for (int i = 0; i < copias; ++i) {
+        std::string copia = Trocar(itens, "<det nItem=\"1\">", "<det nItem=\"" + std::to_string(2 * i + 1) + "\">");
+        copia = Trocar(copia, "<det nItem=\"2\">", "<det nItem=\"" + std::to_string(2 * i + 2) + "\">");
+        copia = Trocar(copia, "<xProd>P\xC3\xA3o franc\xC3\xAAs</xProd>",
+                       "<xProd>P\xC3\xA3o franc\xC3\xAAs de fermenta\xC3\xA7\xC3\xA3o natural, casca crocante e "
+                       "miolo macio, pacote de doze unidades, lote " +
+                           std::to_string(i) + "</xProd>");
+        copia = Trocar(copia, "<xProd>Caf\xC3\xA9 &lt;coado&gt; 200ml</xProd>",
+                       "<xProd>Caf\xC3\xA9 &lt;coado&gt; 200ml torrado e mo\xC3\xAD" "do na hora, gr\xC3\xA3os "
+                       "ar\xC3\xA1" "bica de altitude, copo descart\xC3\xA1vel n\xC2\xBA " +
+                           std::to_string(i) + "</xProd>");
+        todos += copia + "\n    ";
+    }
+    return venda.substr(0, inicio) + todos + venda.substr(fim);
+}
+
+// Every fiscal printout on every model, through the exports into the
+// model's own software printer and over its own line (the serial ones on a
+// pseudo-terminal, the network one on loopback): each call answers 1, which
+// it does only when nothing was left off the paper, the log names nothing
+// left off, the paper ends with its cut and its QR codes read back. The
+// 576 dots of the serial models hold 48 characters of 12 dots where the
+// VX693 holds 42: the issuer's registrations (CNPJ, I.E. and I.M.) are the
+// line where a field reckoned at the right edge used to run past the end.
+class FiscalEmCadaModelo : public HostFiscal, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FiscalEmCadaModelo, EveryPrintoutPrintsWhole)
+{
+    const std::string modelo = GetParam();
+    if (modelo == "VX693")
+        Conectar();
+    else
+        ConectarSerial(4, "", modelo);
+    const std::string amostras = KX_AMOSTRAS_DIR;
+    struct Documento {
+        const char* nome;
+        std::string xml;
+        bool nfce;
+        std::size_t qrCodes;
+    };
+    const Documento documentos[] = {
+        {"the extract's fixture", Texto("extrato_cfe_venda.xml"), false, 1},
+        {"a sale with I.E. and I.M.", Texto("cfe_venda.xml"), false, 1},
+        {"a sale of 60 items with long descriptions", VendaDeMuitosItens(30), false, 1},
+        {"the demonstration's sale", Ler(amostras + "/cfe_sat_venda.xml"), false, 1},
+        {"a cancellation", Texto("cfe_cancelamento.xml"), false, 2},
+        {"the DANFE's fixture", Texto("danfe_nfce.xml"), true, 1},
+        {"the demonstration's NFC-e", Ler(amostras + "/nfce_autorizada.xml"), true, 1},
+    };
+    for (const Documento& d : documentos) {
+        SCOPED_TRACE(modelo + ": " + d.nome);
+        const int retorno =
+            d.nfce ? EXPORT(VX693_iImprimirXML_NFCe)(d.xml.c_str(), nullptr, nullptr, 0, kIdCsc, kCsc, 0, 0, nullptr)
+                   : EXPORT(VX693_iImprimirXMLString)(d.xml.c_str(), nullptr, nullptr, 0, nullptr, nullptr, 0, 0);
+        ASSERT_EQ(retorno, 1);
+        EXPECT_EQ(Textos(Pagina(), "QRCode").size(), d.qrCodes);
+    }
+    EXPECT_EQ(Ler(pasta / "log.txt").find("Impress\xC3\xA3o incompleta"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modelos, FiscalEmCadaModelo, ::testing::Values("VX462", "VX478", "VX693"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 }  // namespace
