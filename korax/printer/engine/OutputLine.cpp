@@ -170,10 +170,13 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
             // and prints it; the answers owed on it are gone with it. The
             // receipts it confirmed reading are released, the one it had not
             // goes again.
-            while (!receipts_.empty() && receipts_.front().read) {
-                heldBytes_ -= receipts_.front().bytes.size();
-                receipts_.pop_front();
-            }
+            // Without their in-order answers, which cannot come on this
+            // connection: nothing says they were printed until the printer
+            // answers on it, which it does only after printing what it read
+            // before.
+            while (!receipts_.empty() && receipts_.front().read) ReleaseOldest();
+            lateAnswers_ = 0;
+            UpdateConfirming();
         }
         const bool resend = port && ((!receipts_.empty() && (newLink || reconnected)) || (!sinceCut_.empty() && newLink));
         const bool confirm = unconfirmed_ && !resend;
@@ -297,18 +300,32 @@ void OutputLine::ReleaseDone() {
     // answer; a model without one has none to give) and read its cut (the
     // status answer after it), and every receipt before it has gone.
     while (!receipts_.empty() && receipts_.front().answered >= receipts_.front().queries &&
-           receipts_.front().read) {
-        heldBytes_ -= receipts_.front().bytes.size();
-        receipts_.pop_front();
-    }
+           receipts_.front().read)
+        ReleaseOldest();
     UpdateConfirming();
+}
+
+void OutputLine::ReleaseOldest() {
+    // The only way a held receipt leaves the line. One that goes before the
+    // printer has printed its rows and read its cut is not confirmed: the
+    // wait for the last printing says so until the printer has given its
+    // owed answers since (or, where they can no longer come, the next one).
+    HeldReceipt& oldest = receipts_.front();
+    if (oldest.answered < oldest.queries || !oldest.read) {
+        // Its answers may still come: they are not a later receipt's.
+        lateAnswers_ += oldest.queries - oldest.answered;
+        releasedUnconfirmed_.store(true, std::memory_order_release);
+    }
+    heldBytes_ -= oldest.bytes.size();
+    receipts_.pop_front();
 }
 
 void OutputLine::DropRecords() {
     askWritten_ = 0;
     unconfirmed_ = false;
-    receipts_.clear();
-    heldBytes_ = 0;
+    // Taken by a printer the port no longer names: its answers never come
+    // here, and the next answer of the printer now named clears the flag.
+    while (!receipts_.empty()) ReleaseOldest();
     sinceCut_.clear();
     sinceCutWhole_ = true;
     answers_.Restart();
@@ -349,13 +366,7 @@ void OutputLine::Answered() {
 }
 
 void OutputLine::ReleaseUnconfirmed(size_t count) {
-    for (; count > 0 && !receipts_.empty(); --count) {
-        // Its answers may still come: they are not a later receipt's.
-        lateAnswers_ += receipts_.front().queries - receipts_.front().answered;
-        heldBytes_ -= receipts_.front().bytes.size();
-        receipts_.pop_front();
-        releasedUnconfirmed_.store(true, std::memory_order_release);
-    }
+    for (; count > 0 && !receipts_.empty(); --count) ReleaseOldest();
     UpdateConfirming();
 }
 

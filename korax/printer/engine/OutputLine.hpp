@@ -292,6 +292,9 @@ private:
     void ReleaseDone() REQUIRES(mutex_);
     // The oldest held receipts go without their in-order answer.
     void ReleaseUnconfirmed(size_t count) REQUIRES(mutex_);
+    // Removes the oldest held receipt; one not printed and read sets
+    // `Unconfirmed()` and counts its owed answers as late.
+    void ReleaseOldest() REQUIRES(mutex_);
     // Reads what the line holds now (no wait, or up to waitMs), the owed
     // in-order answers taken out and the rest thrown away: nobody else is
     // owed a reply meanwhile.

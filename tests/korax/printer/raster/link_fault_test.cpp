@@ -567,20 +567,43 @@ TEST(PortChange, AReceiptAwaitingItsConfirmationIsNotPrintedOnTheNextPort) {
         ASSERT_TRUE(printer->WaitUntilPrinted(30000));
         ASSERT_TRUE(clock.WaitUntil([&] { return raster_test::Cuts(first->Received()) == 1; }, 30000));
 
+        // The second printer does not answer in order yet: nothing says the
+        // first printer's receipt, dropped from the line, was printed.
+        Replies mute = Replies::VX693();
+        mute.identification.clear();
+        second->SetReplies(mute);
         ASSERT_TRUE(move.byNumber ? printer->OpenPort(4) : printer->SelectPort(&other));
         printer->Deactivate();
         PrintPattern(*printer, kRows, kRows);
         printer->Activate();
-        ASSERT_TRUE(printer->WaitUntilPrinted(30000));
         ASSERT_TRUE(clock.WaitUntil([&] { return raster_test::Cuts(second->Received()) >= 1; }, 30000));
+        EXPECT_FALSE(printer->WaitUntilPrinted(30000));
+        EXPECT_FALSE(printer->WaitUntilPrinted(1000));
+
+        // Once the printer now named has answered, in order, after printing
+        // what it was sent, the wait says so.
+        second->SetReplies(Replies::VX693());
+        printer->Deactivate();
+        PrintPattern(*printer, 2 * kRows, kRows);
+        printer->Activate();
+        ASSERT_TRUE(clock.WaitUntil([&] { return raster_test::Cuts(second->Received()) >= 2; }, 30000));
+        bool confirmed = false;
+        for (int tries = 0; tries < 100 && !confirmed; ++tries) {
+            confirmed = printer->WaitUntilPrinted(1000);
+            if (!confirmed) (void)clock.WaitUntil([] { return false; }, 100);
+        }
+        EXPECT_TRUE(confirmed);
         ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way to the second printer
 
         const raster_test::Stream s = raster_test::Read(second->Received());
         EXPECT_FALSE(s.malformed);
-        const std::vector<Row> expected = Expected(kRows, kRows);
+        std::vector<Row> expected = Expected(kRows, kRows);
+        const size_t firstCut = expected.size();
+        const std::vector<Row> next = Expected(2 * kRows, kRows);
+        expected.insert(expected.end(), next.begin(), next.end());
         ASSERT_EQ(s.rows.size(), expected.size());
         EXPECT_EQ(FirstDifference(s.rows, expected), expected.size());
-        EXPECT_EQ(s.cutsAfterRow, std::vector<size_t>{expected.size()});
+        EXPECT_EQ(s.cutsAfterRow, (std::vector<size_t>{firstCut, expected.size()}));
         EXPECT_EQ(raster_test::Cuts(first->Received()), 1u);
         printer.reset();
         thread.Stop();
