@@ -310,8 +310,10 @@ void OutputLine::ReleaseOldest() {
     // printer has printed its rows and read its cut is not confirmed: the
     // wait for the last printing says so until the printer has given its
     // owed answers since (or, where they can no longer come, the next one).
+    // A device without the in-order request gives no answer that could
+    // clear it: its receipts are known read at most.
     HeldReceipt& oldest = receipts_.front();
-    if (oldest.answered < oldest.queries || !oldest.read) {
+    if (oldest.queries > 0 && (oldest.answered < oldest.queries || !oldest.read)) {
         // Its answers may still come: they are not a later receipt's.
         lateAnswers_ += oldest.queries - oldest.answered;
         releasedUnconfirmed_.store(true, std::memory_order_release);
