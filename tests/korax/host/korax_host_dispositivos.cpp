@@ -32,6 +32,7 @@ protected:
     // and so does the status cache: how late a loaded machine runs the fake
     // printer is no part of what a call answers.
     void NoRelogio() { Simbolo<void(Palvo::Printer::Clock*)>("korax_teste_Relogio")(&relogio); }
+    void NaRede(std::unique_ptr<FakePrinter>& impressora);
 
     // The clock of the fake printers and the library: it outlives the
     // library, which the fixture unloads in TearDown, and is declared
@@ -40,6 +41,19 @@ protected:
 };
 
 constexpr const char* IniRastro = "[SISTEMA]\r\n   LOG = 2\r\n";
+
+// A VX693 on loopback TCP, named in the settings; the library loaded on
+// `relogio` and the printer identified through the exports.
+void HostDispositivos::NaRede(std::unique_ptr<FakePrinter>& impressora)
+{
+    impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
+    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
+                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
+    Carregar();
+    NoRelogio();
+    char saida[KORAX_TAMANHO_SAIDA];
+    ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+}
 
 TEST_F(HostDispositivos, SerialPrinterIsDetectedQueriedAndWrittenBack)
 {
@@ -258,13 +272,8 @@ TEST_F(HostDispositivos, NetworkStatusSentInPiecesIsNotOffline)
 // 2 ms units, as the host asked for it.
 TEST_F(HostDispositivos, DrawerPulseReachesThePrinterAsAskedFor)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
-    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
-                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
-    Carregar();
-    NoRelogio();
-    char saida[KORAX_TAMANHO_SAIDA];
-    ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    std::unique_ptr<FakePrinter> impressora;
+    ASSERT_NO_FATAL_FAILURE(NaRede(impressora));
     impressora->ClearReceived();
     EXPECT_EQ(EXPORT(VX693_iAcionarGaveta)(), 1);
     const std::string pulso("\x1Bp\x00\x96\xFA", 5);  // ESC p 0 150 250
@@ -276,13 +285,8 @@ TEST_F(HostDispositivos, DrawerPulseReachesThePrinterAsAskedFor)
 // printer reads again the next pulse goes, and answers 1.
 TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
-    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
-                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
-    Carregar();
-    NoRelogio();
-    char saida[KORAX_TAMANHO_SAIDA];
-    ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    std::unique_ptr<FakePrinter> impressora;
+    ASSERT_NO_FATAL_FAILURE(NaRede(impressora));
     // It stops reading once the print is under way (its cover opened).
     fake_printer::Behaviour parada;
     parada.stallMs = 60000;
@@ -319,13 +323,8 @@ TEST_F(HostDispositivos, ADrawerPulseThatCouldNotBeSentAnswersFalse)
 // given as many answers again.
 TEST_F(HostDispositivos, TheLastPrintIsNotConfirmedWhileThePrinterNeverSaidItPrintedIt)
 {
-    auto impressora = FakePrinter::OnLoopback(Replies::VX693(), {}, 0, &relogio);
-    Escrever(pasta / "CONVERSOR.ini", std::string(IniRastro) + "[VX693]\r\n   METODO_DE_COMUNICACAO = ETHERNET\r\n" +
-                                          "   IP_E_PORTA = " + impressora->Address() + "\r\n");
-    Carregar();
-    NoRelogio();
-    char saida[KORAX_TAMANHO_SAIDA];
-    ASSERT_EQ(EXPORT(VX693_ModeloImpressora)(saida), 1);
+    std::unique_ptr<FakePrinter> impressora;
+    ASSERT_NO_FATAL_FAILURE(NaRede(impressora));
     Replies mudo = Replies::VX693();
     mudo.identification.clear();
     impressora->SetReplies(mudo);

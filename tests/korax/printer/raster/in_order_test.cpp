@@ -161,6 +161,25 @@ protected:
         PrintReceipt(*printer, 0, rowBytes);
         ASSERT_TRUE(printer->WaitUntilPrinted(30000));
     }
+    // Slow, and resetting (once per setting) at the first cut it makes.
+    [[nodiscard]] static Behaviour Resetting() {
+        Behaviour resets = Slow();
+        resets.resetAfterCuts = 1;
+        return resets;
+    }
+    // Opened and asked once, set to reset at its next cut, and three
+    // receipts rendered back to back: taken whole into the printer's buffer
+    // while it prints the first.
+    void ThreeReceiptsToAPrinterThatResetsAtTheFirstCut() {
+        Open(Answers(), Slow());
+        Status status;
+        ASSERT_TRUE(printer->ReadStatus(status));
+        fake->SetBehaviour(Resetting());
+        fake->ClearReceived();
+        printer->Deactivate();
+        for (unsigned k = 0; k < 3; ++k) DrawReceipt(*printer, k * kRows, rowBytes);
+        printer->Activate();
+    }
     [[nodiscard]] Replies Answers() const {
         if (!GetParam().shortForm) return Replies::VX693();
         return GetParam().vx478 ? Replies::VX478() : Replies::VX462();
@@ -278,20 +297,11 @@ TEST_P(InOrder, ACoverOpenedWhileAnAnswerIsOwedLosesNoAnswer) {
 // with only their reading confirmed: both go again whole on the new link,
 // in order, each with its one cut, and the first is not printed again.
 TEST_P(InOrder, EveryReceiptHeldGoesAgainWholeInOrderAfterAReset) {
-    Open(Answers(), Slow());
-    Status status;
-    ASSERT_TRUE(printer->ReadStatus(status));
-    Behaviour resets = Slow();
-    resets.resetAfterCuts = 1;
-    fake->SetBehaviour(resets);
-    fake->ClearReceived();
-
-    printer->Deactivate();
-    for (unsigned k = 0; k < 3; ++k) DrawReceipt(*printer, k * kRows, rowBytes);
-    printer->Activate();
+    ASSERT_NO_FATAL_FAILURE(ThreeReceiptsToAPrinterThatResetsAtTheFirstCut());
     ASSERT_TRUE(printer->WaitUntilPrinted(30000));
     ASSERT_TRUE(WaitFor([&] { return Cuts() == 3; }, 30000));
     EXPECT_EQ(fake->Resets(), 1);
+    Status status;
     ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way
     ExpectReceiptsOnce(fake->Received(), 3, rowBytes);
 }
@@ -300,23 +310,14 @@ TEST_P(InOrder, EveryReceiptHeldGoesAgainWholeInOrderAfterAReset) {
 // sent again (the second's): the third, thrown away a second time, goes
 // again once more, and the second is not printed twice.
 TEST_P(InOrder, AResetInTheMiddleOfTheResendSendsOnlyWhatItThrewAway) {
-    Open(Answers(), Slow());
-    Status status;
-    ASSERT_TRUE(printer->ReadStatus(status));
-    Behaviour resets = Slow();
-    resets.resetAfterCuts = 1;
-    fake->SetBehaviour(resets);
-    fake->ClearReceived();
-
-    printer->Deactivate();
-    for (unsigned k = 0; k < 3; ++k) DrawReceipt(*printer, k * kRows, rowBytes);
-    printer->Activate();
+    ASSERT_NO_FATAL_FAILURE(ThreeReceiptsToAPrinterThatResetsAtTheFirstCut());
     ASSERT_TRUE(WaitFor([&] { return fake->Resets() == 1; }, 30000));
     ASSERT_EQ(Cuts(), 1u);
-    fake->SetBehaviour(resets);  // once more, at the next cut
+    fake->SetBehaviour(Resetting());  // once more, at the next cut
     ASSERT_TRUE(printer->WaitUntilPrinted(30000));
     ASSERT_TRUE(WaitFor([&] { return Cuts() == 3; }, 30000));
     EXPECT_EQ(fake->Resets(), 2);
+    Status status;
     ASSERT_TRUE(printer->ReadStatus(status));  // nothing more on its way
     ExpectReceiptsOnce(fake->Received(), 3, rowBytes);
 }
