@@ -194,12 +194,7 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
             // Only in-order answers are owed: waited for on the line, which
             // also finds a link that went.
             if (port && !receipts_.empty()) CollectAnswers(kAnswerSliceMs);
-            AfterStep after;
-            after.nowMs = clock_.Now();
-            after.caughtUp = band_.IsIdle() && receipts_.empty();
-            ReleaseDevice();
-            Changed();
-            return after;
+            return NothingToSend();
         }
         if (serial) {
             Status status;
@@ -215,12 +210,7 @@ OutputLine::AfterStep OutputLine::Step(uint32_t rows, bool cutsOnly) {
                 BuildResend();
             } else if (rows == 0 && !cutsOnly) {
                 // Only the confirmation was due.
-                AfterStep after;
-                after.nowMs = clock_.Now();
-                after.caughtUp = band_.IsIdle() && receipts_.empty();
-                ReleaseDevice();
-                Changed();
-                return after;
+                return NothingToSend();
             } else {
                 BuildBurst(rows, cutsOnly);
             }
@@ -387,6 +377,15 @@ void OutputLine::CollectAnswers(int64_t waitMs) {
     // answering (it ignores the request) holds nothing for ever.
     if (!receipts_.empty() && !unconfirmed_ && clock_.Now() - lastAnswerMs_ >= kInOrderSilenceMs)
         ReleaseUnconfirmed(receipts_.size());
+}
+
+OutputLine::AfterStep OutputLine::NothingToSend() {
+    AfterStep after;
+    after.nowMs = clock_.Now();
+    after.caughtUp = band_.IsIdle() && receipts_.empty();
+    ReleaseDevice();
+    Changed();
+    return after;
 }
 
 bool OutputLine::ConfirmCut() {

@@ -331,6 +331,9 @@ private:
     void Changed() REQUIRES(mutex_);
     // The rows wait: the port is closed, and the thread pauses.
     [[nodiscard]] AfterStep HoldBack() REQUIRES(mutex_);
+    // The step had no burst to send (only answers or a confirmation were
+    // due): the device is let go, caught up once nothing is held.
+    [[nodiscard]] AfterStep NothingToSend() REQUIRES(mutex_);
     // No burst is part-way, or held back by the port, on the current link.
     [[nodiscard]] bool AtBoundary() REQUIRES(mutex_);
     // Waits until the line is at a boundary, the mutex let go of only inside

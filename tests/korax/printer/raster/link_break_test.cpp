@@ -155,6 +155,19 @@ protected:
         unsetenv("KORAX_COM_DIR");
         rmdir(dir.c_str());
     }
+    // `receipts` receipts printed on an unbroken link of their own: where
+    // the first one's bytes end (its cut) and the rows read back.
+    void Unbroken(Link link, const Behaviour& behaviour, unsigned receipts, std::size_t& receiptBytes,
+                  raster_test::Stream& whole) {
+        Rig rig(link, dir, behaviour);
+        Status status;
+        ASSERT_TRUE(rig.printer->ReadStatus(status));
+        rig.fake->ClearReceived();
+        ASSERT_TRUE(rig.Print(receipts, receipts));
+        receiptBytes = ReceiptEnd(rig.fake->Received());
+        ASSERT_NE(receiptBytes, std::string::npos);
+        whole = raster_test::Read(rig.fake->Received());
+    }
     // Prints `receipts` receipts rendered back to back, once on an unbroken
     // link and once on one that breaks at `at` in the first: the old link
     // carries no cut and at most the first receipt's rows, the new one all
@@ -167,19 +180,10 @@ protected:
         // The receipts' bytes on an unbroken link.
         std::size_t receiptBytes = 0;
         raster_test::Stream whole;
-        {
-            Rig rig(link, dir, small);
-            Status status;
-            ASSERT_TRUE(rig.printer->ReadStatus(status));
-            rig.fake->ClearReceived();
-            ASSERT_TRUE(rig.Print(receipts, receipts));
-            receiptBytes = ReceiptEnd(rig.fake->Received());
-            ASSERT_NE(receiptBytes, std::string::npos);
-            whole = raster_test::Read(rig.fake->Received());
-            ASSERT_FALSE(whole.malformed);
-            ASSERT_EQ(whole.cutsAfterRow.size(), receipts);
-            ASSERT_EQ(whole.cutsAfterRow.back(), whole.rows.size());
-        }
+        ASSERT_NO_FATAL_FAILURE(Unbroken(link, small, receipts, receiptBytes, whole));
+        ASSERT_FALSE(whole.malformed);
+        ASSERT_EQ(whole.cutsAfterRow.size(), receipts);
+        ASSERT_EQ(whole.cutsAfterRow.back(), whole.rows.size());
         ASSERT_GT(receiptBytes, at.bytes);
         const std::size_t breakAt = at.fromEnd ? receiptBytes - at.bytes : at.bytes;
 
@@ -226,16 +230,7 @@ TEST_P(SecondBreak, InTheResendTheThirdLinkCarriesTheReceiptWhole) {
     small.receiveBuffer = 4096;
     std::size_t receiptBytes = 0;
     raster_test::Stream whole;
-    {
-        Rig rig(link, dir, small);
-        Status status;
-        ASSERT_TRUE(rig.printer->ReadStatus(status));
-        rig.fake->ClearReceived();
-        ASSERT_TRUE(rig.Print(1));
-        receiptBytes = ReceiptEnd(rig.fake->Received());
-        ASSERT_NE(receiptBytes, std::string::npos);
-        whole = raster_test::Read(rig.fake->Received());
-    }
+    ASSERT_NO_FATAL_FAILURE(Unbroken(link, small, 1, receiptBytes, whole));
     Rig rig(link, dir, small);
     Status status;
     ASSERT_TRUE(rig.printer->ReadStatus(status));
